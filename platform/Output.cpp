@@ -1,0 +1,68 @@
+#include "platform/Output.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+struct SinkSlot {
+  std::atomic<OutputSink> sink{nullptr};
+  std::atomic<void*> user{nullptr};
+  std::atomic<bool> muted{false};
+};
+SinkSlot g_slot;  // constant-initialised
+
+void writeAll(int fd, const char* text, size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, text, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+void emit(OutputChannel ch, int fd, const char* text) {
+  if (!text) text = "";
+  size_t len = std::strlen(text);
+  if (OutputSink s = g_slot.sink.load(std::memory_order_acquire)) s(ch, text, len, g_slot.user.load());
+  if (!g_slot.muted.load(std::memory_order_relaxed)) writeAll(fd, text, len);
+}
+}  // namespace
+
+void platformSetOutputSink(OutputSink sink, void* user) {
+  g_slot.user.store(user, std::memory_order_release);
+  g_slot.sink.store(sink, std::memory_order_release);
+}
+
+void platformSetOutputMuted(bool muted) { g_slot.muted.store(muted); }
+
+void platformDebugOutput(const char* text) { emit(OutputChannel::Debugger, STDERR_FILENO, text); }
+
+void platformStdOutput(const char* text) {
+  // stdout may be buffered by stdio elsewhere in the program; flush it first to keep order.
+  fflush(stdout);
+  emit(OutputChannel::StdOut, STDOUT_FILENO, text);
+}
+
+void platformMessageBox(int type, const char* caption, const char* text) {
+  const char* kind = type == 0 ? "information" : type == 1 ? "warning" : type == 2 ? "error" : "plain";
+  char head[320];
+  std::snprintf(head, sizeof head, "[message box: %s] %s\n", kind, caption ? caption : "");
+  if (!g_slot.muted.load(std::memory_order_relaxed)) {
+    writeAll(STDERR_FILENO, head, std::strlen(head));
+    writeAll(STDERR_FILENO, text ? text : "", text ? std::strlen(text) : 0);
+    writeAll(STDERR_FILENO, "\n", 1);
+  }
+  if (OutputSink s = g_slot.sink.load(std::memory_order_acquire)) {
+    // The sink receives "caption\ntext" on the message-box channel in one call.
+    char body[4096];
+    int n = std::snprintf(body, sizeof body, "%s\n%s", caption ? caption : "", text ? text : "");
+    size_t len = n < 0 ? 0 : (static_cast<size_t>(n) < sizeof body ? static_cast<size_t>(n) : sizeof body - 1);
+    s(OutputChannel::MessageBox, body, len, g_slot.user.load());
+  }
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Assert.h"
+#include "engine/core/TavObject.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/LogCapture.h"
+
+TEST(ClassId, HashTable) {
+  struct Case {
+    const char* text;
+    uint32_t id;
+  } cases[] = {
+      {nullptr, 0u}, {"", 0u}, {"a", 97u}, {"ab", 3105u}, {"\xE9", 4294967273u},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hashString(c.text), c.id) << (c.text ? c.text : "(null)");
+  }
+  // Long names wrap modulo 2^32 without error and match the rule computed independently.
+  std::string longName(1000, 'z');
+  uint64_t h = 0;
+  for (char ch : longName) h = (h * 31u + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(ch)))) & 0xFFFFFFFFu;
+  EXPECT_EQ(hashString(longName.c_str()), static_cast<uint32_t>(h));
+}
+
+TEST(TavObjectHeader, RefCountAndLockTable) {
+  TavObject o;
+  EXPECT_EQ(o.getRefCount(), 0);
+  o.addRef();
+  o.addRef();
+  o.releaseRef();
+  EXPECT_EQ(o.getRefCount(), 1);
+
+  int a = 0, b = 0;
+  EXPECT_TRUE(o.unlock(&a));   // unlocking a free lock succeeds
+  EXPECT_TRUE(o.lock(&a));
+  EXPECT_FALSE(o.lock(&a));    // a second lock fails, whoever asks
+  EXPECT_FALSE(o.lock(&b));
+  EXPECT_FALSE(o.unlock(&b));  // another owner cannot unlock
+  EXPECT_TRUE(o.isLocked());
+  EXPECT_TRUE(o.unlock(&a));
+  EXPECT_FALSE(o.isLocked());
+
+  TavObject copy(o);
+  EXPECT_EQ(copy.getRefCount(), 0);  // a copy starts with a fresh header
+}
+
+TEST(TavObjectHeader, GetClassIdOnTheBaseAsserts) {
+  AssertCapture capture;
+  TavObject o;
+  EXPECT_EQ(o.getClassID(), 0u);
+  EXPECT_TRUE(capture.saw("getClassID called on invalid class"));
+}
+
+TEST(LogChannel, PlainLogCutsAt252AndAddsAnEmptyLineOnStdout) {
+  LogCapture log;
+  std::string text(300, 'x');
+  logMessage("%s", text.c_str());
+  EXPECT_EQ(log.debugger(), std::string(252, 'x') + "\n");
+  EXPECT_EQ(log.stdOut(), std::string(252, 'x') + "\n\n");
+}
+
+TEST(LogChannel, LocatedLogGoesToTheDebuggerOnly) {
+  LogCapture log;
+  logMessageAt(SourcePosition("a", 12), "x");
+  EXPECT_EQ(log.debugger(), "a(12) : x\n");
+  EXPECT_EQ(log.stdOut(), "");
+}
+
+TEST(LogChannel, MessageBoxCutsAt255) {
+  LogCapture log;
+  std::string text(400, 'm');
+  showMessageBox(7, "Cap", "%s", text.c_str());
+  EXPECT_EQ(log.messageBoxes(), "Cap\n" + std::string(255, 'm'));
+}
+
+TEST(AssertionForms, MessageFormShowsBoxThenTwoLogLinesThenHandler) {
+  AssertCapture capture;
+  int evaluated = 0;
+  TAV_ASSERT_MSG((++evaluated, true), "never");
+  EXPECT_EQ(evaluated, 1);
+  EXPECT_FALSE(capture.any());
+  EXPECT_EQ(capture.log().debugger(), "");
+
+  TAV_ASSERT_MSG(1 + 1 == 3, "Out of bounds array access");
+  int line = __LINE__ - 1;
+  ASSERT_EQ(capture.count(), 1u);
+  EXPECT_EQ(capture.last(), "Out of bounds array access");
+  EXPECT_EQ(capture.failures()[0].line, line);
+  std::string file = __FILE__;
+  EXPECT_EQ(capture.log().messageBoxes(),
+            "Assertion Failure\nOut of bounds array access\n File: " + file + "\n Line: " + std::to_string(line));
+  EXPECT_EQ(capture.log().debugger(),
+            "Out of bounds array access:\n@ " + file + ": " + std::to_string(line) + "\n");
+}
+
+TEST(AssertionForms, ExpressionFormHasNoBoxAndNoLog) {
+  AssertCapture capture;
+  int len = 7;
+  EXPECT_FALSE(TAV_ASSERT((len & 7) == 0));
+  EXPECT_TRUE(capture.saw("Assertion Failed: (len & 7) == 0"));
+  EXPECT_EQ(capture.log().debugger(), "");
+  EXPECT_EQ(capture.log().messageBoxes(), "");
+  EXPECT_TRUE(TAV_ASSERT(len == 7));
+}
+
+TEST(AssertionForms, BareFormAndWarning) {
+  AssertCapture capture;
+  TAV_ASSERT_BARE(false);
+  ASSERT_EQ(capture.count(), 1u);
+  EXPECT_EQ(capture.failures()[0].message, "");
+  EXPECT_EQ(capture.failures()[0].line, 0);
+
+  capture.clear();
+  TAV_WARN(false, "careful");
+  EXPECT_FALSE(capture.any());  // a warning only logs
+  EXPECT_NE(capture.log().debugger().find("careful:\n@ "), std::string::npos);
+}
+
+TEST(AssertionForms, AbortModeEndsTheProcess) {
+  EXPECT_DEATH(
+      {
+        setAssertMode(AssertMode::Abort);
+        TAV_ASSERT(1 == 2);
+      },
+      "Assertion Failed: 1 == 2");
+}
+
+TEST(AssertionForms, HaltWithoutAWindowLogsAndEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        setAssertMode(AssertMode::Halt);
+        setAssertHaltHook(nullptr);
+        TAV_ASSERT(1 == 2);
+      },
+      ::testing::ExitedWithCode(3), "Assertion halt: Assertion Failed: 1 == 2");
+}

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "platform/Output.h"
+#include "platform/Tick.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ManualClock.h"
+
+TEST(Tick, RealClockAdvancesWithSleep) {
+  uint32_t a = platformGetTickCount();
+  platformSleepMs(20);
+  uint32_t b = platformGetTickCount();
+  EXPECT_GE(b - a, 19u);  // unsigned difference: correct across the 32-bit wrap too
+  EXPECT_LT(b - a, 2000u);
+}
+
+TEST(Tick, ManualClockDrivesTheTickAndWraps) {
+  {
+    ManualClock clock(0xFFFFFFF0u);
+    EXPECT_EQ(platformGetTickCount(), 0xFFFFFFF0u);
+    clock.advance(0x20);
+    EXPECT_EQ(platformGetTickCount(), 0x10u);
+    EXPECT_TRUE(platformHasManualTicks());
+  }
+  EXPECT_FALSE(platformHasManualTicks());
+}
+
+TEST(Output, ChannelsReachTheSinkSeparately) {
+  LogCapture log;
+  platformDebugOutput("to the debugger\n");
+  platformStdOutput("to stdout\n");
+  platformMessageBox(2, "Caption", "Body text");
+  EXPECT_EQ(log.debugger(), "to the debugger\n");
+  EXPECT_EQ(log.stdOut(), "to stdout\n");
+  EXPECT_EQ(log.messageBoxes(), "Caption\nBody text");
+}
+
+TEST(Output, SinkRemovedWhenCaptureEnds) {
+  {
+    LogCapture log;
+    platformDebugOutput("seen\n");
+    EXPECT_TRUE(log.contains("seen"));
+  }
+  LogCapture later;
+  EXPECT_FALSE(later.contains("seen"));
+}

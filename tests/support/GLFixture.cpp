@@ -1,0 +1,72 @@
+#include "tests/support/GLFixture.h"
+
+#include <SDL/SDL.h>
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+#include "platform/GLDriver.h"
+#include <ostream>
+
+namespace {
+bool g_open = false;
+}
+
+bool GLFixture::openWindow() {
+  if (g_open) return true;
+  if (!std::getenv("DISPLAY")) return false;
+  // A busy X server can refuse a connection for a moment: try a few times.
+  bool ok = false;
+  for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!ok) SDL_Delay(200);
+  }
+  if (!ok) return false;
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  if (!SDL_SetVideoMode(kWidth, kHeight, 32, SDL_OPENGL)) return false;
+  g_open = true;
+  platformPinGLDriver();
+  // The window stays open until the test program ends; SDL_Quit then closes it.
+  std::atexit(SDL_Quit);
+  return true;
+}
+
+void GLFixture::SetUp() {
+  ASSERT_TRUE(openWindow()) << "no OpenGL window: run the GL tests under xvfb-run (" << SDL_GetError() << ")";
+  glViewport(0, 0, kWidth, kHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  setPixelProjection();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLFixture::setPixelProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kWidth, kHeight, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+GLFixture::Pixel GLFixture::readPixel(int x, int y) {
+  Pixel p{0, 0, 0, 0};
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
+  return p;
+}
+
+void GLFixture::swap() { SDL_GL_SwapBuffers(); }
+
+void PrintTo(const GLFixture::Pixel& p, std::ostream* os) {
+  *os << "rgba(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a) << ")";
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+// A real SDL 1.2 window with an OpenGL context (Mesa's software renderer under Xvfb).
+// The window opens once per test program and stays open; each test starts from a clean state.
+class GLFixture : public ::testing::Test {
+public:
+  static constexpr int kWidth = 1024;
+  static constexpr int kHeight = 768;
+
+  struct Pixel {
+    uint8_t r, g, b, a;
+    bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+  };
+
+  // Reads one pixel of the back buffer; x and y count from the window's top-left corner.
+  static Pixel readPixel(int x, int y);
+  // Presents the back buffer.
+  static void swap();
+  // Sets a pixel-exact orthographic projection: (0,0) top-left, (kWidth,kHeight) bottom-right.
+  static void setPixelProjection();
+
+protected:
+  void SetUp() override;
+  static bool openWindow();
+};
+
+void PrintTo(const GLFixture::Pixel& p, std::ostream* os);
