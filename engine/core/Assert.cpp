@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include "platform/Output.h"
+#include "platform/Tick.h"
 
 namespace {
 std::atomic<bool> g_isAsserting{false};
@@ -17,6 +18,21 @@ std::atomic<void*> g_observerUser{nullptr};
 std::atomic<AssertHaltHook> g_haltHook{nullptr};
 std::atomic<bool> g_haveMainThread{false};
 pthread_t g_mainThread;
+std::atomic<bool> g_mainHalting{false};  // the main thread shows the error screen
+thread_local int t_safeHaltDepth = 0;    // trivially initialised: no allocation
+
+// Logs the failure and ends the process, or parks a secondary thread while the main thread
+// shows the error screen. Uses nothing but a stack buffer and the platform output.
+[[noreturn]] void safeHalt(const char* message, const char* file, int32_t line, bool mainThread) {
+  char text[512];
+  std::snprintf(text, sizeof text, "Assertion halt: %s (%s:%d); ending the process\n", message ? message : "",
+                file ? file : "", line);
+  platformDebugOutput(text);
+  if (!mainThread && g_mainHalting.load(std::memory_order_acquire)) {
+    for (;;) platformSleepMs(1000);  // the main thread ends the process when its window closes
+  }
+  std::_Exit(3);
+}
 
 bool onMainThread() {
   return g_haveMainThread.load(std::memory_order_acquire) && pthread_equal(pthread_self(), g_mainThread);
@@ -103,18 +119,27 @@ bool assertHandler(bool condition, const char* message, const char* file, int32_
       break;
   }
 
-  g_isAsserting.store(true, std::memory_order_release);
+  bool mainThread = onMainThread();
+  bool alreadyHalting = g_isAsserting.exchange(true, std::memory_order_acq_rel);
   AssertHaltHook hook = g_haltHook.load();
-  if (hook && onMainThread()) {
-    hook(message, file, line);  // shows the error screen and waits; ends the process on close
-  } else {
-    // No window to halt in, or not the main thread: nothing here may touch OpenGL or allocate.
-    char text[512];
-    std::snprintf(text, sizeof text, "Assertion halt: %s (%s:%d); ending the process\n",
-                  message ? message : "", file ? file : "", line);
-    platformDebugOutput(text);
-    std::_Exit(3);
+  if (!hook || !mainThread || alreadyHalting || t_safeHaltDepth > 0) {
+    // No window to halt in, another thread, a second halt, or the out-of-memory path: nothing
+    // here may touch OpenGL or allocate.
+    safeHalt(message, file, line, mainThread);
   }
+  g_mainHalting.store(true, std::memory_order_release);
+  hook(message, file, line);  // shows the error screen and waits; ends the process on close
+  g_mainHalting.store(false, std::memory_order_release);
   g_isAsserting.store(false, std::memory_order_release);
   return false;
 }
+
+bool assertHandler(bool condition, const char* message, uint32_t, const char* file, int32_t line) {
+  return assertHandler(condition, message, file, line);
+}
+
+AssertSafeHaltScope::AssertSafeHaltScope() { ++t_safeHaltDepth; }
+
+AssertSafeHaltScope::~AssertSafeHaltScope() { --t_safeHaltDepth; }
+
+bool AssertSafeHaltScope::active() { return t_safeHaltDepth > 0; }

@@ -21,12 +21,18 @@ void logMessageAt(const SourcePosition& position, const char* format, ...)
 
 // Returns true at once when condition holds; otherwise halts (see AssertMode).
 bool assertHandler(bool condition, const char* message, const char* file, int32_t line);
+// The same with a flags word that this platform does not use (callers that pass one).
+bool assertHandler(bool condition, const char* message, uint32_t flags, const char* file, int32_t line);
+// Set while an assertion halts (any thread); the frame render draws nothing while it is set.
 bool isAsserting();
 
 // What a failed assertion does.
-//  Halt:     the product. The installed halt hook shows the error screen and waits for the window
-//            to close; with no hook installed (no window yet, another thread) the failure is
-//            logged and the process ends.
+//  Halt:     the product. On the main thread the installed halt hook shows the error screen and
+//            waits for the window to close. The halt is the safe one (nothing drawn, nothing
+//            allocated: the failure is logged and the process ends) when no hook is installed
+//            (no window yet), inside an AssertSafeHaltScope (the out-of-memory path), or when an
+//            assertion is already halting. On another thread the failure is logged; the thread
+//            parks while the main thread shows the error screen, else the process ends.
 //  Continue: tests. The observer is told and assertHandler returns false; the code goes on.
 //  Abort:    death tests. The failure is logged and the process aborts.
 enum class AssertMode { Halt, Continue, Abort };
@@ -41,6 +47,18 @@ void setAssertHaltHook(AssertHaltHook hook);
 
 // Marks the calling thread as the main thread (the shell and the test runner call it once).
 void setAssertMainThread();
+
+// While one lives on a thread, a halting assertion raised on that thread takes the safe halt:
+// it never reaches the halt hook (no OpenGL, no allocation). The heap manager's out-of-memory
+// report runs inside one.
+class AssertSafeHaltScope {
+public:
+  AssertSafeHaltScope();
+  ~AssertSafeHaltScope();
+  AssertSafeHaltScope(const AssertSafeHaltScope&) = delete;
+  AssertSafeHaltScope& operator=(const AssertSafeHaltScope&) = delete;
+  static bool active();
+};
 
 // Message form: box, two log lines, then the handler.
 #define TAV_ASSERT_MSG(cond, msg)                                                           \

@@ -136,3 +136,15 @@ TEST(AssertionForms, HaltWithoutAWindowLogsAndEndsTheProcess) {
       },
       ::testing::ExitedWithCode(3), "Assertion halt: Assertion Failed: 1 == 2");
 }
+
+TEST(AssertionForms, HandlerWithFlagsBehavesAsWithout) {
+  AssertCapture capture;
+  EXPECT_TRUE(assertHandler(true, "never", 1u, "f.cpp", 3));
+  EXPECT_FALSE(capture.any());
+  EXPECT_FALSE(assertHandler(false, nullptr, 0u, nullptr, 0));
+  ASSERT_EQ(capture.count(), 1u);
+  EXPECT_EQ(capture.failures()[0].message, "");
+  EXPECT_FALSE(assertHandler(false, "flagged", 2u, "g.cpp", 9));
+  EXPECT_EQ(capture.failures()[1].line, 9);
+  EXPECT_TRUE(capture.saw("flagged"));
+}

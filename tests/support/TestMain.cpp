@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Assert.h"
+#include "engine/core/TavThread.h"
 
 // Every test program starts here: the test thread is the main thread, and an assertion that a
 // test did not expect aborts the program (with the failure on stderr) instead of halting.
 int main(int argc, char** argv) {
-  setAssertMainThread();
+  recordMainThreadId();  // also the assertion channel's main thread
   setAssertMode(AssertMode::Abort);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,0 +1,306 @@
+#include "engine/core/MemoryCore.h"
+
+#include <atomic>
+#include <cstdio>
+#include <sched.h>
+
+#include "engine/core/Assert.h"
+#include "engine/core/SimpleHeap.h"
+#include "engine/core/SimpleHeapAnalyzer.h"
+#include "engine/core/SmallBlockAllocator.h"
+#include "engine/core/TavMutex.h"
+#include "engine/core/ThreadData.h"
+
+namespace {
+const char* const kHeapNames[kHeapCount] = {"Graphics", "Audio", "UI", "Database", "General", "Script", "Slow Gfx"};
+const char* const kStars = "***************************************************************";
+
+struct CoreState {
+  std::atomic<bool> initialised{false};
+  std::atomic<bool> initialising{false};
+  std::atomic<int32_t> defaultHeap{kHeapGeneral};
+  TavSystemMutex lock;
+  SmallBlockAllocator smallBlocks;
+  SimpleHeap heaps[kHeapCount];
+  bool reportingFailure = false;  // touched only under the lock
+};
+
+// Constant-initialised and never destroyed: allocations made by static constructors that run
+// before this file's, and frees made by static destructors that run after it, both find the heap
+// manager whole.
+union CoreHolder {
+  CoreState state;
+  constexpr CoreHolder() : state() {}
+  ~CoreHolder() {}
+};
+__constinit CoreHolder g_core;
+CoreState& core() { return g_core.state; }
+
+bool validHeap(int32_t heap) { return heap >= 0 && heap < kHeapCount; }
+
+// The heap lock, taken only once the core is initialised (before that no lock exists yet).
+TavSystemMutex* heapLock() { return core().initialised.load(std::memory_order_acquire) ? &core().lock : nullptr; }
+
+int32_t currentHeapLocked() { return getThreadData(0, kHeapGeneral); }
+}  // namespace
+
+void* memoryAllocate(size_t size, int32_t alignment, int32_t heap) {
+  if (size == 0) size = 1;
+  MemoryCore::init();
+  return MemoryCore::alloc(heap, size, alignment);
+}
+
+void memoryFree(void* pointer) {
+  MemoryCore::init();
+  MemoryCore::free(pointer);
+}
+
+bool MemoryCore::init() {
+  CoreState& c = core();
+  if (c.initialised.load(std::memory_order_acquire)) return true;
+  bool expected = false;
+  if (!c.initialising.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+    // Another thread is initialising: wait for it (nothing in the initialisation allocates).
+    while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
+    return true;
+  }
+  setThreadData(0, c.defaultHeap.load());
+  c.lock.create();  // created once, never destroyed
+  c.initialised.store(true, std::memory_order_release);
+  c.initialising.store(false, std::memory_order_release);
+  return true;
+}
+
+bool MemoryCore::isInitialised() { return core().initialised.load(std::memory_order_acquire); }
+
+void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
+  CoreState& c = core();
+  if (!isInitialised()) {
+    TAV_ASSERT_MSG(false, "Memory core must be initialized before allocations can happen.");
+    return nullptr;
+  }
+  if (heap != kHeapCurrent && !validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
+    return nullptr;
+  }
+  TavMutexLock lock(heapLock());
+  if (void* block = c.smallBlocks.alloc(size, alignment)) return block;
+
+  if (heap == kHeapCurrent) heap = isThreadDataSet(0) ? currentHeapLocked() : kHeapGeneral;
+  if (!validHeap(heap)) {  // a current heap selected with an invalid number
+    TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
+    return nullptr;
+  }
+  SimpleHeap& simple = c.heaps[heap];
+  void* block = simple.alloc(size, alignment);
+  if (!block) {
+    // Nothing below may call into the window or allocate on failure: the halt is the safe one.
+    AssertSafeHaltScope safeHalt;
+    if (!c.reportingFailure) {
+      c.reportingFailure = true;
+      dumpStats();
+      TAV_LOG_AT("Failed to allocate for %s heap.", kHeapNames[heap]);
+      SimpleHeapAnalyzer analyzer(&simple);
+      analyzer.analyze();
+      analyzer.report();
+      c.reportingFailure = false;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "Failed to allocate %zu bytes for %s heap.", size, kHeapNames[heap]);
+    TAV_ASSERT_MSG(false, text);
+  }
+  return block;
+}
+
+void MemoryCore::free(void* pointer) {
+  if (!pointer) return;
+  CoreState& c = core();
+  TavMutexLock lock(heapLock());
+  if (c.smallBlocks.free(pointer)) return;
+  for (SimpleHeap& heap : c.heaps) {
+    if (heap.free(pointer)) return;
+  }
+  TAV_LOG_AT("Failed to free pointer");
+  TAV_ASSERT_MSG(false, "Halting on failed deallocation.");
+}
+
+int32_t MemoryCore::setCurrentHeap(int32_t heap) {
+  CoreState& c = core();
+  TavMutexLock lock(heapLock());
+  if (isInitialised()) {
+    int32_t previous = currentHeapLocked();
+    setThreadData(0, heap);
+    return previous;
+  }
+  return c.defaultHeap.exchange(heap);
+}
+
+int32_t MemoryCore::getCurrentHeap(int32_t heap) {
+  if (!isInitialised()) {
+    TAV_ASSERT_MSG(false, "Memory core must be initialized before allocations can happen.");
+    return heap;
+  }
+  if (heap != kHeapCurrent && !validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
+    return heap;
+  }
+  TavMutexLock lock(heapLock());
+  return heap == kHeapCurrent ? currentHeapLocked() : heap;
+}
+
+const char* MemoryCore::getHeapName(int32_t heap) { return validHeap(heap) ? kHeapNames[heap] : "Unknown"; }
+
+SimpleHeap* MemoryCore::getSimpleHeap(int32_t heap) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "[MemoryCore::getSimpleHeap] Heap Number out of range");
+    return nullptr;
+  }
+  return &core().heaps[heap];
+}
+
+SmallBlockAllocator* MemoryCore::getSmallBlockAllocator() { return &core().smallBlocks; }
+
+bool MemoryCore::isAllocWithinHeap(const void* pointer, int32_t heap) {
+  if (static_cast<uint32_t>(heap) > 6u) {
+    TAV_ASSERT_MSG(false, "[MemoryCore::isAllocWithinHeap] Not a valid heap");
+    return false;
+  }
+  return core().heaps[heap].contains(pointer);
+}
+
+bool MemoryCore::isHeapNearlyFull(int32_t heap) {
+  const SimpleHeap* h = getSimpleHeap(heap);
+  if (!h || h->getCapacity() == 0) return false;
+  return static_cast<unsigned __int128>(h->getUsedBytes()) * 100u / h->getCapacity() > 89u;
+}
+
+bool MemoryCore::isSmallBlockAllocatorNearlyFull() {
+  const SmallBlockAllocator& s = core().smallBlocks;
+  for (int32_t i = 0; i < s.getUnitHeapCount(); ++i) {
+    size_t size = s.getSizeBytes(i);
+    if (size != 0 && static_cast<unsigned __int128>(size - s.getFreeBytes(i)) * 100u / size > 89u) return true;
+  }
+  return false;
+}
+
+void MemoryCore::dumpStats() {
+  CoreState& c = core();
+  TAV_LOG_AT("%s", "");
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "********************** MEMORY STATS DUMP **********************");
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "");
+  if (!isInitialised()) {
+    TAV_LOG_AT("NOT INITIALIZED!");
+    TAV_LOG_AT("%s", "");
+  } else {
+    TavMutexLock lock(heapLock());
+    TAV_LOG_AT("%s", kStars);
+    TAV_LOG_AT("%s", "******************** SMALL OBJECT ALLOCATOR *******************");
+    TAV_LOG_AT("%s", kStars);
+    TAV_LOG_AT("%s", "");
+    c.smallBlocks.dump();
+    for (int32_t i = 0; i < kHeapCount; ++i) {
+      TAV_LOG_AT("%s", kStars);
+      TAV_LOG_AT("************************ %s HEAP ************************", kHeapNames[i]);
+      TAV_LOG_AT("%s", kStars);
+      TAV_LOG_AT("%s", "");
+      c.heaps[i].dump();
+    }
+  }
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "******************** END MEMORY STATS DUMP ********************");
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "");
+}
+
+void* MemoryCore::bankAllocate(int32_t, size_t) { return nullptr; }
+
+size_t MemoryCore::getBankSize(int32_t) { return 0; }
+
+int32_t MemoryCore::getBankOfAddress(const void*) { return -1; }
+
+size_t MemoryCore::getBankUsedBytes(int32_t bank) {
+  CoreState& c = core();
+  size_t total = 0;
+  if (c.smallBlocks.getBuffer() && getBankOfAddress(c.smallBlocks.getBuffer()) == bank)
+    total += c.smallBlocks.getUsedBytes();
+  for (const SimpleHeap& h : c.heaps)
+    if (h.getBuffer() && getBankOfAddress(h.getBuffer()) == bank) total += h.getUsedBytes();
+  return total;
+}
+
+size_t MemoryCore::getBankFreeBytes(int32_t bank) {
+  CoreState& c = core();
+  size_t total = 0;
+  if (c.smallBlocks.getBuffer() && getBankOfAddress(c.smallBlocks.getBuffer()) == bank)
+    total += c.smallBlocks.getTotalBytes() - c.smallBlocks.getUsedBytes();
+  for (const SimpleHeap& h : c.heaps)
+    if (h.getBuffer() && getBankOfAddress(h.getBuffer()) == bank && h.getCapacity() > h.getUsedBytes())
+      total += h.getCapacity() - h.getUsedBytes();
+  return total;
+}
+
+void MemoryCore::createSmallBlockAllocator(size_t size, int32_t bank) {
+  if (bank != 0) {
+    TAV_ASSERT_MSG(false, "Invalid Bank");
+    return;
+  }
+  void* buffer = bankAllocate(bank, size);
+  if (!buffer) {
+    TAV_ASSERT_MSG(false, "Failed to allocate SmallBlockAllocator");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().smallBlocks.setBuffer(buffer, size);
+}
+
+void MemoryCore::createUnitHeap(size_t unitSize, size_t bytes) {
+  TavMutexLock lock(heapLock());
+  core().smallBlocks.createUnitHeap(unitSize, bytes);
+}
+
+void MemoryCore::initSimpleHeap(int32_t heap, size_t size, int32_t bank) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "Invalid Heap");
+    return;
+  }
+  if (bank != 0) {
+    TAV_ASSERT_MSG(false, "Invalid Bank");
+    return;
+  }
+  void* buffer = bankAllocate(bank, size);
+  if (!buffer) {
+    TAV_ASSERT_MSG(false, "Failed to allocate from Bank");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().heaps[heap].init(buffer, size);
+}
+
+void MemoryCore::setHeapAlignment(int32_t heap, uint32_t unit) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "Invalid Heap");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().heaps[heap].setAlignment(unit);
+}
+
+void MemoryCore::setHeapAlignmentThreshold(int32_t heap, uint32_t threshold, uint32_t unit) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "Invalid Heap");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().heaps[heap].setAlignmentThreshold(threshold, unit);
+}
+
+void MemoryCore::compactBanks() { TAV_ASSERT_MSG(false, "[MM] TODO"); }
+
+SetHeap::SetHeap(int32_t heap) : m_previous(kHeapGeneral) {
+  TAV_ASSERT_MSG(heap != kHeapCurrent, "SetHeap should never be set to the default heap; it DEFINES the default heap.");
+  m_previous = MemoryCore::setCurrentHeap(heap);
+}
+
+SetHeap::~SetHeap() { MemoryCore::setCurrentHeap(m_previous); }

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class SimpleHeap;
+class SmallBlockAllocator;
+
+// Heap numbers. kHeapCurrent names the current heap (a process-wide setting, General by default).
+enum : int32_t {
+  kHeapCurrent = -1,
+  kHeapGraphics = 0,
+  kHeapAudio = 1,
+  kHeapUI = 2,
+  kHeapDatabase = 3,
+  kHeapGeneral = 4,
+  kHeapScript = 5,
+  kHeapSlowGfx = 6,
+  kHeapCount = 7
+};
+
+// Entry points of every engine allocation: the global operators forward here. A size of 0 is
+// taken as 1.
+void* memoryAllocate(size_t size, int32_t alignment, int32_t heap);
+void memoryFree(void* pointer);
+
+// The heap manager: seven named heaps for accounting, a small-block allocator asked first, one
+// lock held by every allocation and free, and the current heap (thread-data slot 0). Its state is
+// constant-initialised and never destroyed, so it works before the first static constructor and
+// after the last static destructor.
+class MemoryCore {
+public:
+  static bool init();
+  static bool isInitialised();
+  static void* alloc(int32_t heap, size_t size, int32_t alignment);
+  static void free(void* pointer);
+
+  // Returns the previous current heap. Not validated here.
+  static int32_t setCurrentHeap(int32_t heap);
+  // -1 resolves to the current heap; any other value comes back unchanged.
+  static int32_t getCurrentHeap(int32_t heap);
+  static int32_t getHeapCount() { return kHeapCount; }
+  static const char* getHeapName(int32_t heap);  // "Unknown" outside 0..6
+  static SimpleHeap* getSimpleHeap(int32_t heap);
+  static SmallBlockAllocator* getSmallBlockAllocator();
+  static bool isAllocWithinHeap(const void* pointer, int32_t heap);
+  static bool isHeapNearlyFull(int32_t heap);
+  static bool isSmallBlockAllocatorNearlyFull();
+  static void dumpStats();
+
+  // Bank set-up, for platforms with memory banks. This platform has none: a bank allocation
+  // yields null, every bank has size 0 and no address lies in a bank.
+  static void createSmallBlockAllocator(size_t size, int32_t bank);
+  static void createUnitHeap(size_t unitSize, size_t bytes);
+  static void initSimpleHeap(int32_t heap, size_t size, int32_t bank);
+  static void setHeapAlignment(int32_t heap, uint32_t unit);
+  static void setHeapAlignmentThreshold(int32_t heap, uint32_t threshold, uint32_t unit);
+  static void* bankAllocate(int32_t bank, size_t size);
+  static size_t getBankSize(int32_t bank);
+  static int32_t getBankOfAddress(const void* pointer);
+  static size_t getBankUsedBytes(int32_t bank);
+  static size_t getBankFreeBytes(int32_t bank);
+  // Moving blocks between banks is not supported: raises "[MM] TODO".
+  static void compactBanks();
+};
+
+// Scope that makes a heap the current heap and restores the previous one when it ends. Scopes
+// nest and unwind in reverse order. The current heap is process-wide: it also directs heap -1
+// allocations made meanwhile on other threads.
+class SetHeap {
+public:
+  explicit SetHeap(int32_t heap);
+  ~SetHeap();
+  SetHeap(const SetHeap&) = delete;
+  SetHeap& operator=(const SetHeap&) = delete;
+
+private:
+  int32_t m_previous;
+};
+
+// Checked size of count elements of elementSize bytes: false (and result 0) on overflow.
+inline bool checkedMultiply(size_t count, size_t elementSize, size_t* result) {
+  size_t r;
+  if (__builtin_mul_overflow(count, elementSize, &r)) {
+    *result = 0;
+    return false;
+  }
+  *result = r;
+  return true;
+}

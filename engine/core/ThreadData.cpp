@@ -1,0 +1,44 @@
+#include "engine/core/ThreadData.h"
+
+#include "engine/core/Assert.h"
+
+namespace {
+struct Slot {
+  std::atomic<bool> set{false};
+  std::atomic<int32_t> value{0};
+};
+struct Table {
+  std::atomic<bool> exists{false};
+  Slot slots[1];
+};
+Table g_table;  // constant-initialised
+}  // namespace
+
+bool isThreadDataSet(int32_t index) {
+  return g_table.exists.load(std::memory_order_acquire) && index == 0 &&
+         g_table.slots[0].set.load(std::memory_order_acquire);
+}
+
+std::atomic<int32_t>* getThreadDataSlot(int32_t index) {
+  if (index != 0) {
+    TAV_ASSERT_MSG(false, "Cannot access thread data of that index");
+    return nullptr;
+  }
+  Slot& slot = g_table.slots[0];
+  if (!slot.set.load(std::memory_order_acquire)) {
+    g_table.exists.store(true, std::memory_order_release);
+    slot.value.store(0, std::memory_order_relaxed);
+    slot.set.store(true, std::memory_order_release);
+  }
+  return &slot.value;
+}
+
+void setThreadData(int32_t index, int32_t value) {
+  if (std::atomic<int32_t>* v = getThreadDataSlot(index)) v->store(value, std::memory_order_relaxed);
+}
+
+int32_t getThreadData(int32_t index, int32_t defaultValue) {
+  if (isThreadDataSet(index)) return g_table.slots[0].value.load(std::memory_order_relaxed);
+  setThreadData(index, defaultValue);
+  return defaultValue;
+}

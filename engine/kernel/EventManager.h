@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/List.h"
+#include "engine/core/Manager.h"
+#include "engine/core/SmartPointer.h"
+
+// Holds every manager that is updated once a frame, in the order in which they were added.
+// Each entry holds a reference, so the list keeps its managers alive; releasing the last
+// reference deletes a manager. Despite its name it handles no events of its own.
+class EventManager : public Manager {
+public:
+  TAV_CLASS_NAME(EventManager)
+
+  // The singleton, created on the first call.
+  static EventManager* getInstance();
+  // The singleton if it exists; never creates it.
+  static EventManager* peekInstance();
+  // Deletes the singleton: the suspended list, then the manager list from first to last entry
+  // are released, deleting every manager held only by the list, in list order.
+  static void destroyInstance();
+
+  EventManager();
+  ~EventManager() override;
+
+  void addManager(Manager* manager);
+  void removeManager(Manager* manager);
+  void moveManagerToEnd(Manager* manager);
+  bool suspendManager(Manager* manager);
+  bool resumeManager(Manager* manager);
+
+  bool containsManager(const Manager* manager) const;
+  bool isSuspended(const Manager* manager) const;
+  uint32_t getManagerCount() const { return m_managers.size(); }
+
+  // One frame: for each manager of a copy of the list, update, refresh its listener list, then
+  // post-update. Managers added during the walk start in the next frame.
+  void update(uint32_t dt) override;
+
+private:
+  TavList<SmartPointer> m_managers;
+  TavList<SmartPointer> m_suspended;
+};

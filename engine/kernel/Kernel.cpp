@@ -1,0 +1,79 @@
+#include "engine/kernel/Kernel.h"
+
+#include "engine/core/SmartPointer.h"
+#include "engine/kernel/ConsoleManager.h"
+#include "engine/kernel/EventManager.h"
+#include "engine/kernel/MessageManager.h"
+#include "engine/kernel/StateManager.h"
+
+namespace {
+Kernel* s_pKernel = nullptr;
+GraphicsManagerAccessor s_graphicsAccessor = nullptr;
+PlatformShutdownHook s_platformShutdown = nullptr;
+}  // namespace
+
+void setGraphicsManagerAccessor(GraphicsManagerAccessor accessor) { s_graphicsAccessor = accessor; }
+GraphicsManagerAccessor getGraphicsManagerAccessor() { return s_graphicsAccessor; }
+void setPlatformShutdownHook(PlatformShutdownHook hook) { s_platformShutdown = hook; }
+
+Kernel* Kernel::getInstance() {
+  if (!s_pKernel) s_pKernel = new Kernel();
+  return s_pKernel;
+}
+
+Kernel* Kernel::peekInstance() { return s_pKernel; }
+
+void Kernel::destroyInstance() {
+  Kernel* kernel = s_pKernel;
+  s_pKernel = nullptr;
+  delete kernel;
+}
+
+Kernel::Kernel()
+    : m_pEventManager(EventManager::getInstance()),
+      m_pMessageManager(MessageManager::getInstance()),
+      m_uLastFrameTime(0) {}
+
+Kernel::~Kernel() {
+  if (s_pKernel == this) s_pKernel = nullptr;
+}
+
+void Kernel::update(uint32_t dt) {
+  // The manager pointers are looked up each frame: a test or the shut-down may have replaced
+  // the singletons since this kernel was made.
+  m_pEventManager = EventManager::getInstance();
+  m_pMessageManager = MessageManager::getInstance();
+  if (s_graphicsAccessor) {
+    if (Manager* graphics = s_graphicsAccessor()) m_pEventManager->moveManagerToEnd(graphics);
+  }
+  m_uLastFrameTime = dt;
+  m_pMessageManager->update(dt);
+  m_pEventManager->update(dt);
+}
+
+void initKernelModule() {}
+
+void shutdownKernelModule() {
+  // 1. The states go first: the list holds the StateManager's only reference.
+  if (StateManager* states = StateManager::peekInstance()) {
+    EventManager* events = EventManager::peekInstance();
+    if (events && events->containsManager(states)) {
+      events->removeManager(states);
+    } else {
+      StateManager::destroyInstance();
+    }
+  }
+  // 2. Hold the graphics and console managers past the list's teardown.
+  SmartPointer graphics(s_graphicsAccessor ? s_graphicsAccessor() : nullptr);
+  SmartPointer console(ConsoleManager::getInstance());
+  // 3. Every other manager, in list order.
+  EventManager::destroyInstance();
+  // 4. Console, then graphics.
+  console.release();
+  graphics.release();
+  // 5. The platform module's shut-down.
+  if (s_platformShutdown) s_platformShutdown();
+  // 6, 7.
+  Kernel::destroyInstance();
+  MessageManager::destroyInstance();
+}

@@ -1,0 +1,155 @@
+#include "engine/kernel/StateManager.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/Task.h"
+#include "engine/kernel/EventManager.h"
+
+namespace {
+StateManager* s_pInstance = nullptr;
+ResourceLevelHooks s_levelHooks = {nullptr, nullptr};
+
+void setResourceLevel(uint32_t level) {
+  if (s_levelHooks.setCurrentLevel) s_levelHooks.setCurrentLevel(level);
+}
+void unloadResourceLevel(uint32_t level) {
+  if (s_levelHooks.unloadLevel) s_levelHooks.unloadLevel(level, false);
+}
+}  // namespace
+
+void setResourceLevelHooks(const ResourceLevelHooks& hooks) { s_levelHooks = hooks; }
+void clearResourceLevelHooks() { s_levelHooks = ResourceLevelHooks{nullptr, nullptr}; }
+
+StateManager* StateManager::getInstance() {
+  if (!s_pInstance) {
+    s_pInstance = new StateManager();
+    EventManager::getInstance()->addManager(s_pInstance);
+  }
+  return s_pInstance;
+}
+
+StateManager* StateManager::peekInstance() { return s_pInstance; }
+
+void StateManager::destroyInstance() {
+  StateManager* manager = s_pInstance;
+  if (!manager) return;
+  EventManager* events = EventManager::peekInstance();
+  if (events && events->containsManager(manager)) {
+    events->removeManager(manager);  // the list held the only reference
+  } else {
+    delete manager;
+  }
+  s_pInstance = nullptr;
+}
+
+StateManager::StateManager()
+    : m_pCurrent(nullptr),
+      m_bTransitionPending(false),
+      m_bPendingIsPop(false),
+      m_bLastPopDeleted(true),
+      m_bAutoResourceLevels(true) {
+  setPriority(500);
+}
+
+StateManager::~StateManager() {
+  if (s_pInstance == this) s_pInstance = nullptr;
+  while (m_stack.size() > 0) {
+    State* state = m_stack[m_stack.size() - 1];
+    m_stack.resize(m_stack.size() - 1);
+    delete state;
+  }
+  // States popped for deletion in the last frame would otherwise never be deleted.
+  while (m_toDelete.size() > 0) {
+    State* state = m_toDelete[m_toDelete.size() - 1];
+    m_toDelete.resize(m_toDelete.size() - 1);
+    delete state;
+  }
+  m_pCurrent = nullptr;
+}
+
+void StateManager::pushState(State* state) {
+  if (!state) {
+    TAV_ASSERT_MSG(false, "NULL state passed to StateManager::pushState()");
+    return;
+  }
+  if (m_bAutoResourceLevels) {
+    setResourceLevel(m_stack.size());
+  } else {
+    TAV_LOG_AT("WARNING: Resource Loading is Manual. Didn't change resource level");
+  }
+  if (m_bTransitionPending && !m_bPendingIsPop) {
+    TAV_ASSERT_MSG(false, "Double Push! or Pop Push!");
+  }
+  m_stack.add(state);
+  m_bTransitionPending = true;
+  m_bPendingIsPop = false;
+  state->load();
+}
+
+void StateManager::popState(bool deleteState) {
+  if (m_stack.size() == 0) {
+    TAV_ASSERT_MSG(false, "Out of bounds array access");
+    return;
+  }
+  // The bottom state is never popped: nothing would be left to resume, and the resource
+  // level of the new top would wrap below 0.
+  if (m_stack.size() == 1) {
+    TAV_ASSERT_MSG(false, "Cannot pop the last state on the stack");
+    return;
+  }
+  State* state = m_stack.popBack();
+  m_bLastPopDeleted = deleteState;
+  if (deleteState) {
+    m_toDelete.insertFront(state);
+  } else {
+    m_toKeep.insertFront(state);
+  }
+  m_bTransitionPending = true;
+  m_bPendingIsPop = true;
+}
+
+void StateManager::update(uint32_t dt) {
+  if (!m_bTransitionPending) {
+    if (m_pCurrent) m_pCurrent->update(millisecondsToSeconds(dt));
+    return;
+  }
+  if (m_bPendingIsPop) {
+    while (m_toDelete.size() > 0) {
+      State* state = m_toDelete.popBack();
+      m_pCurrent = state;
+      state->suspend(true);
+      m_pCurrent = nullptr;
+      delete state;
+    }
+    while (m_toKeep.size() > 0) {
+      State* state = m_toKeep.popBack();
+      m_pCurrent = state;
+      state->suspend(true);
+    }
+    const uint32_t depth = m_stack.size();
+    if (m_bAutoResourceLevels) {
+      unloadResourceLevel(depth);
+      if (depth > 0) setResourceLevel(depth - 1);
+    } else {
+      TAV_LOG_AT("WARNING: Resource Loading is Manual. Didn't unload any resources");
+    }
+    m_pCurrent = depth > 0 ? m_stack[depth - 1] : nullptr;
+    if (m_pCurrent) m_pCurrent->resume();
+    m_bTransitionPending = false;
+    return;
+  }
+  // A pending push.
+  if (m_stack.size() == 0) {
+    m_bTransitionPending = false;
+    return;
+  }
+  State* top = m_stack[m_stack.size() - 1];
+  if (top->isLoading()) return;
+  if (m_pCurrent) m_pCurrent->suspend(false);
+  m_pCurrent = top;
+  m_pCurrent->enter();
+  m_bTransitionPending = false;
+}
+
+void initStateModule() {}
+
+void shutdownStateModule() { StateManager::destroyInstance(); }

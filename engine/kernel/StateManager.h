@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/Manager.h"
+#include "engine/kernel/State.h"
+
+// Resource levels follow the stack depth: a pushed state loads at the level of its position
+// and a pop unloads the levels above the new depth. The resource layer installs these at its
+// start-up; until then levels are not tracked.
+struct ResourceLevelHooks {
+  void (*setCurrentLevel)(uint32_t level);
+  void (*unloadLevel)(uint32_t level, bool imagesOnly);
+};
+void setResourceLevelHooks(const ResourceLevelHooks& hooks);
+void clearResourceLevelHooks();
+
+// The stack of states. Pushes and pops are requested at any time and completed in the next
+// update, so a state never disappears in the middle of its own update.
+class StateManager : public Manager {
+public:
+  TAV_CLASS_NAME(StateManager)
+
+  // Created on the first call and added to the EventManager, whose list holds its reference.
+  static StateManager* getInstance();
+  static StateManager* peekInstance();
+  // Removes the manager from the EventManager's list, which deletes it.
+  static void destroyInstance();
+
+  StateManager();
+  // Deletes the states still on the stack (top first, without suspend) and the states popped
+  // for deletion whose pop has not completed yet.
+  ~StateManager() override;
+
+  void pushState(State* state);
+  void popState(bool deleteState);
+
+  State* getCurrentState() const { return m_pCurrent; }
+  uint32_t getStateCount() const { return m_stack.size(); }
+  const TavArray<State*>& getStateStack() const { return m_stack; }
+  bool isTransitionPending() const { return m_bTransitionPending; }
+  void setAutoResourceLevels(bool automatic) { m_bAutoResourceLevels = automatic; }
+  bool getAutoResourceLevels() const { return m_bAutoResourceLevels; }
+
+  void update(uint32_t dt) override;
+
+private:
+  State* m_pCurrent;
+  TavArray<State*> m_stack;
+  TavArray<State*> m_toDelete;
+  TavArray<State*> m_toKeep;
+  bool m_bTransitionPending;
+  bool m_bPendingIsPop;
+  bool m_bLastPopDeleted;
+  bool m_bAutoResourceLevels;
+};
+
+// The state module's start-up and shut-down: the manager comes into being through its accessor.
+void initStateModule();
+void shutdownStateModule();
