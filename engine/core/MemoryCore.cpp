@@ -8,6 +8,7 @@
 #include "engine/core/SimpleHeap.h"
 #include "engine/core/SimpleHeapAnalyzer.h"
 #include "engine/core/SmallBlockAllocator.h"
+#include "engine/core/TavConstinit.h"
 #include "engine/core/TavMutex.h"
 #include "engine/core/ThreadData.h"
 
@@ -16,10 +17,14 @@ const char* const kHeapNames[kHeapCount] = {"Graphics", "Audio", "UI", "Database
 const char* const kStars = "***************************************************************";
 
 struct CoreState {
+  // Read on every call: kept off the lock's cache line, which moves between threads.
   std::atomic<bool> initialised{false};
   std::atomic<bool> initialising{false};
   std::atomic<int32_t> defaultHeap{kHeapGeneral};
-  TavSystemMutex lock;
+  // Set (under the lock) once the small-block allocator has a unit heap, so that an allocation
+  // takes the lock for it only then; it never has one without a memory bank.
+  std::atomic<bool> smallBlocksInUse{false};
+  alignas(64) TavSystemMutex lock;
   SmallBlockAllocator smallBlocks;
   SimpleHeap heaps[kHeapCount];
   bool reportingFailure = false;  // touched only under the lock
@@ -33,7 +38,7 @@ union CoreHolder {
   constexpr CoreHolder() : state() {}
   ~CoreHolder() {}
 };
-__constinit CoreHolder g_core;
+TAV_CONSTINIT CoreHolder g_core;
 CoreState& core() { return g_core.state; }
 
 bool validHeap(int32_t heap) { return heap >= 0 && heap < kHeapCount; }
@@ -42,16 +47,47 @@ bool validHeap(int32_t heap) { return heap >= 0 && heap < kHeapCount; }
 TavSystemMutex* heapLock() { return core().initialised.load(std::memory_order_acquire) ? &core().lock : nullptr; }
 
 int32_t currentHeapLocked() { return getThreadData(0, kHeapGeneral); }
+
+// The out-of-memory report, run under the heap lock (kept out of the allocation path's frame).
+__attribute__((noinline, cold)) void reportOutOfMemory(int32_t heap, size_t size) {
+  CoreState& c = core();
+  // Nothing below may call into the window or allocate on failure: the halt is the safe one.
+  AssertSafeHaltScope safeHalt;
+  if (!c.reportingFailure) {
+    c.reportingFailure = true;
+    MemoryCore::dumpStats();
+    TAV_LOG_AT("Failed to allocate for %s heap.", kHeapNames[heap]);
+    SimpleHeapAnalyzer analyzer(&c.heaps[heap]);
+    analyzer.analyze();
+    analyzer.report();
+    c.reportingFailure = false;
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, "Failed to allocate %zu bytes for %s heap.", size, kHeapNames[heap]);
+  TAV_ASSERT_MSG(false, text);
+}
+
+// The lock's scope on the paths that run only once the core is initialised (the lock exists).
+class HeldLock {
+public:
+  explicit HeldLock(TavSystemMutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
+  ~HeldLock() { m_mutex.unlock(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+  TavSystemMutex& m_mutex;
+};
 }  // namespace
 
 void* memoryAllocate(size_t size, int32_t alignment, int32_t heap) {
   if (size == 0) size = 1;
-  MemoryCore::init();
+  if (!MemoryCore::isInitialised()) MemoryCore::init();
   return MemoryCore::alloc(heap, size, alignment);
 }
 
 void memoryFree(void* pointer) {
-  MemoryCore::init();
+  if (!MemoryCore::isInitialised()) MemoryCore::init();
   MemoryCore::free(pointer);
 }
 
@@ -73,6 +109,9 @@ bool MemoryCore::init() {
 
 bool MemoryCore::isInitialised() { return core().initialised.load(std::memory_order_acquire); }
 
+// The C runtime is called outside the heap lock; the lock covers the small-block allocator and
+// the counters. An allocation counts in the heap resolved at its start (a SetHeap made meanwhile
+// on another thread takes effect from the next allocation), with the rounded size it was given.
 void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
   CoreState& c = core();
   if (!isInitialised()) {
@@ -83,45 +122,51 @@ void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
     TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
     return nullptr;
   }
-  TavMutexLock lock(heapLock());
-  if (void* block = c.smallBlocks.alloc(size, alignment)) return block;
+  // The small-block allocator refuses everything (after its size check) while it has no unit heap.
+  if (c.smallBlocksInUse.load(std::memory_order_acquire) || size == 0) {
+    HeldLock lock(c.lock);
+    if (c.smallBlocks.getUnitHeapCount() != 0 || size == 0) {
+      if (void* block = c.smallBlocks.alloc(size, alignment)) return block;
+    }
+  }
 
-  if (heap == kHeapCurrent) heap = isThreadDataSet(0) ? currentHeapLocked() : kHeapGeneral;
+  if (heap == kHeapCurrent) heap = peekThreadData(kHeapGeneral);
   if (!validHeap(heap)) {  // a current heap selected with an invalid number
     TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
     return nullptr;
   }
-  SimpleHeap& simple = c.heaps[heap];
-  void* block = simple.alloc(size, alignment);
-  if (!block) {
-    // Nothing below may call into the window or allocate on failure: the halt is the safe one.
-    AssertSafeHaltScope safeHalt;
-    if (!c.reportingFailure) {
-      c.reportingFailure = true;
-      dumpStats();
-      TAV_LOG_AT("Failed to allocate for %s heap.", kHeapNames[heap]);
-      SimpleHeapAnalyzer analyzer(&simple);
-      analyzer.analyze();
-      analyzer.report();
-      c.reportingFailure = false;
-    }
-    char text[256];
-    std::snprintf(text, sizeof text, "Failed to allocate %zu bytes for %s heap.", size, kHeapNames[heap]);
-    TAV_ASSERT_MSG(false, text);
+  SimpleHeap& target = c.heaps[heap];
+  size_t counted = 0;
+  void* block = target.takeBlock(size, alignment, &counted);
+  HeldLock lock(c.lock);
+  if (__builtin_expect(block == nullptr, 0)) {
+    reportOutOfMemory(heap, size);
+    return nullptr;
   }
+  target.countAllocation(counted);
   return block;
 }
 
 void MemoryCore::free(void* pointer) {
   if (!pointer) return;
   CoreState& c = core();
-  TavMutexLock lock(heapLock());
-  if (c.smallBlocks.free(pointer)) return;
-  for (SimpleHeap& heap : c.heaps) {
-    if (heap.free(pointer)) return;
+  {
+    TavMutexLock lock(heapLock());
+    if (c.smallBlocks.getUnitHeapCount() != 0 && c.smallBlocks.free(pointer)) return;
+    bool accepted = false;
+    for (SimpleHeap& heap : c.heaps) {
+      if (heap.countFree(pointer)) {
+        accepted = true;
+        break;
+      }
+    }
+    if (!accepted) {
+      TAV_LOG_AT("Failed to free pointer");
+      TAV_ASSERT_MSG(false, "Halting on failed deallocation.");
+      return;
+    }
   }
-  TAV_LOG_AT("Failed to free pointer");
-  TAV_ASSERT_MSG(false, "Halting on failed deallocation.");
+  SimpleHeap::releaseBlock(pointer);  // back to the C runtime once the lock is released
 }
 
 int32_t MemoryCore::setCurrentHeap(int32_t heap) {
@@ -257,7 +302,9 @@ void MemoryCore::createSmallBlockAllocator(size_t size, int32_t bank) {
 
 void MemoryCore::createUnitHeap(size_t unitSize, size_t bytes) {
   TavMutexLock lock(heapLock());
-  core().smallBlocks.createUnitHeap(unitSize, bytes);
+  CoreState& c = core();
+  c.smallBlocks.createUnitHeap(unitSize, bytes);
+  if (c.smallBlocks.getUnitHeapCount() != 0) c.smallBlocksInUse.store(true, std::memory_order_release);
 }
 
 void MemoryCore::initSimpleHeap(int32_t heap, size_t size, int32_t bank) {

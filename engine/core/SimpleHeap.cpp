@@ -50,13 +50,15 @@ void SimpleHeap::clear() {
 }
 
 size_t SimpleHeap::roundedSize(size_t size) const {
-  size_t unit = size <= m_threshold ? m_smallUnit : m_largeUnit;
+  size_t unit = size <= m_threshold.load(std::memory_order_relaxed) ? m_smallUnit.load(std::memory_order_relaxed)
+                                                                      : m_largeUnit.load(std::memory_order_relaxed);
   if (unit == 0) return size;
   if (size > SIZE_MAX - (unit - 1)) return 0;
   return (size + unit - 1) / unit * unit;
 }
 
-void* SimpleHeap::alloc(size_t size, int32_t alignment) {
+void* SimpleHeap::takeBlock(size_t size, int32_t alignment, size_t* counted) const {
+  *counted = 0;
   if (size == 0) {
     TAV_ASSERT_MSG(false, "Size cannot be zero");
     return nullptr;
@@ -69,21 +71,38 @@ void* SimpleHeap::alloc(size_t size, int32_t alignment) {
   size_t rounded = roundedSize(size);
   if (rounded == 0) return nullptr;
   void* block = systemAllocate(rounded, align);
-  if (!block) return nullptr;
-  m_allocatedBytes += rounded;
+  if (block) *counted = rounded;
+  return block;
+}
+
+void SimpleHeap::countAllocation(size_t counted) {
+  m_allocatedBytes += counted;
   ++m_allocationCount;
   ++m_totalAllocations;
   if (m_allocatedBytes > m_highestAllocated) m_highestAllocated = m_allocatedBytes;
   if (m_largestFreeChunk < m_smallestLargestFreeChunk) m_smallestLargestFreeChunk = m_largestFreeChunk;
   updateFragmentation();
+}
+
+void* SimpleHeap::alloc(size_t size, int32_t alignment) {
+  size_t counted = 0;
+  void* block = takeBlock(size, alignment, &counted);
+  if (block) countAllocation(counted);
   return block;
 }
 
-bool SimpleHeap::free(void* pointer) {
-  if (!pointer) return true;
-  std::free(pointer);
+bool SimpleHeap::countFree(const void*) {
   --m_allocationCount;  // every heap accepts every pointer, so the count of the first may wrap
   updateFragmentation();
+  return true;
+}
+
+void SimpleHeap::releaseBlock(void* pointer) { std::free(pointer); }
+
+bool SimpleHeap::free(void* pointer) {
+  if (!pointer) return true;
+  if (!countFree(pointer)) return false;
+  releaseBlock(pointer);
   return true;
 }
 

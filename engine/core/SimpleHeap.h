@@ -29,12 +29,23 @@ public:
   // two larger than that. Null (no counter changed) when the system has no memory.
   void* alloc(size_t size, int32_t alignment);
   bool free(void* pointer);
+
+  // alloc and free in two halves, so that the heap manager calls the C runtime outside its lock
+  // and holds the lock only for the counters. takeBlock checks the request and takes the rounded
+  // block from the system, changing no counter (it reads only the rounding units); *counted gets
+  // the size to pass to countAllocation. Null on a bad request or when the system has no memory.
+  void* takeBlock(size_t size, int32_t alignment, size_t* counted) const;
+  void countAllocation(size_t counted);
+  // Counts the free of a non-null pointer when this heap accepts it (true); the caller then gives
+  // the block back with releaseBlock.
+  bool countFree(const void* pointer);
+  static void releaseBlock(void* pointer);
   bool contains(const void* pointer) const;
 
-  void setAlignment(uint32_t unit) { m_largeUnit = unit; }
+  void setAlignment(uint32_t unit) { m_largeUnit.store(unit, std::memory_order_relaxed); }
   void setAlignmentThreshold(uint32_t threshold, uint32_t unit) {
-    m_threshold = threshold;
-    m_smallUnit = unit;
+    m_threshold.store(threshold, std::memory_order_relaxed);
+    m_smallUnit.store(unit, std::memory_order_relaxed);
   }
   // The size a request is counted as after rounding; 0 when rounding would overflow.
   size_t roundedSize(size_t size) const;
@@ -55,9 +66,10 @@ public:
 private:
   void updateFragmentation();
 
-  uint32_t m_largeUnit;
-  uint32_t m_threshold;
-  uint32_t m_smallUnit;
+  // The rounding units are read by takeBlock outside the heap manager's lock.
+  std::atomic<uint32_t> m_largeUnit;
+  std::atomic<uint32_t> m_threshold;
+  std::atomic<uint32_t> m_smallUnit;
   size_t m_capacity;
   void* m_buffer;
   uint32_t m_allocationCount;

@@ -166,6 +166,23 @@ TavWString& TavWString::operator=(const uint16_t* units) {
   return *this;
 }
 
+void TavWString::adoptBuffer(uint16_t* buffer, uint32_t capacity, uint32_t length) {
+  if (!buffer || length >= capacity) {
+    TAV_ASSERT_MSG(false, "adoptBuffer: no room for the terminator");
+    ::operator delete(buffer);
+    setEmpty();
+    return;
+  }
+  // Releases the old storage (an external one stays with its owner).
+  TavSerializableArray<uint16_t>::clear();
+  m_bExternal = false;
+  m_pData = buffer;
+  m_uCapacity = capacity;
+  m_uSize = length + 1;
+  m_pData[length] = 0;
+  updateHash();
+}
+
 void TavWString::setEmpty() {
   if (setSize(1)) m_pData[0] = 0;
   m_uHash = 0;
@@ -220,9 +237,7 @@ void TavWString::copyTo(uint16_t* destination, uint32_t max) const {
 uint32_t TavWString::computeHash() const {
   if (m_uSize == 0) return 0;
   // hashString of the UTF-8 form stops at its first 0 byte, which is the first 0 unit.
-  uint32_t n = 0;
-  while (n < m_uSize && m_pData[n]) ++n;
-  return hashUtf16AsUtf8(m_pData, n);
+  return hashUtf16AsUtf8UpToZero(m_pData, m_uSize);
 }
 
 uint32_t hashWString(const TavWString& string) { return string.computeHash(); }

@@ -39,6 +39,10 @@ public:
   // Replaces the text with count units (a terminator is added), reusing the storage.
   void assign(const uint16_t* units, uint32_t count);
 
+  // Takes over a buffer of capacity units from ::operator new that holds length units of text
+  // (capacity > length; the terminator is written here) and frees the old storage.
+  void adoptBuffer(uint16_t* buffer, uint32_t capacity, uint32_t length);
+
   // Empties the string: one 0 unit, hash 0.
   void clear() override;
   void serialize(Serializer& serializer) override;

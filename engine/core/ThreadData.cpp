@@ -1,23 +1,13 @@
 #include "engine/core/ThreadData.h"
 
 #include "engine/core/Assert.h"
+#include "engine/core/TavConstinit.h"
 
-namespace {
-struct Slot {
-  std::atomic<bool> set{false};
-  std::atomic<int32_t> value{0};
-};
-struct Table {
-  std::atomic<bool> exists{false};
-  Slot slots[1];
-};
-Table g_table;  // constant-initialised
-}  // namespace
-
-bool isThreadDataSet(int32_t index) {
-  return g_table.exists.load(std::memory_order_acquire) && index == 0 &&
-         g_table.slots[0].set.load(std::memory_order_acquire);
+namespace threaddata_detail {
+TAV_CONSTINIT Table g_table;
 }
+using threaddata_detail::g_table;
+using threaddata_detail::Slot;
 
 std::atomic<int32_t>* getThreadDataSlot(int32_t index) {
   if (index != 0) {

@@ -66,3 +66,5 @@ size_t utf8ToUtf16(const char* bytes, size_t length, uint16_t* out);
 // The engine's string hash (hashString) of the UTF-8 form of count UTF-16 units, computed
 // without building the UTF-8 copy.
 uint32_t hashUtf16AsUtf8(const uint16_t* units, size_t count);
+// The same for the units before the first 0 unit (all count units when there is none).
+uint32_t hashUtf16AsUtf8UpToZero(const uint16_t* units, size_t count);

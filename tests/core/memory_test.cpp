@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -264,4 +265,45 @@ TEST(MemoryCore, EightThreadsKeepTheCountsExact) {
   int64_t net = 0;
   for (int32_t h = 0; h < kHeapCount; ++h) net += delta(live(h), liveBefore[h]);
   EXPECT_EQ(net, 0);
+}
+
+namespace {
+// A helper thread that takes the heap lock (getCurrentHeap runs under it) when told to.
+std::atomic<bool> g_goTakeLock{false};
+std::atomic<bool> g_tookLock{false};
+std::atomic<bool> g_lockFreeDuringSystemCall{false};
+
+void* allocatorThatWaitsForTheLock(size_t size, size_t alignment) {
+  if (size == 4242) {
+    g_goTakeLock = true;
+    for (int i = 0; i < 2000 && !g_tookLock; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_lockFreeDuringSystemCall = g_tookLock.load();
+  }
+  return failThousand(size, alignment);
+}
+}  // namespace
+
+// The C runtime is called without the heap lock: another thread can take the lock meanwhile (a
+// slow system allocation does not stall every other thread's allocations).
+TEST(MemoryCore, SystemAllocationRunsWithoutTheHeapLock) {
+  ASSERT_TRUE(MemoryCore::init());
+  g_goTakeLock = false;
+  g_tookLock = false;
+  g_lockFreeDuringSystemCall = false;
+  std::thread helper([] {
+    while (!g_goTakeLock) std::this_thread::yield();
+    MemoryCore::getCurrentHeap(kHeapCurrent);
+    g_tookLock = true;
+  });
+  uint32_t before = total(kHeapAudio);
+  void* p = nullptr;
+  {
+    SystemAllocatorScope waiting(&allocatorThatWaitsForTheLock);
+    p = memoryAllocate(4242, 4, kHeapAudio);
+  }
+  helper.join();  // a lock held through the system call is released by now
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(g_lockFreeDuringSystemCall.load());
+  EXPECT_EQ(delta(total(kHeapAudio), before), 1);
+  memoryFree(p);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,5 +175,32 @@ TEST(Utf, HashOfUnitsEqualsHashOfTheirUtf8) {
     std::string utf8 = toUtf8(t);
     EXPECT_EQ(hashUtf16AsUtf8(reinterpret_cast<const uint16_t*>(t.data()), t.size()),
               hashString(utf8.c_str()));
+  }
+}
+
+// The hash takes plain ASCII eight units at a time: runs of every length around that block size,
+// broken by two- and three-byte units, surrogate pairs, lone surrogates and 0 units, must still
+// hash as their UTF-8 form does (hashString stops at the first 0 byte, the first 0 unit).
+TEST(Utf, HashOfMixedUnitsEqualsHashOfTheirUtf8) {
+  std::mt19937 rng(7);
+  const char16_t others[] = {0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x263A, 0xFFFD, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0};
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string t;
+    const int pieces = static_cast<int>(rng() % 6);
+    for (int p = 0; p < pieces; ++p) {
+      const size_t run = rng() % 20;
+      for (size_t k = 0; k < run; ++k) t += static_cast<char16_t>(1 + rng() % 0x7F);
+      switch (rng() % 4) {
+        case 0: t += u"\U0001F600"; break;
+        case 1: t += others[rng() % (sizeof others / sizeof others[0])]; break;
+        default: break;
+      }
+    }
+    const uint16_t* units = reinterpret_cast<const uint16_t*>(t.data());
+    const std::string utf8 = toUtf8(t);
+    ASSERT_EQ(hashUtf16AsUtf8UpToZero(units, t.size()), hashString(utf8.c_str())) << round;
+    if (t.find(char16_t(0)) == std::u16string::npos) {
+      ASSERT_EQ(hashUtf16AsUtf8(units, t.size()), hashString(utf8.c_str())) << round;
+    }
   }
 }

@@ -261,3 +261,22 @@ TEST(WString, MapKeysWithEqualHashesStayApart) {
   for (auto* n = map.begin(); n != map.end(); n = map.next(n)) order.push_back(utf8(n->key));
   EXPECT_EQ(order, (std::vector<std::string>{"Aa", "AaAa", "AaBB", "BB", "BBAa", "BBBB"}));
 }
+
+TEST(WString, AdoptedBufferBecomesTheStorage) {
+  uint16_t* buffer = static_cast<uint16_t*>(::operator new(8 * sizeof(uint16_t)));
+  const uint16_t text[] = {'c', 'a', 'f', 0xE9};
+  std::memcpy(buffer, text, sizeof text);
+  TavWString s("old text");
+  s.adoptBuffer(buffer, 8, 4);
+  EXPECT_EQ(s.units(), buffer);
+  EXPECT_EQ(s, TavWString("caf\xC3\xA9"));
+  EXPECT_EQ(s.getHash(), hashString("caf\xC3\xA9"));
+  s += "s and more text than the buffer holds";  // grows out of the adopted buffer
+  EXPECT_EQ(s, TavWString("caf\xC3\xA9s and more text than the buffer holds"));
+
+  AssertCapture capture;
+  uint16_t* full = static_cast<uint16_t*>(::operator new(2 * sizeof(uint16_t)));
+  s.adoptBuffer(full, 2, 2);  // no room for the terminator: refused, the buffer freed
+  EXPECT_TRUE(capture.saw("adoptBuffer: no room for the terminator"));
+  EXPECT_TRUE(s.isEmptyString());
+}

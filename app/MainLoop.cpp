@@ -1,0 +1,142 @@
+#include "app/MainLoop.h"
+
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/SDLApp.h"
+#include "app/ShellModules.h"
+#include "app/TestHooks.h"
+#include "engine/core/Assert.h"
+#include "platform/Folders.h"
+
+std::string dataPathFromArgument(const char* argument) {
+  std::string path = argument ? argument : "";
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == '"')) path.pop_back();
+  if (!path.empty()) path += "/";
+  return path;
+}
+
+std::string dataPathFromWorkingFolder(const char* workingFolder) {
+  if (!workingFolder) return std::string();
+  std::string path = std::string(workingFolder) + "/Data/";
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+void initGLState(uint16_t width, uint16_t height) {
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(1.0);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glEnable(GL_CULL_FACE);
+  const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 0.2f};
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_DITHER);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(0.0, 1.0, 1.0, 0.0, 0.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+uint32_t runMainLoop(uint32_t maxPasses) {
+  SDLApp* app = SDLApp::peekInstance();
+  if (!app) return 0;
+  uint32_t frames = 0, passes = 0;
+  bool done = false;
+  while (!done) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) {
+        done = true;  // keep polling
+      } else if (event.type == SDL_VIDEORESIZE) {
+        // dropped
+      } else if (event.type == SDL_KEYDOWN &&
+                 (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_TAB)) {
+        // dropped
+      } else {
+        // This event first, then the rest of the queue, in their order.
+        pumpOneEvent(*app, event);
+        app->pumpEvents();
+      }
+    }
+    if (app->takeQuitRequest()) done = true;  // a close the pump drained behind another event
+    if (!app->isInactive()) {
+      app->runFrame();
+      ++frames;
+      afterFrameTestHooks(frames);
+    }
+    if (maxPasses && ++passes >= maxPasses) break;
+  }
+  return frames;
+}
+
+int runGame(int argc, char** argv) {
+  installTestHooksFromEnvironment();
+
+  // 1. The shell, full screen requested.
+  SDLApp* app = SDLApp::getInstance(true);
+
+  // 2. The driver check.
+  if (!app->checkOpenGLDriver()) return -1;
+
+  // 3. The data folder.
+  std::string dataPath;
+  if (argc > 1) {
+    dataPath = dataPathFromArgument(argv[1]);
+    logMessageAt(SourcePosition("main", __LINE__), "Setting the data path to \"%s\"", dataPath.c_str());
+    setResourceDataPath(dataPath.c_str());
+  } else {
+    char cwd[512];
+    if (platformGetWorkingFolder(cwd, sizeof cwd)) setResourceDataPath(dataPathFromWorkingFolder(cwd).c_str());
+  }
+  dataPath = getResourceDataPath();
+
+  // 4. The user folder (the profile): the data folder, unless the application-data folder is
+  // known.
+  setResourceUserPath(dataPath.c_str());
+  char folder[1024];
+  if (platformGetAppDataFolder(folder, sizeof folder)) {
+    std::string user = std::string(folder) + "/Velkor Games";
+    platformCreateFolder(user.c_str());
+    user += "/";
+    setResourceUserPath(user.c_str());
+  }
+
+  // 5. The cache folder (decoded textures): the data folder, unless the temporary folder is
+  // known.
+  setResourceCachePath(dataPath.c_str());
+  if (platformGetCacheFolder(folder, sizeof folder)) {
+    std::string cache = std::string(folder) + "VLR";
+    platformCreateFolder(cache.c_str());
+    cache += "/Cache";
+    platformCreateFolder(cache.c_str());
+    cache += "/";
+    setResourceCachePath(cache.c_str());
+  }
+
+  // 6. The archive; without it every read goes to the native files.
+  mountDataArchive((dataPath + "default.efs").c_str());
+
+  // 7. No system cursor; typed characters on key events.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_EnableUNICODE(1);
+
+  // 8-9.
+  initGLState(SDLApp::getLogicalScreenWidth(), SDLApp::getLogicalScreenHeight());
+  app->initGraphics();
+
+  // 10-12.
+  runMainLoop();
+  app->restoreGammaRamp();
+  SDLApp::quit();
+}

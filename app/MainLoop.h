@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The program: main's steps, the fixed OpenGL start-up state and the frame loop.
+
+// The whole program (main calls it). Returns -1 when the driver check fails; otherwise it ends
+// through SDLApp::quit with 0.
+int runGame(int argc, char** argv);
+
+// The fixed OpenGL state: clear values, depth test, blending, culling, light model, viewport
+// and the unit-square projection with y pointing down.
+void initGLState(uint16_t width, uint16_t height);
+
+// Polls SDL's events until the window is closed, running a frame of the shell after each pass
+// unless the window is inactive. maxPasses (tests) ends the loop after that many passes
+// (0: no limit). Returns the number of frames run.
+uint32_t runMainLoop(uint32_t maxPasses = 0);
+
+// The data folder from the command-line argument: trailing backslashes, slashes and double
+// quotes dropped, then "/" appended unless nothing is left.
+std::string dataPathFromArgument(const char* argument);
+// The data folder without an argument: the working folder followed by "/Data/", backslashes
+// turned into slashes; empty when the working folder is unknown.
+std::string dataPathFromWorkingFolder(const char* workingFolder);

@@ -1,0 +1,150 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/SmartPointer.h"
+#include "platform/Gamma.h"
+
+class KeyEvent;
+class StylusEvent;
+class State;
+union SDL_Event;
+struct SDL_Surface;
+struct SDL_Cursor;
+
+// The application shell over SDL 1.2 and X11: the game window (1024 by 768, or in full screen a
+// borderless 4:3 window of the desktop's height centred over the backdrop window), the gamma
+// ramp, cursors, the OpenGL driver check, module start-up and shut-down, and one frame at a time.
+// One instance, created by main through getInstance; it lives until quit.
+class SDLApp {
+public:
+  // The first call creates the shell with that mode (window, gamma ramp, module start-up), then
+  // the graphics manager and the audio manager; later calls return it and ignore the argument.
+  static SDLApp* getInstance(bool fullScreen);
+  // The shell when it exists, else null (never creates it).
+  static SDLApp* peekInstance();
+
+  // Restores the gamma ramp, deletes the shell, shuts SDL down and ends the process with 0.
+  [[noreturn]] static void quit();
+  // quit without ending the process (tests): the shell is gone and SDL is shut down afterwards.
+  static void shutdown();
+
+  // One frame: a pending mode change, the frame clock, the kernel's update, the root state.
+  void runFrame();
+  // Drains SDL's event queue into engine events (EventPump.cpp).
+  void pumpEvents();
+
+  bool isInactive() const { return m_bInactive; }
+  bool isFocused() const { return m_bFocused; }
+  bool isFullScreen() const { return m_bFullScreen; }
+  // True once when the event pump drained a window close since the last call.
+  bool takeQuitRequest() {
+    bool q = m_bQuitRequested;
+    m_bQuitRequested = false;
+    return q;
+  }
+
+  uint16_t getLogicalWidth() const { return m_uLogicalWidth; }
+  uint16_t getLogicalHeight() const { return m_uLogicalHeight; }
+  static uint16_t getLogicalScreenWidth() { return 1024; }
+  static uint16_t getLogicalScreenHeight() { return 768; }
+  uint16_t getScreenWidth() const;
+  uint16_t getScreenHeight() const;
+  void getDesktopSize(uint16_t& width, uint16_t& height) const;
+  uint16_t getWindowWidth() const { return m_uWindowWidth; }
+  uint16_t getWindowHeight() const { return m_uWindowHeight; }
+
+  void swapBuffers();
+  static uint32_t getTimeMilliseconds();
+  static uint64_t getTimeMicroseconds();
+
+  // Scales the saved ramp by the exponent 2^-x and sets it; false when no ramp was saved or the
+  // display refused. The saved ramp never changes, so repeated calls do not compound.
+  bool setGamma(float x);
+  bool saveGammaRamp();
+  void restoreGammaRamp();
+  bool isGammaSaved() const;
+
+  // "CURSOR", "BLANK", or null for no cursor (the window shows none).
+  void setCursorByName(const char* name);
+  const char* getCursorName() const { return m_szCursor; }
+  // Makes the window's cursor the current one again (the pump does it on every mouse event).
+  void reapplyCursor();
+
+  // GLEW and the multitexture entry point; on failure shows the driver dialog's text and opens
+  // its support page, and returns false.
+  bool checkOpenGLDriver();
+  // The graphics manager's initialisation and the desktop size handed to it.
+  void initGraphics();
+
+  // One step of the wait after a failed assertion: one event (a close ends the process), a
+  // buffer swap and 100 ms of sleep. Returns false (never done).
+  bool pumpHaltedFrame();
+
+  // Opens the window (and in full screen the backdrop). Exposed for the mode change.
+  void createWindow(bool fullScreen);
+
+  // The frame clock: the milliseconds one frame advances, elapsed - lastElapsed clamped to
+  // 1..100.
+  static uint32_t clampFrameTime(uint32_t elapsed, uint32_t lastElapsed);
+  // The ramp setGamma sets for a saved ramp and x.
+  static void scaleGammaRamp(const GammaRamp& saved, float x, GammaRamp& out);
+
+  // Test seams. A desktop size other than 0 replaces the one SDL reports; refuseMode, when set,
+  // makes the video mode of that kind fail. The driver check can be made to fail.
+  struct ModeTestHook {
+    uint16_t desktopWidth, desktopHeight;
+    bool (*refuseMode)(bool fullScreen);
+  };
+  static void setModeTestHook(const ModeTestHook* hook);
+  static void setDriverCheckFailureForTest(bool fail);
+
+  // The mode the game wants; the root state and the options screen write it, and the next frame
+  // applies a difference. Kept first, as the game expects.
+  bool m_bRequestedFullScreen;
+
+private:
+  explicit SDLApp(bool fullScreen);
+  ~SDLApp();
+  SDLApp(const SDLApp&) = delete;
+  SDLApp& operator=(const SDLApp&) = delete;
+
+  void handleActivation(bool gain, uint8_t state);
+  void createRootStateIfNeeded();
+
+  bool m_bFullScreen;
+  bool m_bInactive;
+  bool m_bFocused;
+  uint16_t m_uLogicalWidth;
+  uint16_t m_uLogicalHeight;
+  uint16_t m_uWindowWidth;
+  uint16_t m_uWindowHeight;
+  uint16_t m_uDesktopWidth;
+  uint16_t m_uDesktopHeight;
+  SDL_Surface* m_pSurface;
+  uint32_t m_uStartTime;
+  uint32_t m_uLastElapsed;
+  SmartPointer m_refA;
+  SmartPointer m_refB;
+
+  SDL_Cursor* m_pCursor;
+  const char* m_szCursor;
+  bool m_bQuitRequested;
+
+  friend class SDLAppTestAccess;
+  friend void pumpOneEvent(SDLApp& app, const SDL_Event& event);
+};
+
+// Turns an SDL key event into the engine's key event: the engine key code of the symbol (0 when
+// unmapped), state 0 for a press and 1 for a release, and the typed character.
+KeyEvent makeKeyEvent(const SDL_Event& event);
+// Turns an SDL mouse event into a stylus event on the 1024 by 768 logical screen, for a window
+// surface of surfaceWidth by surfaceHeight pixels.
+StylusEvent makeStylusEvent(const SDL_Event& event, int surfaceWidth, int surfaceHeight);
+// SDL's current mouse position in window pixels.
+void getMouseState(int& x, int& y);
+// Button 1 left, 2 right, 3 middle, 4 wheel up, 5 wheel down; anything else false.
+bool isMouseButtonDown(int button);
+
+// The game's view of the shell, as free functions.
+bool setDisplayGamma(float x);
+void setWindowCursor(const char* name);

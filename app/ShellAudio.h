@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What the shell and the event pump call of the audio subsystem: the module's start-up and
+// shut-down, the audio manager's creation, the music mixer's pause, and the volumes the root
+// state applies. Reached through this table so the real audio module drops in by installing its
+// functions; until it comes, the stand-in below only records the calls.
+struct ShellAudio {
+  void (*initModule)();             // initAudioModule
+  void (*shutdownModule)();         // shutdownAudioModule
+  void (*createManager)();          // AudioManager::getInstance
+  void (*pauseMusic)(bool paused);  // AudioMusicStreamer::getInstance()->pauseAll(paused)
+  void (*setVolumes)(float music, float effects);
+};
+
+// The installed table (the stand-in until the audio module installs its own).
+const ShellAudio& shellAudio();
+void setShellAudio(const ShellAudio* audio);  // null: the stand-in
+
+// Stand-in audio: records each call as one line ("initAudioModule", "pauseAll 1", ...).
+const ShellAudio& standinAudio();
+const std::vector<std::string>& standinAudioCalls();
+void clearStandinAudioCalls();

@@ -1,0 +1,125 @@
+#include "app/ShellModules.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/SDLApp.h"
+#include "app/ShellAudio.h"
+#include "app/StandinGraphics.h"
+#include "app/StandinRootState.h"
+#include "app/TestHooks.h"
+#include "engine/core/CoreModule.h"
+#include "engine/core/TavThread.h"
+#include "engine/core/TavWString.h"
+#include "engine/core/TavWStringToChar.h"
+#include "engine/files/CommonModule.h"
+#include "engine/files/EFS.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/files/ResourceModule.h"
+#include "engine/files/StandInGraphicsResources.h"
+#include "engine/kernel/Network.h"
+#include "engine/kernel/TimerManager.h"
+#include "engine/kernel/EventManager.h"
+#include "engine/kernel/InputEvents.h"
+#include "engine/kernel/Kernel.h"
+#include "engine/kernel/KeyboardManager.h"
+#include "engine/kernel/PerfMonitor.h"
+#include "engine/kernel/StateManager.h"
+#include "engine/kernel/StylusManager.h"
+
+namespace {
+bool mouseButtonQuery(uint16_t button) { return isMouseButtonDown(button); }
+void mousePositionQuery(int32_t* x, int32_t* y) {
+  int mx = 0, my = 0;
+  getMouseState(mx, my);
+  if (x) *x = mx;
+  if (y) *y = my;
+}
+}  // namespace
+
+void startShellModules() {
+  setMouseStateQueries(&mouseButtonQuery, &mousePositionQuery);
+  setCommonModuleStartup(&initCommonModule);
+  initCoreModule();
+  initThreadModule();
+  initKernelModule();
+  initResourceModule();
+  initPlatformModule();
+  // The graphics module's registration: its resource types (stand-ins until the graphics engine
+  // comes) and the GraphicsManager (the stand-in frame), which creates the EventManager.
+  registerStandInGraphicsResourceTypes();
+  setGraphicsManagerAccessor(&standinGraphicsAccessor);
+  StandinGraphicsManager::getInstance();
+  shellAudio().initModule();
+  initStateModule();
+  initTimerModule();
+  initNetworkModule();
+}
+
+void shutdownShellModules() {
+  shellAudio().shutdownModule();
+  shutdownTimerModule();
+  unregisterStandInGraphicsResourceTypes();
+  shutdownKernelModule();
+  setMouseStateQueries(nullptr, nullptr);
+  setGraphicsManagerAccessor(nullptr);
+  shutdownResourceModule();
+  shutdownThreadModule();
+  destroyPerfMonitor();
+  // Not needed by a process that ends next, but a shell made again (the tests) registers the
+  // core classes again.
+  shutdownNetworkModule();
+  shutdownCoreModule();
+}
+
+void updateKernel(uint32_t milliseconds) { Kernel::getInstance()->update(milliseconds); }
+
+void createRootStateIfNoneCurrent() {
+  StateManager* states = StateManager::getInstance();
+  if (states->getCurrentState()) return;
+  if (State* root = getRootStateFactory()()) states->pushState(root);
+}
+
+void createGraphicsManager() { StandinGraphicsManager::getInstance(); }
+
+void initGraphicsManager() { StandinGraphicsManager::getInstance()->initGraphics(); }
+
+void setGraphicsDesktopSize(uint16_t width, uint16_t height) {
+  StandinGraphicsManager* g = StandinGraphicsManager::getInstance();
+  g->setDesktopWidth(width);
+  g->setDesktopHeight(height);
+}
+
+void showGraphicsErrorScreen(const char* message, const char* file, int32_t line) {
+  StandinGraphicsManager::getInstance()->showErrorScreen(message, file, line);
+}
+
+void reloadGraphicsResources() {
+  // The stand-in frame holds no textures or fonts.
+}
+
+void queueKeyEvent(const KeyEvent& event) {
+  char text[96];
+  std::snprintf(text, sizeof text, "key %u %u %u", event.getState(), event.getCode(), event.getCharacter());
+  logTestInput(text);
+  KeyboardManager::getInstance()->queueKeyEvent(event);
+}
+
+void queueStylusEvent(const StylusEvent& event) {
+  char text[96];
+  std::snprintf(text, sizeof text, "stylus %u %u %d %d", event.getState(), event.getButton(), event.getX(), event.getY());
+  logTestInput(text);
+  StylusManager::getInstance()->queueStylusEvent(event);
+}
+
+void setResourceDataPath(const char* path) { ResourceManager::getInstance()->setDataPath(TavWString(path)); }
+void setResourceUserPath(const char* path) { ResourceManager::getInstance()->setUserPath(TavWString(path)); }
+void setResourceCachePath(const char* path) { ResourceManager::getInstance()->setCachePath(TavWString(path)); }
+
+const char* getResourceDataPath() {
+  static std::string* path = new std::string();  // lives to the end of the process
+  *path = TavWStringToChar(ResourceManager::getInstance()->getDataPath()).c_str();
+  return path->c_str();
+}
+
+void mountDataArchive(const char* path) { mountArchive(TavWString(path)); }

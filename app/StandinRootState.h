@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/kernel/State.h"
+
+// STAND-IN for the game framework's RootState until it lands: built the way RootState::create
+// builds the real one, as far as the shell can see. Its first creation runs the common module
+// (the XML root tags and the "Common" package); every creation applies the default options
+// (music and effect volumes 0.5, gamma 0.5, full screen on) to the audio manager, the display
+// and the shell's full-screen request. It loads nothing and never reports loading.
+class StandinRootState : public State {
+public:
+  TAV_CLASS_NAME(RootState)
+
+  static State* create();
+
+  void enter() override {}
+  void suspend(bool) override {}
+  void resume() override {}
+  void update(float) override {}
+  void load() override {}
+  bool isLoading() override { return false; }
+};
+
+// How the shell creates its root state: the stand-in until the game framework installs
+// RootState::create.
+using RootStateFactory = State* (*)();
+void setRootStateFactory(RootStateFactory factory);  // null: the stand-in
+RootStateFactory getRootStateFactory();
+
+// The common module's start-up as the stand-in root state runs it (the resource layer's
+// initCommonModule once that layer is linked in); replaceable for tests.
+using CommonModuleStartup = void (*)();
+void setCommonModuleStartup(CommonModuleStartup startup);

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+// Switches the end-to-end tests turn on through the environment; without them set, nothing here
+// does anything.
+//  TAV_TEST_GAMMA_LOG=FILE   the display's gamma ramp is a recording one: it reads as the
+//                            identity, and every read and write is appended to FILE as a line
+//                            ("get", "set saved" or "set other").
+//  TAV_TEST_FORCE_ASSERT=N   a failed assertion is raised after frame N.
+//  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE,
+//                            and every stylus press and release the listeners receive.
+//  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so.
+void installTestHooksFromEnvironment();
+void afterFrameTestHooks(uint32_t frame);
+// The input log's writer (the pump calls it); a no-op when the log is off.
+void logTestInput(const char* text);

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/files/IOFileImplementation.h"
+
+// The file object every caller uses. Reads look in the mounted archives first and fall back to
+// native files (relative paths below the data folder); writes always go to native files.
+class IOFile {
+public:
+  IOFile();
+  virtual ~IOFile();
+  IOFile(const IOFile&) = delete;
+  IOFile& operator=(const IOFile&) = delete;
+  // Takes over the other file's implementation, flags and path, and leaves it empty.
+  IOFile& operator=(IOFile&& other);
+
+  // Mode: kFileModeRead, kFileModeWrite, kFileModeReadWrite or kFileModeAppend.
+  bool open(const TavWString& path, uint8_t mode);
+  void close();
+  bool isOpen() const { return m_bOpen; }
+
+  size_t read(size_t size, void* buffer);
+  // True when exactly size bytes were read.
+  bool readExact(size_t size, void* buffer);
+  size_t write(size_t size, const void* buffer);
+  size_t writeU8(uint8_t value);
+  size_t writeU16(uint16_t value);
+  size_t writeU32(uint32_t value);
+  bool seek(uint8_t origin, int64_t offset);
+  int64_t tell();
+  bool isEOF();
+  int64_t getSize();
+  const TavWString& getPath() const { return m_path; }
+
+private:
+  friend bool renameFile(const TavWString& from, const TavWString& to);
+  // Reports "File is not open" or a missing implementation; true when the file can be used.
+  bool checkUsable();
+
+  IOFileImplementation* m_pIO;
+  bool m_bOpen;
+  bool m_bClosed;
+  TavWString m_path;
+};
+
+// A folder of a mounted archive or of the native file system.
+class IODir {
+public:
+  IODir();
+  virtual ~IODir();
+  IODir(const IODir&) = delete;
+  IODir& operator=(const IODir&) = delete;
+
+  bool open(const TavWString& path);
+  bool isOpen() const { return m_bOpen; }
+  void close();
+  const TavWString& getPath() const { return m_path; }
+
+  // Appends full paths ("folder/name") of the entries: folders when kindFlags holds
+  // kListFolders, files when it holds kListFiles; with recursive set, then each subfolder's
+  // entries, depth first. False when the folder is not open.
+  bool listEntries(TavPathList& out, uint32_t kindFlags, bool recursive);
+  // Closes this object and opens the subfolder at path through the parent's back end.
+  bool openSubdirectory(IODir& parent, const TavWString& path);
+
+private:
+  IODirImplementation* m_pImpl;
+  bool m_bOpen;
+  TavWString m_path;
+};
+
+// The whole file (archives first, then the native file) in a new 16-byte aligned buffer from
+// the General heap, which the caller frees with memoryFree; null when it cannot be read. An
+// empty native file cannot be read (null); an empty archive member gives a buffer and size 0.
+void* readWholeFile(const TavWString& path, size_t& outSize);
+// Opens from for reading and asks its back end to move from to to (paths as passed); archive
+// members refuse. True when the file was moved.
+bool renameFile(const TavWString& from, const TavWString& to);
+// The text after the last "." of the path; empty when a "/" comes after it, when there is no
+// ".", or when the only "." is the first character.
+TavWString getFileExtension(const TavWString& path);
+// The native form of a path: on this platform "/" is already the separator, so a copy.
+TavWString toNativePath(const TavWString& path);
+
+// Names that come from data (resource IDs, included files, file names read from XML or JSON)
+// must stay below the data roots: an absolute name ("/..." or "\...") or one with a ".."
+// segment is refused with a log line naming what asked. True when the name is acceptable.
+bool checkDataName(const TavWString& name, const char* what = "file name");
+// The same test without the log line.
+bool isSafeDataName(const TavWString& name);

@@ -1,0 +1,267 @@
+#include "engine/files/IOFileImpNative.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Assert.h"
+#include "engine/core/MemoryCore.h"
+#include "engine/core/TavWStringToChar.h"
+
+struct NativeDirSearch {
+  DIR* dir;
+};
+
+namespace {
+
+const char* stdioMode(uint8_t mode) {
+  switch (mode) {
+    case kFileModeRead: return "rb";
+    case kFileModeWrite: return "wb";
+    case kFileModeReadWrite: return "r+b";
+    case kFileModeAppend: return "ab";
+    default: return nullptr;
+  }
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Matches each component of path that does not exist as written against the names of its
+// folder without regard to ASCII case (the first match in name order). False when some
+// component has no match.
+bool resolveNoCase(const std::string& path, std::string& out) {
+  std::string current = (!path.empty() && path[0] == '/') ? "/" : "";
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string component = path.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (component.empty()) continue;
+    std::string candidate = joinPath(current, component);
+    struct stat st;
+    if (component == "." || component == ".." || ::lstat(candidate.c_str(), &st) == 0) {
+      current = candidate;
+      continue;
+    }
+    DIR* dir = ::opendir(current.empty() ? "." : current.c_str());
+    if (!dir) return false;
+    std::string best;
+    bool found = false;
+    while (dirent* entry = ::readdir(dir)) {
+      if (::strcasecmp(entry->d_name, component.c_str()) != 0) continue;
+      if (!found || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
+      found = true;
+    }
+    ::closedir(dir);
+    if (!found) return false;
+    current = joinPath(current, best);
+  }
+  out = current;
+  return true;
+}
+
+bool isFolder(FILE* stream) {
+  struct stat st;
+  return ::fstat(::fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// fopen, refusing folders; for reads a miss is retried with a case-insensitive match.
+FILE* openStream(const char* path, uint8_t mode) {
+  const char* how = stdioMode(mode);
+  if (!how) return nullptr;
+  FILE* stream = std::fopen(path, how);
+  if (!stream && mode == kFileModeRead && errno == ENOENT) {
+    std::string resolved;
+    if (resolveNoCase(path, resolved)) stream = std::fopen(resolved.c_str(), how);
+  }
+  if (stream && isFolder(stream)) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
+}  // namespace
+
+IOFileImpNative::~IOFileImpNative() { close(); }
+
+void IOFileImpNative::close() {
+  if (m_pStream) {
+    std::fclose(m_pStream);
+    m_pStream = nullptr;
+  }
+}
+
+size_t IOFileImpNative::read(size_t size, void* buffer) {
+  if (!m_pStream || size == 0) return 0;
+  return std::fread(buffer, 1, size, m_pStream);
+}
+
+size_t IOFileImpNative::write(size_t size, const void* data) {
+  if (!m_pStream || size == 0) return 0;
+  return std::fwrite(data, 1, size, m_pStream);
+}
+
+bool IOFileImpNative::seek(uint8_t origin, int64_t offset) {
+  if (!m_pStream) return false;
+  int whence = origin == kSeekEnd ? SEEK_END : (origin == kSeekCurrent ? SEEK_CUR : SEEK_SET);
+  return ::fseeko(m_pStream, static_cast<off_t>(offset), whence) == 0;
+}
+
+int64_t IOFileImpNative::tell() {
+  if (!m_pStream) return -1;
+  return static_cast<int64_t>(::ftello(m_pStream));
+}
+
+bool IOFileImpNative::isEOF() { return !m_pStream || std::feof(m_pStream) != 0; }
+
+int64_t IOFileImpNative::getSize() {
+  if (!m_pStream) return -1;
+  off_t here = ::ftello(m_pStream);
+  if (here < 0 || ::fseeko(m_pStream, 0, SEEK_END) != 0) return -1;
+  off_t size = ::ftello(m_pStream);
+  ::fseeko(m_pStream, here, SEEK_SET);
+  return static_cast<int64_t>(size);
+}
+
+bool IOFileImpNative::rename(const TavWString& from, const TavWString& to) {
+  return renameNativeFile(from, to);
+}
+
+IODirImplementationNative::~IODirImplementationNative() { close(); }
+
+void IODirImplementationNative::close() {
+  if (m_pSearch) {
+    if (m_pSearch->dir) ::closedir(m_pSearch->dir);
+    delete m_pSearch;
+    m_pSearch = nullptr;
+  }
+}
+
+bool IODirImplementationNative::list(const TavWString& folderPath, TavPathList& out,
+                                     TavPathList* subfolders, uint32_t kindFlags) {
+  if (!m_pSearch || !m_pSearch->dir) return true;
+  DIR* dir = m_pSearch->dir;
+  ::rewinddir(dir);
+  std::vector<std::pair<std::string, bool>> entries;
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    bool folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st;
+      folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    entries.emplace_back(entry->d_name, folder);
+  }
+  // Sorted by name, so the load order is the same on every machine.
+  std::sort(entries.begin(), entries.end(),
+            [](const std::pair<std::string, bool>& a, const std::pair<std::string, bool>& b) {
+              return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
+            });
+  TavWString prefix = folderPath + "/";
+  for (const auto& entry : entries) {
+    TavWString full = prefix + TavWString(entry.first.c_str());
+    if (entry.second && subfolders) subfolders->pushBack(full);
+    if (entry.second ? (kindFlags & kListFolders) : (kindFlags & kListFiles)) out.pushBack(full);
+  }
+  return true;
+}
+
+IODirImplementation* IODirImplementationNative::openSubdirectory(const TavWString& path) {
+  return openNativeDir(path);
+}
+
+IOFileImplementation* openNativeFile(const TavWString& path, uint8_t mode) {
+  SetHeap heap(kHeapGeneral);
+  TavWStringToChar native(path);
+  FILE* stream = openStream(native.c_str(), mode);
+  if (!stream) return nullptr;
+  IOFileImplementation* file = new (std::nothrow) IOFileImpNative(stream);
+  if (!file) std::fclose(stream);
+  return file;
+}
+
+void* readNativeFile(const TavWString& path, size_t& outSize) {
+  SetHeap heap(kHeapGeneral);
+  outSize = 0;
+  TavWStringToChar native(path);
+  FILE* stream = openStream(native.c_str(), kFileModeRead);
+  struct stat st;
+  if (!stream || ::fstat(::fileno(stream), &st) != 0 || st.st_size < 0) {
+    TAV_LOG_AT("Error: Can't find the file \"%s\".", native.c_str());
+    if (stream) std::fclose(stream);
+    return nullptr;
+  }
+  size_t size = static_cast<size_t>(st.st_size);
+  if (static_cast<uint64_t>(st.st_size) > SIZE_MAX / 2) {
+    TAV_LOG_AT("Error: Not enough memory.");
+    std::fclose(stream);
+    return nullptr;
+  }
+  void* buffer = memoryAllocate(size, 16, kHeapGeneral);
+  if (!buffer) {
+    TAV_LOG_AT("Error: Not enough memory.");
+    std::fclose(stream);
+    return nullptr;
+  }
+  // Read until the size is reached or the stream ends: a file that shrank since its size was
+  // taken reports only the bytes that were really read.
+  size_t got = 0;
+  while (got < size) {
+    size_t n = std::fread(static_cast<char*>(buffer) + got, 1, size - got, stream);
+    if (n == 0) break;
+    got += n;
+  }
+  std::fclose(stream);
+  if (got == 0) {
+    memoryFree(buffer);
+    TAV_LOG_AT("Error: Failed to load file into memory.");
+    return nullptr;
+  }
+  outSize = got;
+  return buffer;
+}
+
+IODirImplementation* openNativeDir(const TavWString& path) {
+  SetHeap heap(kHeapGeneral);
+  TavWStringToChar native(path);
+  // A longer path would have to be cut, and the wrong folder listed: refuse it.
+  if (native.byteLength() > kMaxNativeDirPath) return nullptr;
+  const char* where = native.byteLength() ? native.c_str() : ".";
+  DIR* dir = ::opendir(where);
+  if (!dir && errno == ENOENT) {
+    std::string resolved;
+    if (resolveNoCase(where, resolved)) dir = ::opendir(resolved.c_str());
+  }
+  if (!dir) return nullptr;
+  NativeDirSearch* search = new (std::nothrow) NativeDirSearch{dir};
+  if (!search) {
+    ::closedir(dir);
+    return nullptr;
+  }
+  IODirImplementation* impl = new (std::nothrow) IODirImplementationNative(search);
+  if (!impl) {
+    ::closedir(dir);
+    delete search;
+  }
+  return impl;
+}
+
+bool renameNativeFile(const TavWString& from, const TavWString& to) {
+  TavWStringToChar a(from), b(to);
+  return std::rename(a.c_str(), b.c_str()) == 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdio>
+
+#include "engine/files/IOFileImplementation.h"
+
+// The native back end over stdio streams and POSIX folders.
+//
+// Platform notes: paths are used as given ("/" is already the separator); reads and folder
+// opens that miss fall back to a case-insensitive match of each path component, since data
+// authored on case-insensitive systems may differ in case; folder listings are sorted by name.
+
+class IOFileImpNative : public IOFileImplementation {
+public:
+  explicit IOFileImpNative(FILE* stream) : m_pStream(stream) {}
+  ~IOFileImpNative() override;
+
+  void close() override;
+  size_t read(size_t size, void* buffer) override;
+  size_t write(size_t size, const void* data) override;
+  bool seek(uint8_t origin, int64_t offset) override;
+  int64_t tell() override;
+  bool isEOF() override;
+  int64_t getSize() override;
+  bool rename(const TavWString& from, const TavWString& to) override;
+
+private:
+  FILE* m_pStream;
+};
+
+struct NativeDirSearch;
+
+class IODirImplementationNative : public IODirImplementation {
+public:
+  explicit IODirImplementationNative(NativeDirSearch* search) : m_pSearch(search) {}
+  ~IODirImplementationNative() override;
+
+  void close() override;
+  bool list(const TavWString& folderPath, TavPathList& out, TavPathList* subfolders,
+            uint32_t kindFlags) override;
+  IODirImplementation* openSubdirectory(const TavWString& path) override;
+
+private:
+  NativeDirSearch* m_pSearch;
+};
+
+// The longest folder path a search accepts (bytes of its native form); longer paths fail.
+constexpr size_t kMaxNativeDirPath = 260;
+
+// Opens a native file in one of the four modes; null when it cannot be opened (or is a folder).
+IOFileImplementation* openNativeFile(const TavWString& path, uint8_t mode);
+// The whole file in a new 16-byte aligned buffer from the General heap (free with memoryFree),
+// or null; outSize is the number of bytes actually read.
+void* readNativeFile(const TavWString& path, size_t& outSize);
+// A folder search, or null when the folder cannot be opened or its path is too long.
+IODirImplementation* openNativeDir(const TavWString& path);
+// The C library's rename; true on success.
+bool renameNativeFile(const TavWString& from, const TavWString& to);

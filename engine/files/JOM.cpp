@@ -1,0 +1,793 @@
+#include "engine/files/JOM.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Utf.h"
+
+// ---- number text ---------------------------------------------------------------------------
+
+namespace {
+
+// Writes a number so that it reads back to the same double: integral values below 2^53 as plain
+// integers, other finite values in the shortest form that reads back exactly, non-finite values
+// as null (JSON has no form for them). Returns the characters written (at most 32).
+size_t formatNumber(double v, char* out) {
+  if (!std::isfinite(v)) {
+    std::memcpy(out, "null", 4);
+    return 4;
+  }
+  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+    long long i = static_cast<long long>(v);
+    if (i == 0 && std::signbit(v)) {
+      std::memcpy(out, "-0", 2);
+      return 2;
+    }
+    std::to_chars_result r = std::to_chars(out, out + 32, i);
+    return static_cast<size_t>(r.ptr - out);
+  }
+  std::to_chars_result r = std::to_chars(out, out + 32, v);
+  return static_cast<size_t>(r.ptr - out);
+}
+
+// The number text as read: digits, signs, "E", "e" and "."; the longest prefix that forms a
+// number counts (as the C library's atof takes it), and none gives 0.
+double parseNumber(const char* begin, const char* end) {
+  const char* p = begin;
+  if (p < end && *p == '+') ++p;
+  // Plain integers of up to 15 digits are exact in a double.
+  const char* q = p;
+  bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  if (q < end && end - q <= 15) {
+    long long value = 0;
+    const char* d = q;
+    for (; d < end && *d >= '0' && *d <= '9'; ++d) value = value * 10 + (*d - '0');
+    if (d == end) return negative ? (value == 0 ? -0.0 : -static_cast<double>(value)) : static_cast<double>(value);
+  }
+  double value = 0.0;
+  std::from_chars_result r = std::from_chars(p, end, value);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: the C library's answer (infinity, or 0 for underflow).
+    char buffer[128];
+    size_t n = static_cast<size_t>(end - p) < sizeof buffer - 1 ? static_cast<size_t>(end - p) : sizeof buffer - 1;
+    std::memcpy(buffer, p, n);
+    buffer[n] = 0;
+    return std::strtod(buffer, nullptr);
+  }
+  if (r.ec != std::errc()) return 0.0;
+  return value;
+}
+
+// The bytes number text is made of.
+inline bool isNumberByte(char d) {
+  return (d >= '0' && d <= '9') || d == '+' || d == '-' || d == 'e' || d == 'E' || d == '.';
+}
+
+// ---- writer --------------------------------------------------------------------------------
+
+// For each ASCII byte: 1 when a JSON string holds it as it is, 0 when it is written escaped
+// (control characters, the double quote, the backslash and the slash).
+struct PlainTable {
+  bool plain[128];
+  constexpr PlainTable() : plain() {
+    for (int c = 0; c < 128; ++c) plain[c] = c >= 0x20 && c != '"' && c != '\\' && c != '/';
+  }
+};
+constexpr PlainTable kPlain;
+
+// Appends JSON text to one growing buffer of units: uint16_t (UTF-16) or char (UTF-8). The
+// buffer doubles when it must grow; each token makes room once for its longest form and is then
+// written without further checks.
+template <class Unit>
+class Writer {
+public:
+  Writer() { grow(256); }
+  ~Writer() { ::operator delete(m_pBegin); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  const Unit* data() const { return m_pBegin; }
+  size_t size() const { return static_cast<size_t>(m_pPos - m_pBegin); }
+  // False once a size limit or an allocation failed; the text is then cut short.
+  bool ok() const { return m_bOk; }
+
+  // Room for n more units.
+  bool ensure(size_t n) {
+    if (static_cast<size_t>(m_pEnd - m_pPos) >= n) return true;
+    return grow(n);
+  }
+  void put(char c) {
+    if (ensure(1)) *m_pPos++ = static_cast<Unit>(static_cast<unsigned char>(c));
+  }
+  void put(const char* text, size_t n) {
+    if (!ensure(n)) return;
+    for (size_t i = 0; i < n; ++i) m_pPos[i] = static_cast<Unit>(static_cast<unsigned char>(text[i]));
+    m_pPos += n;
+  }
+
+  void writeString(const TavWString* text) {
+    const uint16_t* u = text ? text->units() : nullptr;
+    const uint32_t n = text && text->size() ? text->size() - 1 : 0;
+    // The quotes and every unit in its plain form; escapes and UTF-8 sequences make more room.
+    if (!ensure(static_cast<size_t>(n) + 2)) return;
+    *m_pPos++ = '"';
+    uint32_t i = 0;
+    while (i < n) {
+      // A run of units copied as they are (room for them and the closing quote is there:
+      // every earlier unit took at least one unit of the room made).
+      Unit* dst = m_pPos;
+      uint32_t k = i;
+      if (sizeof(Unit) == 2) {
+        while (k < n && (u[k] >= 0x80 || kPlain.plain[u[k]])) *dst++ = static_cast<Unit>(u[k++]);
+      } else {
+        while (k < n && u[k] < 0x80 && kPlain.plain[u[k]]) *dst++ = static_cast<Unit>(u[k++]);
+      }
+      m_pPos = dst;
+      i = k;
+      if (i >= n) break;
+      const uint16_t c = u[i++];
+      // At most six units for this unit, and the room for the rest of the text and the quote.
+      if (!ensure(6 + (n - i) + 1)) return;
+      switch (c) {
+        case '\b': putRaw("\\b", 2); continue;
+        case '\f': putRaw("\\f", 2); continue;
+        case '\n': putRaw("\\n", 2); continue;
+        case '\r': putRaw("\\r", 2); continue;
+        case '\t': putRaw("\\t", 2); continue;
+        case '"': putRaw("\\\"", 2); continue;
+        case '\\': putRaw("\\\\", 2); continue;
+        case '/': putRaw("\\/", 2); continue;
+        default: break;
+      }
+      if (c < 0x20) {
+        // Other control characters as \u escapes, so the text is valid JSON for any reader.
+        const char esc[6] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+        putRaw(esc, 6);
+      } else {
+        // UTF-8 output: a surrogate pair becomes one 4-byte sequence.
+        uint32_t cp = c;
+        if (isHighSurrogate(c) && i < n && isLowSurrogate(u[i])) cp = combineSurrogates(c, u[i++]);
+        char bytes[5];
+        putRaw(bytes, utf8EncodeCodePoint(cp, bytes));
+      }
+    }
+    if (ensure(1)) *m_pPos++ = '"';
+  }
+
+  void writeValue(const JOM::Value* v) {
+    if (!v) {
+      put("null", 4);
+      return;
+    }
+    switch (v->getKind()) {
+      case JOM::KindTrue: put("true", 4); return;
+      case JOM::KindFalse: put("false", 5); return;
+      case JOM::KindString: writeString(static_cast<const JOM::ValueString*>(v)->getString()); return;
+      case JOM::KindNumber: {
+        char buffer[40];
+        put(buffer, formatNumber(static_cast<const JOM::ValueNum*>(v)->getValue(), buffer));
+        return;
+      }
+      case JOM::KindObject: writeObject(static_cast<const JOM::ValueObj*>(v)->getObject()); return;
+      case JOM::KindArray: writeArray(static_cast<const JOM::ValueArray*>(v)->getArray()); return;
+      default: put("null", 4); return;
+    }
+  }
+
+  void writeObject(const JOM::Object* object) {
+    put('{');
+    if (object) {
+      bool first = true;
+      auto* const end = object->end();
+      for (auto* n = object->begin(); n != end;) {
+        // The next member's node, key text and value are separate blocks: start loading them
+        // while this member is written.
+        auto* const following = object->next(n);
+        if (following != end) {
+          __builtin_prefetch(following->value);
+          __builtin_prefetch(following->key.units());
+        }
+        if (!first) put(',');
+        first = false;
+        writeString(&n->key);
+        put(':');
+        writeValue(n->value);
+        n = following;
+      }
+    }
+    put('}');
+  }
+
+  void writeArray(const JOM::Array* array) {
+    put('[');
+    if (array) {
+      const uint32_t n = array->size();
+      const JOM::Value* const* items = array->data();
+      for (uint32_t i = 0; i < n; ++i) {
+        if (i + 2 < n) __builtin_prefetch(items[i + 2]);
+        if (i) put(',');
+        writeValue(items[i]);
+      }
+    }
+    put(']');
+  }
+
+  // The text as a new string (the UTF-16 writer's buffer becomes the string's storage).
+  TavWString* result() {
+    TavWString* text = new TavWString();
+    if (sizeof(Unit) == 2 && m_bOk && ensure(1)) {
+      text->adoptBuffer(reinterpret_cast<uint16_t*>(m_pBegin), static_cast<uint32_t>(m_pEnd - m_pBegin),
+                        static_cast<uint32_t>(size()));
+      m_pBegin = m_pPos = m_pEnd = nullptr;
+      m_bOk = false;
+    } else if (m_pBegin) {
+      text->assign(reinterpret_cast<const uint16_t*>(m_pBegin), static_cast<uint32_t>(size()));
+    }
+    return text;
+  }
+
+private:
+  // Writes n units into room already made.
+  void putRaw(const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i) m_pPos[i] = static_cast<Unit>(static_cast<unsigned char>(text[i]));
+    m_pPos += n;
+  }
+
+  bool grow(size_t n) {
+    if (!m_bOk) return false;
+    const size_t used = size();
+    const size_t capacity = static_cast<size_t>(m_pEnd - m_pBegin);
+    // The text must fit a 32-bit unit count with its terminator.
+    constexpr size_t kLimit = 0xFFFFFFF0u;
+    if (n > kLimit - used) {
+      fail();
+      return false;
+    }
+    size_t wanted = capacity < kLimit / 2 ? capacity * 2 : kLimit;
+    if (wanted < used + n) wanted = used + n;
+    Unit* buffer = static_cast<Unit*>(::operator new(wanted * sizeof(Unit), std::nothrow));
+    if (!buffer) {
+      fail();
+      return false;
+    }
+    if (used) std::memcpy(buffer, m_pBegin, used * sizeof(Unit));
+    ::operator delete(m_pBegin);
+    m_pBegin = buffer;
+    m_pPos = buffer + used;
+    m_pEnd = buffer + wanted;
+    return true;
+  }
+
+  void fail() {
+    if (m_bOk) TAV_ASSERT_MSG(false, "JSON text too long");
+    m_bOk = false;
+  }
+
+  Unit* m_pBegin = nullptr;
+  Unit* m_pPos = nullptr;
+  Unit* m_pEnd = nullptr;
+  bool m_bOk = true;
+};
+
+TavWString* asciiText(const char* text, size_t n) { return new TavWString(text, n); }
+
+// ---- reader --------------------------------------------------------------------------------
+
+// The parse steps over a reader type R. JOM::parse runs them over StringReader directly (its
+// nextChar is final, so the calls inline) and over any other Reader through its virtual call.
+template <class R>
+class Parser {
+public:
+  explicit Parser(R& reader) : m_reader(reader), m_iDepth(0) {}
+
+  // Reads an object into the given (empty) one; false on any failure (the caller deletes what
+  // was built).
+  bool parseObject(JOM::Object& object) {
+    if (!skipTo('{') || !take('{')) return false;
+    if (m_iDepth >= JOM::kMaxDepth) return false;
+    // One key string per nesting level, reused by every member read at that level.
+    if (m_keys.size() <= static_cast<size_t>(m_iDepth)) m_keys.resize(static_cast<size_t>(m_iDepth) + 1);
+    const size_t level = static_cast<size_t>(m_iDepth++);
+    bool first = true;
+    for (;;) {
+      if (!(first ? skipTo('"', '}') : skipTo(',', '}'))) return false;
+      first = false;
+      char c = nextByte();
+      if (c == ',') {
+        if (!skipTo('"')) return false;
+        c = nextByte();
+      }
+      if (c == '}') {
+        --m_iDepth;
+        return true;
+      }
+      // A double quote: the key, ":", the value.
+      m_reader.pushBack();
+      if (!readString()) return false;
+      m_keys[level].assign(m_units.data(), static_cast<uint32_t>(m_units.size()));
+      if (!skipTo(':') || !take(':')) return false;
+      JOM::Value* value = parseValue();
+      if (!value) return false;
+      object.insertValue(m_keys[level], value);
+    }
+  }
+
+private:
+  bool parseArray(JOM::Array& array) {
+    if (!skipTo('[') || !take('[')) return false;
+    if (m_iDepth >= JOM::kMaxDepth) return false;
+    ++m_iDepth;
+    bool first = true;
+    for (;;) {
+      if (!(first ? skipTo() : skipTo(',', ']'))) return false;
+      first = false;
+      size_t length;
+      const char* p = m_reader.next(length);
+      if (p && *p == ',') {
+        skipTo();
+        p = m_reader.next(length);
+      }
+      if (!p) return false;
+      if (*p == ']') {
+        --m_iDepth;
+        return true;
+      }
+      m_reader.pushBack();
+      JOM::Value* value = parseValue();
+      if (!value) return false;
+      array.add(value);
+    }
+  }
+
+  JOM::Value* parseValue() {
+    if (!skipTo()) return nullptr;
+    size_t length;
+    const char* p = m_reader.next(length);
+    const char c = *p;
+    if (c == '"') {
+      m_reader.pushBack();
+      // A string cut short keeps what was read; the next structural check decides.
+      readString();
+      return new JOM::ValueString(m_units.data(), static_cast<uint32_t>(m_units.size()));
+    }
+    if (c == '{') {
+      m_reader.pushBack();
+      JOM::ValueObj* value = new JOM::ValueObj();
+      if (parseObject(*value->getObject())) return value;
+      delete value;
+      return nullptr;
+    }
+    if (c == '[') {
+      m_reader.pushBack();
+      JOM::ValueArray* value = new JOM::ValueArray();
+      if (parseArray(*value->getArray())) return value;
+      delete value;
+      return nullptr;
+    }
+    if (c >= 'a' && c <= 'z') {
+      char word[20];
+      size_t n = 0;
+      word[n++] = c;
+      while ((p = m_reader.next(length)) != nullptr) {
+        if (*p < 'a' || *p > 'z') {
+          m_reader.pushBack();
+          break;
+        }
+        if (n == 19) return nullptr;  // longer than any word we know
+        word[n++] = *p;
+      }
+      if (n == 4 && std::memcmp(word, "null", 4) == 0) return new JOM::Value();
+      if (n == 4 && std::memcmp(word, "true", 4) == 0) return new JOM::Value(true);
+      if (n == 5 && std::memcmp(word, "false", 5) == 0) return new JOM::Value(false);
+      return nullptr;
+    }
+    // A number: up to 127 bytes of digits, signs, "E", "e" and "."; a byte outside that set
+    // right away gives 0 without being consumed.
+    if constexpr (std::is_same<R, JOM::StringReader>::value) {
+      // Straight from the text: the first byte was read above, the rest is scanned in place.
+      if (!isNumberByte(c)) {
+        m_reader.pushBack();
+        return new JOM::ValueNum(0.0);
+      }
+      size_t available;
+      const char* rest = m_reader.rest(available);
+      size_t n = 0;
+      while (n < available && n < 126 && isNumberByte(rest[n])) ++n;
+      m_reader.skip(n);
+      char text[128];
+      text[0] = c;
+      std::memcpy(text + 1, rest, n);
+      return new JOM::ValueNum(parseNumber(text, text + n + 1));
+    }
+    m_reader.pushBack();
+    char text[128];
+    size_t n = 0;
+    while (n < 127 && (p = m_reader.next(length)) != nullptr) {
+      const char d = *p;
+      if (isNumberByte(d)) {
+        text[n++] = d;
+      } else {
+        m_reader.pushBack();
+        break;
+      }
+    }
+    return new JOM::ValueNum(parseNumber(text, text + n));
+  }
+
+  // Clears the units, skips to a double quote and reads the string after it into the units.
+  // False for no opening quote, a bad \u escape, or the end of input before the closing quote;
+  // the units then hold what was read.
+  bool readString() {
+    m_units.clear();
+    return skipTo('"') && take('"') && readStringBody();
+  }
+
+  // Over a StringReader: appends the run of plain ASCII bytes that comes next (no quote,
+  // backslash or 0 byte) straight from the text.
+  void takePlainRun() {
+    if constexpr (std::is_same<R, JOM::StringReader>::value) {
+      if (m_reader.hasPushedBack()) return;
+      size_t available;
+      const char* text = m_reader.rest(available);
+      size_t n = 0;
+      while (n < available) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c == '"' || c == '\\' || c == 0 || c >= 0x80) break;
+        ++n;
+      }
+      if (n == 0) return;
+      const size_t at = m_units.size();
+      m_units.resize(at + n);
+      uint16_t* out = m_units.data() + at;
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
+      m_reader.skip(n);
+    }
+  }
+
+  bool readStringBody() {
+    size_t length;
+    const char* p;
+    for (;;) {
+      takePlainRun();
+      if ((p = m_reader.next(length)) == nullptr) break;
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '"') return true;
+      if (c == '\\') {
+        p = m_reader.next(length);
+        if (!p) return false;
+        switch (*p) {
+          case '"': m_units.push_back('"'); break;
+          case '/': m_units.push_back('/'); break;
+          case '\\': m_units.push_back('\\'); break;
+          case 'b': m_units.push_back('\b'); break;
+          case 'f': m_units.push_back('\f'); break;
+          case 'n': m_units.push_back('\n'); break;
+          case 'r': m_units.push_back('\r'); break;
+          case 't': m_units.push_back('\t'); break;
+          case 'u': {
+            uint16_t unit;
+            if (!readHex4(unit)) return false;
+            m_units.push_back(unit);
+            break;
+          }
+          default: break;  // an unknown escape is dropped with its backslash
+        }
+        continue;
+      }
+      if (c < 0x80) {
+        m_units.push_back(c);
+        continue;
+      }
+      size_t consumed;
+      bool malformed;
+      uint32_t cp = utf8DecodeQuiet(p, length, consumed, malformed);
+      uint16_t units[2];
+      size_t count;
+      utf16Encode(cp, units, count);
+      m_units.push_back(units[0]);
+      if (count == 2) m_units.push_back(units[1]);
+    }
+    return false;
+  }
+
+  bool readHex4(uint16_t& unit) {
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) {
+      size_t length;
+      const char* p = m_reader.next(length);
+      if (!p) return false;
+      const char c = *p;
+      unsigned d;
+      if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+      else return false;
+      value = value * 16 + d;
+    }
+    unit = static_cast<uint16_t>(value);
+    return true;
+  }
+
+  // Skips white space, control and non-ASCII characters and comments; the first other byte
+  // stays next. With expected bytes, answers whether that byte is one of them; without, true.
+  // False at the end of input and for a "/" that starts no comment.
+  bool skipTo() { return skipToAny(0, 0, false); }
+  bool skipTo(char a) { return skipToAny(a, a, true); }
+  bool skipTo(char a, char b) { return skipToAny(a, b, true); }
+
+  bool skipToAny(char a, char b, bool expected) {
+    size_t length;
+    const char* p;
+    while ((p = m_reader.next(length)) != nullptr) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c <= 32 || c >= 128) continue;
+      if (c == '/') {
+        p = m_reader.next(length);
+        if (!p) return false;
+        if (*p == '/') {
+          while ((p = m_reader.next(length)) != nullptr && *p != '\n') {
+          }
+          if (!p) return false;
+          continue;
+        }
+        if (*p == '*') {
+          bool star = false;
+          while ((p = m_reader.next(length)) != nullptr) {
+            if (star && *p == '/') break;
+            star = *p == '*';
+          }
+          if (!p) return false;
+          continue;
+        }
+        m_reader.pushBack();
+        return false;
+      }
+      m_reader.pushBack();
+      if (!expected) return true;
+      return static_cast<char>(c) == a || static_cast<char>(c) == b;
+    }
+    return false;
+  }
+
+  // Consumes the next byte when it is c.
+  bool take(char c) {
+    size_t length;
+    const char* p = m_reader.next(length);
+    if (p && *p == c) return true;
+    if (p) m_reader.pushBack();
+    return false;
+  }
+
+  char nextByte() {
+    size_t length;
+    const char* p = m_reader.next(length);
+    return p ? *p : 0;
+  }
+
+  R& m_reader;
+  int32_t m_iDepth;
+  std::vector<uint16_t> m_units;
+  std::vector<TavWString> m_keys;
+};
+
+// Array and object getters share the unwrapping rule: an array of exactly one element stands
+// for that element.
+const JOM::Value* unwrap(const JOM::Value* v) {
+  if (v && v->getKind() == JOM::KindArray) {
+    const JOM::Array* a = static_cast<const JOM::ValueArray*>(v)->getArray();
+    if (a && a->size() == 1) return (*a)[0];
+  }
+  return v;
+}
+
+JOM::Object* valueObject(const JOM::Value* v) {
+  v = unwrap(v);
+  return v && v->getKind() == JOM::KindObject ? static_cast<const JOM::ValueObj*>(v)->getObject() : nullptr;
+}
+
+JOM::Array* valueArray(const JOM::Value* v) {
+  return v && v->getKind() == JOM::KindArray ? static_cast<const JOM::ValueArray*>(v)->getArray() : nullptr;
+}
+
+bool valueBool(const JOM::Value* v) {
+  v = unwrap(v);
+  return v && v->getKind() == JOM::KindTrue;
+}
+
+float valueFloat(const JOM::Value* v) {
+  v = unwrap(v);
+  if (!v) return 0.0f;
+  if (v->getKind() == JOM::KindNumber) return static_cast<float>(static_cast<const JOM::ValueNum*>(v)->getValue());
+  if (v->getKind() == JOM::KindString) {
+    const TavWString* s = static_cast<const JOM::ValueString*>(v)->getString();
+    return s ? s->toFloat() : 0.0f;
+  }
+  return 0.0f;
+}
+
+int32_t valueInt(const JOM::Value* v) {
+  v = unwrap(v);
+  if (!v) return 0;
+  if (v->getKind() == JOM::KindNumber) {
+    // Toward zero, saturating (not-a-number gives 0).
+    double d = static_cast<const JOM::ValueNum*>(v)->getValue();
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(d);
+  }
+  if (v->getKind() == JOM::KindString) {
+    const TavWString* s = static_cast<const JOM::ValueString*>(v)->getString();
+    return s ? s->toInt() : 0;
+  }
+  return 0;
+}
+
+TavWString* valueString(const JOM::Value* v) {
+  v = unwrap(v);
+  return v ? v->toString() : nullptr;
+}
+
+}  // namespace
+
+// ---- values --------------------------------------------------------------------------------
+
+TavWString* JOM::Value::toString() const {
+  switch (m_iKind) {
+    case KindTrue: return asciiText("true", 4);
+    case KindFalse: return asciiText("false", 5);
+    default: return asciiText("null", 4);
+  }
+}
+
+TavWString* JOM::Value::toJSON() const { return toString(); }
+
+TavWString* JOM::ValueNum::toString() const {
+  char buffer[40];
+  return asciiText(buffer, formatNumber(m_dValue, buffer));
+}
+
+TavWString* JOM::ValueNum::toJSON() const { return toString(); }
+
+TavWString* JOM::ValueString::toString() const { return m_bHasText ? new TavWString(m_text) : nullptr; }
+
+TavWString* JOM::ValueString::toJSON() const {
+  Writer<uint16_t> w;
+  w.writeString(getString());
+  return w.result();
+}
+
+TavWString* JOM::ValueObj::toString() const { return m_object.toJSON(); }
+TavWString* JOM::ValueObj::toJSON() const { return m_object.toJSON(); }
+
+TavWString* JOM::ValueArray::toString() const { return m_array.toJSON(); }
+TavWString* JOM::ValueArray::toJSON() const { return m_array.toJSON(); }
+
+// ---- objects and arrays --------------------------------------------------------------------
+
+JOM::Object::~Object() {
+  for (Node* n = begin(); n != end(); n = next(n)) {
+    delete n->value;
+    n->value = nullptr;
+  }
+}
+
+bool JOM::Object::insertValue(const TavWString& key, Value* value) {
+  if (insert(value, key) == end()) {
+    delete value;
+    return false;
+  }
+  return true;
+}
+
+bool JOM::Object::removeMember(const TavWString& key) {
+  Node* n = find(key);
+  if (n == end()) return false;
+  delete n->value;
+  n->value = nullptr;
+  return erase(n);
+}
+
+JOM::Value* JOM::Object::getValue(const TavWString& key) const {
+  Node* n = find(key);
+  return n == end() ? nullptr : n->value;
+}
+
+JOM::Object* JOM::Object::getObject(const TavWString& key) const { return valueObject(getValue(key)); }
+JOM::Array* JOM::Object::getArray(const TavWString& key) const { return valueArray(getValue(key)); }
+bool JOM::Object::getBool(const TavWString& key) const { return valueBool(getValue(key)); }
+float JOM::Object::getFloat(const TavWString& key) const { return valueFloat(getValue(key)); }
+int32_t JOM::Object::getInt(const TavWString& key) const { return valueInt(getValue(key)); }
+TavWString* JOM::Object::getString(const TavWString& key) const { return valueString(getValue(key)); }
+
+TavWString* JOM::Object::toJSON() const {
+  Writer<uint16_t> w;
+  w.writeObject(this);
+  return w.result();
+}
+
+void JOM::Object::toJSONUtf8(TavArray<char>& out) const {
+  Writer<char> w;
+  w.writeObject(this);
+  if (!w.ok() || !out.setSize(static_cast<uint32_t>(w.size()) + 1)) {
+    if (out.setSize(1)) out.data()[0] = 0;
+    return;
+  }
+  if (w.size()) std::memcpy(out.data(), w.data(), w.size());
+  out.data()[w.size()] = 0;
+}
+
+JOM::Array::~Array() {
+  for (uint32_t i = 0; i < m_uSize; ++i) {
+    delete m_pData[i];
+    m_pData[i] = nullptr;
+  }
+}
+
+JOM::Value* JOM::Array::getValue(uint32_t index) const { return (*this)[index]; }
+JOM::Object* JOM::Array::getObject(uint32_t index) const { return valueObject((*this)[index]); }
+JOM::Array* JOM::Array::getArray(uint32_t index) const { return valueArray((*this)[index]); }
+bool JOM::Array::getBool(uint32_t index) const { return valueBool((*this)[index]); }
+float JOM::Array::getFloat(uint32_t index) const { return valueFloat((*this)[index]); }
+int32_t JOM::Array::getInt(uint32_t index) const { return valueInt((*this)[index]); }
+TavWString* JOM::Array::getString(uint32_t index) const { return valueString((*this)[index]); }
+
+TavWString* JOM::Array::toJSON() const {
+  Writer<uint16_t> w;
+  w.writeArray(this);
+  return w.result();
+}
+
+// ---- readers and the document --------------------------------------------------------------
+
+const char* JOM::StringReader::nextChar() {
+  if (m_uPosition >= m_uLength) return nullptr;
+  const char* p = m_pText + m_uPosition;
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (c == 0) return nullptr;
+  size_t n = 1;
+  if (c >= 0x80) {
+    bool malformed;
+    utf8DecodeQuiet(p, m_uLength - m_uPosition, n, malformed);
+  }
+  m_uPosition += n;
+  m_uCharLength = n;
+  return p;
+}
+
+JOM::JOM() : m_pRoot(new Object()) {}
+
+JOM::~JOM() { delete m_pRoot; }
+
+void JOM::setRoot(Object* root) {
+  if (root == m_pRoot) return;
+  delete m_pRoot;
+  m_pRoot = root;
+}
+
+bool JOM::parse(Reader& reader) {
+  delete m_pRoot;
+  m_pRoot = nullptr;
+  Object* root = new Object();
+  bool ok;
+  if (StringReader* text = dynamic_cast<StringReader*>(&reader)) {
+    Parser<StringReader> parser(*text);
+    ok = parser.parseObject(*root);
+  } else {
+    Parser<Reader> parser(reader);
+    ok = parser.parseObject(*root);
+  }
+  if (!ok) {
+    delete root;
+    return false;
+  }
+  m_pRoot = root;
+  return true;
+}

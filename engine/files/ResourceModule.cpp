@@ -1,0 +1,77 @@
+#include "engine/files/ResourceModule.h"
+
+#include "engine/core/ClassFactory.h"
+#include "engine/core/FactoryManager.h"
+#include "engine/files/DataResource.h"
+#include "engine/files/EFS.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/JSONResource.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/files/StringResource.h"
+#include "engine/files/XmlResource.h"
+#include "engine/kernel/KeyboardManager.h"
+#include "engine/kernel/Kernel.h"
+#include "engine/kernel/StateManager.h"
+#include "engine/kernel/StylusManager.h"
+
+namespace {
+
+// The plain data extensions DataResource serves, in registration order.
+const char* const kDataExtensions[] = {"txt", "csv", "bin", "lua", "ttf", "psi", "wav", "ogg", "mp3"};
+
+template <class T>
+void registerFactory(const char* className) {
+  // The factory registers itself; the registry's holder owns it from then on.
+  new (std::nothrow) ClassFactoryInstance<T>(hashString(className));
+}
+
+// The StateManager's resource levels: a pushed state loads at its depth, a pop unloads the
+// levels above the new depth.
+void setCurrentResourceLevel(uint32_t level) { ResourceManager::getInstance()->setResourceLevel(level); }
+void unloadResourceLevel(uint32_t level, bool imagesOnly) {
+  ResourceManager::getInstance()->unloadResourceLevel(level, imagesOnly);
+}
+
+}  // namespace
+
+void initResourceModule() {
+  registerFactory<DataResource>("DataResource");
+  ResourceManager* manager = ResourceManager::getInstance();
+  for (const char* extension : kDataExtensions) {
+    manager->addResourceType(hashString("DataResource"), TavWString(extension));
+  }
+  registerFactory<StringResource>("StringResource");
+  manager->addResourceType(hashString("StringResource"), TavWString("str"));
+  ResourceLevelHooks hooks;
+  hooks.setCurrentLevel = &setCurrentResourceLevel;
+  hooks.unloadLevel = &unloadResourceLevel;
+  setResourceLevelHooks(hooks);
+}
+
+void shutdownResourceModule() {
+  clearResourceLevelHooks();
+  ResourceManager::destroyInstance();
+}
+
+void initPlatformModule() {
+  registerFactory<XmlResource>("XmlResource");
+  ResourceManager* manager = ResourceManager::getInstance();
+  manager->addResourceType(hashString("XmlResource"), TavWString("xml"));
+  manager->addResourceType(hashString("XmlResource"), TavWString("exml"));
+  registerJSONResourceType();
+  XmlResource::initStatics();
+  initArchiveKey();
+  // The kernel's shut-down runs the platform module's.
+  setPlatformShutdownHook(&shutdownPlatformModule);
+}
+
+void shutdownPlatformModule() {
+  unmountArchives();
+  XmlResource::releaseStatics();
+  FileManager::destroyInstance();
+  // The event manager's list owned the input managers and has deleted them: forget them.
+  StylusManager::clearInstance();
+  KeyboardManager::clearInstance();
+  unregisterClassFactory(hashString("XmlResource"));
+  unregisterClassFactory(hashString("StringResource"));
+}

@@ -1,0 +1,37 @@
+// The JSON reader over arbitrary bytes; a document that parses is written, read again and
+// written again: both texts must be the same (write-then-read gives the same tree), and the
+// UTF-16 and UTF-8 forms of the text must agree.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/core/TavWStringToChar.h"
+#include "engine/files/JOM.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tavFuzzInit();
+  // An exact-size copy with no terminator, so AddressSanitizer catches a read past the end.
+  std::vector<char> bytes(data, data + size);
+  JOM doc;
+  JOM::StringReader reader(bytes.data(), size);
+  if (!doc.parse(reader)) {
+    TAV_FUZZ_CHECK(doc.getRoot() == nullptr);
+    return 0;
+  }
+  TavArray<char> first;
+  doc.getRoot()->toJSONUtf8(first);
+  std::unique_ptr<TavWString> wide(doc.getRoot()->toJSON());
+  TavWStringToChar wideUtf8(*wide);
+  TAV_FUZZ_CHECK(wideUtf8.byteLength() == first.size() - 1);
+  TAV_FUZZ_CHECK(std::memcmp(wideUtf8.c_str(), first.data(), first.size() - 1) == 0);
+
+  JOM again;
+  JOM::StringReader reader2(first.data(), first.size() - 1);
+  TAV_FUZZ_CHECK(again.parse(reader2));
+  TavArray<char> second;
+  again.getRoot()->toJSONUtf8(second);
+  TAV_FUZZ_CHECK(second.size() == first.size());
+  TAV_FUZZ_CHECK(std::memcmp(first.data(), second.data(), first.size()) == 0);
+  return 0;
+}

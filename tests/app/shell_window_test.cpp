@@ -1,0 +1,484 @@
+// The shell in this process with a real window (the display comes from the test run's Xvfb).
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+#include <SDL/SDL_syswm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/MainLoop.h"
+#include "app/SDLApp.h"
+#include "app/ShellAudio.h"
+#include "app/StandinGraphics.h"
+#include "engine/kernel/InputListeners.h"
+#include "engine/kernel/StateManager.h"
+#include "platform/Backdrop.h"
+#include "platform/Browser.h"
+#include "platform/Resources.h"
+#include "engine/core/Assert.h"
+#include "engine/core/FactoryManager.h"
+#include <sys/stat.h>
+#include "platform/Window.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A display gamma ramp that reads as the identity and records every ramp set.
+struct RecordingGamma {
+  static std::vector<GammaRamp>& sets() {
+    static std::vector<GammaRamp> s;
+    return s;
+  }
+  static int& gets() {
+    static int n = 0;
+    return n;
+  }
+  static GammaRamp identity() {
+    GammaRamp r;
+    for (int i = 0; i < 256; ++i) r.red[i] = r.green[i] = r.blue[i] = static_cast<uint16_t>(i * 257);
+    return r;
+  }
+  static bool get(GammaRamp& r, void*) {
+    ++gets();
+    r = identity();
+    return true;
+  }
+  static bool set(const GammaRamp& r, void*) {
+    sets().push_back(r);
+    return true;
+  }
+  static bool isIdentity(const GammaRamp& r) { return std::memcmp(&r, &kIdentity, sizeof r) == 0; }
+  static const GammaRamp kIdentity;
+};
+const GammaRamp RecordingGamma::kIdentity = RecordingGamma::identity();
+constexpr GammaBackend kRecordingGamma{&RecordingGamma::get, &RecordingGamma::set, nullptr};
+
+bool refuseFullScreen(bool fullScreen) { return fullScreen; }
+bool refuseEverything(bool) { return true; }
+
+// Each test makes its own shell and takes it down again.
+class ShellTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    RecordingGamma::sets().clear();
+    RecordingGamma::gets() = 0;
+    platformSetGammaBackend(&kRecordingGamma);
+    clearStandinAudioCalls();
+  }
+  // The shell down, and the factories the resource layer's shut-down leaves registered removed
+  // too, so the next shell in this process can register them again.
+  static void takeDown() {
+    SDLApp::shutdown();
+    unregisterClassFactory(hashString("DataResource"));
+    unregisterClassFactory(hashString("JSONResource"));
+  }
+  void TearDown() override {
+    takeDown();
+    SDLApp::setModeTestHook(nullptr);
+    platformSetGammaBackend(nullptr);
+  }
+  // The shell, after the window's own first events (mapping, focus) have been handled, so the
+  // events a test pushes are the only ones.
+  static SDLApp* start(bool fullScreen) {
+    SDLApp* app = SDLApp::getInstance(fullScreen);
+    for (int i = 0; i < 4; ++i) {
+      SDL_Delay(30);
+      runMainLoop(1);
+    }
+    // The root state asked for full screen: keep the mode this test wants.
+    app->m_bRequestedFullScreen = fullScreen;
+    for (int i = 0; i < 4; ++i) {
+      SDL_Delay(30);
+      runMainLoop(1);
+    }
+    clearStandinAudioCalls();
+    return app;
+  }
+  static void push(const SDL_Event& e) {
+    SDL_Event copy = e;
+    ASSERT_EQ(SDL_PushEvent(&copy), 0);
+  }
+  static SDL_Event activation(bool gain, Uint8 mask) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_ACTIVEEVENT;
+    e.active.gain = gain ? 1 : 0;
+    e.active.state = mask;
+    return e;
+  }
+  static SDL_Event button(Uint8 type, Uint16 x, Uint16 y) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  static bool audioSaw(const std::string& call) {
+    const auto& calls = standinAudioCalls();
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  }
+};
+
+// Records the stylus events the listeners receive.
+class StylusRecorder : public StylusListener {
+public:
+  void onStylusDown(StylusEvent e) override { events.push_back("down " + pos(e)); }
+  void onStylusUp(StylusEvent e) override { events.push_back("up " + pos(e)); }
+  void onStylusMove(StylusEvent) override {}
+  static std::string pos(const StylusEvent& e) { return std::to_string(e.getX()) + "," + std::to_string(e.getY()); }
+  std::vector<std::string> events;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, FullScreenIsADesktopHighFourThreeWindowOverTheBackdrop) {
+  SDLApp* app = SDLApp::getInstance(true);
+  uint16_t dw = 0, dh = 0;
+  app->getDesktopSize(dw, dh);
+  ASSERT_GT(dw, 0);
+  uint16_t wantH = dh, wantW = static_cast<uint16_t>(1024u * dh / 768u);
+  if (wantW > dw) {
+    wantW = dw;
+    wantH = static_cast<uint16_t>(768u * dw / 1024u);
+  }
+  EXPECT_TRUE(app->isFullScreen());
+  EXPECT_EQ(app->getScreenWidth(), wantW);
+  EXPECT_EQ(app->getScreenHeight(), wantH);
+  EXPECT_TRUE(platformHasBackdrop());
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(platformGetGameWindowRect(x, y, w, h));
+  EXPECT_EQ(x, (dw - wantW) / 2);
+  EXPECT_EQ(y, (dh - wantH) / 2);
+  EXPECT_EQ(w, wantW);
+  EXPECT_EQ(h, wantH);
+  // Start-up: the gamma ramp was read once; audio module, then the audio manager.
+  EXPECT_EQ(RecordingGamma::gets(), 1);
+  ASSERT_GE(standinAudioCalls().size(), 2u);
+  EXPECT_EQ(standinAudioCalls()[0], "initAudioModule");
+  EXPECT_EQ(standinAudioCalls()[1], "AudioManager::getInstance");
+  char* title = nullptr;
+  SDL_WM_GetCaption(&title, nullptr);
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(title, "Wendrick");
+}
+
+TEST_F(ShellTest, RootStateRequestsFullScreenAndWindowedModeComesAtTheNextFrame) {
+  SDLApp* app = SDLApp::getInstance(true);
+  initGLState(1024, 768);
+  // Frame 1 creates the root state and pushes it, frame 2 completes the push.
+  app->runFrame();
+  app->runFrame();
+  ASSERT_NE(StateManager::getInstance()->getCurrentState(), nullptr);
+  EXPECT_EQ(StateManager::getInstance()->getCurrentState()->getClassID(), hashString("RootState"));
+  EXPECT_TRUE(app->m_bRequestedFullScreen);
+  EXPECT_TRUE(audioSaw("volumes 0.50 0.50"));
+  // The default gamma 0.5 is applied: one ramp set (the float round trip lowers some values).
+  ASSERT_EQ(RecordingGamma::sets().size(), 1u);
+  app->runFrame();
+  EXPECT_EQ(StateManager::getInstance()->getStateCount(), 1u);  // no second root state
+
+  clearStandinAudioCalls();
+  app->m_bRequestedFullScreen = false;
+  EXPECT_TRUE(app->isFullScreen());  // not before the next frame
+  app->runFrame();
+  EXPECT_FALSE(app->isFullScreen());
+  EXPECT_EQ(app->getScreenWidth(), 1024);
+  EXPECT_EQ(app->getScreenHeight(), 768);
+  EXPECT_FALSE(platformHasBackdrop());
+  uint16_t dw = 0, dh = 0;
+  app->getDesktopSize(dw, dh);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(platformGetGameWindowRect(x, y, w, h));
+  EXPECT_EQ(x, (dw - 1024) / 2);
+  EXPECT_EQ(y, (dh - 768) / 2);
+  EXPECT_TRUE(audioSaw("pauseAll 0"));  // the music resumes after the change
+  // The new context has the start-up OpenGL state again.
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  GLint depthFunc = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  EXPECT_EQ(depthFunc, GL_LEQUAL);
+  GLfloat projection[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  EXPECT_FLOAT_EQ(projection[0], 2.0f);   // x: 0..1 -> -1..1
+  EXPECT_FLOAT_EQ(projection[5], -2.0f);  // y points down
+  // The frames go on, and the state stack survived the change.
+  app->runFrame();
+  EXPECT_EQ(StateManager::getInstance()->getStateCount(), 1u);
+}
+
+TEST_F(ShellTest, RefusedFullScreenModeFallsBackToTheWindow) {
+  SDLApp::ModeTestHook hook{0, 0, &refuseFullScreen};
+  SDLApp::setModeTestHook(&hook);
+  LogCapture log;
+  SDLApp* app = SDLApp::getInstance(true);
+  EXPECT_FALSE(app->isFullScreen());
+  EXPECT_FALSE(app->m_bRequestedFullScreen);
+  EXPECT_EQ(app->getScreenWidth(), 1024);
+  EXPECT_EQ(app->getScreenHeight(), 768);
+  EXPECT_FALSE(platformHasBackdrop());
+  EXPECT_TRUE(log.contains("Couldn't set the full-screen video mode"));
+}
+
+TEST_F(ShellTest, ModeSizesFollowTheDesktop) {
+  struct Case {
+    uint16_t dw, dh, w, h;
+  } cases[] = {{1920, 1080, 1440, 1080}, {1280, 1024, 1280, 960}, {1024, 768, 1024, 768}, {1280, 720, 960, 720}};
+  for (const Case& c : cases) {
+    SDLApp::ModeTestHook hook{c.dw, c.dh, nullptr};
+    SDLApp::setModeTestHook(&hook);
+    SDLApp* app = SDLApp::getInstance(true);
+    EXPECT_EQ(app->getWindowWidth(), c.w) << c.dw << "x" << c.dh;
+    EXPECT_EQ(app->getWindowHeight(), c.h) << c.dw << "x" << c.dh;
+    takeDown();
+  }
+}
+
+TEST_F(ShellTest, WindowedModeRefusedEndsWithOne) {
+  SDLApp::ModeTestHook hook{0, 0, &refuseEverything};
+  SDLApp::setModeTestHook(&hook);
+  EXPECT_EXIT(SDLApp::getInstance(false), ::testing::ExitedWithCode(1), "Couldn't open the game window");
+}
+
+TEST_F(ShellTest, GammaIsScaledFromTheSavedRampAndRestoredAtShutDown) {
+  SDLApp* app = SDLApp::getInstance(false);
+  ASSERT_TRUE(app->isGammaSaved());
+  ASSERT_TRUE(app->setGamma(1.0f));
+  ASSERT_TRUE(app->setGamma(1.0f));
+  ASSERT_EQ(RecordingGamma::sets().size(), 2u);
+  EXPECT_EQ(std::memcmp(&RecordingGamma::sets()[0], &RecordingGamma::sets()[1], sizeof(GammaRamp)), 0);  // no compounding
+  EXPECT_GT(RecordingGamma::sets()[0].red[64], RecordingGamma::kIdentity.red[64]);  // brighter
+  takeDown();
+  ASSERT_EQ(RecordingGamma::sets().size(), 3u);
+  EXPECT_TRUE(RecordingGamma::isIdentity(RecordingGamma::sets().back()));
+  EXPECT_EQ(standinAudioCalls().back(), "shutdownAudioModule");
+}
+
+TEST_F(ShellTest, RefusedGammaIsNotAnError) {
+  platformSetGammaBackend(nullptr);  // Xvfb's own: refuses to set
+  SDLApp* app = SDLApp::getInstance(false);
+  app->setGamma(0.5f);  // whatever the display says, nothing breaks
+  app->runFrame();
+  SUCCEED();
+}
+
+TEST_F(ShellTest, MinimiseAndRestoreAsSdlOnX11ReportsThem) {
+  SDLApp* app = start(false);
+  EXPECT_GE(runMainLoop(3), 3u);
+  clearStandinAudioCalls();
+  push(activation(false, SDL_APPACTIVE | SDL_APPINPUTFOCUS));  // minimised
+  EXPECT_EQ(runMainLoop(3), 0u);
+  EXPECT_TRUE(app->isInactive());
+  EXPECT_FALSE(app->isFocused());
+  EXPECT_TRUE(audioSaw("pauseAll 1"));
+  push(activation(true, SDL_APPACTIVE));  // restored: the active state alone
+  EXPECT_EQ(runMainLoop(3), 3u);
+  EXPECT_FALSE(app->isInactive());
+  EXPECT_TRUE(audioSaw("pauseAll 0"));
+}
+
+TEST_F(ShellTest, ActivationMasksOtherThanBothLeaveTheFramesRunning) {
+  SDLApp* app = start(false);
+  struct Case {
+    bool gain;
+    Uint8 mask;
+    bool inactiveAfter;
+  } cases[] = {
+      {false, SDL_APPACTIVE, false},     // iconified alone: pauses, frames go on
+      {false, SDL_APPMOUSEFOCUS, false},
+      {false, SDL_APPINPUTFOCUS, false},
+      {false, SDL_APPACTIVE | SDL_APPINPUTFOCUS, true},
+      {true, SDL_APPINPUTFOCUS, true},  // input focus alone does not wake it
+      {true, SDL_APPACTIVE | SDL_APPINPUTFOCUS, false},
+  };
+  for (const Case& c : cases) {
+    clearStandinAudioCalls();
+    push(activation(c.gain, c.mask));
+    runMainLoop(1);
+    EXPECT_EQ(app->isInactive(), c.inactiveAfter) << int(c.mask) << " gain " << c.gain;
+    EXPECT_EQ(app->isFocused(), c.gain);
+    EXPECT_TRUE(audioSaw(c.gain ? "pauseAll 0" : "pauseAll 1"));
+  }
+}
+
+TEST_F(ShellTest, FirstMouseMoveAfterALossRefocusesAndResumesMusic) {
+  SDLApp* app = start(false);
+  push(activation(false, SDL_APPINPUTFOCUS));
+  runMainLoop(1);
+  ASSERT_FALSE(app->isFocused());
+  clearStandinAudioCalls();
+  SDL_Event move;
+  std::memset(&move, 0, sizeof move);
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 5;
+  push(move);
+  push(move);
+  runMainLoop(1);
+  EXPECT_TRUE(app->isFocused());
+  EXPECT_EQ(std::count(standinAudioCalls().begin(), standinAudioCalls().end(), "pauseAll 0"), 1);
+}
+
+TEST_F(ShellTest, ClicksReachTheListenersInOrderOneFrameLater) {
+  start(false);
+  StylusRecorder recorder;
+  runMainLoop(1);
+  push(button(SDL_MOUSEBUTTONDOWN, 100, 200));
+  push(button(SDL_MOUSEBUTTONUP, 101, 202));
+  runMainLoop(1);
+  runMainLoop(1);
+  ASSERT_EQ(recorder.events.size(), 2u);
+  EXPECT_EQ(recorder.events[0], "down 100,200");
+  EXPECT_EQ(recorder.events[1], "up 101,202");
+}
+
+TEST_F(ShellTest, WindowCloseEndsTheLoopAfterItsFrameEvenBehindOtherEvents) {
+  start(false);
+  SDL_Event quit;
+  std::memset(&quit, 0, sizeof quit);
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_EQ(runMainLoop(0), 1u);  // ends by itself, with the frame of the close
+  // A close drained by the pump behind a click.
+  push(button(SDL_MOUSEBUTTONDOWN, 1, 1));
+  push(quit);
+  EXPECT_EQ(runMainLoop(0), 1u);
+  // A close while inactive still ends the loop.
+  push(activation(false, SDL_APPACTIVE | SDL_APPINPUTFOCUS));
+  push(quit);
+  EXPECT_EQ(runMainLoop(0), 0u);
+}
+
+TEST_F(ShellTest, IgnoredEventTypesDoNothing) {
+  SDLApp* app = start(false);
+  for (Uint8 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONUP, SDL_SYSWMEVENT,
+                     SDL_VIDEORESIZE, SDL_VIDEOEXPOSE, SDL_USEREVENT}) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    SDL_SysWMmsg msg;
+    std::memset(&msg, 0, sizeof msg);
+    e.syswm.msg = &msg;  // SDL copies the message of a window-manager event
+    push(e);
+  }
+  EXPECT_EQ(runMainLoop(1), 1u);
+  EXPECT_FALSE(app->isInactive());
+}
+
+namespace {
+bool reportRestore(const GammaRamp& r, void*) {
+  if (RecordingGamma::isIdentity(r)) fprintf(stderr, "gamma restored\n");
+  return true;
+}
+constexpr GammaBackend kReportingGamma{&RecordingGamma::get, &reportRestore, nullptr};
+
+void runWithUnplannedEvent(Uint8 type) {
+  platformSetGammaBackend(&kReportingGamma);
+  SDLApp* app = SDLApp::getInstance(false);
+  app->setGamma(1.0f);
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  SDL_PushEvent(&e);
+  runMainLoop(2);
+}
+}  // namespace
+
+TEST_F(ShellTest, UnplannedEventEndsWithMinus99AfterRestoringGamma) {
+  for (Uint8 type : {Uint8(SDL_JOYBUTTONDOWN), Uint8(14), Uint8(20)}) {
+    EXPECT_EXIT(runWithUnplannedEvent(type), ::testing::ExitedWithCode(157),
+                "Unplanned for SDL Event\nSDLApp encounted an unplanned for SDL Event: " + std::to_string(type) +
+                    "\ngamma restored");
+  }
+}
+
+namespace {
+void expectPixel(GLenum buffer, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t px[4] = {1, 2, 3, 4};
+  glFinish();
+  glReadBuffer(buffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  EXPECT_EQ(px[0], r);
+  EXPECT_EQ(px[1], g);
+  EXPECT_EQ(px[2], b);
+}
+}  // namespace
+
+TEST_F(ShellTest, ErrorScreenIsOpaqueBlueInBothBuffers) {
+  SDLApp* app = SDLApp::getInstance(false);
+  initGLState(1024, 768);
+  app->runFrame();
+  expectPixel(GL_BACK, 0, 0, 0);
+  StandinGraphicsManager::getInstance()->showErrorScreen("m", "f", 1);
+  expectPixel(GL_BACK, 0, 0, 255);
+  app->swapBuffers();
+  expectPixel(GL_BACK, 0, 0, 255);  // whichever buffer comes back is blue too
+  app->runFrame();                  // a frame while the halt is not set clears again
+  expectPixel(GL_BACK, 0, 0, 0);
+}
+
+namespace {
+void haltInChild() {
+  setAssertMode(AssertMode::Halt);
+  SDLApp::getInstance(false);
+  SDL_Event quit;
+  std::memset(&quit, 0, sizeof quit);
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  TAV_ASSERT_MSG(false, "halting here");
+  fprintf(stderr, "returned from the halt\n");
+  std::_Exit(5);
+}
+}  // namespace
+
+TEST_F(ShellTest, FailedAssertionHaltsOnTheWindowUntilItIsClosed) {
+  EXPECT_EXIT(haltInChild(), ::testing::ExitedWithCode(0), "Assertion Failure\nhalting here");
+}
+
+TEST_F(ShellTest, DriverCheckFailureShowsTheDialogTextAndOpensTheSupportPage) {
+  TempDir tmp;
+  const std::string out = tmp.file("url.txt");
+  tmp.write("fake-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + out + "'\n");
+  const std::string helper = tmp.file("fake-open");
+  chmod(helper.c_str(), 0700);
+  platformSetOpenUrlProgram(helper.c_str());
+  SDLApp* app = SDLApp::getInstance(false);
+  EXPECT_TRUE(app->checkOpenGLDriver());
+  LogCapture log;
+  SDLApp::setDriverCheckFailureForTest(true);
+  EXPECT_FALSE(app->checkOpenGLDriver());
+  SDLApp::setDriverCheckFailureForTest(false);
+  platformWaitOpenUrlHelpers();
+  platformSetOpenUrlProgram(nullptr);
+  EXPECT_NE(log.messageBoxes().find("Video Card Driver Incompatible\nOpenGL 2.0 incompatible video card detected."),
+            std::string::npos)
+      << log.messageBoxes();
+  EXPECT_EQ(tmp.read("url.txt"), platformGetDialog(200)->supportUrl);
+}
+
+TEST_F(ShellTest, CursorsByNameSurviveAModeChange) {
+  SDLApp* app = SDLApp::getInstance(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);  // no cursor at first
+  app->setCursorByName("CURSOR");
+  EXPECT_STREQ(app->getCursorName(), "CURSOR");
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  app->setCursorByName("BLANK");
+  EXPECT_STREQ(app->getCursorName(), "BLANK");
+  app->m_bRequestedFullScreen = true;
+  app->runFrame();
+  ASSERT_TRUE(app->isFullScreen());
+  EXPECT_STREQ(app->getCursorName(), "BLANK");
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  app->setCursorByName("NO SUCH CURSOR");
+  EXPECT_EQ(app->getCursorName(), nullptr);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}

@@ -1,0 +1,96 @@
+// A small X client for the end-to-end tests, doing what a window manager or a screenshot tool
+// would: find a window, send it the close request, read a pixel, unmap and map it.
+//   xhelper find name|class TEXT   -> "id x y width height" (absolute position), exit 1 if none
+//   xhelper close ID               -> WM_DELETE_WINDOW client message, as a window manager sends
+//   xhelper pixel ID X Y           -> "r g b" of the window's pixel
+//   xhelper unmap ID | map ID      -> how SDL on X11 sees a minimise and a restore
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool matches(Display* dpy, Window w, bool byClass, const char* text) {
+  if (byClass) {
+    XClassHint hint;
+    if (!XGetClassHint(dpy, w, &hint)) return false;
+    bool ok = hint.res_class && std::strcmp(hint.res_class, text) == 0;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return ok;
+  }
+  char* name = nullptr;
+  if (!XFetchName(dpy, w, &name) || !name) return false;
+  bool ok = std::strcmp(name, text) == 0;
+  XFree(name);
+  return ok;
+}
+
+Window search(Display* dpy, Window w, bool byClass, const char* text) {
+  if (matches(dpy, w, byClass, text)) return w;
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = search(dpy, children[i], byClass, text);
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: xhelper find|close|pixel|unmap|map ...\n");
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "xhelper: no display\n");
+    return 2;
+  }
+  const char* cmd = argv[1];
+  int rc = 0;
+  if (std::strcmp(cmd, "find") == 0 && argc == 4) {
+    Window w = search(dpy, DefaultRootWindow(dpy), std::strcmp(argv[2], "class") == 0, argv[3]);
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    Window child;
+    if (w && XGetWindowAttributes(dpy, w, &a) && XTranslateCoordinates(dpy, w, a.root, 0, 0, &x, &y, &child)) {
+      std::printf("%lu %d %d %d %d\n", w, x, y, a.width, a.height);
+    } else {
+      rc = 1;
+    }
+  } else if (std::strcmp(cmd, "close") == 0) {
+    Window w = std::strtoul(argv[2], nullptr, 0);
+    XEvent ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+  } else if (std::strcmp(cmd, "pixel") == 0 && argc == 5) {
+    Window w = std::strtoul(argv[2], nullptr, 0);
+    XImage* img = XGetImage(dpy, w, std::atoi(argv[3]), std::atoi(argv[4]), 1, 1, AllPlanes, ZPixmap);
+    if (!img) {
+      rc = 1;
+    } else {
+      unsigned long p = XGetPixel(img, 0, 0);
+      std::printf("%lu %lu %lu\n", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      XDestroyImage(img);
+    }
+  } else if (std::strcmp(cmd, "unmap") == 0) {
+    XUnmapWindow(dpy, std::strtoul(argv[2], nullptr, 0));
+  } else if (std::strcmp(cmd, "map") == 0) {
+    XMapWindow(dpy, std::strtoul(argv[2], nullptr, 0));
+  } else {
+    rc = 2;
+  }
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+  return rc;
+}

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/MemoryCore.h"
+#include "engine/core/TavWStringToChar.h"
+#include "engine/files/Blowfish.h"
+#include "engine/files/EFS.h"
+#include "engine/files/IOFile.h"
+#include "engine/files/ResourceManager.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string str(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+TavWString wide(const std::string& s) { return TavWString(s.c_str()); }
+
+std::string readAll(const std::string& path) {
+  size_t size = 99;
+  void* data = readWholeFile(wide(path), size);
+  if (!data) return "<null>";
+  std::string text(static_cast<const char*>(data), size);
+  memoryFree(data);
+  return text;
+}
+
+std::vector<std::string> listing(const std::string& folder, uint32_t flags, bool recursive) {
+  IODir dir;
+  std::vector<std::string> out;
+  if (!dir.open(wide(folder))) return {"<not open>"};
+  TavPathList list;
+  dir.listEntries(list, flags, recursive);
+  for (TavPathList::Node* n = list.begin(); n != list.end(); n = list.next(n)) out.push_back(str(n->value));
+  return out;
+}
+
+void putLE32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 255);
+}
+
+// Builds archive bytes by hand, so tests can write what no packer would. Members added with
+// addMember get their place when the bytes are made; raw entries keep the index given.
+struct RawArchive {
+  struct Entry {
+    std::string name;  // normalised before hashing
+    uint32_t index;
+    uint32_t size;
+    bool placed;
+    std::string payload;
+  };
+  std::vector<Entry> entries;
+  uint32_t blockSize = 16;
+  int64_t entryCountOverride = -1;
+
+  void addMember(const std::string& name, const std::string& bytes) {
+    entries.push_back({name, 0, uint32_t(bytes.size()), true, bytes});
+  }
+  void addRaw(const std::string& name, uint32_t index, uint32_t size) {
+    entries.push_back({name, index, size, false, std::string()});
+  }
+
+  std::string bytes() const {
+    uint8_t salt[16];
+    for (int i = 0; i < 16; ++i) salt[i] = uint8_t(i * 11 + 3);
+    std::string out(16, 'h');
+    putLE32(out, 0);  // L
+    out.append(24, '\0');
+    putLE32(out, 0);
+    out.append(reinterpret_cast<const char*>(salt), 16);
+    putLE32(out, blockSize);
+    putLE32(out, entryCountOverride >= 0 ? uint32_t(entryCountOverride) : uint32_t(entries.size()));
+    putLE32(out, 0);
+
+    // Member data after the directory, each at a 16-byte boundary.
+    std::string data;
+    size_t dataStart = (76 + 16 * entries.size() + 15) / 16 * 16;
+    std::vector<uint32_t> indices;
+    for (const Entry& e : entries) {
+      if (!e.placed) {
+        indices.push_back(e.index);
+        continue;
+      }
+      while (data.size() % 16) data += '\0';
+      indices.push_back(blockSize ? uint32_t((dataStart + data.size()) / blockSize) : 1);
+      data += e.payload;
+    }
+
+    std::vector<std::string> dir;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const Entry& e = entries[k];
+      char normalised[kMaxArchiveName + 1];
+      size_t length = 0;
+      EXPECT_TRUE(normaliseArchiveName(e.name.c_str(), normalised, length));
+      std::string entry(16, '\0');
+      archiveSearchKey(normalised, length, reinterpret_cast<uint8_t*>(&entry[0]));
+      for (int i = 0; i < 4; ++i) {
+        entry[8 + i] = char(indices[k] >> (8 * i));
+        entry[12 + i] = char(e.size >> (8 * i));
+      }
+      dir.push_back(entry);
+    }
+    std::sort(dir.begin(), dir.end(), [](const std::string& a, const std::string& b) {
+      return std::memcmp(a.data(), b.data(), 8) < 0;
+    });
+    uint8_t key[16];
+    archiveDirectoryKey(salt, key);
+    BlowfishCipher cipher;
+    cipher.setKey(key, 16);
+    for (std::string& e : dir) {
+      cipher.encryptECB(reinterpret_cast<uint8_t*>(&e[0]), 16);
+      out += e;
+    }
+    cipher.clear();
+    out.append(dataStart - out.size(), '\0');
+    return out + data;
+  }
+};
+
+std::string listingBytes(uint32_t count, const std::vector<std::pair<std::string, bool>>& records) {
+  std::string out;
+  putLE32(out, count);
+  for (const auto& r : records) {
+    out += char(r.second ? 1 : 0);
+    out += char(r.first.size());
+    out += r.first;
+  }
+  return out;
+}
+
+class Archives : public ::testing::Test {
+protected:
+  void SetUp() override {
+    detachAllArchives();
+    data = root.path() + "/Data/";
+    root.mkdirs("Data");
+    ResourceManager::getInstance()->setDataPath(wide(data));
+  }
+  void TearDown() override {
+    detachAllArchives();
+    ResourceManager::getInstance()->setDataPath(TavWString());
+  }
+  bool mountBytes(const std::string& name, const std::string& bytes) {
+    root.write("Data/" + name, bytes);
+    return mountArchive(wide(name));
+  }
+
+  TempDir root;
+  std::string data;
+};
+
+}  // namespace
+
+TEST_F(Archives, PackedArchiveServesReadsBeforeNativeFiles) {
+  root.write("Data/readme.txt", "from the folder");
+  root.write("Data/native-only.txt", "native");
+  EXPECT_EQ(readAll("readme.txt"), "from the folder");
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  EXPECT_EQ(getMountedArchiveCount(), 1u);
+
+  struct Case {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"readme.txt", "from the archive"},
+      {"UI/Menu/A.png", "menu picture"},
+      {"ui\\menu\\a.png", "menu picture"},  // backslashes and capitals normalise
+      {"/ui/menu/a.png", "menu picture"},
+      {"native-only.txt", "native"},        // not in the archive: the native file
+      {"Common/sub/deep.xml", "<TAV/>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readAll(c.path), c.expected) << c.path;
+    IOFile file;
+    ASSERT_TRUE(file.open(TavWString(c.path), kFileModeRead)) << c.path;
+    EXPECT_EQ(file.getSize(), int64_t(std::strlen(c.expected)));
+  }
+  // Non-ASCII capitals are not folded.
+  EXPECT_EQ(readAll("UI/MENU/\xC3\x84.png"), "<null>");
+
+  // An empty member is a buffer of size 0, not a failure.
+  size_t size = 5;
+  void* empty = readWholeFile(TavWString("empty.bin"), size);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(size, 0u);
+  memoryFree(empty);
+}
+
+TEST_F(Archives, MemberReadsAndSeeksStayInsideTheMember) {
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  IOFile file;
+  ASSERT_TRUE(file.open(TavWString("common/DATA120.bin"), kFileModeRead));
+  EXPECT_EQ(file.getSize(), 120);
+  uint8_t buffer[200];
+  EXPECT_TRUE(file.seek(kSeekStart, 90));
+  EXPECT_EQ(file.read(100, buffer), 30u);
+  EXPECT_EQ(buffer[0], '0');  // the member holds "0123456789" twelve times
+  EXPECT_EQ(buffer[29], '9');
+  EXPECT_EQ(file.tell(), 120);
+  EXPECT_TRUE(file.isEOF());
+
+  struct Case {
+    uint8_t origin;
+    int64_t offset;
+    int64_t position;
+  } seeks[] = {{kSeekStart, -5, 0}, {kSeekEnd, 10, 120}, {kSeekEnd, -20, 100},
+               {kSeekCurrent, -30, 70}, {kSeekStart, 1000, 120}};
+  for (const Case& s : seeks) {
+    file.seek(s.origin, s.offset);
+    EXPECT_EQ(file.tell(), s.position) << int(s.origin) << " " << s.offset;
+  }
+  file.seek(kSeekStart, 7);
+  EXPECT_TRUE(file.readExact(3, buffer));
+  EXPECT_EQ(buffer[0], '7');
+  EXPECT_FALSE(file.readExact(200, buffer));
+  EXPECT_EQ(file.write(1, "x"), 0u);  // archives are read-only
+  file.close();
+
+  EXPECT_FALSE(renameFile(TavWString("readme.txt"), TavWString("moved.txt")));
+
+  // Writing never reaches the archive: a relative write lands in the working folder.
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  TempDir work;
+  ASSERT_EQ(chdir(work.path().c_str()), 0);
+  IOFile out;
+  bool opened = out.open(TavWString("readme.txt"), kFileModeWrite);
+  out.write(3, "new");
+  out.close();
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(work.read("readme.txt"), "new");
+  EXPECT_EQ(readAll("readme.txt"), "from the archive");
+}
+
+TEST_F(Archives, FolderListingsComeFromTheArchive) {
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  EXPECT_EQ(listing("Common", kListFiles | kListFolders, false),
+            (std::vector<std::string>{"Common/data120.bin", "Common/sub"}));
+  EXPECT_EQ(listing("common", kListFiles, true),
+            (std::vector<std::string>{"common/data120.bin", "common/sub/deep.xml"}));
+  EXPECT_EQ(listing("", kListFolders, true),
+            (std::vector<std::string>{"/Common", "/UI", "/Common/sub", "/UI/Menu"}));
+  // Every listed file reads back through the archive.
+  for (const std::string& path : listing("", kListFiles, true)) {
+    EXPECT_NE(readAll(path), "<null>") << path;
+  }
+}
+
+TEST_F(Archives, HostileArchivesAreRefused) {
+  RawArchive good;
+  good.addMember("a.txt", "aaa");
+  std::string valid = good.bytes();
+
+  RawArchive zeroBlock = good;
+  zeroBlock.blockSize = 0;
+  RawArchive manyEntries = good;
+  manyEntries.entryCountOverride = 0x10000000;
+  std::string hugeL = valid;
+  hugeL[16] = hugeL[17] = hugeL[18] = hugeL[19] = char(0xFF);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty file", ""},
+      {"truncated header", valid.substr(0, 50)},
+      {"header without its last block", valid.substr(0, 70)},
+      {"skip length beyond the file", hugeL},
+      {"block size 0", zeroBlock.bytes()},
+      {"entry count beyond the file", manyEntries.bytes()},
+      {"directory cut short", valid.substr(0, 76 + 8)},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_FALSE(mountBytes("bad.efs", c.bytes)) << c.what;
+    EXPECT_EQ(getMountedArchiveCount(), 0u) << c.what;
+    if (!c.bytes.empty()) {
+      EXPECT_NE(log.debugger().find("ERROR: Archive"), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_TRUE(mountBytes("good.efs", valid));
+  EXPECT_EQ(readAll("a.txt"), "aaa");
+}
+
+TEST_F(Archives, BadMembersAreAbsent) {
+  RawArchive first;
+  first.addMember("fine.txt", "fine");
+  first.addRaw("later.txt", 0, 4);          // index 0: absent here
+  first.addRaw("outside.txt", 1000000, 4);  // past the end of the file
+  first.addRaw("overflow.txt", 0xFFFFFFFFu, 0xFFFFFFFFu);
+  first.addRaw("toolong.txt", 1, 0x7FFFFFFF);
+  RawArchive second;
+  second.addMember("later.txt", "from the second archive");
+
+  root.write("Data/outside.txt", "native outside");
+  LogCapture log;
+  ASSERT_TRUE(mountBytes("first.efs", first.bytes()));
+  ASSERT_TRUE(mountBytes("second.efs", second.bytes()));
+  EXPECT_EQ(readAll("fine.txt"), "fine");
+  EXPECT_EQ(readAll("later.txt"), "from the second archive");
+  EXPECT_EQ(readAll("outside.txt"), "native outside");
+  EXPECT_EQ(readAll("overflow.txt"), "<null>");
+  EXPECT_EQ(readAll("toolong.txt"), "<null>");
+  EXPECT_NE(log.debugger().find("lies outside the archive"), std::string::npos);
+
+  // A name too long for the archive is simply not in it.
+  std::string longName(300, 'n');
+  char normalised[kMaxArchiveName + 1];
+  size_t length = 0;
+  EXPECT_FALSE(normaliseArchiveName(longName.c_str(), normalised, length));
+  EXPECT_TRUE(normaliseArchiveName(std::string(254, 'n').c_str(), normalised, length));
+  EXPECT_EQ(length, 255u);
+  EXPECT_FALSE(normaliseArchiveName(std::string(255, 'n').c_str(), normalised, length));
+  EXPECT_EQ(readAll(longName), "<null>");
+}
+
+TEST_F(Archives, HostileListings) {
+  RawArchive archive;
+  archive.addMember("~/pkg/.", listingBytes(1000, {{"a.txt", false}, {".hidden", false},
+                                                   {"..", true}, {"sub", true}, {"b.txt", false}}));
+  archive.addMember("~/pkg/sub/.", listingBytes(2, {{std::string(255, 'x'), false}}));
+  archive.addMember("~/bad/.", listingBytes(3, {{"ok", false}, {"x/../../y", false}, {"", false}}));
+  archive.addMember("~/short/.", "\x05\x00");
+  LogCapture log;
+  ASSERT_TRUE(mountBytes("list.efs", archive.bytes()));
+  EXPECT_EQ(listing("pkg", kListFiles | kListFolders, false),
+            (std::vector<std::string>{"pkg/a.txt", "pkg/sub", "pkg/b.txt"}));
+  EXPECT_EQ(listing("pkg", kListFiles, true),
+            (std::vector<std::string>{"pkg/a.txt", "pkg/b.txt", "pkg/sub/" + std::string(255, 'x')}));
+  EXPECT_EQ(listing("bad", kListFiles, false), (std::vector<std::string>{"bad/ok"}));
+  EXPECT_EQ(listing("short", kListFiles, false), (std::vector<std::string>{}));
+  EXPECT_NE(log.debugger().find("records"), std::string::npos);
+}
+
+TEST_F(Archives, AnEntryListedTwiceIsGivenOnce) {
+  // Each level lists its one subfolder twice (once in capitals) and a file twice: descending
+  // into both would list the files 2^depth times.
+  RawArchive archive;
+  std::string folder = "~";
+  for (int depth = 0; depth < 12; ++depth) {
+    archive.addMember(folder + "/.", listingBytes(4, {{"d", true}, {"f", false}, {"D", true}, {"f", false}}));
+    folder += "/d";
+  }
+  archive.addMember(folder + "/.", listingBytes(0, {}));
+  LogCapture log;
+  ASSERT_TRUE(mountBytes("twice.efs", archive.bytes()));
+  EXPECT_EQ(listing("d/d", kListFolders | kListFiles, false),
+            (std::vector<std::string>{"d/d/d", "d/d/f"}));
+  EXPECT_EQ(listing("", kListFiles, true).size(), 12u);
+  EXPECT_NE(log.debugger().find("names an entry twice"), std::string::npos);
+}
+
+TEST_F(Archives, NothingMountedMeansAbsent) {
+  MountedEFS* mount = reinterpret_cast<MountedEFS*>(1);
+  EFSEntry entry;
+  EXPECT_EQ(findArchiveEntry(TavWString("readme.txt"), mount, entry), -1);
+  EXPECT_EQ(mount, nullptr);
+  EXPECT_EQ(openArchiveMember(TavWString("readme.txt"), kFileModeRead), nullptr);
+  EXPECT_FALSE(mountArchive(TavWString("missing.efs")));
+}

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/MemoryCore.h"
+#include "engine/core/TavWStringToChar.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/IOFile.h"
+#include "engine/files/IOFileImpNative.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/kernel/EventManager.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string str(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+TavWString wide(const std::string& s) { return TavWString(s.c_str()); }
+
+std::vector<std::string> toVector(TavPathList& list) {
+  std::vector<std::string> out;
+  for (TavPathList::Node* n = list.begin(); n != list.end(); n = list.next(n)) out.push_back(str(n->value));
+  return out;
+}
+
+std::string readAll(const TavWString& path) {
+  size_t size = 99;
+  void* data = readWholeFile(path, size);
+  if (!data) return "<null>";
+  std::string text(static_cast<const char*>(data), size);
+  memoryFree(data);
+  return text;
+}
+
+// A data folder (the ResourceManager's data path) and a cache folder for each test.
+class FileLayer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    manager = ResourceManager::getInstance();
+    data = root.path() + "/Data/";
+    cache = root.path() + "/Cache/";
+    user = root.path() + "/User/";
+    root.mkdirs("Data");
+    root.mkdirs("Cache");
+    root.mkdirs("User");
+    manager->setDataPath(wide(data));
+    manager->setCachePath(wide(cache));
+    manager->setUserPath(wide(user));
+  }
+  void TearDown() override {
+    manager->setDataPath(TavWString());
+    manager->setCachePath(TavWString());
+    manager->setUserPath(TavWString());
+  }
+
+  TempDir root;
+  ResourceManager* manager = nullptr;
+  std::string data, cache, user;
+};
+
+}  // namespace
+
+TEST_F(FileLayer, NativeModes) {
+  root.write("Data/f.bin", "0123456789");
+  std::string path = data + "f.bin";
+  IOFile file;
+
+  ASSERT_TRUE(file.open(wide(path), kFileModeReadWrite));
+  EXPECT_TRUE(file.seek(kSeekStart, 4));
+  EXPECT_EQ(file.getSize(), 10);
+  EXPECT_EQ(file.tell(), 4);  // getSize keeps the position
+  EXPECT_EQ(file.write(2, "ab"), 2u);
+  file.close();
+  EXPECT_EQ(root.read("Data/f.bin"), "0123ab6789");
+
+  ASSERT_TRUE(file.open(wide(path), kFileModeAppend));
+  EXPECT_EQ(file.writeU16(0x4241), 2u);  // little-endian
+  EXPECT_EQ(file.writeU32(0x46454443), 4u);
+  EXPECT_EQ(file.writeU8('G'), 1u);
+  file.close();
+  EXPECT_EQ(root.read("Data/f.bin"), "0123ab6789ABCDEFG");
+
+  ASSERT_TRUE(file.open(wide(path), kFileModeWrite));  // truncates
+  file.close();
+  EXPECT_EQ(root.read("Data/f.bin"), "");
+
+  EXPECT_FALSE(file.open(wide(data + "missing"), kFileModeReadWrite));
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_FALSE(file.open(wide(data), kFileModeRead));  // a folder is not a file
+}
+
+TEST_F(FileLayer, ReadsResolveBelowTheDataFolder) {
+  root.write("Data/ui/a.txt", "data");
+  root.write("Cache/c.bin", "cache");
+  root.write("User/u.json", "user");
+  root.write("elsewhere.txt", "absolute");
+
+  struct Case {
+    std::string path, expected;
+  } cases[] = {
+      {"ui/a.txt", "data"},                      // relative: below the data folder
+      {data + "ui/a.txt", "data"},               // already below it
+      {cache + "c.bin", "cache"},                // the cache path gets no data path in front
+      {user + "u.json", "user"},                 // whole-file reads accept the user path too
+      {root.file("elsewhere.txt"), "absolute"},  // an absolute path is used as given
+      {"UI/A.TXT", "data"},                      // case-insensitive fallback
+      {"ui\\a.txt", "<null>"},                   // a backslash is part of a Linux name
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readAll(wide(c.path)), c.expected) << c.path;
+    IOFile file;
+    bool opened = file.open(wide(c.path), kFileModeRead);
+    EXPECT_EQ(opened, c.expected != "<null>") << c.path;
+    if (opened) {
+      char buffer[16] = {};
+      EXPECT_EQ(file.read(sizeof(buffer), buffer), c.expected.size());
+      EXPECT_EQ(std::string(buffer), c.expected);
+      EXPECT_TRUE(file.isEOF());
+      EXPECT_EQ(str(file.getPath()), c.path);
+    }
+  }
+}
+
+TEST_F(FileLayer, NamesFromDataCannotClimbOut) {
+  root.write("secret.txt", "secret");
+  root.write("Data/ok/x.txt", "x");
+  LogCapture log;
+  for (const std::string& path :
+       {std::string("../secret.txt"), std::string("ok/../../secret.txt"), data + "../secret.txt",
+        std::string("ok\\..\\..\\secret.txt")}) {
+    log.clear();
+    EXPECT_EQ(readAll(wide(path)), "<null>") << path;
+    EXPECT_NE(log.debugger().find("Refused"), std::string::npos) << path;
+    IOFile file;
+    EXPECT_FALSE(file.open(wide(path), kFileModeRead)) << path;
+    IODir dir;
+    EXPECT_FALSE(dir.open(wide(path))) << path;
+  }
+  // ".." inside a name is not a parent segment.
+  root.write("Data/ok/a..b", "dots");
+  EXPECT_EQ(readAll(wide("ok/a..b")), "dots");
+
+  struct Case {
+    const char* name;
+    bool safe;
+  } cases[] = {{"ui/menu/a.png", true}, {"a..b/c", true},   {"..", false},      {"../a", false},
+               {"a/..", false},         {"a\\..\\b", false}, {"/etc/passwd", false}, {"\\x", false},
+               {"", true},              {"...", true}};
+  for (const Case& c : cases) EXPECT_EQ(isSafeDataName(TavWString(c.name)), c.safe) << c.name;
+  log.clear();
+  EXPECT_FALSE(checkDataName(TavWString("/etc/passwd"), "Include"));
+  EXPECT_NE(log.debugger().find("Include"), std::string::npos);
+}
+
+TEST_F(FileLayer, WritesGoExactlyWhereTheyAreTold) {
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  TempDir work;
+  ASSERT_EQ(chdir(work.path().c_str()), 0);
+  IOFile file;
+  ASSERT_TRUE(file.open(TavWString("out.txt"), kFileModeWrite));
+  file.write(3, "abc");
+  file.close();
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(work.read("out.txt"), "abc");  // relative to the working folder
+  struct stat st;
+  EXPECT_NE(stat((data + "out.txt").c_str(), &st), 0);  // not below the data folder
+}
+
+TEST_F(FileLayer, WholeFileReads) {
+  LogCapture log;
+  size_t size = 7;
+  EXPECT_EQ(readWholeFile(TavWString("missing.bin"), size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_NE(log.debugger().find("Error: Can't find the file \"" + data + "missing.bin\"."),
+            std::string::npos)
+      << log.debugger();
+
+  root.write("Data/empty", "");
+  log.clear();
+  EXPECT_EQ(readWholeFile(TavWString("empty"), size), nullptr);
+  EXPECT_NE(log.debugger().find("Error: Failed to load file into memory."), std::string::npos);
+
+  std::string big(100000, 'q');
+  big[99999] = 'z';
+  root.write("Data/big", big);
+  void* buffer = readWholeFile(TavWString("big"), size);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer) % 16, 0u);
+  EXPECT_EQ(size, big.size());
+  EXPECT_EQ(std::memcmp(buffer, big.data(), size), 0);
+  memoryFree(buffer);
+}
+
+TEST(NativeFiles, ShortReadReportsTheBytesRead) {
+  // Files in /sys claim a size of 4096 but hold a few bytes: the tail must not be handed on.
+  const char* path = "/sys/kernel/mm/transparent_hugepage/enabled";
+  std::ifstream in(path);
+  if (!in) GTEST_SKIP() << "no " << path;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  size_t size = 0;
+  void* data = readNativeFile(TavWString(path), size);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(size, ss.str().size());
+  EXPECT_LT(size, 4096u);
+  memoryFree(data);
+}
+
+TEST_F(FileLayer, FolderListings) {
+  root.write("Data/pkg/b.png", "b");
+  root.write("Data/pkg/a.png", "a");
+  root.write("Data/pkg/.hidden", "h");
+  root.mkdirs("Data/pkg/.svn");
+  root.write("Data/pkg/sub/z.xml", "z");
+  root.write("Data/pkg/sub/deeper/y.txt", "y");
+  root.write("Data/pkg/Z.txt", "Z");
+
+  IODir dir;
+  ASSERT_TRUE(dir.open(TavWString("pkg")));
+  std::string base = data + "pkg";
+  EXPECT_EQ(str(dir.getPath()), base);
+
+  TavPathList all, files, folders, tree, treeFolders;
+  EXPECT_TRUE(dir.listEntries(all, kListFolders | kListFiles, false));
+  EXPECT_EQ(toVector(all), (std::vector<std::string>{base + "/Z.txt", base + "/a.png",
+                                                     base + "/b.png", base + "/sub"}));
+  dir.listEntries(files, kListFiles, false);
+  EXPECT_EQ(toVector(files),
+            (std::vector<std::string>{base + "/Z.txt", base + "/a.png", base + "/b.png"}));
+  dir.listEntries(folders, kListFolders, false);
+  EXPECT_EQ(toVector(folders), (std::vector<std::string>{base + "/sub"}));
+  dir.listEntries(tree, kListFiles, true);
+  EXPECT_EQ(toVector(tree),
+            (std::vector<std::string>{base + "/Z.txt", base + "/a.png", base + "/b.png",
+                                      base + "/sub/z.xml", base + "/sub/deeper/y.txt"}));
+  dir.listEntries(treeFolders, kListFolders, true);
+  EXPECT_EQ(toVector(treeFolders), (std::vector<std::string>{base + "/sub", base + "/sub/deeper"}));
+
+  // Every listed file reads back.
+  for (const std::string& path : toVector(tree)) EXPECT_NE(readAll(wide(path)), "<null>") << path;
+
+  IODir upper;
+  EXPECT_TRUE(upper.open(TavWString("PKG/SUB")));  // case-insensitive fallback
+  IODir missing;
+  EXPECT_FALSE(missing.open(TavWString("nope")));
+  TavPathList none;
+  EXPECT_FALSE(missing.listEntries(none, kListFiles, true));
+}
+
+TEST_F(FileLayer, LongFolderPathsFailInsteadOfBeingCut) {
+  // Build a folder whose path is exactly the limit, and one a byte longer.
+  std::string base = root.path();
+  std::string path = base;
+  while (path.size() < kMaxNativeDirPath - 20) path += "/abcdefghij";
+  path += "/" + std::string(kMaxNativeDirPath - path.size() - 1, 'x');
+  ASSERT_EQ(path.size(), kMaxNativeDirPath);
+  std::string relative = path.substr(base.size() + 1);
+  root.mkdirs(relative);
+  root.write(relative + "/file", "f");
+  root.mkdirs(relative + "y");
+
+  IODir exact, longer;
+  EXPECT_TRUE(exact.open(wide(path)));
+  TavPathList entries;
+  exact.listEntries(entries, kListFiles, false);
+  EXPECT_EQ(toVector(entries), (std::vector<std::string>{path + "/file"}));
+  EXPECT_FALSE(longer.open(wide(path + "y")));
+}
+
+TEST(FileNames, Extensions) {
+  struct Case {
+    const char* path;
+    const char* extension;
+  } cases[] = {{"ui/a.png", "png"},   {"a.tar.gz", "gz"},  {"dir.d/file", ""}, {".hidden", ""},
+               {"x/.hidden", "hidden"}, {"noext", ""},   {"a.", ""},         {"", ""},
+               {"a\\b.c", "c"}};
+  for (const Case& c : cases) EXPECT_EQ(str(getFileExtension(TavWString(c.path))), c.extension) << c.path;
+  EXPECT_EQ(str(toNativePath(TavWString("a/b\\c"))), "a/b\\c");
+}
+
+TEST_F(FileLayer, OpenStateAndMoves) {
+  root.write("Data/a.txt", "a");
+  IOFile file;
+  ASSERT_TRUE(file.open(TavWString("a.txt"), kFileModeRead));
+  EXPECT_FALSE(file.open(TavWString("missing.txt"), kFileModeRead));
+  EXPECT_FALSE(file.isOpen());
+
+  ASSERT_TRUE(file.open(TavWString("a.txt"), kFileModeRead));
+  IOFile other;
+  other = std::move(file);
+  EXPECT_TRUE(other.isOpen());
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(str(file.getPath()), "");
+  EXPECT_EQ(str(other.getPath()), "a.txt");
+  char c = 0;
+  EXPECT_EQ(other.read(1, &c), 1u);
+  EXPECT_EQ(c, 'a');
+  other = std::move(other);
+  EXPECT_TRUE(other.isOpen());
+
+  AssertCapture capture;
+  EXPECT_EQ(file.read(1, &c), 0u);
+  EXPECT_TRUE(capture.saw("File is not open"));
+  EXPECT_EQ(file.getSize(), -1);
+  file.close();  // closing a file that is not open does nothing
+}
+
+TEST_F(FileLayer, RenameMovesNativeFiles) {
+  root.write("Data/from.txt", "moved");
+  EXPECT_TRUE(renameFile(wide(data + "from.txt"), wide(data + "to.txt")));
+  EXPECT_EQ(root.read("Data/to.txt"), "moved");
+  EXPECT_FALSE(renameFile(wide(data + "from.txt"), wide(data + "again.txt")));
+}
+
+TEST_F(FileLayer, FileManagerOpensAndJoinsTheUpdateList) {
+  root.write("Data/a.txt", "a");
+  FileManager* files = FileManager::getInstance();
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files, FileManager::getInstance());
+  EXPECT_TRUE(EventManager::getInstance()->containsManager(files));
+  EXPECT_EQ(files->getClassID(), hashString("FileManager"));
+
+  IOFile* file = files->openFile(TavWString("a.txt"), kFileModeRead);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->isOpen());
+  delete file;
+  EXPECT_EQ(files->openFile(TavWString("missing"), kFileModeRead), nullptr);
+  IODir* dir = files->openDir(TavWString(""));
+  ASSERT_NE(dir, nullptr);
+  delete dir;
+
+  FileManager::destroyInstance();
+  EXPECT_EQ(FileManager::peekInstance(), nullptr);
+  EXPECT_FALSE(EventManager::getInstance()->containsManager(files));
+  EventManager::destroyInstance();
+}

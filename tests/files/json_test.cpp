@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/TavWStringToChar.h"
+#include "engine/files/JOM.h"
+#include "engine/files/JSONResource.h"
+#include "tests/support/AssertCapture.h"
+
+namespace {
+
+std::string utf8(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+
+// Parses text (exactly its bytes, no terminator) into doc; answers the parse result.
+bool parseText(JOM& doc, const std::string& text) {
+  std::unique_ptr<char[]> exact(new char[text.size() ? text.size() : 1]);
+  std::memcpy(exact.get(), text.data(), text.size());
+  JOM::StringReader reader(exact.get(), text.size());
+  return doc.parse(reader);
+}
+
+std::string writeText(const JOM& doc) {
+  std::unique_ptr<TavWString> json(doc.getRoot()->toJSON());
+  return utf8(*json);
+}
+
+std::string writeUtf8(const JOM& doc) {
+  TavArray<char> out;
+  doc.getRoot()->toJSONUtf8(out);
+  return std::string(out.data(), out.size() - 1);
+}
+
+// Reads and writes back; "" for a failed parse.
+std::string roundTrip(const std::string& text) {
+  JOM doc;
+  if (!parseText(doc, text)) return "<fail>";
+  return writeText(doc);
+}
+
+}  // namespace
+
+TEST(Json, ReaderLeniencyAndStrictness) {
+  const struct {
+    const char* text;
+    const char* written;  // "<fail>" for a failed parse
+  } cases[] = {
+      {"{}", "{}"},
+      {" { \"b\" : 1 , \"a\" : [ true , false , null ] } trailing", "{\"a\":[true,false,null],\"b\":1}"},
+      {"// line\n{/* block */\"a\"/**/:/*x*/1// end\n}// after\n", "{\"a\":1}"},
+      {"{\"a\":[1,2,]}", "{\"a\":[1,2]}"},            // comma before "]"
+      {"{\"a\":[,1]}", "{\"a\":[1]}"},                // comma before the first element
+      {"{\"a\":[1,,2]}", "{\"a\":[1,0,2]}"},          // two commas read a 0 between them
+      {"{\"a\":1,}", "<fail>"},                       // comma before "}"
+      {"[1,2]", "<fail>"},                            // the document must be an object
+      {"42", "<fail>"},
+      {"", "<fail>"},
+      {"{\"a\":1", "<fail>"},
+      {"{\"a\" 1}", "<fail>"},
+      {"{\"a\":nope}", "<fail>"},
+      {"{\"a\":1 \"b\":2}", "<fail>"},
+      {"{\"a\":1}{\"b\":2}", "{\"a\":1}"},            // what follows the root is not read
+      {"{\"a\":1,\"a\":2}", "{\"a\":1}"},             // a repeated key keeps its first value
+      {"\xEF\xBB\xBF{\"\xC3\xA9\":\"\xE2\x82\xAC\"}", "{\"\xC3\xA9\":\"\xE2\x82\xAC\"}"},  // BOM skipped
+      {"{\"a\":\"x\\q\"}", "{\"a\":\"x\"}"},          // an unknown escape is dropped
+      {"{\"a\":\"\\uZZ\"}", "<fail>"},
+      {"{\"a\":/x1}", "<fail>"},
+      {"{\"a\":1e400,\"b\":-1e400,\"c\":1e-400}", "{\"a\":null,\"b\":null,\"c\":0}"},
+      {"{\"a\":+5,\"b\":-.5,\"c\":1e3,\"d\":-}", "{\"a\":5,\"b\":-0.5,\"c\":1000,\"d\":0}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundTrip(c.text), c.written) << c.text;
+  JOM doc;
+  EXPECT_FALSE(parseText(doc, "[]"));
+  EXPECT_EQ(doc.getRoot(), nullptr);
+}
+
+TEST(Json, NumbersReadBackToTheSameValue) {
+  std::mt19937_64 rng(11);
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 1234567.0, 0.1, 1.0 / 3.0, 1e-300, 1e300,
+                                9007199254740993.0, 4.9e-324, 123456789012345678.0, -2.5e-8};
+  for (int i = 0; i < 2000; ++i) {
+    uint64_t bits = rng();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+    values.push_back(static_cast<double>(static_cast<int64_t>(rng() >> (rng() % 64))));
+  }
+  for (double v : values) {
+    JOM doc;
+    doc.getRoot()->insertValue("v", new JOM::ValueNum(v));
+    std::string text = writeText(doc);
+    JOM back;
+    ASSERT_TRUE(parseText(back, text)) << text;
+    auto* num = static_cast<JOM::ValueNum*>(back.getRoot()->getValue("v"));
+    ASSERT_EQ(num->getKind(), JOM::KindNumber);
+    EXPECT_EQ(num->getValue(), v) << text;
+    EXPECT_EQ(std::signbit(num->getValue()), std::signbit(v)) << text;
+    // Any other JSON reader gets the same value too.
+    EXPECT_EQ(nlohmann::json::parse(text)["v"].get<double>(), v) << text;
+  }
+  JOM doc;
+  doc.getRoot()->insertValue("n", new JOM::ValueNum(1234567.0));
+  EXPECT_EQ(writeText(doc), "{\"n\":1234567}");
+  doc.getRoot()->insertValue("nan", new JOM::ValueNum(std::nan("")));
+  EXPECT_EQ(writeText(doc), "{\"n\":1234567,\"nan\":null}");  // no unreadable output
+}
+
+TEST(Json, StringsRoundTripEveryUnit) {
+  std::mt19937 rng(5);
+  std::vector<uint16_t> units;
+  const uint16_t specials[] = {'"', '\\', '/', '\b', '\f', '\n', '\r', '\t', 1, 0x1F, 0x7F, 0xE9, 0x20AC};
+  for (int i = 0; i < 1000; ++i) units.push_back(specials[rng() % 13]);
+  units.push_back(0xD83D);  // a pair, then a lone surrogate of each kind
+  units.push_back(0xDE00);
+  units.push_back(0xD800);
+  units.push_back('x');
+  units.push_back(0xDC00);
+  const TavWString text(units.data(), static_cast<uint32_t>(units.size()));
+  JOM doc;
+  doc.getRoot()->insertValue(text, new JOM::ValueString(text));
+  // Through the UTF-16 text and through the UTF-8 text.
+  for (const std::string& written : {writeText(doc), writeUtf8(doc)}) {
+    JOM back;
+    ASSERT_TRUE(parseText(back, written));
+    ASSERT_EQ(back.getRoot()->size(), 1u);
+    EXPECT_EQ(back.getRoot()->begin()->key, text);
+    std::unique_ptr<TavWString> value(back.getRoot()->getString(text));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, text);
+  }
+  // Valid JSON for an outside reader (control characters escaped), with the same text.
+  std::string written = writeUtf8(doc);
+  JOM pairOnly;
+  pairOnly.getRoot()->insertValue("s", new JOM::ValueString(TavWString(u"q\"\\/\x01\U0001F600")));
+  EXPECT_EQ(writeUtf8(pairOnly), "{\"s\":\"q\\\"\\\\\\/\\u0001\xF0\x9F\x98\x80\"}");
+  EXPECT_EQ(nlohmann::json::parse(writeUtf8(pairOnly))["s"].get<std::string>(),
+            "q\"\\/\x01\xF0\x9F\x98\x80");
+}
+
+TEST(Json, EscapesAndUtf8InStrings) {
+  const struct {
+    const char* text;
+    std::u16string value;
+  } cases[] = {
+      {"{\"s\":\"\\u00e9\\u00E9\"}", u"\u00E9\u00E9"},
+      {"{\"s\":\"\\ud83d\\ude00\"}", u"\U0001F600"},
+      {"{\"s\":\"\xF0\x9F\x98\x80\"}", u"\U0001F600"},  // a 4-byte sequence keeps all its bits
+      {"{\"s\":\"a\x80" "b\xFF\"}", u"a\uFFFDb\uFFFD"},  // bad bytes become U+FFFD
+      {"{\"s\":\"\xE2\x82\"}", u"\uFFFD\uFFFD"},        // a cut sequence does not eat the quote
+      {"{\"s\":\"tab\\tnl\\n\\\"q\\/\"}", u"tab\tnl\n\"q/"},
+  };
+  for (const auto& c : cases) {
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, c.text)) << c.text;
+    std::unique_ptr<TavWString> s(doc.getRoot()->getString("s"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(s->units()), s->length()), c.value) << c.text;
+  }
+  // Input cut inside a multi-byte sequence or an escape at the very end of the buffer.
+  const char* cut[] = {"{\"s\":\"\xF0\x9F", "{\"s\":\"\\u00", "{\"s\":\"\\", "{\"s\":\"\xE2"};
+  for (const char* text : cut) {
+    JOM doc;
+    EXPECT_FALSE(parseText(doc, text)) << text;
+  }
+  // A 0 byte ends the text.
+  JOM doc;
+  EXPECT_TRUE(parseText(doc, std::string("{\"a\":1}\0garbage", 15)));
+  EXPECT_FALSE(parseText(doc, std::string("{\"a\":\0 1}", 9)));
+}
+
+TEST(Json, GettersUnwrapAndStayNeutral) {
+  JOM doc;
+  ASSERT_TRUE(parseText(doc, "{\"obj\":{\"k\":1},\"two\":[1,2],\"t\":true,\"f\":false,\"n\":null,"
+                             "\"seven\":[7],\"s\":\"12.75\",\"num\":-3.9,\"empty\":[],"
+                             "\"wrapped\":[{\"k\":2}],\"big\":1e20}"));
+  JOM::Object* root = doc.getRoot();
+  for (const char* key : {"obj", "two", "t", "f", "n", "missing", "empty"}) EXPECT_EQ(root->getInt(key), 0) << key;
+  EXPECT_EQ(root->getInt("seven"), 7);
+  EXPECT_EQ(root->getInt("s"), 12);
+  EXPECT_FLOAT_EQ(root->getFloat("s"), 12.75f);
+  EXPECT_EQ(root->getInt("num"), -3);
+  EXPECT_EQ(root->getInt("big"), INT32_MAX);  // saturates
+  EXPECT_FLOAT_EQ(root->getFloat("num"), -3.9f);
+  EXPECT_TRUE(root->getBool("t"));
+  EXPECT_FALSE(root->getBool("f"));
+  EXPECT_FALSE(root->getBool("s"));
+  EXPECT_EQ(root->getObject("empty"), nullptr);
+  ASSERT_NE(root->getObject("wrapped"), nullptr);
+  EXPECT_EQ(root->getObject("wrapped")->getInt("k"), 2);
+  EXPECT_EQ(root->getObject("obj")->getInt("k"), 1);
+  EXPECT_EQ(root->getArray("seven")->size(), 1u);  // getArray does not unwrap
+  EXPECT_EQ(root->getArray("obj"), nullptr);
+  EXPECT_EQ(root->getString("missing"), nullptr);
+  std::unique_ptr<TavWString> plain(root->getString("obj"));
+  EXPECT_EQ(utf8(*plain), "{\"k\":1}");
+  std::unique_ptr<TavWString> nullText(root->getString("n"));
+  EXPECT_EQ(utf8(*nullText), "null");
+
+  JOM::Array* two = root->getArray("two");
+  EXPECT_EQ(two->getInt(1), 2);
+  EXPECT_FLOAT_EQ(two->getFloat(0), 1.0f);
+  AssertCapture capture;
+  EXPECT_EQ(two->getInt(2), 0);
+  EXPECT_TRUE(capture.saw("Out of bounds array access"));
+}
+
+TEST(Json, BuildEditAndWriteInKeyOrder) {
+  JOM doc;
+  JOM::Object* root = doc.getRoot();
+  EXPECT_TRUE(root->insertValue("volume", new JOM::ValueNum(0.75)));
+  EXPECT_TRUE(root->insertValue("Name", new JOM::ValueString(TavWString("Ann"))));
+  EXPECT_TRUE(root->insertValue("full", new JOM::Value(true)));
+  auto* profiles = new JOM::ValueArray();
+  profiles->getArray()->add(new JOM::ValueObj());
+  profiles->getArray()->add(new JOM::Value());
+  EXPECT_TRUE(root->insertValue("profiles", profiles));
+  EXPECT_FALSE(root->insertValue("full", new JOM::Value(false)));  // deleted, first kept
+  const std::string expected = "{\"Name\":\"Ann\",\"full\":true,\"profiles\":[{},null],\"volume\":0.75}";
+  EXPECT_EQ(writeText(doc), expected);
+  EXPECT_EQ(writeText(doc), expected);
+  EXPECT_EQ(writeUtf8(doc), expected);
+  EXPECT_TRUE(root->removeMember("volume"));
+  EXPECT_FALSE(root->removeMember("volume"));
+  root->insertValue("volume", new JOM::ValueNum(0.5));
+  EXPECT_FLOAT_EQ(root->getFloat("volume"), 0.5f);
+  // The same document built in another order writes the same text.
+  JOM other;
+  ASSERT_TRUE(parseText(other, "{\"volume\":0.5,\"profiles\":[{},null],\"full\":true,\"Name\":\"Ann\"}"));
+  EXPECT_EQ(writeText(other), writeText(doc));
+  std::unique_ptr<TavWString> s(JOM::ValueString().toJSON());
+  EXPECT_EQ(utf8(*s), "\"\"");
+  EXPECT_EQ(JOM::ValueString().toString(), nullptr);
+}
+
+TEST(Json, DeepNestingFailsInsteadOfOverflowing) {
+  std::string deep = "{\"a\":";
+  for (int i = 0; i < 100000; ++i) deep += '[';
+  JOM doc;
+  EXPECT_FALSE(parseText(doc, deep));
+  std::string ok = "{\"a\":";
+  for (int i = 0; i < 200; ++i) ok += "[";
+  for (int i = 0; i < 200; ++i) ok += "]";
+  ok += "}";
+  EXPECT_TRUE(parseText(doc, ok));
+  EXPECT_EQ(writeText(doc), ok);
+}
+
+TEST(Json, AgreesWithAnotherReaderOnValidDocuments) {
+  const char* docs[] = {
+      R"({"a":[1,2.5,-3e2,{"b":null}],"c":"text \u00e9 \ud83d\ude00","d":{"e":[[]],"f":false}})",
+      R"({"z":1,"y":[true,false],"x":{"w":"v"},"nested":{"k":[1,[2,[3,[4]]]]}})",
+  };
+  for (const char* text : docs) {
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, text));
+    EXPECT_EQ(nlohmann::json::parse(writeUtf8(doc)), nlohmann::json::parse(text)) << text;
+  }
+}
+
+TEST(JsonResource, LoadsWhatParsesAndKeepsWhatDoesNot) {
+  const struct {
+    std::string bytes;
+    bool hasRoot;
+    int32_t a;
+  } cases[] = {
+      {"{\"a\":3}", true, 3},                          // no terminating zero
+      {std::string("{\"a\":4}\0{", 9), true, 4},
+      {std::string("{\"a\":\0 5}", 9), false, 0},      // read only up to the zero byte
+      {"[1,2]", false, 0},                             // loads, but no root
+  };
+  for (const auto& c : cases) {
+    JSONResource resource;
+    void* data = allocateResourceBuffer(c.bytes.size());
+    std::memcpy(data, c.bytes.data(), c.bytes.size());
+    EXPECT_TRUE(resource.load(data, c.bytes.size()));
+    ASSERT_NE(resource.getDocument(), nullptr);
+    JOM::Object* root = resource.getDocument()->getRoot();
+    EXPECT_EQ(root != nullptr, c.hasRoot);
+    if (root) {
+      EXPECT_EQ(root->getInt("a"), c.a);
+    }
+    resource.unload();
+    EXPECT_EQ(resource.getDocument(), nullptr);
+  }
+  EXPECT_EQ(JSONResource().getClassID(), hashString("JSONResource"));
+}

@@ -1,0 +1,269 @@
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/MD5.h"
+#include "engine/core/MemoryCore.h"
+#include "engine/core/TavWStringToChar.h"
+#include "engine/files/Blowfish.h"
+#include "engine/files/EFS.h"
+#include "tools/tavtool/Command.h"
+
+// tavtool efs pack DIR OUT.efs | list ARCHIVE | cat ARCHIVE NAME
+//
+// pack writes every file below DIR (names beginning with "." are left out) and one listing
+// member per folder; the directory is sorted by search key, and two names with the same key
+// (for instance names that differ only in case) stop the packing.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t kBlockSize = 16;
+
+struct Member {
+  std::string name;        // as packed, relative, "/" separated
+  std::string normalised;  // the archive's form
+  uint8_t key[8];
+  std::string data;
+  uint64_t offset = 0;
+};
+
+void putLE32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 255);
+}
+
+bool readFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Walks one folder: its listing member, then its files and subfolders in name order.
+bool collect(const fs::path& dir, const std::string& relative, std::vector<Member>& members,
+             int depth) {
+  if (depth > 64) {
+    std::fprintf(stderr, "tavtool efs: folders nest too deep at %s\n", dir.c_str());
+    return false;
+  }
+  std::error_code ec;
+  std::vector<std::pair<std::string, bool>> entries;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    bool folder = fs::is_directory(it->path(), ec);
+    if (!folder && !fs::is_regular_file(it->path(), ec)) continue;
+    entries.emplace_back(name, folder);
+  }
+  if (ec) {
+    std::fprintf(stderr, "tavtool efs: cannot list %s: %s\n", dir.c_str(), ec.message().c_str());
+    return false;
+  }
+  std::sort(entries.begin(), entries.end());
+
+  Member listing;
+  listing.name = relative.empty() ? "~/." : "~/" + relative + "/.";
+  putLE32(listing.data, uint32_t(entries.size()));
+  for (const auto& e : entries) {
+    if (e.first.size() > 255) {
+      std::fprintf(stderr, "tavtool efs: name longer than 255 bytes: %s\n", e.first.c_str());
+      return false;
+    }
+    listing.data += char(e.second ? 1 : 0);
+    listing.data += char(e.first.size());
+    listing.data += e.first;
+  }
+  members.push_back(listing);
+
+  for (const auto& e : entries) {
+    std::string child = relative.empty() ? e.first : relative + "/" + e.first;
+    if (e.second) {
+      if (!collect(dir / e.first, child, members, depth + 1)) return false;
+    } else {
+      Member m;
+      m.name = child;
+      if (!readFile(dir / e.first, m.data)) {
+        std::fprintf(stderr, "tavtool efs: cannot read %s\n", (dir / e.first).c_str());
+        return false;
+      }
+      members.push_back(std::move(m));
+    }
+  }
+  return true;
+}
+
+int pack(const char* dirArg, const char* outArg) {
+  std::vector<Member> members;
+  if (!fs::is_directory(dirArg)) {
+    std::fprintf(stderr, "tavtool efs pack: %s is not a folder\n", dirArg);
+    return 1;
+  }
+  if (!collect(dirArg, "", members, 0)) return 1;
+
+  TavMD5 saltDigest;
+  std::map<std::string, const Member*> byKey;
+  for (Member& m : members) {
+    char normalised[kMaxArchiveName + 1];
+    size_t length = 0;
+    if (!normaliseArchiveName(m.name.c_str(), normalised, length)) {
+      std::fprintf(stderr, "tavtool efs pack: name too long for an archive: %s\n", m.name.c_str());
+      return 1;
+    }
+    m.normalised.assign(normalised, length);
+    archiveSearchKey(normalised, length, m.key);
+    std::string key(reinterpret_cast<const char*>(m.key), 8);
+    auto found = byKey.find(key);
+    if (found != byKey.end()) {
+      std::fprintf(stderr, "tavtool efs pack: %s and %s have the same archive key\n",
+                   found->second->name.c_str(), m.name.c_str());
+      return 1;
+    }
+    byKey[key] = &m;
+    saltDigest.update(m.normalised.data(), m.normalised.size());
+    uint32_t size = uint32_t(m.data.size());
+    saltDigest.update(&size, 4);
+  }
+  uint8_t salt[16];
+  saltDigest.final(salt);
+
+  // Layout: header (76 bytes), directory, then each member at a block boundary.
+  const uint64_t headerSize = 76;
+  uint64_t offset = headerSize + 16ull * members.size();
+  for (Member& m : members) {
+    offset = (offset + kBlockSize - 1) / kBlockSize * kBlockSize;
+    m.offset = offset;
+    offset += m.data.size();
+  }
+  if (offset > 0xFFFFFFFFull || members.size() > 0xFFFFFFFFull / 16) {
+    std::fprintf(stderr, "tavtool efs pack: the archive would exceed 4 GiB\n");
+    return 1;
+  }
+
+  std::string out;
+  out.append("TAV EFS archive", 15);
+  out += '\0';
+  putLE32(out, 0);          // L: nothing skipped
+  out.append(8, '\0');      // read and dropped
+  out.append(16, '\0');     // skipped
+  putLE32(out, 0);          // reserved
+  out.append(reinterpret_cast<const char*>(salt), 16);
+  putLE32(out, kBlockSize);
+  putLE32(out, uint32_t(members.size()));
+  putLE32(out, 0);          // reserved
+
+  uint8_t directoryKey[16];
+  archiveDirectoryKey(salt, directoryKey);
+  BlowfishCipher cipher;
+  cipher.setKey(directoryKey, 16);
+  std::memset(directoryKey, 0, sizeof(directoryKey));
+  for (const auto& item : byKey) {  // ascending unsigned key order
+    const Member& m = *item.second;
+    uint8_t entry[16];
+    std::memcpy(entry, m.key, 8);
+    uint32_t index = uint32_t(m.offset / kBlockSize);
+    uint32_t size = uint32_t(m.data.size());
+    for (int i = 0; i < 4; ++i) {
+      entry[8 + i] = uint8_t(index >> (8 * i));
+      entry[12 + i] = uint8_t(size >> (8 * i));
+    }
+    cipher.encryptECB(entry, 16);
+    out.append(reinterpret_cast<const char*>(entry), 16);
+  }
+  cipher.clear();
+  for (const Member& m : members) {
+    out.append(m.offset - out.size(), '\0');
+    out += m.data;
+  }
+
+  std::string temp = std::string(outArg) + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(out.data(), std::streamsize(out.size()));
+    if (!file.flush()) {
+      std::fprintf(stderr, "tavtool efs pack: cannot write %s\n", temp.c_str());
+      std::remove(temp.c_str());
+      return 1;
+    }
+  }
+  if (std::rename(temp.c_str(), outArg) != 0) {
+    std::fprintf(stderr, "tavtool efs pack: cannot write %s\n", outArg);
+    std::remove(temp.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+bool mountForReading(const char* archive) {
+  char resolved[PATH_MAX];
+  if (!realpath(archive, resolved)) {
+    std::fprintf(stderr, "tavtool efs: cannot open %s\n", archive);
+    return false;
+  }
+  if (!mountArchive(TavWString(resolved))) {
+    std::fprintf(stderr, "tavtool efs: %s is not a valid archive\n", archive);
+    return false;
+  }
+  return true;
+}
+
+void listFolder(IODirImplementation* dir, const TavWString& path) {
+  TavPathList files, folders;
+  dir->list(path, files, &folders, kListFiles);
+  for (TavPathList::Node* n = files.begin(); n != files.end(); n = files.next(n)) {
+    TavWStringToChar name(n->value);
+    std::printf("%s\n", name.c_str() + (name.c_str()[0] == '/' ? 1 : 0));
+  }
+  for (TavPathList::Node* n = folders.begin(); n != folders.end(); n = folders.next(n)) {
+    IODirImplementation* sub = dir->openSubdirectory(n->value);
+    if (!sub) continue;
+    listFolder(sub, n->value);
+    delete sub;
+  }
+}
+
+int list(const char* archive) {
+  if (!mountForReading(archive)) return 1;
+  IODirImplementation* root = openArchiveDir(TavWString(""));
+  if (!root) {
+    std::fprintf(stderr, "tavtool efs list: %s has no root listing\n", archive);
+    return 1;
+  }
+  listFolder(root, TavWString(""));
+  delete root;
+  return 0;
+}
+
+int cat(const char* archive, const char* name) {
+  if (!mountForReading(archive)) return 1;
+  size_t size = 0;
+  void* data = readArchiveMember(TavWString(name), size);
+  if (!data) {
+    std::fprintf(stderr, "tavtool efs cat: %s is not in %s\n", name, archive);
+    return 1;
+  }
+  size_t written = std::fwrite(data, 1, size, stdout);
+  memoryFree(data);
+  return written == size ? 0 : 1;
+}
+
+int runEfs(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return pack(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "list") == 0) return list(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "cat") == 0) return cat(argv[2], argv[3]);
+  return tavtoolUsage(argv[0]);
+}
+
+}  // namespace
+
+TAVTOOL_COMMAND(efs,
+                "efs pack DIR OUT.efs | efs list ARCHIVE | efs cat ARCHIVE NAME  pack, list or "
+                "read an archive",
+                runEfs);
