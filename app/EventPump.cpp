@@ -89,14 +89,14 @@ void pumpOneEvent(SDLApp& app, const SDL_Event& event) {
       app.reapplyCursor();
       queueStylusEvent(makeStylusEvent(event, app.getScreenWidth(), app.getScreenHeight()));
       break;
-    case SDL_JOYAXISMOTION:
-    case SDL_JOYBALLMOTION:
-    case SDL_JOYHATMOTION:
     case SDL_QUIT:
       // A close drained here, behind another event, would otherwise be lost: the main loop
       // ends after this pass as for a close it polled itself.
       app.m_bQuitRequested = true;
       break;
+    case SDL_JOYAXISMOTION:
+    case SDL_JOYBALLMOTION:
+    case SDL_JOYHATMOTION:
     case SDL_JOYBUTTONUP:
     case SDL_SYSWMEVENT:
     case SDL_VIDEORESIZE:

@@ -80,15 +80,7 @@ uint32_t runMainLoop(uint32_t maxPasses) {
   return frames;
 }
 
-int runGame(int argc, char** argv) {
-  installTestHooksFromEnvironment();
-
-  // 1. The shell, full screen requested.
-  SDLApp* app = SDLApp::getInstance(true);
-
-  // 2. The driver check.
-  if (!app->checkOpenGLDriver()) return -1;
-
+void setUpFolders(int argc, char** argv) {
   // 3. The data folder.
   std::string dataPath;
   if (argc > 1) {
@@ -126,6 +118,19 @@ int runGame(int argc, char** argv) {
 
   // 6. The archive; without it every read goes to the native files.
   mountDataArchive((dataPath + "default.efs").c_str());
+}
+
+int runGame(int argc, char** argv) {
+  installTestHooksFromEnvironment();
+
+  // 1. The shell, full screen requested.
+  SDLApp* app = SDLApp::getInstance(true);
+
+  // 2. The driver check.
+  if (!app->checkOpenGLDriver()) return -1;
+
+  // 3-6. The data, user and cache folders, and the archive.
+  setUpFolders(argc, argv);
 
   // 7. No system cursor; typed characters on key events.
   SDL_ShowCursor(SDL_DISABLE);

@@ -17,6 +17,12 @@ void initGLState(uint16_t width, uint16_t height);
 // (0: no limit). Returns the number of frames run.
 uint32_t runMainLoop(uint32_t maxPasses = 0);
 
+// main's folder steps: the data folder (from the first argument, else the working folder's
+// "Data"), the user folder (the application-data folder's "Velkor Games", else the data folder),
+// the cache folder (the temporary folder's "VLR/Cache", else the data folder), each created when
+// missing, and the archive "default.efs" of the data folder mounted when it is there.
+void setUpFolders(int argc, char** argv);
+
 // The data folder from the command-line argument: trailing backslashes, slashes and double
 // quotes dropped, then "/" appended unless nothing is left.
 std::string dataPathFromArgument(const char* argument);

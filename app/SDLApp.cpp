@@ -12,6 +12,7 @@
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
 #include "engine/core/Assert.h"
+#include "engine/kernel/ShellServices.h"
 #include "platform/Backdrop.h"
 #include "platform/Browser.h"
 #include "platform/Cursor.h"
@@ -82,6 +83,30 @@ SDL_Surface* setVideoMode(uint16_t width, uint16_t height, bool fullScreen) {
 }
 
 const SDLApp::ModeTestHook* g_modeHook = nullptr;
+
+// What the layers below reach of the shell (installed while the shell exists).
+void serviceRequestFullScreen(bool fullScreen) {
+  if (SDLApp* app = SDLApp::peekInstance()) app->m_bRequestedFullScreen = fullScreen;
+}
+bool serviceIsFullScreenRequested() {
+  SDLApp* app = SDLApp::peekInstance();
+  return app && app->m_bRequestedFullScreen;
+}
+bool serviceIsFullScreen() {
+  SDLApp* app = SDLApp::peekInstance();
+  return app && app->isFullScreen();
+}
+bool serviceSetGamma(float x) {
+  SDLApp* app = SDLApp::peekInstance();
+  return app && app->setGamma(x);
+}
+void serviceSetCursor(const char* name) {
+  if (SDLApp* app = SDLApp::peekInstance()) app->setCursorByName(name);
+}
+void serviceQuit() { SDLApp::quit(); }
+
+constexpr ShellServices kShellServices{&serviceRequestFullScreen, &serviceIsFullScreenRequested, &serviceIsFullScreen,
+                                       &serviceSetGamma,          &serviceSetCursor,             &serviceQuit};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -116,6 +141,7 @@ SDLApp::SDLApp(bool fullScreen)
       m_szCursor(nullptr),
       m_bQuitRequested(false) {
   g_app = this;  // the module start-up below may ask for the shell
+  installShellServices(&kShellServices);
   createWindow(fullScreen);
   saveGammaRamp();
   startShellModules();
@@ -144,6 +170,7 @@ void SDLApp::shutdown() {
   app->restoreGammaRamp();
   delete app;
   g_app = nullptr;
+  installShellServices(nullptr);
   g_backdropAlive = false;
   if (g_sdlInitialised) SDL_Quit();
   g_sdlInitialised = false;
@@ -311,11 +338,6 @@ bool SDLApp::setGamma(float x) {
   return platformSetGammaRamp(ramp);
 }
 
-bool setDisplayGamma(float x) {
-  SDLApp* app = SDLApp::peekInstance();
-  return app && app->setGamma(x);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Cursors
 
@@ -335,15 +357,12 @@ void SDLApp::setCursorByName(const char* name) {
 void SDLApp::reapplyCursor() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   if (m_pCursor) {
-    SDL_SetCursor(m_pCursor);
+    // Setting the cursor costs a round trip to the X server: only when it is not current.
+    if (SDL_GetCursor() != m_pCursor) SDL_SetCursor(m_pCursor);
     SDL_ShowCursor(SDL_ENABLE);
   } else {
     SDL_ShowCursor(SDL_DISABLE);  // no cursor in the window
   }
-}
-
-void setWindowCursor(const char* name) {
-  if (SDLApp* app = SDLApp::peekInstance()) app->setCursorByName(name);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -145,6 +145,5 @@ void getMouseState(int& x, int& y);
 // Button 1 left, 2 right, 3 middle, 4 wheel up, 5 wheel down; anything else false.
 bool isMouseButtonDown(int button);
 
-// The game's view of the shell, as free functions.
-bool setDisplayGamma(float x);
-void setWindowCursor(const char* name);
+// The game reaches the shell through engine/kernel/ShellServices.h (setDisplayGamma,
+// setWindowCursor, requestFullScreen, quitApplication), which the shell installs at start-up.

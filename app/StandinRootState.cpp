@@ -1,7 +1,7 @@
 #include "app/StandinRootState.h"
 
-#include "app/SDLApp.h"
 #include "app/ShellAudio.h"
+#include "engine/kernel/ShellServices.h"
 
 namespace {
 RootStateFactory g_factory = nullptr;
@@ -27,6 +27,6 @@ State* StandinRootState::create() {
   State* state = new StandinRootState();
   shellAudio().setVolumes(kMusicVolume, kEffectsVolume);
   setDisplayGamma(2.0f * kGamma - 1.0f);
-  if (SDLApp* app = SDLApp::peekInstance()) app->m_bRequestedFullScreen = kFullScreen > 0.5f;
+  requestFullScreen(kFullScreen > 0.5f);
   return state;
 }

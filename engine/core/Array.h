@@ -283,6 +283,9 @@ bool TavArray<T>::remove(uint32_t index, uint32_t count) {
     TAV_ASSERT_MSG(false, "Out of bounds array access");
     return false;
   }
+  // Nothing to remove. Shifting by 0 would move every later element onto itself, and a
+  // self-move empties many class values.
+  if (count == 0) return true;
   if (static_cast<uint64_t>(index) + count < m_uSize) {
     for (uint32_t i = index + count; i < m_uSize; ++i) m_pData[i - count] = std::move(m_pData[i]);
     m_uSize -= count;
@@ -319,8 +322,13 @@ public:
       return;
     }
     this->resize(count);
-    if (this->m_uSize != count) return;
+    if (this->m_uSize != count) {  // the buffer could not grow (reported by the array)
+      s.setFailed();
+      return;
+    }
     for (uint32_t i = 0; i < count && !s.hasFailed(); ++i) serializeElement(s, this->m_pData[i]);
+    // Data that ends inside an element leaves no half-read elements behind.
+    if (s.hasFailed()) this->resize(0);
   }
 
   // Adds count elements from index on (a negative count means the whole size); the sum stops at
@@ -345,7 +353,10 @@ protected:
         return;
       }
       this->resize(count);
-      if (this->m_uSize != count) return;
+      if (this->m_uSize != count) {  // the buffer could not grow (reported by the array)
+        s.setFailed();
+        return;
+      }
     }
     if (count != 0) {
       if (count > 0xFFFFFFFFu / sizeof(T)) {

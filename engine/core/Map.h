@@ -31,6 +31,13 @@ struct TavMapKeyOrder<K*> {
   }
 };
 
+// The key the sentinel node holds (never compared). A key type may specialise this to give
+// one that costs no allocation.
+template <class K>
+struct TavMapSentinelKey {
+  static K make() { return K(); }
+};
+
 template <class V, class K>
 struct TavMapNode {
   K key;
@@ -40,8 +47,8 @@ struct TavMapNode {
   uint8_t colour;  // 1 red, 0 black
   V value;
 
-  // The sentinel: default key and value, every link to itself, black.
-  TavMapNode() : key(), left(this), right(this), parent(this), colour(0), value() {}
+  // The sentinel: default key (see TavMapSentinelKey) and value, every link to itself, black.
+  TavMapNode() : key(TavMapSentinelKey<K>::make()), left(this), right(this), parent(this), colour(0), value() {}
   TavMapNode(const V& v, const K& k) : key(k), left(nullptr), right(nullptr), parent(nullptr), colour(1), value(v) {}
 };
 

@@ -1,12 +1,13 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/TavConstinit.h"
 #include "platform/Tick.h"
 
 // Proves at compile time that a seeded generator is a constant expression, so gameRandom below
 // is constant-initialised and never depends on the order of static constructors.
 static_assert(TavRandom(14).isSeeded(), "seeding must be a constant expression");
 
-TavRandom gameRandom(14);
+TAV_CONSTINIT TavRandom gameRandom(14);
 
 void TavRandom::refill() {
   if (m_index == kUnseeded) seed(5489u);

@@ -49,9 +49,17 @@ float Serializer::fixedToFloat(int32_t fixed) {
 }
 
 void Serializer::serializeFloat(float& value) {
-  int32_t fixed = isWriting() ? floatToFixed(value) : 0;
+  if (isWriting()) {
+    int32_t fixed = floatToFixed(value);
+    serializeInt32(fixed);
+    return;
+  }
+  // A read that fails (or follows a failure) leaves the caller's value as it was, the way the
+  // primitives do.
+  if (hasFailed()) return;
+  int32_t fixed = 0;
   serializeInt32(fixed);
-  if (!isWriting()) value = fixedToFloat(fixed);
+  if (!hasFailed()) value = fixedToFloat(fixed);
 }
 
 void Serializer::serializeObject(TavObject& object) { object.serialize(*this); }

@@ -87,6 +87,7 @@ public:
       TAV_ASSERT_MSG(false, "Out of bounds array access");
       return false;
     }
+    if (count == 0) return true;
     if (static_cast<uint64_t>(index) + count < m_uSize) {
       for (uint32_t i = index + count; i < m_uSize; ++i) m_pData[i - count] = m_pData[i];
       for (uint32_t i = m_uSize - count; i < m_uSize; ++i) m_pData[i] = nullptr;

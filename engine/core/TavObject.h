@@ -37,7 +37,8 @@ private:
 };
 
 // Declares getClassName and getClassID for a class known by name: the ID is hashString of the name.
+// Neither is marked override: getClassName is new in the first class of a family that uses this.
 #define TAV_CLASS_NAME(Name)                                                   \
   virtual const char* getClassName() const { return #Name; }                   \
-  uint32_t getClassID() const override { return hashString(#Name); }          \
+  virtual uint32_t getClassID() const { return hashString(#Name); }          \
   static uint32_t staticClassID() { return hashString(#Name); }

@@ -22,6 +22,17 @@ uint32_t unitLength(const uint16_t* units) {
 
 TavWString::TavWString() : m_uHash(0) { setEmpty(); }
 
+// Capacity 0 over the shared terminator: nothing is ever written to it (any growth fails, as
+// the buffer is external) and nothing frees it.
+TavWString::TavWString(FixedTag) : m_uHash(0) {
+  m_pData = const_cast<uint16_t*>(&s_terminator);
+  m_uCapacity = 0;
+  m_uSize = 1;
+  m_bExternal = true;
+}
+
+TavWString TavWString::fixedEmpty() { return TavWString(FixedTag()); }
+
 TavWString::TavWString(const char* utf8) : m_uHash(0) {
   if (utf8) {
     assignUtf8(utf8, std::strlen(utf8));
@@ -181,6 +192,31 @@ void TavWString::adoptBuffer(uint16_t* buffer, uint32_t capacity, uint32_t lengt
   m_uSize = length + 1;
   m_pData[length] = 0;
   updateHash();
+}
+
+void TavWString::useBuffer(uint16_t* buffer, uint32_t capacity, const uint16_t* units, uint32_t count) {
+  if (!buffer || count >= capacity || (count && !units)) {
+    TAV_ASSERT_MSG(false, "useBuffer: no room for the terminator");
+    return;
+  }
+  // Releases the old storage (an external one stays with its owner).
+  TavSerializableArray<uint16_t>::clear();
+  m_pData = buffer;
+  m_uCapacity = capacity;
+  m_uSize = count + 1;
+  m_bExternal = true;
+  if (count) std::memmove(m_pData, units, sizeof(uint16_t) * count);
+  m_pData[count] = 0;
+  updateHash();
+}
+
+void TavWString::releaseBuffer() {
+  if (!m_bExternal) return;
+  m_pData = nullptr;
+  m_uCapacity = 0;
+  m_uSize = 0;
+  m_bExternal = false;
+  setEmpty();
 }
 
 void TavWString::setEmpty() {

@@ -39,6 +39,17 @@ public:
   // Replaces the text with count units (a terminator is added), reusing the storage.
   void assign(const uint16_t* units, uint32_t count);
 
+  // The empty string on a shared read-only unit, made without allocating: for keys that are
+  // never changed (a map's sentinel). Every change to it fails with an assertion.
+  static TavWString fixedEmpty();
+
+  // Places count units and the terminator in a buffer the caller owns and keeps for the string's
+  // life (capacity > count): the string never frees it; a change that does not fit fails with an
+  // assertion until releaseBuffer.
+  void useBuffer(uint16_t* buffer, uint32_t capacity, const uint16_t* units, uint32_t count);
+  // Leaves a caller's buffer (the string becomes empty, in storage of its own).
+  void releaseBuffer();
+
   // Takes over a buffer of capacity units from ::operator new that holds length units of text
   // (capacity > length; the terminator is written here) and frees the old storage.
   void adoptBuffer(uint16_t* buffer, uint32_t capacity, uint32_t length);
@@ -125,6 +136,8 @@ public:
 
 private:
   static const uint16_t s_terminator;
+  struct FixedTag {};
+  explicit TavWString(FixedTag);
 
   void assignUtf8(const char* utf8, size_t length);
   void assignUnits(const uint16_t* units, uint32_t count);
@@ -150,6 +163,12 @@ inline uint16_t charToLowerW(uint16_t c) { return (c >= 'A' && c <= 'Z') ? stati
 inline uint16_t charToUpperW(uint16_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint16_t>(c - 32) : c; }
 inline bool isWhitespaceW(uint16_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
 inline bool isUpperCaseW(uint16_t c) { return c >= 'A' && c <= 'Z'; }
+
+// A map's sentinel node holds the fixed empty string, so an empty map allocates one node only.
+template <>
+struct TavMapSentinelKey<TavWString> {
+  static TavWString make() { return TavWString::fixedEmpty(); }
+};
 
 // TavMap orders TavWString keys by their units, one pass per comparison.
 template <>

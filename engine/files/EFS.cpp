@@ -315,7 +315,11 @@ void* readArchiveMember(const TavWString& path, size_t& outSize) {
   return buffer;
 }
 
-IODirImplementation* openArchiveDir(const TavWString& path) {
+IODirImplementation* openArchiveDir(const TavWString& folder) {
+  // "Folder/" names the folder "Folder", as it does for native folders.
+  uint32_t length = folder.length();
+  while (length > 0 && (folder.charAt(length - 1) == '/' || folder.charAt(length - 1) == '\\')) --length;
+  TavWString path = folder.substring(0, int32_t(length));
   TavWString name = (path.length() == 0 || path.charAt(0) == '/') ? TavWString("~") + path + "/."
                                                                   : TavWString("~/") + path + "/.";
   EFSFile* listing = openMember(nullptr, name);
@@ -367,7 +371,10 @@ bool EFSDir::list(const TavWString& folderPath, TavPathList& out, TavPathList* s
     return true;
   }
   uint32_t count = loadLE32(countBytes);
-  TavWString prefix = folderPath + "/";
+  // Entries are joined to the folder with exactly one "/"; the root folder gives bare names.
+  uint32_t folderLength = folderPath.length();
+  TavWString prefix = folderPath;
+  if (folderLength > 0 && folderPath.units()[folderLength - 1] != '/') prefix += "/";
   TavMap<uint8_t, TavWString> seen;
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t head[2];

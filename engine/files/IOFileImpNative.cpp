@@ -172,7 +172,10 @@ bool IODirImplementationNative::list(const TavWString& folderPath, TavPathList& 
             [](const std::pair<std::string, bool>& a, const std::pair<std::string, bool>& b) {
               return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
             });
-  TavWString prefix = folderPath + "/";
+  // "folder/name". A folder path that already ends in "/" gets no second one, and the empty
+  // path (the working folder) gives bare names, not names at the file-system root.
+  TavWString prefix = folderPath;
+  if (!prefix.isEmptyString() && prefix.charAt(prefix.length() - 1) != '/') prefix += "/";
   for (const auto& entry : entries) {
     TavWString full = prefix + TavWString(entry.first.c_str());
     if (entry.second && subfolders) subfolders->pushBack(full);

@@ -54,7 +54,8 @@ class IODirImplementation {
 public:
   virtual ~IODirImplementation() {}
   virtual void close() = 0;
-  // Appends "folderPath/name" for each entry (names beginning with "." are never listed):
+  // Appends "folderPath/name" for each entry (one "/" between them; the empty folder path gives
+  // the bare name; names beginning with "." are never listed):
   // folders when kindFlags holds kListFolders, files when it holds kListFiles; every folder
   // also goes to subfolders when that is given. Entries come sorted by name.
   virtual bool list(const TavWString& folderPath, TavPathList& out, TavPathList* subfolders,

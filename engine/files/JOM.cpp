@@ -355,7 +355,7 @@ private:
       m_reader.pushBack();
       // A string cut short keeps what was read; the next structural check decides.
       readString();
-      return new JOM::ValueString(m_units.data(), static_cast<uint32_t>(m_units.size()));
+      return JOM::ValueString::create(m_units.data(), static_cast<uint32_t>(m_units.size()));
     }
     if (c == '{') {
       m_reader.pushBack();
@@ -655,6 +655,20 @@ TavWString* JOM::ValueNum::toString() const {
 }
 
 TavWString* JOM::ValueNum::toJSON() const { return toString(); }
+
+JOM::ValueString* JOM::ValueString::create(const uint16_t* units, uint32_t count) {
+  // The units (and terminator) follow the object in the same block.
+  static_assert(sizeof(ValueString) % alignof(uint16_t) == 0, "units must follow aligned");
+  if (count < 0xFFFFFFFFu && static_cast<size_t>(count) < (SIZE_MAX - sizeof(ValueString)) / 2 - 1) {
+    const size_t bytes = sizeof(ValueString) + (static_cast<size_t>(count) + 1) * sizeof(uint16_t);
+    if (void* block = ::operator new(bytes, std::nothrow)) {
+      ValueString* value = new (block) ValueString(InlineTag());
+      value->m_text.useBuffer(reinterpret_cast<uint16_t*>(value + 1), count + 1, units, count);
+      return value;
+    }
+  }
+  return new ValueString(units, count);
+}
 
 TavWString* JOM::ValueString::toString() const { return m_bHasText ? new TavWString(m_text) : nullptr; }
 

@@ -77,9 +77,15 @@ public:
     ValueString() : Value(KindString), m_bHasText(false) {}
     explicit ValueString(const TavWString& text) : Value(KindString), m_text(text), m_bHasText(true) {}
     ValueString(const uint16_t* units, uint32_t count) : Value(KindString), m_text(units, count), m_bHasText(true) {}
+    // A string value made in one allocation with its units (as the reader makes them).
+    static ValueString* create(const uint16_t* units, uint32_t count);
+    // Values made by create hold more than the class: freed unsized.
+    static void operator delete(void* block) { ::operator delete(block); }
+
     // The text, or null when the value holds none.
     const TavWString* getString() const { return m_bHasText ? &m_text : nullptr; }
     void setString(const TavWString& text) {
+      if (&text != &m_text) m_text.releaseBuffer();
       m_text = text;
       m_bHasText = true;
     }
@@ -87,6 +93,9 @@ public:
     TavWString* toJSON() const override;
 
   private:
+    struct InlineTag {};
+    explicit ValueString(InlineTag) : Value(KindString), m_text(TavWString::fixedEmpty()), m_bHasText(true) {}
+
     TavWString m_text;
     bool m_bHasText;
   };

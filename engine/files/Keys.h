@@ -11,10 +11,11 @@ constexpr char kArchivePhrase[] = "QUILLANDLAMPS";
 constexpr size_t kArchivePhraseLength = sizeof(kArchivePhrase) - 1;
 static_assert(kArchivePhraseLength == 13, "the archive phrase is 13 letters");
 
-// The Blowfish key of encrypted XML (".exml") files: 16 bytes.
-constexpr uint8_t kXmlKey[] = {0x5A, 0x71, 0xC3, 0x0E, 0x9B, 0x24, 0xE8, 0x47,
-                               0xD6, 0x13, 0x8F, 0x62, 0xB0, 0x3D, 0x7C, 0xA5};
-constexpr size_t kXmlKeyLength = sizeof(kXmlKey);
+// The Blowfish key of encrypted XML (".exml") files: an identifier in dotted form, 17 bytes
+// (the terminating zero is not part of the key).
+constexpr char kXmlKey[] = "com.lanternhollow";
+constexpr size_t kXmlKeyLength = sizeof(kXmlKey) - 1;
+static_assert(kXmlKeyLength == 17, "the encrypted-XML key is 17 bytes");
 
 // The profile seal: the upper-case MD5 of this text followed by the profile's JSON text.
 constexpr char kProfileSealKey[] = "TavProfileSeal:lantern-moth-1907";

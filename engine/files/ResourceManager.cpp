@@ -19,6 +19,7 @@ ResourceManager::LoadingFrameHook s_loadingFrameHook = nullptr;
 // Class IDs the manager tells apart without knowing the graphics classes.
 uint32_t imageClassID() { return hashString("GxImageResource"); }
 uint32_t atlasImageClassID() { return hashString("GxAtlasImageResource"); }
+uint32_t movieImageClassID() { return hashString("GxMovieImageResource"); }
 uint32_t spriteClassID() { return hashString("GxSpriteResource"); }
 
 bool beginsWith(const TavWString& text, const TavWString& prefix, bool caseSensitive = true) {
@@ -136,7 +137,10 @@ TavList<TavResource*>* ResourceManager::getResourcesInFolder(const TavWString& f
 void ResourceManager::getImageResources(TavList<TavResource*>& out) const {
   for (Node* node = m_resources.begin(); node != m_resources.end(); node = m_resources.next(node)) {
     uint32_t id = node->value->getClassID();
-    if (id == imageClassID() || id == atlasImageClassID()) out.pushBack(node->value);
+    // The image class and its subclasses (atlas sub-images, movie frames).
+    if (id == imageClassID() || id == atlasImageClassID() || id == movieImageClassID()) {
+      out.pushBack(node->value);
+    }
   }
 }
 
@@ -185,7 +189,11 @@ TavResource* ResourceManager::assignData(const TavWString& resID, void* data, si
   resource->setLevel(m_uCurrentLevel);
   resource->setExtension(extension);
   resource->load(data, size);
-  insertResource(resource, resID);
+  if (!insertResource(resource, resID)) {
+    // Not registered, so nothing would ever delete it.
+    delete resource;
+    return nullptr;
+  }
   return resource;
 }
 

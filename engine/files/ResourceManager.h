@@ -55,8 +55,8 @@ public:
   // "jp2"), direct children only unless recursive. The caller deletes the list, not the items.
   TavList<TavResource*>* getResourcesInFolder(const TavWString& folder, const TavWString& extension,
                                               bool recursive) const;
-  // Append every image resource (atlas sub-images included), sprite or atlas sub-image, in
-  // registry order.
+  // Append every image resource (its subclasses, atlas sub-images and movie images, included),
+  // every sprite, or every atlas sub-image, in registry order.
   void getImageResources(TavList<TavResource*>& out) const;
   void getSpriteResources(TavList<TavResource*>& out) const;
   void getAtlasImageResources(TavList<TavResource*>& out) const;

@@ -232,12 +232,15 @@ TiXmlElement* XmlResource::findInDocument(const char* type, const char* id) cons
   return nullptr;
 }
 
-TiXmlElement* XmlResource::search(const char* type, const char* id, TavArray<const XmlResource*>& visited) const {
+TiXmlElement* XmlResource::search(const char* type, const char* id, TavArray<const XmlResource*>& visited,
+                                  TavArray<const XmlResource*>& chain) const {
   visited.add(this);
   if (TiXmlElement* found = findInDocument(type, id)) return found;
   TiXmlElement* root = getRootElement();
   if (!root) return nullptr;
-  for (TiXmlElement* include = root->FirstChildElement("Include"); include;
+  chain.add(this);
+  TiXmlElement* found = nullptr;
+  for (TiXmlElement* include = root->FirstChildElement("Include"); include && !found;
        include = include->NextSiblingElement("Include")) {
     const char* file = include->Attribute("file");
     if (!file) continue;
@@ -248,12 +251,17 @@ TiXmlElement* XmlResource::search(const char* type, const char* id, TavArray<con
     const XmlResource* xml = dynamic_cast<const XmlResource*>(resource);
     if (!xml) continue;
     if (visited.indexOf(xml) != TavArray<const XmlResource*>::invalidIndex) {
-      TAV_LOG_AT("ERROR: Include cycle: %s includes %s again", TavWStringToChar(getResID()).c_str(), file);
+      // Searched already without a hit. Only a file that includes one of the files on the way
+      // to it is a cycle; two files including the same third one is not.
+      if (chain.indexOf(xml) != TavArray<const XmlResource*>::invalidIndex) {
+        TAV_LOG_AT("ERROR: Include cycle: %s includes %s again", TavWStringToChar(getResID()).c_str(), file);
+      }
       continue;
     }
-    if (TiXmlElement* found = xml->search(type, id, visited)) return found;
+    found = xml->search(type, id, visited, chain);
   }
-  return nullptr;
+  chain.popBack();
+  return found;
 }
 
 TiXmlElement* XmlResource::getElement(const TavWString& type, const TavWString& id) const {
@@ -261,7 +269,8 @@ TiXmlElement* XmlResource::getElement(const TavWString& type, const TavWString& 
   TavWStringToChar typeText(type);
   TavWStringToChar idText(id);
   TavArray<const XmlResource*> visited;
-  return search(typeText.c_str(), idText.c_str(), visited);
+  TavArray<const XmlResource*> chain;
+  return search(typeText.c_str(), idText.c_str(), visited, chain);
 }
 
 TiXmlElement* XmlResource::getElement(const TavWString& type, const TavWString& id, bool) const {

@@ -55,7 +55,9 @@ public:
 
 private:
   TiXmlElement* findInDocument(const char* type, const char* id) const;
-  TiXmlElement* search(const char* type, const char* id, TavArray<const XmlResource*>& visited) const;
+  // visited: every file searched so far; chain: the files whose includes lead here.
+  TiXmlElement* search(const char* type, const char* id, TavArray<const XmlResource*>& visited,
+                       TavArray<const XmlResource*>& chain) const;
 
   TiXmlDocument* m_pDocument;
 };

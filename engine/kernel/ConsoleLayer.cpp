@@ -24,6 +24,23 @@ T limitAs(float f) {
   return static_cast<T>(d);
 }
 
+// Sum and difference in the variable's (promoted) type. 32-bit signed values wrap as the
+// machine does instead of overflowing, so limits near the ends of the range stay defined.
+template <class T>
+auto addIn(T a, T b) -> decltype(a + b) {
+  if constexpr (std::is_same<T, int32_t>::value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+  }
+  return a + b;
+}
+template <class T>
+auto subIn(T a, T b) -> decltype(a - b) {
+  if constexpr (std::is_same<T, int32_t>::value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  }
+  return a - b;
+}
+
 // Step up to max or down to min; the comparisons are made in the variable's (promoted) type.
 template <class T>
 void stepValue(void* pointer, const Tweakable& t, bool up) {
@@ -32,9 +49,9 @@ void stepValue(void* pointer, const Tweakable& t, bool up) {
   const T maximum = limitAs<T>(t.max);
   const T step = limitAs<T>(t.step);
   if (up) {
-    v = (v < maximum - step) ? static_cast<T>(v + step) : maximum;
+    v = (v < subIn(maximum, step)) ? static_cast<T>(addIn(v, step)) : maximum;
   } else {
-    v = (minimum + step < v) ? static_cast<T>(v - step) : minimum;
+    v = (addIn(minimum, step) < v) ? static_cast<T>(subIn(v, step)) : minimum;
   }
 }
 

@@ -17,15 +17,10 @@ ConsoleManager* ConsoleManager::getInstance() {
 ConsoleManager* ConsoleManager::peekInstance() { return s_pInstance; }
 
 void ConsoleManager::destroyInstance() {
-  ConsoleManager* instance = s_pInstance;
-  if (!instance) return;
+  ConsoleManager* manager = s_pInstance;
+  if (!manager) return;
   s_pInstance = nullptr;
-  EventManager* events = EventManager::peekInstance();
-  if (events && events->containsManager(instance)) {
-    events->removeManager(instance);  // the list's reference was the last one
-  } else if (instance->getRefCount() == 0) {
-    delete instance;
-  }
+  EventManager::retireManager(manager);  // the list's reference is normally the last one
 }
 
 ConsoleManager::ConsoleManager()

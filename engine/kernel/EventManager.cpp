@@ -82,6 +82,18 @@ bool EventManager::resumeManager(Manager* manager) {
   return true;
 }
 
+void EventManager::retireManager(Manager* manager) {
+  if (!manager) return;
+  SmartPointer held(manager);
+  if (EventManager* events = s_pInstance) {
+    ManagerList::Node* node = findManager(events->m_managers, manager);
+    if (node != events->m_managers.end()) events->m_managers.erase(node);
+    node = findManager(events->m_suspended, manager);
+    if (node != events->m_suspended.end()) events->m_suspended.erase(node);
+  }
+  held.release();  // deletes the manager when no other reference is left
+}
+
 bool EventManager::containsManager(const Manager* manager) const {
   return findManager(m_managers, manager) != m_managers.end();
 }

@@ -29,6 +29,12 @@ public:
   bool suspendManager(Manager* manager);
   bool resumeManager(Manager* manager);
 
+  // Ends a manager that the lists may hold: the update list and the suspended list drop their
+  // references, and the manager is deleted unless another reference (a frame walk in progress,
+  // a holder elsewhere) still keeps it. A manager held by nothing is deleted at once. Works
+  // whether or not the EventManager exists.
+  static void retireManager(Manager* manager);
+
   bool containsManager(const Manager* manager) const;
   bool isSuspended(const Manager* manager) const;
   uint32_t getManagerCount() const { return m_managers.size(); }

@@ -54,14 +54,15 @@ void Kernel::update(uint32_t dt) {
 void initKernelModule() {}
 
 void shutdownKernelModule() {
-  // 1. The states go first: the list holds the StateManager's only reference.
+  // 1. The states go first: the list holds the StateManager's only reference, so it is deleted
+  //    now with every state. A shut-down started inside a frame (a screen's quit command) finds
+  //    the frame's walk still holding the manager: its states are deleted all the same, and the
+  //    empty manager goes when the walk lets go of it.
   if (StateManager* states = StateManager::peekInstance()) {
-    EventManager* events = EventManager::peekInstance();
-    if (events && events->containsManager(states)) {
-      events->removeManager(states);
-    } else {
-      StateManager::destroyInstance();
-    }
+    SmartPointer held(states);
+    StateManager::destroyInstance();
+    states->deleteAllStates();
+    held.release();
   }
   // 2. Hold the graphics and console managers past the list's teardown.
   SmartPointer graphics(s_graphicsAccessor ? s_graphicsAccessor() : nullptr);

@@ -32,13 +32,8 @@ StateManager* StateManager::peekInstance() { return s_pInstance; }
 void StateManager::destroyInstance() {
   StateManager* manager = s_pInstance;
   if (!manager) return;
-  EventManager* events = EventManager::peekInstance();
-  if (events && events->containsManager(manager)) {
-    events->removeManager(manager);  // the list held the only reference
-  } else {
-    delete manager;
-  }
   s_pInstance = nullptr;
+  EventManager::retireManager(manager);
 }
 
 StateManager::StateManager()
@@ -52,18 +47,24 @@ StateManager::StateManager()
 
 StateManager::~StateManager() {
   if (s_pInstance == this) s_pInstance = nullptr;
+  deleteAllStates();
+}
+
+void StateManager::deleteAllStates() {
+  m_pCurrent = nullptr;
   while (m_stack.size() > 0) {
-    State* state = m_stack[m_stack.size() - 1];
-    m_stack.resize(m_stack.size() - 1);
+    State* state = m_stack.popBack();
     delete state;
   }
   // States popped for deletion in the last frame would otherwise never be deleted.
   while (m_toDelete.size() > 0) {
-    State* state = m_toDelete[m_toDelete.size() - 1];
-    m_toDelete.resize(m_toDelete.size() - 1);
+    State* state = m_toDelete.popBack();
     delete state;
   }
-  m_pCurrent = nullptr;
+  // Popped states kept by their owners are not ours to delete.
+  m_toKeep.resize(0);
+  m_bTransitionPending = false;
+  m_bPendingIsPop = false;
 }
 
 void StateManager::pushState(State* state) {

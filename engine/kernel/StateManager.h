@@ -24,13 +24,18 @@ public:
   // Created on the first call and added to the EventManager, whose list holds its reference.
   static StateManager* getInstance();
   static StateManager* peekInstance();
-  // Removes the manager from the EventManager's list, which deletes it.
+  // Takes the manager out of the EventManager's lists and forgets it; it is deleted at once
+  // unless a frame walk in progress still holds it (it then goes when the walk ends).
   static void destroyInstance();
 
   StateManager();
   // Deletes the states still on the stack (top first, without suspend) and the states popped
   // for deletion whose pop has not completed yet.
   ~StateManager() override;
+
+  // Deletes every state on the stack, top first and without suspend, then the states popped for
+  // deletion whose pop has not completed; the manager is left with no states and no transition.
+  void deleteAllStates();
 
   void pushState(State* state);
   void popState(bool deleteState);

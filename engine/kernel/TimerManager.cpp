@@ -2,8 +2,8 @@
 
 #include <ctime>
 
+#include "engine/kernel/Clock.h"
 #include "engine/kernel/EventManager.h"
-#include "platform/Tick.h"
 
 namespace {
 TimerManager* s_pInstance = nullptr;
@@ -56,16 +56,11 @@ void TimerManager::destroyInstance() {
   TimerManager* manager = s_pInstance;
   if (!manager) return;
   s_pInstance = nullptr;
-  EventManager* events = EventManager::peekInstance();
-  if (events && events->containsManager(manager)) {
-    events->removeManager(manager);
-  } else if (manager->getRefCount() == 0) {
-    delete manager;
-  }
+  EventManager::retireManager(manager);  // the list's reference is normally the last one
 }
 
 TimerManager::TimerManager()
-    : m_uResettableFrameCount(0), m_uFrameCount(0), m_uStartTime(platformGetTickCount()) {}
+    : m_uResettableFrameCount(0), m_uFrameCount(0), m_uStartTime(getTimeMilliseconds()) {}
 
 TimerManager::~TimerManager() {
   if (s_pInstance == this) s_pInstance = nullptr;
@@ -73,7 +68,7 @@ TimerManager::~TimerManager() {
 
 void TimerManager::addListener(void* listener) {
   Manager::addListener(listener);
-  if (listener) static_cast<TimerListener*>(listener)->m_uLastTime = platformGetTickCount();
+  if (listener) static_cast<TimerListener*>(listener)->m_uLastTime = getTimeMilliseconds();
 }
 
 void TimerManager::removeListener(void* listener) {
@@ -86,7 +81,7 @@ void TimerManager::removeListener(void* listener) {
 void TimerManager::update(uint32_t) {
   ++m_uResettableFrameCount;
   ++m_uFrameCount;
-  const uint32_t now = platformGetTickCount();
+  const uint32_t now = getTimeMilliseconds();
   for (uint32_t i = 0; i < getListenerCount(); ++i) {
     TimerListener* listener = static_cast<TimerListener*>(getListener(i));
     if (!listener) continue;
@@ -109,7 +104,7 @@ void TimerManager::postUpdate() {
   m_events.resize(0);
 }
 
-uint32_t TimerManager::getElapsedTime() const { return platformGetTickCount() - m_uStartTime; }
+uint32_t TimerManager::getElapsedTime() const { return getTimeMilliseconds() - m_uStartTime; }
 
 TavSystemTime TimerManager::getSystemTime() {
   const time_t now = time(nullptr);

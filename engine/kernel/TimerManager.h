@@ -3,6 +3,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Manager.h"
+#include "engine/kernel/Clock.h"
 
 class TimerManager;
 
@@ -66,7 +67,7 @@ public:
 
   static TimerManager* getInstance();
   static TimerManager* peekInstance();
-  // Removes the manager from the EventManager's list (which deletes it) and forgets it.
+  // Takes the manager out of the EventManager's lists (which deletes it) and forgets it.
   static void destroyInstance();
 
   TimerManager();

@@ -14,15 +14,23 @@
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/StandinGraphics.h"
+#include "engine/kernel/InputEvents.h"
 #include "engine/kernel/InputListeners.h"
+#include "engine/kernel/ShellServices.h"
 #include "engine/kernel/StateManager.h"
 #include "platform/Backdrop.h"
 #include "platform/Browser.h"
 #include "platform/Resources.h"
 #include "engine/core/Assert.h"
 #include "engine/core/FactoryManager.h"
+#include "engine/core/TavWString.h"
+#include "engine/core/TavWStringToChar.h"
+#include "engine/files/ResourceManager.h"
+#include <unistd.h>
 #include <sys/stat.h>
 #include "platform/Window.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -369,7 +377,8 @@ TEST_F(ShellTest, IgnoredEventTypesDoNothing) {
     e.syswm.msg = &msg;  // SDL copies the message of a window-manager event
     push(e);
   }
-  EXPECT_EQ(runMainLoop(1), 1u);
+  // Two passes, two frames: none of them counts as a close.
+  EXPECT_EQ(runMainLoop(2), 2u);
   EXPECT_FALSE(app->isInactive());
 }
 
@@ -481,4 +490,189 @@ TEST_F(ShellTest, CursorsByNameSurviveAModeChange) {
   app->setCursorByName("NO SUCH CURSOR");
   EXPECT_EQ(app->getCursorName(), nullptr);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
+namespace {
+class KeyRecorder : public KeyListener {
+public:
+  void onKeyDown(KeyEvent e) override { keys.push_back(getKeyName(e.getCode())); }
+  std::vector<std::string> keys;
+};
+
+SDL_Event keyDown(SDLKey sym) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  return e;
+}
+}  // namespace
+
+TEST_F(ShellTest, LeftAltTabAndResizeAreDroppedOnlyAsTheFirstEventOfAPass) {
+  start(false);
+  KeyRecorder keys;
+  StylusRecorder clicks;
+  runMainLoop(1);
+  // First in the pass: dropped.
+  push(keyDown(SDLK_TAB));
+  runMainLoop(2);
+  push(keyDown(SDLK_LALT));
+  runMainLoop(2);
+  SDL_Event resize;
+  std::memset(&resize, 0, sizeof resize);
+  resize.type = SDL_VIDEORESIZE;
+  resize.resize.w = 800;
+  resize.resize.h = 600;
+  push(resize);
+  push(button(SDL_MOUSEBUTTONDOWN, 7, 8));  // behind the dropped resize: handled
+  runMainLoop(2);
+  EXPECT_TRUE(keys.keys.empty());
+  ASSERT_EQ(clicks.events.size(), 1u);
+  EXPECT_EQ(clicks.events[0], "down 7,8");
+  // Behind another event the pump handles them as ordinary keys, in their order.
+  push(keyDown(SDLK_a));
+  push(keyDown(SDLK_TAB));
+  push(keyDown(SDLK_LALT));
+  runMainLoop(2);
+  EXPECT_EQ(keys.keys, (std::vector<std::string>{getKeyName(mapSDLKey(SDLK_a)), "tab", "lalt"}));
+}
+
+TEST_F(ShellTest, ShellServicesReachTheRunningShellAndGoWithIt) {
+  EXPECT_EQ(getShellServices(), nullptr);
+  EXPECT_FALSE(setDisplayGamma(1.0f));  // no shell: nothing set
+  EXPECT_EQ(RecordingGamma::sets().size(), 0u);
+  quitApplication();                    // no shell: logged, returns
+  SDLApp* app = SDLApp::getInstance(false);
+  ASSERT_NE(getShellServices(), nullptr);
+  app->runFrame();
+  app->runFrame();  // the stand-in root state asked for full screen through the services
+  EXPECT_TRUE(isFullScreenActive());
+  requestFullScreen(false);
+  EXPECT_FALSE(isFullScreenRequested());
+  EXPECT_TRUE(isFullScreenActive());  // applied at the next frame
+  app->runFrame();
+  EXPECT_FALSE(app->isFullScreen());
+  EXPECT_FALSE(isFullScreenActive());
+
+  RecordingGamma::sets().clear();
+  EXPECT_TRUE(setDisplayGamma(-1.0f));
+  ASSERT_EQ(RecordingGamma::sets().size(), 1u);
+  EXPECT_LT(RecordingGamma::sets()[0].red[128], RecordingGamma::kIdentity.red[128]);  // darker
+
+  setWindowCursor("CURSOR");
+  EXPECT_STREQ(app->getCursorName(), "CURSOR");
+  setWindowCursor(nullptr);
+  EXPECT_EQ(app->getCursorName(), nullptr);
+
+  takeDown();
+  EXPECT_EQ(getShellServices(), nullptr);
+  EXPECT_FALSE(setDisplayGamma(1.0f));
+}
+
+namespace {
+void quitThroughServices() {
+  platformSetGammaBackend(&kReportingGamma);
+  SDLApp::getInstance(false);
+  setDisplayGamma(1.0f);
+  quitApplication();
+  fprintf(stderr, "returned from quit\n");
+  std::_Exit(5);
+}
+}  // namespace
+
+TEST_F(ShellTest, QuitThroughServicesRestoresGammaAndEndsWithZero) {
+  EXPECT_EXIT(quitThroughServices(), ::testing::ExitedWithCode(0), "gamma restored");
+}
+
+namespace {
+// Sets (or with null unsets) an environment variable for the life of the object.
+class EnvVar {
+public:
+  EnvVar(const char* name, const char* value) : m_name(name) {
+    const char* old = std::getenv(name);
+    m_had = old != nullptr;
+    if (old) m_old = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvVar() {
+    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+    else unsetenv(m_name.c_str());
+  }
+
+private:
+  std::string m_name, m_old;
+  bool m_had;
+};
+
+std::string narrow(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+
+bool isFolderAt(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+TEST_F(ShellTest, FoldersFollowTheArgumentAndFallBackToTheDataFolder) {
+  TempDir tmp;
+  SDLApp::getInstance(false);
+  ResourceManager* rm = ResourceManager::getInstance();
+  const std::string data = tmp.path() + "/game data";
+  const std::string xdgData = tmp.path() + "/xdg-data";
+  const std::string xdgCache = tmp.path() + "/xdg-cache";
+  {
+    // Both user folders known: created, and the profile and the cache go there.
+    EnvVar d("XDG_DATA_HOME", xdgData.c_str()), c("XDG_CACHE_HOME", xdgCache.c_str());
+    std::string arg = data + "\\\"";
+    char* argv[] = {const_cast<char*>("game"), const_cast<char*>(arg.c_str()), nullptr};
+    LogCapture log;
+    setUpFolders(2, argv);
+    EXPECT_EQ(narrow(rm->getDataPath()), data + "/");
+    EXPECT_TRUE(log.contains("Setting the data path to \"" + data + "/\""));
+    EXPECT_EQ(narrow(rm->getUserPath()), xdgData + "/Velkor Games/");
+    EXPECT_EQ(narrow(rm->getCachePath()), xdgCache + "/VLR/Cache/");
+    EXPECT_TRUE(isFolderAt(xdgData + "/Velkor Games"));
+    EXPECT_TRUE(isFolderAt(xdgCache + "/VLR/Cache"));
+  }
+  {
+    // Neither known (no usable XDG variable, no home): both stay in the data folder.
+    EnvVar d("XDG_DATA_HOME", "relative/data"), c("XDG_CACHE_HOME", nullptr), h("HOME", nullptr);
+    char* argv[] = {const_cast<char*>("game"), const_cast<char*>("/srv/data/"), nullptr};
+    LogCapture log;
+    setUpFolders(2, argv);
+    EXPECT_EQ(narrow(rm->getDataPath()), "/srv/data/");
+    EXPECT_EQ(narrow(rm->getUserPath()), "/srv/data/");
+    EXPECT_EQ(narrow(rm->getCachePath()), "/srv/data/");
+  }
+  {
+    // No argument: the working folder's "Data".
+    EnvVar d("XDG_DATA_HOME", xdgData.c_str()), c("XDG_CACHE_HOME", xdgCache.c_str());
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    char* argv[] = {const_cast<char*>("game"), nullptr};
+    setUpFolders(1, argv);
+    EXPECT_EQ(narrow(rm->getDataPath()), std::string(cwd) + "/Data/");
+  }
+}
+
+TEST_F(ShellTest, WindowedModeIsAFullSizeWindowWithTheIcon) {
+  // The window manager sees the icon through the top-level window's hints.
+  auto hasIcon = []() {
+    PlatformWindowHandles h;
+    if (!platformGetWindowHandles(h)) return false;
+    Display* dpy = static_cast<Display*>(h.display);
+    if (h.lock) h.lock();
+    XWMHints* hints = XGetWMHints(dpy, h.wmWindow);
+    bool icon = hints && (hints->flags & IconPixmapHint) && hints->icon_pixmap != 0;
+    if (hints) XFree(hints);
+    if (h.unlock) h.unlock();
+    return icon;
+  };
+  SDLApp::getInstance(false);
+  EXPECT_TRUE(hasIcon());
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(platformGetGameWindowRect(x, y, w, h));
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
 }

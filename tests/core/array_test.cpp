@@ -249,3 +249,16 @@ TEST(Array, SumStopsAtTheEnd) {
   EXPECT_EQ(a.sum(1, 2), 5);
   EXPECT_EQ(a.sum(2, -1), 107);  // a negative count runs to the end, not past it
 }
+
+// Removing nothing must not touch the elements: shifting by 0 would self-move each later
+// element, which empties class values such as long strings.
+TEST(Array, RemovingNothingKeepsClassValues) {
+  const std::vector<std::string> values = {std::string(40, 'a'), std::string(40, 'b'), std::string(40, 'c')};
+  for (uint32_t index : {0u, 1u, 2u}) {
+    TavArray<std::string> a;
+    for (const std::string& v : values) a.add(v);
+    EXPECT_TRUE(a.remove(index, 0)) << index;
+    ASSERT_EQ(a.size(), 3u) << index;
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(a[i], values[i]) << index << "/" << i;
+  }
+}

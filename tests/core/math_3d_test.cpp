@@ -304,6 +304,11 @@ TEST(Math3D, Slerp) {
   TavQuaternion s = TavQuaternion::slerp(from, quarter, 0.25f);
   expectQuat(s, expected.x, expected.y, expected.z, expected.w);
 
+  // A negative dot product negates the first weight: halfway from the identity to
+  // (0, 0, 0.6, -0.8) (c = -0.8) is (0, 0, 0.3162, -0.9487).
+  expectQuat(TavQuaternion::slerp(from, TavQuaternion(0, 0, 0.6f, -0.8f), 0.5f), 0, 0,
+             0.31622777f, -0.9486833f);
+
   // Exactly opposite signs: no not-a-number.
   TavQuaternion opposite = TavQuaternion::slerp(from, TavQuaternion(0, 0, 0, -1), 0.5f);
   EXPECT_TRUE(std::isfinite(opposite.w));

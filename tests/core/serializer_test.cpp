@@ -151,6 +151,16 @@ TEST(SerialBuffer, BoundsChecksCopyNothingAndReportTheirTexts) {
     EXPECT_EQ(Bytes(memory + 4, memory + 8), Bytes(4, 0xEE)) << c.text;
     EXPECT_LE(buffer.getOffset(), 4u);
   }
+  // A float read past the end leaves the variable as it was.
+  {
+    uint8_t two[2] = {0, 0};
+    SerialBuffer in(two, 2, false);
+    float f = 2.5f;
+    AssertCapture capture;
+    in.serializeFloat(f);
+    EXPECT_TRUE(capture.saw("Assertion Failed: m_iOffset + sizeof(gint32) <= m_iSize"));
+    EXPECT_EQ(f, 2.5f);
+  }
   // A buffer of 4 bytes takes one 32-bit value and refuses the second.
   uint8_t four[4];
   SerialBuffer b(four, 4, true);
@@ -394,5 +404,48 @@ TEST_F(SmartPointerSerial, UnknownClassAndMismatchReport) {
     EXPECT_TRUE(capture.saw("Object type mismatch"));
     EXPECT_EQ(field.get(), before);
     EXPECT_EQ(in.getOffset(), 4u);  // the body was not read
+  }
+}
+
+// A read that fails after the count was accepted reports the failure and keeps nothing
+// half-read: data that ends inside an element, and an array whose buffer cannot grow.
+TEST(SerialForms, FailedReadsLeaveNoPartialElements) {
+  {
+    // Two records announced, one and a quarter present.
+    Bytes data = {2, 0, 0, 0, 7, 0, 0, 0, 0, 0x80, 0, 0, 0xFF};
+    SerialBuffer in(data.data(), data.size(), false);
+    TavSerializableArray<Record> records;
+    records.add(Record());
+    AssertCapture capture;
+    records.serialize(in);
+    EXPECT_TRUE(capture.saw("Assertion Failed: m_iOffset + sizeof(gint32) <= m_iSize"));
+    EXPECT_TRUE(in.hasFailed());
+    EXPECT_EQ(records.size(), 0u);
+  }
+  {
+    // Three units into an external buffer of room 2.
+    Bytes data = {3, 0, 0, 0, 1, 0, 2, 0, 3, 0};
+    uint16_t storage[2] = {0, 0};
+    TavSerializableArray<uint16_t> units;
+    units.setExternalBuffer(storage, 2, 0);
+    SerialBuffer in(data.data(), data.size(), false);
+    AssertCapture capture;
+    units.serialize(in);
+    EXPECT_EQ(capture.count(), 1u);
+    EXPECT_TRUE(in.hasFailed());
+    EXPECT_EQ(units.size(), 0u);
+    EXPECT_EQ(storage[0], 0);
+  }
+  {
+    uint8_t storage[2] = {0, 0};
+    Bytes data = {3, 0, 0, 0, 1, 2, 3};
+    TavSerializableArray<uint8_t> bytes;
+    bytes.setExternalBuffer(storage, 2, 0);
+    SerialBuffer in(data.data(), data.size(), false);
+    AssertCapture capture;
+    bytes.serialize(in);
+    EXPECT_TRUE(in.hasFailed());
+    EXPECT_EQ(bytes.size(), 0u);
+    EXPECT_EQ(in.getOffset(), 4u);  // the block was not read
   }
 }

@@ -79,6 +79,9 @@ TEST(SmartArray, LetsGoOfHoldersLeavingTheRange) {
       EXPECT_TRUE(capture.saw("Out of bounds array access"));
     }
     EXPECT_FALSE(a.remove(SmartArray::invalidIndex, 1));
+    EXPECT_TRUE(a.remove(0, 0));  // removing nothing releases nothing
+    EXPECT_EQ(a[0].get(), objects[0]);
+    EXPECT_EQ(objects[0]->getRefCount(), 1);
   }
   EXPECT_EQ(Tracked::deleted, 5);
 }

@@ -280,3 +280,47 @@ TEST(WString, AdoptedBufferBecomesTheStorage) {
   EXPECT_TRUE(capture.saw("adoptBuffer: no room for the terminator"));
   EXPECT_TRUE(s.isEmptyString());
 }
+
+TEST(WString, FixedEmptyIsReadOnlyAndCopiesAsNormalStrings) {
+  TavWString fixed = TavWString::fixedEmpty();
+  EXPECT_TRUE(fixed.isEmptyString());
+  EXPECT_EQ(fixed.length(), 0u);
+  EXPECT_EQ(fixed.getHash(), 0u);
+  EXPECT_EQ(fixed, TavWString());
+  TavWString copy(fixed);  // an ordinary string that can grow
+  copy += "grown";
+  EXPECT_EQ(copy, TavWString("grown"));
+  {
+    AssertCapture capture;
+    fixed = TavWString("changed");  // refused: the shared unit is never written
+    EXPECT_TRUE(capture.any());
+  }
+  EXPECT_TRUE(fixed.isEmptyString());
+  EXPECT_EQ(TavWString::fixedEmpty().units()[0], 0);
+
+  // Maps keyed by strings hold it in their sentinel: the end position's key is the empty string.
+  TavMap<int, TavWString> map;
+  EXPECT_TRUE(map.end()->key.isEmptyString());
+  map.insert(1, TavWString("b"));
+  map.insert(2, TavWString(""));
+  EXPECT_EQ(map.find(TavWString(""))->value, 2);
+  EXPECT_EQ(map.find(TavWString("zz")), map.end());
+}
+
+TEST(WString, CallersBufferHoldsTheTextUntilReleased) {
+  uint16_t buffer[6];
+  const uint16_t text[] = {'a', 'b', 'c'};
+  TavWString s("old");
+  s.useBuffer(buffer, 6, text, 3);
+  EXPECT_EQ(s.units(), buffer);
+  EXPECT_EQ(s, TavWString("abc"));
+  EXPECT_EQ(s.getHash(), hashString("abc"));
+  s = TavWString("xyz12");  // fits: written in place
+  EXPECT_EQ(s.units(), buffer);
+  EXPECT_EQ(s, TavWString("xyz12"));
+  s.releaseBuffer();
+  EXPECT_TRUE(s.isEmptyString());
+  EXPECT_NE(s.units(), buffer);
+  s = TavWString("now longer than the buffer");
+  EXPECT_EQ(s, TavWString("now longer than the buffer"));
+}

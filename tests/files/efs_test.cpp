@@ -244,8 +244,12 @@ TEST_F(Archives, FolderListingsComeFromTheArchive) {
             (std::vector<std::string>{"Common/data120.bin", "Common/sub"}));
   EXPECT_EQ(listing("common", kListFiles, true),
             (std::vector<std::string>{"common/data120.bin", "common/sub/deep.xml"}));
+  // The root folder lists bare names, and a trailing "/" joins with one separator, as native
+  // listings do.
   EXPECT_EQ(listing("", kListFolders, true),
-            (std::vector<std::string>{"/Common", "/UI", "/Common/sub", "/UI/Menu"}));
+            (std::vector<std::string>{"Common", "UI", "Common/sub", "UI/Menu"}));
+  EXPECT_EQ(listing("Common/", kListFiles, true),
+            (std::vector<std::string>{"Common/data120.bin", "Common/sub/deep.xml"}));
   // Every listed file reads back through the archive.
   for (const std::string& path : listing("", kListFiles, true)) {
     EXPECT_NE(readAll(path), "<null>") << path;

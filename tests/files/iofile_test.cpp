@@ -256,6 +256,33 @@ TEST_F(FileLayer, FolderListings) {
   EXPECT_FALSE(missing.listEntries(none, kListFiles, true));
 }
 
+// Entries are "folder/name" with one separator: a folder path ending in "/" gets no second one,
+// and the working folder opened by the empty path lists bare names, never names at "/".
+TEST_F(FileLayer, ListingsJoinNamesWithOneSeparator) {
+  root.write("Data/pkg/a.txt", "a");
+  IODir dir;
+  ASSERT_TRUE(dir.open(wide(data + "pkg/")));
+  TavPathList entries;
+  dir.listEntries(entries, kListFiles, true);
+  EXPECT_EQ(toVector(entries), std::vector<std::string>{data + "pkg/a.txt"});
+
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  TempDir work;
+  work.write("here.txt", "here");
+  ASSERT_EQ(chdir(work.path().c_str()), 0);
+  manager->setDataPath(TavWString());
+  IODir cwd;
+  bool opened = cwd.open(TavWString(""));
+  TavPathList names;
+  cwd.listEntries(names, kListFiles, false);
+  std::string content = names.count() == 1 ? readAll(names.begin()->value) : "<none>";
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(toVector(names), std::vector<std::string>{"here.txt"});
+  EXPECT_EQ(content, "here");
+}
+
 TEST_F(FileLayer, LongFolderPathsFailInsteadOfBeingCut) {
   // Build a folder whose path is exactly the limit, and one a byte longer.
   std::string base = root.path();
@@ -295,6 +322,8 @@ TEST_F(FileLayer, OpenStateAndMoves) {
   EXPECT_FALSE(file.isOpen());
 
   ASSERT_TRUE(file.open(TavWString("a.txt"), kFileModeRead));
+  ASSERT_TRUE(file.open(file.getPath(), kFileModeRead));  // reopened by its own stored path
+  EXPECT_EQ(str(file.getPath()), "a.txt");
   IOFile other;
   other = std::move(file);
   EXPECT_TRUE(other.isOpen());

@@ -290,3 +290,22 @@ TEST(JsonResource, LoadsWhatParsesAndKeepsWhatDoesNot) {
   }
   EXPECT_EQ(JSONResource().getClassID(), hashString("JSONResource"));
 }
+
+TEST(Json, ReadStringValuesCanBeReplacedByLongerText) {
+  // The reader keeps a string's units in the value's own block; replacing the text must leave
+  // that block (a longer text does not fit in it).
+  JOM doc;
+  ASSERT_TRUE(parseText(doc, "{\"s\":\"ab\",\"t\":\"\"}"));
+  for (const char* key : {"s", "t"}) {
+    JOM::Value* v = doc.getRoot()->getValue(key);
+    ASSERT_TRUE(v && v->getKind() == JOM::KindString);
+    JOM::ValueString* s = static_cast<JOM::ValueString*>(v);
+    s->setString(TavWString("a much longer text than the two units read"));
+    EXPECT_EQ(*s->getString(), TavWString("a much longer text than the two units read"));
+    s->setString(*s->getString());  // itself
+    s->setString(TavWString("x"));
+    EXPECT_EQ(*s->getString(), TavWString("x"));
+  }
+  EXPECT_EQ(writeUtf8(doc), "{\"s\":\"x\",\"t\":\"x\"}");
+  EXPECT_TRUE(doc.getRoot()->removeMember("s"));
+}

@@ -134,6 +134,15 @@ TEST_F(ResourceTest, PackageLoadsFromNativeFolder) {
   EXPECT_EQ(manager->getResourceCount(), 4u);
 }
 
+// A package name written with a trailing "/" gives the same ResIDs as without it.
+TEST_F(ResourceTest, PackageNameWithTrailingSlash) {
+  dir.write("Pack/a.txt", "a");
+  dir.write("Pack/sub/b.txt", "b");
+  manager->loadPackage(TavWString("Pack/"), false, false);
+  EXPECT_EQ(keys(manager), (std::vector<std::string>{"pack/a.txt", "pack/sub/b.txt"}));
+  EXPECT_EQ(text("Pack/a.txt"), "a");
+}
+
 // The language folder's files win over the base package's, file by file.
 TEST_F(ResourceTest, LanguageFolderOverridesBaseFiles) {
   dir.write("Pack/a.txt", "base a");
@@ -251,6 +260,31 @@ TEST_F(ResourceTest, FolderListingsAndImageLists) {
   TavList<TavResource*> sprites;
   manager->getSpriteResources(sprites);
   EXPECT_EQ(sprites.count(), 1u);
+}
+
+// The image list takes the image class and its subclasses; the atlas list only atlas
+// sub-images; unloading images only removes plain images.
+TEST_F(ResourceTest, ImageFamilyLists) {
+  class Typed : public DataResource {
+  public:
+    explicit Typed(const char* className) : m_id(hashString(className)) {}
+    uint32_t getClassID() const override { return m_id; }
+    uint32_t m_id;
+  };
+  add("Img/plain.png", "");
+  manager->addResource(new Typed("GxAtlasImageResource"), TavWString("Img/atlas#1"));
+  manager->addResource(new Typed("GxMovieImageResource"), TavWString("Img/movie"));
+  manager->addResource(new Typed("GxSpriteResource"), TavWString("Img/s.sprite"));
+  add("Img/c.txt", "");
+  TavList<TavResource*> images, atlas, sprites;
+  manager->getImageResources(images);
+  manager->getAtlasImageResources(atlas);
+  manager->getSpriteResources(sprites);
+  EXPECT_EQ(images.count(), 3u);
+  EXPECT_EQ(atlas.count(), 1u);
+  EXPECT_EQ(sprites.count(), 1u);
+  manager->unloadResourceLevel(0, true);
+  EXPECT_EQ(keys(manager), (std::vector<std::string>{"img/atlas#1", "img/c.txt", "img/movie", "img/s.sprite"}));
 }
 
 // addResource gives the current level and takes ownership; finishLoading runs postLoad once.

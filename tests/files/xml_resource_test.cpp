@@ -147,6 +147,21 @@ TEST_F(ResourceTest, GetElementCutsIncludeCycles) {
   EXPECT_TRUE(log.contains("Include cycle"));
 }
 
+// Two files that include the same third one are no cycle: the shared file is searched once
+// and nothing is logged.
+TEST_F(ResourceTest, GetElementSearchesASharedIncludeOnce) {
+  add("Dia/top.xml", "<TAV><Include file=\"Dia/left.xml\"/><Include file=\"Dia/right.xml\"/></TAV>");
+  add("Dia/left.xml", "<TAV><Include file=\"Dia/shared.xml\"/></TAV>");
+  add("Dia/right.xml", "<TAV><Include file=\"Dia/shared.xml\"/><Item id=\"r\" n=\"right\"/></TAV>");
+  add("Dia/shared.xml", "<TAV><Item id=\"s\" n=\"shared\"/></TAV>");
+  XmlResource* top = xml("Dia/top.xml");
+  ASSERT_NE(top, nullptr);
+  EXPECT_STREQ(attr(top->getElement(TavWString("Item"), TavWString("r")), "n"), "right");
+  EXPECT_STREQ(attr(top->getElement(TavWString("Item"), TavWString("s")), "n"), "shared");
+  EXPECT_EQ(top->getElement(TavWString("Item"), TavWString("none")), nullptr);
+  EXPECT_FALSE(log.contains("Include cycle"));
+}
+
 // Nesting deep enough to exhaust the parser's stack is refused before parsing; ordinary depth
 // and comments or quoted values that look like tags are not.
 TEST_F(ResourceTest, DeepNestingIsRefused) {

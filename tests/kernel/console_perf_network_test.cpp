@@ -88,6 +88,7 @@ TEST_F(ConsoleTest, StepAndClampTable) {
   int16_t s16 = -31500;
   uint16_t u16 = 65530;
   int32_t s32 = 5;
+  int32_t s32Edge = 0;
   uint32_t u32 = 7;
   float f = 0.95f;
   bool b = false;
@@ -105,6 +106,8 @@ TEST_F(ConsoleTest, StepAndClampTable) {
       {&u16, kTweakUInt16, 0, 65535, 10, true, "65535"},
       {&s32, kTweakInt32, 0, 10, 2.9f, true, "7"},  // the step is truncated to 2
       {&u32, kTweakUInt32, 0, 100, 3, false, "4"},
+      // Limits at the ends of the range: max - step wraps in 32 bits instead of overflowing.
+      {&s32Edge, kTweakInt32, -2147483648.0f, 2147483520.0f, -256, true, "2147483520"},
       {&f, kTweakFloat, 0, 1, 0.1f, true, "1"},
       {&b, kTweakBool, 0, 1, 1, false, "true"},  // both keys toggle
       {&text, kTweakString, 0, 0, 0, true, "left alone"},
@@ -121,7 +124,7 @@ TEST_F(ConsoleTest, StepAndClampTable) {
     EXPECT_EQ(page.events, (std::vector<std::string>{"changed"})) << c.type;
   }
   EXPECT_TRUE(b);
-  page.incrementValue(page.getTweakable(0, 7));
+  page.incrementValue(page.getTweakable(0, 8));
   EXPECT_FALSE(b);
   // A name-only row changes nothing and reports nothing.
   page.addTweakable(TavWString("label"), 1, nullptr, kTweakInt32, 0, 1, 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/SmartPointer.h"
 #include "engine/kernel/ConsoleManager.h"
 #include "engine/kernel/MessageManager.h"
@@ -159,4 +161,53 @@ TEST_F(KernelFrame, ShutdownOrder) {
   EXPECT_EQ(EventManager::peekInstance(), nullptr);
   EXPECT_EQ(StateManager::peekInstance(), nullptr);
   EXPECT_EQ(ConsoleManager::peekInstance(), nullptr);
+}
+
+TEST_F(KernelFrame, SuspendedManagersAreEndedOnce) {
+  // A suspended manager is held by the suspended list only: ending it must release that
+  // reference instead of deleting the manager under the list.
+  StateManager::getInstance()->pushState(new LoggingState("root"));
+  frame();
+  EventManager* events = EventManager::getInstance();
+  ASSERT_TRUE(events->suspendManager(StateManager::getInstance()));
+  journal().clear();
+  shutdownKernelModule();
+  EXPECT_EQ(journal(), (Steps{"~root", "~G"}));
+  EXPECT_EQ(StateManager::peekInstance(), nullptr);
+
+  // The same for the accessors' own destroy functions.
+  ConsoleManager* console = ConsoleManager::getInstance();
+  ASSERT_TRUE(EventManager::getInstance()->suspendManager(console));
+  ConsoleManager::destroyInstance();
+  EXPECT_EQ(ConsoleManager::peekInstance(), nullptr);
+  EXPECT_FALSE(EventManager::getInstance()->isSuspended(console));
+  EXPECT_EQ(EventManager::getInstance()->getManagerCount(), 0u);
+}
+
+TEST_F(KernelFrame, ShutdownFromInsideAFrameStillDestroysEveryState) {
+  // The game quits from inside a frame (a screen's quit command runs during the StateManager's
+  // update); the frame's walk then still holds every manager, yet the shut-down must destroy
+  // the states (their destructors save the player's data).
+  StateManager::getInstance()->pushState(new LoggingState("root"));
+  frame();
+  StateManager::getInstance()->pushState(new LoggingState("top"));
+  frame();
+  static std::vector<std::string> s_seenAtQuit;
+  s_seenAtQuit.clear();
+  RecordingManager* quitter = add("Q");
+  quitter->onUpdate = [](RecordingManager&) {
+    shutdownKernelModule();
+    s_seenAtQuit = journal();
+  };
+  journal().clear();
+  // Driven through the EventManager alone: the shut-down deletes it while its update runs, and
+  // the walk must touch nothing of it afterwards.
+  EventManager::getInstance()->update(16);
+  EXPECT_NE(std::find(s_seenAtQuit.begin(), s_seenAtQuit.end(), "~top"), s_seenAtQuit.end());
+  EXPECT_NE(std::find(s_seenAtQuit.begin(), s_seenAtQuit.end(), "~root"), s_seenAtQuit.end());
+  EXPECT_EQ(StateManager::peekInstance(), nullptr);
+  EXPECT_EQ(EventManager::peekInstance(), nullptr);
+  // The managers the walk held go when it ends; each exactly once.
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "~Q"), 1);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "~G"), 1);
 }

@@ -97,6 +97,9 @@ TEST_F(TimerTest, CountersAndElapsedTimeFromCreation) {
   TimerManager* timers = TimerManager::getInstance();
   clock.advance(300);  // before the first update, across the wrap
   EXPECT_EQ(timers->getElapsedTime(), 300u);
+  // The engine clock below the shell follows the same tick count.
+  EXPECT_EQ(getTimeMilliseconds(), clock.now());
+  EXPECT_EQ(getTimeMicroseconds(), static_cast<uint64_t>(clock.now()) * 1000u);
   frames(clock, 10, 5);
   EXPECT_EQ(timers->getFrameCount(), 5u);
   timers->resetFrameCount();
