@@ -1,8 +1,10 @@
 // Archive members against outside baselines: member lookups (1k and 10k members) against
 // std::unordered_map of the same names, and reading a 1,000-file package from the archive
-// against reading the same files natively (open/read/close). Every archive lookup derives the
-// directory key and runs the Blowfish key schedule again (the key is not kept in memory); the
-// archive rows report that work's share of their time as the counter key_share.
+// against reading the same files natively (open/read/close). Outside a key scope every archive
+// lookup derives the directory key and runs the Blowfish key schedule again (the key is not kept
+// in memory); inside an EFSKeyScope (as a package load opens) the lookups share one schedule,
+// wiped when the scope ends. The archive rows report the schedules they ran per iteration
+// (schedules) and that work's share of their time (key_share).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -169,11 +172,20 @@ double keyScheduleNs() {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
+// Reports the key schedules run since before, per iteration, and their share of the time.
+void reportSchedules(benchmark::State& state, uint64_t before, double elapsedNs) {
+  const double iterations = double(state.iterations());
+  const double schedules = double(getArchiveKeyScheduleCount() - before) / iterations;
+  state.counters["schedules"] = schedules;
+  state.counters["key_share"] = keyScheduleNs() * schedules / (elapsedNs / iterations);
+}
+
 void tavLookup(benchmark::State& state) {
   const auto& names = lookupSet(state.range(0));
   std::vector<TavWString> wide;
   for (const std::string& n : names) wide.push_back(TavWString(n.c_str()));
   size_t i = 0;
+  const uint64_t before = getArchiveKeyScheduleCount();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     MountedEFS* mount = nullptr;
@@ -182,11 +194,10 @@ void tavLookup(benchmark::State& state) {
     benchmark::DoNotOptimize(entry.size);
     if (++i == wide.size()) i = 0;
   }
-  const double lookupNs =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-      double(state.iterations());
+  const double elapsedNs =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   state.SetItemsProcessed(state.iterations());
-  state.counters["key_share"] = keyScheduleNs() / lookupNs;
+  reportSchedules(state, before, elapsedNs);
 }
 
 void baseLookup(benchmark::State& state) {
@@ -203,14 +214,19 @@ void baseLookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void tavPackage(benchmark::State& state) {
+// Reads the package from the archive; when scoped, each pass is one key scope, as a package
+// load is.
+void readPackage(benchmark::State& state, bool scoped) {
   const auto& names = fixture().package;
   std::vector<TavWString> wide;
   for (const std::string& n : names) wide.push_back(TavWString(n.c_str()));
   size_t bytes = 0;
+  const uint64_t before = getArchiveKeyScheduleCount();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     bytes = 0;
+    alignas(EFSKeyScope) unsigned char storage[sizeof(EFSKeyScope)];
+    EFSKeyScope* scope = scoped ? new (storage) EFSKeyScope() : nullptr;
     for (const TavWString& n : wide) {
       size_t size = 0;
       void* data = readWholeFile(n, size);
@@ -218,13 +234,16 @@ void tavPackage(benchmark::State& state) {
       bytes += size;
       memoryFree(data);
     }
+    if (scope) scope->~EFSKeyScope();
   }
-  const double packageNs =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-      double(state.iterations());
+  const double elapsedNs =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   state.SetBytesProcessed(int64_t(state.iterations() * bytes));
-  state.counters["key_share"] = keyScheduleNs() * double(wide.size()) / packageNs;
+  reportSchedules(state, before, elapsedNs);
 }
+
+void tavPackage(benchmark::State& state) { readPackage(state, false); }
+void tavPackageScoped(benchmark::State& state) { readPackage(state, true); }
 
 void basePackage(benchmark::State& state) {
   const auto& paths = fixture().nativePaths;
@@ -255,7 +274,10 @@ void basePackage(benchmark::State& state) {
 BENCHMARK(tavLookup)->Name("tav/lookup members")->Arg(1000)->Arg(10000);
 BENCHMARK(baseLookup)->Name("base/lookup members")->Arg(1000)->Arg(10000);
 BENCHMARK(tavPackage)->Name("tav/read 1000-file package")->Unit(benchmark::kMillisecond);
+BENCHMARK(tavPackageScoped)->Name("tav/read 1000-file package, key scope")->Unit(benchmark::kMillisecond);
 BENCHMARK(basePackage)->Name("base/read 1000-file package")->Unit(benchmark::kMillisecond);
+// The same native read, as the baseline of the scoped row.
+BENCHMARK(basePackage)->Name("base/read 1000-file package, key scope")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   fixture();

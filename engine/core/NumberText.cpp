@@ -31,6 +31,26 @@ int hexDigit(uint16_t c) {
   return -1;
 }
 
+// Reads an integer from the len units of text: a leading '-' negates (a leading '+' is skipped
+// only where plusSign is set), base 16 skips a "0x" after the sign, and the digits run up to the
+// first unit that is no digit of base. The value wraps modulo 2^32.
+int32_t parseInteger(const uint16_t* text, uint32_t len, int base, bool plusSign) {
+  if (len == 0) return 0;
+  uint32_t i = 0;
+  bool negative = false;
+  if (text[0] == '-') {
+    negative = true;
+    ++i;
+  } else if (plusSign && text[0] == '+') {
+    ++i;
+  }
+  if (base == 16 && i + 1 < len && text[i] == '0' && text[i + 1] == 'x') i += 2;
+  uint32_t value = 0;
+  for (int d; i < len && (d = hexDigit(text[i])) >= 0 && d < base; ++i)
+    value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
 }  // namespace
 
 TavWString TavWString::fromInt(int32_t value) {
@@ -128,34 +148,11 @@ TavWString TavWString::fromFloat(float value, int32_t decimals) {
 }
 
 int32_t TavWString::toInt() const {
-  uint32_t len = m_uSize ? m_uSize - 1 : 0;
-  uint32_t i = 0;
-  if (len == 0) return 0;
-  bool negative = false;
-  if (m_pData[0] == '-') {
-    negative = true;
-    ++i;
-  } else if (m_pData[0] == '+') {
-    ++i;
-  }
-  uint32_t value = 0;
-  for (; i < len && m_pData[i] >= '0' && m_pData[i] <= '9'; ++i) value = value * 10u + (m_pData[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
+  return parseInteger(m_pData, m_uSize ? m_uSize - 1 : 0, 10, true);
 }
 
 int32_t TavWString::toIntHex() const {
-  uint32_t len = m_uSize ? m_uSize - 1 : 0;
-  uint32_t i = 0;
-  if (len == 0) return 0;
-  bool negative = false;
-  if (m_pData[0] == '-') {
-    negative = true;
-    ++i;
-  }
-  if (i + 1 < len && m_pData[i] == '0' && m_pData[i + 1] == 'x') i += 2;
-  uint32_t value = 0;
-  for (int d; i < len && (d = hexDigit(m_pData[i])) >= 0; ++i) value = value * 16u + static_cast<uint32_t>(d);
-  return static_cast<int32_t>(negative ? 0u - value : value);
+  return parseInteger(m_pData, m_uSize ? m_uSize - 1 : 0, 16, false);
 }
 
 float TavWString::toFloat() const {

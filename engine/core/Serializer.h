@@ -89,23 +89,18 @@ struct SerialTraits<TavWString> {
 // One element of a container through the serializer operation of its type.
 inline void serializeElement(Serializer& s, uint8_t& v) { s.serializeUInt8(v); }
 inline void serializeElement(Serializer& s, int8_t& v) { s.serializeInt8(v); }
-inline void serializeElement(Serializer& s, char& v) {
-  int8_t t = static_cast<int8_t>(v);
-  s.serializeInt8(t);
-  v = static_cast<char>(t);
-}
-inline void serializeElement(Serializer& s, bool& v) {
-  uint8_t t = v ? 1 : 0;
-  s.serializeUInt8(t);
-  v = t != 0;
-}
 inline void serializeElement(Serializer& s, uint16_t& v) { s.serializeUInt16(v); }
 inline void serializeElement(Serializer& s, int16_t& v) { s.serializeInt16(v); }
-inline void serializeElement(Serializer& s, char16_t& v) {
-  uint16_t t = static_cast<uint16_t>(v);
-  s.serializeUInt16(t);
-  v = static_cast<char16_t>(t);
+// A value stored as the integer type Wire: converted to it, serialised, and converted back.
+template <class Wire, class T>
+inline void serializeElementAs(Serializer& s, T& v) {
+  Wire t = static_cast<Wire>(v);
+  serializeElement(s, t);
+  v = static_cast<T>(t);
 }
+inline void serializeElement(Serializer& s, char& v) { serializeElementAs<int8_t>(s, v); }
+inline void serializeElement(Serializer& s, bool& v) { serializeElementAs<uint8_t>(s, v); }
+inline void serializeElement(Serializer& s, char16_t& v) { serializeElementAs<uint16_t>(s, v); }
 inline void serializeElement(Serializer& s, uint32_t& v) { s.serializeUInt32(v); }
 inline void serializeElement(Serializer& s, int32_t& v) { s.serializeInt32(v); }
 inline void serializeElement(Serializer& s, float& v) { s.serializeFloat(v); }

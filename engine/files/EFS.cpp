@@ -1,5 +1,6 @@
 #include "engine/files/EFS.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,12 @@ namespace {
 uint8_t s_phraseDigest[32];
 bool s_phraseReady = false;
 
+// Directory key schedules run so far, on every thread.
+std::atomic<uint64_t> s_scheduleCount{0};
+
+// The outermost key scope open on this thread, or null.
+thread_local EFSKeyScope* t_keyScope = nullptr;  // constant-initialised: no guard
+
 // Created on first use; mounts last until the process ends.
 TavList<MountedEFS*>& mounts() {
   static TavList<MountedEFS*>* s_mounts = new TavList<MountedEFS*>();
@@ -31,6 +38,16 @@ uint32_t loadLE32(const uint8_t* p) {
 void wipe(void* data, size_t size) {
   volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
   for (size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+// Derives an archive's directory key and runs the cipher's key schedule with it; the key itself
+// is wiped at once.
+void scheduleDirectoryKey(const uint8_t salt[16], BlowfishCipher& cipher) {
+  uint8_t directoryKey[16];
+  archiveDirectoryKey(salt, directoryKey);
+  cipher.setKey(directoryKey, 16);
+  wipe(directoryKey, sizeof(directoryKey));
+  s_scheduleCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool normalise(const TavWString& name, char out[kMaxArchiveName + 1], size_t& length) {
@@ -108,11 +125,47 @@ void archiveDirectoryKey(const uint8_t salt[16], uint8_t key[16]) {
   md5.final(key);
 }
 
+uint64_t getArchiveKeyScheduleCount() { return s_scheduleCount.load(std::memory_order_relaxed); }
+
 void initArchiveKey() {
   if (s_phraseReady) return;
   TavMD5::digest(kArchivePhrase, kArchivePhraseLength, s_phraseDigest);
   std::memcpy(s_phraseDigest + 16, s_phraseDigest, 16);
   s_phraseReady = true;
+}
+
+// ---- key scopes ----
+
+EFSKeyScope::EFSKeyScope() : m_uUsed(0), m_bHolding(t_keyScope == nullptr) {
+  if (m_bHolding) t_keyScope = this;
+}
+
+EFSKeyScope::~EFSKeyScope() {
+  if (!m_bHolding) return;
+  TAV_ASSERT_MSG(t_keyScope == this,
+                 "EFSKeyScope ended on a thread other than the one that opened it");
+  for (uint32_t i = 0; i < m_uUsed; ++i) {
+    m_slots[i].cipher.clear();
+    wipe(m_slots[i].salt, sizeof(m_slots[i].salt));
+  }
+  m_uUsed = 0;
+  if (t_keyScope == this) t_keyScope = nullptr;
+}
+
+uint32_t EFSKeyScope::heldSchedules() { return t_keyScope ? t_keyScope->m_uUsed : 0; }
+
+const BlowfishCipher* EFSKeyScope::scheduleFor(const uint8_t salt[16]) {
+  // The directory key depends on the salt alone (the phrase is fixed), so a salt names its
+  // schedule whichever archive object asks, even one mounted after the scope opened.
+  for (uint32_t i = 0; i < m_uUsed; ++i) {
+    if (std::memcmp(m_slots[i].salt, salt, 16) == 0) return &m_slots[i].cipher;
+  }
+  if (m_uUsed == kSlots) return nullptr;
+  Slot& slot = m_slots[m_uUsed];
+  std::memcpy(slot.salt, salt, 16);
+  scheduleDirectoryKey(salt, slot.cipher);
+  ++m_uUsed;
+  return &slot.cipher;
 }
 
 // ---- EFS ----
@@ -166,7 +219,20 @@ bool EFS::load(IOFile& file, const char* nameForLog) {
   return true;
 }
 
-bool EFS::decodePlace(const uint8_t* cipherText, BlowfishCipher& cipher, EFSEntry& out) const {
+const BlowfishCipher& EFS::acquireCipher(BlowfishCipher& local) const {
+  if (EFSKeyScope* scope = t_keyScope) {
+    if (const BlowfishCipher* shared = scope->scheduleFor(m_salt)) return *shared;
+  }
+  scheduleDirectoryKey(m_salt, local);
+  return local;
+}
+
+void EFS::releaseCipher(const BlowfishCipher& used, BlowfishCipher& local) {
+  if (&used == &local) local.clear();
+}
+
+bool EFS::decodePlace(const uint8_t* cipherText, const BlowfishCipher& cipher,
+                      EFSEntry& out) const {
   uint8_t place[8];
   std::memcpy(place, cipherText, 8);
   cipher.decryptECB(place, 8);
@@ -185,11 +251,8 @@ int32_t EFS::findEntry(const char* normalisedName, size_t length, EFSEntry& out)
   if (!m_pDirectory || m_uEntryCount == 0) return -1;
   uint8_t key[8];
   archiveSearchKey(normalisedName, length, key);
-  uint8_t directoryKey[16];
-  archiveDirectoryKey(m_salt, directoryKey);
-  BlowfishCipher cipher;
-  cipher.setKey(directoryKey, 16);
-  wipe(directoryKey, sizeof(directoryKey));
+  BlowfishCipher local;
+  const BlowfishCipher& cipher = acquireCipher(local);
 
   int64_t low = 0, high = int64_t(m_uEntryCount) - 1, found = -1;
   uint8_t entry[8];
@@ -208,7 +271,7 @@ int32_t EFS::findEntry(const char* normalisedName, size_t length, EFSEntry& out)
     }
   }
   bool present = found >= 0 && decodePlace(m_pDirectory + size_t(found) * 16 + 8, cipher, out);
-  cipher.clear();
+  releaseCipher(cipher, local);
   if (!present) return -1;
   std::memcpy(out.key, entry, 8);
   return int32_t(found);
@@ -216,16 +279,13 @@ int32_t EFS::findEntry(const char* normalisedName, size_t length, EFSEntry& out)
 
 bool EFS::getEntryAt(uint32_t position, EFSEntry& out) const {
   if (!m_pDirectory || position >= m_uEntryCount) return false;
-  uint8_t directoryKey[16];
-  archiveDirectoryKey(m_salt, directoryKey);
-  BlowfishCipher cipher;
-  cipher.setKey(directoryKey, 16);
-  wipe(directoryKey, sizeof(directoryKey));
+  BlowfishCipher local;
+  const BlowfishCipher& cipher = acquireCipher(local);
   const uint8_t* at = m_pDirectory + size_t(position) * 16;
   std::memcpy(out.key, at, 8);
   cipher.decryptECB(out.key, 8);
   bool present = decodePlace(at + 8, cipher, out);
-  cipher.clear();
+  releaseCipher(cipher, local);
   return present;
 }
 

@@ -5,9 +5,9 @@
 #include "engine/core/MD5.h"
 #include "engine/core/TavMutex.h"
 #include "engine/core/TavObject.h"
+#include "engine/files/Blowfish.h"
 #include "engine/files/IOFileImplementation.h"
 
-struct BlowfishCipher;
 class IOFile;
 
 // The read-only archive file system ("default.efs"). An archive stores no member names: its
@@ -53,14 +53,55 @@ public:
   uint64_t getFileSize() const { return m_uFileSize; }
 
 private:
+  // The directory cipher for one lookup: the calling thread's key scope's schedule when a scope
+  // is open (scheduled on its first use), otherwise local, scheduled now. A caller given local
+  // clears it when done (releaseCipher).
+  const BlowfishCipher& acquireCipher(BlowfishCipher& local) const;
+  static void releaseCipher(const BlowfishCipher& used, BlowfishCipher& local);
   // Deciphers the second half of a directory entry into out and checks its place in the file.
-  bool decodePlace(const uint8_t* cipherText, BlowfishCipher& cipher, EFSEntry& out) const;
+  bool decodePlace(const uint8_t* cipherText, const BlowfishCipher& cipher, EFSEntry& out) const;
 
   uint8_t m_salt[16];
   uint32_t m_uBlockSize;
   uint32_t m_uEntryCount;
   uint64_t m_uFileSize;
   uint8_t* m_pDirectory;  // N x 16 bytes, still enciphered
+};
+
+// Lets the calling thread's archive lookups share one directory key schedule per archive while
+// the scope lives, in place of one schedule per lookup. The schedules live inside the scope
+// object and are wiped when it ends, so no key material outlives the operation that opened it.
+// A scope belongs to the thread that opened it: lookups on other threads never see it and
+// schedule for themselves. Scopes nest; the outermost one of a thread holds the schedules and an
+// inner one does nothing. Open it on the stack around a batch of lookups (a package load, a
+// recursive listing) and end it on the same thread.
+class EFSKeyScope {
+public:
+  EFSKeyScope();
+  ~EFSKeyScope();
+  EFSKeyScope(const EFSKeyScope&) = delete;
+  EFSKeyScope& operator=(const EFSKeyScope&) = delete;
+
+  // True when this scope holds the thread's schedules (it is the outermost open one).
+  bool isHolding() const { return m_bHolding; }
+  // The schedules the calling thread's open scope holds now (0 when none is open).
+  static uint32_t heldSchedules();
+
+  // Archives of one batch: more distinct archives than this are scheduled per lookup.
+  static constexpr uint32_t kSlots = 4;
+
+private:
+  friend class EFS;
+  // The schedule for an archive salt, made on first use; null when every slot is taken.
+  const BlowfishCipher* scheduleFor(const uint8_t salt[16]);
+
+  struct Slot {
+    uint8_t salt[16];
+    BlowfishCipher cipher;
+  };
+  Slot m_slots[kSlots];
+  uint32_t m_uUsed;
+  bool m_bHolding;
 };
 
 class MountedEFS : public TavObject {
@@ -117,6 +158,10 @@ bool normaliseArchiveName(const char* name, char out[kMaxArchiveName + 1], size_
 void archiveSearchKey(const char* normalisedName, size_t length, uint8_t key[8]);
 // The 16-byte directory key of an archive: MD5 of salt + phrase digest + phrase digest.
 void archiveDirectoryKey(const uint8_t salt[16], uint8_t key[16]);
+
+// How many directory key schedules this process has run (all threads); a measure for tests and
+// benchmarks.
+uint64_t getArchiveKeyScheduleCount();
 
 // Computes the archive phrase digest (the platform module's start-up; mountArchive does it too
 // when it has not been done).

@@ -7,6 +7,7 @@
 #include "engine/core/MemoryCore.h"
 #include "engine/core/TavWStringToChar.h"
 #include "engine/files/DataResource.h"
+#include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/TavResource.h"
 
@@ -277,6 +278,9 @@ void ResourceManager::stopBackgroundLoading() {
 void ResourceManager::loadPackage(const TavWString& name, bool reload, bool imagesOnly) {
   SetHeap heap(kHeapDatabase);
   TAV_LOG_AT("loadPackage(%s)", TavWStringToChar(name).c_str());
+  // Every listing and read below is an archive lookup: they share one directory key schedule,
+  // wiped when the load ends.
+  EFSKeyScope keyScope;
   const uint32_t imageID = imageClassID();
   const TavWString* roots[3] = {&m_languagePath, &m_alternatePath, nullptr};
   const TavWString empty;

@@ -32,6 +32,10 @@ RootTag* createTag() {
 }
 
 void storeTag(RootTag* tag, const TavWString& value) {
+  if (!tag) {
+    TAV_ASSERT_MSG(false, "Something terribly wrong has happened.");
+    return;
+  }
   TavWStringToChar utf8(value);
   const char* text = utf8.c_str();
   size_t length = std::strlen(text);
@@ -289,19 +293,11 @@ void XmlResource::releaseStatics() {
 
 void XmlResource::setRootElementName(const TavWString& tag) {
   initStatics();
-  if (!s_pPrimaryTag) {
-    TAV_ASSERT_MSG(false, "Something terribly wrong has happened.");
-    return;
-  }
   storeTag(s_pPrimaryTag, tag);
 }
 
 void XmlResource::setSecondaryRootElementName(const TavWString& tag) {
   initStatics();
-  if (!s_pSecondaryTag) {
-    TAV_ASSERT_MSG(false, "Something terribly wrong has happened.");
-    return;
-  }
   storeTag(s_pSecondaryTag, tag);
 }
 

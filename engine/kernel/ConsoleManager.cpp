@@ -17,10 +17,7 @@ ConsoleManager* ConsoleManager::getInstance() {
 ConsoleManager* ConsoleManager::peekInstance() { return s_pInstance; }
 
 void ConsoleManager::destroyInstance() {
-  ConsoleManager* manager = s_pInstance;
-  if (!manager) return;
-  s_pInstance = nullptr;
-  EventManager::retireManager(manager);  // the list's reference is normally the last one
+  EventManager::retireInstance(s_pInstance);  // the list's reference is normally the last one
 }
 
 ConsoleManager::ConsoleManager()

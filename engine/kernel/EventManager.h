@@ -34,6 +34,14 @@ public:
   // a holder elsewhere) still keeps it. A manager held by nothing is deleted at once. Works
   // whether or not the EventManager exists.
   static void retireManager(Manager* manager);
+  // Ends a singleton manager: clears its instance pointer first (so getInstance during the
+  // manager's destruction makes no new one), then retires it as above. Nothing when it is null.
+  template <class T>
+  static void retireInstance(T*& instance) {
+    T* manager = instance;
+    instance = nullptr;
+    retireManager(manager);
+  }
 
   bool containsManager(const Manager* manager) const;
   bool isSuspended(const Manager* manager) const;

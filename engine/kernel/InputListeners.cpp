@@ -5,10 +5,7 @@
 
 KeyListener::KeyListener() { registerListener(); }
 
-KeyListener::~KeyListener() {
-  // The manager may already be gone at shut-down; never create one just to leave it.
-  if (KeyboardManager* manager = KeyboardManager::peekInstance()) manager->removeListener(static_cast<KeyListener*>(this));
-}
+KeyListener::~KeyListener() { unregisterListener(); }
 
 void KeyListener::onKeyDown(KeyEvent) {}
 void KeyListener::onKeyUp(KeyEvent) {}
@@ -16,15 +13,14 @@ void KeyListener::onKeyRepeat(KeyEvent) {}
 
 void KeyListener::registerListener() { KeyboardManager::getInstance()->addListener(static_cast<KeyListener*>(this)); }
 
+// The manager may already be gone at shut-down; never create one just to leave it.
 void KeyListener::unregisterListener() {
   if (KeyboardManager* manager = KeyboardManager::peekInstance()) manager->removeListener(static_cast<KeyListener*>(this));
 }
 
 StylusListener::StylusListener() { registerListener(); }
 
-StylusListener::~StylusListener() {
-  if (StylusManager* manager = StylusManager::peekInstance()) manager->removeListener(static_cast<StylusListener*>(this));
-}
+StylusListener::~StylusListener() { unregisterListener(); }
 
 void StylusListener::onStylusMove(StylusEvent) {}
 void StylusListener::onStylusDown(StylusEvent) {}

@@ -30,10 +30,7 @@ StateManager* StateManager::getInstance() {
 StateManager* StateManager::peekInstance() { return s_pInstance; }
 
 void StateManager::destroyInstance() {
-  StateManager* manager = s_pInstance;
-  if (!manager) return;
-  s_pInstance = nullptr;
-  EventManager::retireManager(manager);
+  EventManager::retireInstance(s_pInstance);  // the list's reference is normally the last one
 }
 
 StateManager::StateManager()

@@ -53,10 +53,7 @@ TimerManager* TimerManager::getInstance() {
 TimerManager* TimerManager::peekInstance() { return s_pInstance; }
 
 void TimerManager::destroyInstance() {
-  TimerManager* manager = s_pInstance;
-  if (!manager) return;
-  s_pInstance = nullptr;
-  EventManager::retireManager(manager);  // the list's reference is normally the last one
+  EventManager::retireInstance(s_pInstance);  // the list's reference is normally the last one
 }
 
 TimerManager::TimerManager()

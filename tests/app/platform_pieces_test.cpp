@@ -14,30 +14,11 @@
 #include "platform/Cursor.h"
 #include "platform/Folders.h"
 #include "platform/Resources.h"
+#include "tests/app/ShellTestHelpers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-// Sets (or with null unsets) an environment variable for the life of the object.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    const char* old = std::getenv(name);
-    m_had = old != nullptr;
-    if (old) m_old = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-    else unsetenv(m_name.c_str());
-  }
-
-private:
-  std::string m_name, m_old;
-  bool m_had;
-};
 
 mode_t modeOf(const std::string& path) {
   struct stat st;

@@ -9,6 +9,7 @@
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
 #include "engine/kernel/InputEvents.h"
+#include "tests/app/ShellTestHelpers.h"
 
 TEST(FrameClock, ClampsToOneToHundredMilliseconds) {
   struct Case {
@@ -63,19 +64,6 @@ TEST(DataPath, ArgumentRules) {
   EXPECT_EQ(dataPathFromWorkingFolder("/home/u/game"), "/home/u/game/Data/");
 }
 
-namespace {
-SDL_Event mouseButton(Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  e.button.type = type;
-  e.button.button = button;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-}  // namespace
-
 TEST(StylusTranslation, ButtonsAndPositionsOnTheLogicalScreen) {
   struct Case {
     Uint8 type, sdlButton;
@@ -96,7 +84,7 @@ TEST(StylusTranslation, ButtonsAndPositionsOnTheLogicalScreen) {
       {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 3, 1280, 960, 0, 1, 2, 2},
   };
   for (const Case& c : cases) {
-    StylusEvent s = makeStylusEvent(mouseButton(c.type, c.sdlButton, c.x, c.y), c.surfaceW, c.surfaceH);
+    StylusEvent s = makeStylusEvent(mouseButtonEvent(c.type, c.sdlButton, c.x, c.y), c.surfaceW, c.surfaceH);
     EXPECT_EQ(s.getState(), c.state);
     EXPECT_EQ(s.getButton(), c.button);
     EXPECT_EQ(s.getX(), c.wantX);

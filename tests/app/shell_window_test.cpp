@@ -18,6 +18,7 @@
 #include "engine/kernel/InputListeners.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/kernel/StateManager.h"
+#include "tests/app/ShellTestHelpers.h"
 #include "platform/Backdrop.h"
 #include "platform/Browser.h"
 #include "platform/Resources.h"
@@ -120,15 +121,7 @@ protected:
     e.active.state = mask;
     return e;
   }
-  static SDL_Event button(Uint8 type, Uint16 x, Uint16 y) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-  }
+  static SDL_Event button(Uint8 type, Uint16 x, Uint16 y) { return mouseButtonEvent(type, SDL_BUTTON_LEFT, x, y); }
   static bool audioSaw(const std::string& call) {
     const auto& calls = standinAudioCalls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -586,26 +579,6 @@ TEST_F(ShellTest, QuitThroughServicesRestoresGammaAndEndsWithZero) {
 }
 
 namespace {
-// Sets (or with null unsets) an environment variable for the life of the object.
-class EnvVar {
-public:
-  EnvVar(const char* name, const char* value) : m_name(name) {
-    const char* old = std::getenv(name);
-    m_had = old != nullptr;
-    if (old) m_old = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~EnvVar() {
-    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-    else unsetenv(m_name.c_str());
-  }
-
-private:
-  std::string m_name, m_old;
-  bool m_had;
-};
-
 std::string narrow(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 
 bool isFolderAt(const std::string& path) {
@@ -623,7 +596,7 @@ TEST_F(ShellTest, FoldersFollowTheArgumentAndFallBackToTheDataFolder) {
   const std::string xdgCache = tmp.path() + "/xdg-cache";
   {
     // Both user folders known: created, and the profile and the cache go there.
-    EnvVar d("XDG_DATA_HOME", xdgData.c_str()), c("XDG_CACHE_HOME", xdgCache.c_str());
+    ScopedEnv d("XDG_DATA_HOME", xdgData.c_str()), c("XDG_CACHE_HOME", xdgCache.c_str());
     std::string arg = data + "\\\"";
     char* argv[] = {const_cast<char*>("game"), const_cast<char*>(arg.c_str()), nullptr};
     LogCapture log;
@@ -637,7 +610,7 @@ TEST_F(ShellTest, FoldersFollowTheArgumentAndFallBackToTheDataFolder) {
   }
   {
     // Neither known (no usable XDG variable, no home): both stay in the data folder.
-    EnvVar d("XDG_DATA_HOME", "relative/data"), c("XDG_CACHE_HOME", nullptr), h("HOME", nullptr);
+    ScopedEnv d("XDG_DATA_HOME", "relative/data"), c("XDG_CACHE_HOME", nullptr), h("HOME", nullptr);
     char* argv[] = {const_cast<char*>("game"), const_cast<char*>("/srv/data/"), nullptr};
     LogCapture log;
     setUpFolders(2, argv);
@@ -647,7 +620,7 @@ TEST_F(ShellTest, FoldersFollowTheArgumentAndFallBackToTheDataFolder) {
   }
   {
     // No argument: the working folder's "Data".
-    EnvVar d("XDG_DATA_HOME", xdgData.c_str()), c("XDG_CACHE_HOME", xdgCache.c_str());
+    ScopedEnv d("XDG_DATA_HOME", xdgData.c_str()), c("XDG_CACHE_HOME", xdgCache.c_str());
     char cwd[1024];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     char* argv[] = {const_cast<char*>("game"), nullptr};

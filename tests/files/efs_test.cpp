@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/MemoryCore.h"
@@ -13,6 +16,7 @@
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
+#include "tests/files/resource_support.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -44,6 +48,11 @@ void putLE32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 255);
 }
 
+// The salt of every RawArchive.
+void rawSalt(uint8_t salt[16]) {
+  for (int i = 0; i < 16; ++i) salt[i] = uint8_t(i * 11 + 3);
+}
+
 // Builds archive bytes by hand, so tests can write what no packer would. Members added with
 // addMember get their place when the bytes are made; raw entries keep the index given.
 struct RawArchive {
@@ -67,7 +76,7 @@ struct RawArchive {
 
   std::string bytes() const {
     uint8_t salt[16];
-    for (int i = 0; i < 16; ++i) salt[i] = uint8_t(i * 11 + 3);
+    rawSalt(salt);
     std::string out(16, 'h');
     putLE32(out, 0);  // L
     out.append(24, '\0');
@@ -367,4 +376,252 @@ TEST_F(Archives, NothingMountedMeansAbsent) {
   EXPECT_EQ(mount, nullptr);
   EXPECT_EQ(openArchiveMember(TavWString("readme.txt"), kFileModeRead), nullptr);
   EXPECT_FALSE(mountArchive(TavWString("missing.efs")));
+}
+
+// ---- shared key schedules ----
+
+namespace {
+
+// What one lookup of a name answers, through the lookup and through a read.
+struct Answer {
+  int32_t position;
+  uint32_t mount;  // position of the mount in search order; 99 when none
+  uint32_t blockIndex, size;
+  std::string key, text;
+  bool operator==(const Answer& o) const {
+    return position == o.position && mount == o.mount && blockIndex == o.blockIndex &&
+           size == o.size && key == o.key && text == o.text;
+  }
+};
+
+uint32_t mountPosition(MountedEFS* mount) {
+  for (uint32_t i = 0; i < getMountedArchiveCount(); ++i) {
+    if (getMountedArchive(i) == mount) return i;
+  }
+  return 99;
+}
+
+Answer answer(const std::string& name) {
+  MountedEFS* mount = nullptr;
+  EFSEntry entry{};
+  Answer a;
+  a.position = findArchiveEntry(wide(name), mount, entry);
+  a.mount = mountPosition(mount);
+  a.blockIndex = a.position >= 0 ? entry.blockIndex : 0;
+  a.size = a.position >= 0 ? entry.size : 0;
+  a.key = a.position >= 0 ? std::string(reinterpret_cast<const char*>(entry.key), 8) : "";
+  a.text = readAll(name);
+  return a;
+}
+
+// Every directory entry of every mount, as getEntryAt gives it.
+std::vector<std::string> allEntries() {
+  std::vector<std::string> out;
+  for (uint32_t m = 0; m < getMountedArchiveCount(); ++m) {
+    EFS* efs = getMountedArchive(m)->m_pEFS;
+    for (uint32_t i = 0; i <= efs->getEntryCount(); ++i) {  // one past the end as well
+      EFSEntry entry{};
+      std::string text = "absent";
+      if (efs->getEntryAt(i, entry)) {
+        text = std::string(reinterpret_cast<const char*>(entry.key), 8) + ":" +
+               std::to_string(entry.blockIndex) + ":" + std::to_string(entry.size);
+      }
+      out.push_back(text);
+    }
+  }
+  return out;
+}
+
+const std::vector<std::string>& scopeNames() {
+  static const std::vector<std::string> names = {
+      "readme.txt",          // in both archives: the packed one answers
+      "UI/Menu/A.png",       "ui\\menu\\a.png", "Common/sub/deep.xml", "common/DATA120.bin",
+      "empty.bin",           "only-raw.txt",    // only in the second archive
+      "raw/Deep/b.bin",      "absent.txt",      // absent from both
+      "later.txt",           // index 0 in the second archive: absent
+      "outside.txt",         // outside the second archive: absent
+      "~/common/.",
+  };
+  return names;
+}
+
+std::string rawArchiveBytes() {
+  RawArchive raw;
+  raw.addMember("readme.txt", "raw readme");
+  raw.addMember("only-raw.txt", "only in the raw archive");
+  raw.addMember("raw/deep/B.BIN", std::string("\0\1\2\3", 4));
+  raw.addRaw("later.txt", 0, 4);
+  raw.addRaw("outside.txt", 1000000, 4);
+  return raw.bytes();
+}
+
+// The bytes of a directory key schedule's P-array, as a test computes it.
+std::string expectedSchedule(const uint8_t salt[16]) {
+  uint8_t key[16];
+  archiveDirectoryKey(salt, key);
+  BlowfishCipher cipher;
+  cipher.setKey(key, 16);
+  std::string p(reinterpret_cast<const char*>(cipher.P), sizeof(cipher.P));
+  cipher.clear();
+  return p;
+}
+
+}  // namespace
+
+TEST_F(Archives, KeyScopeGivesTheSameAnswersWithOneSchedulePerArchive) {
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  LogCapture log;
+  ASSERT_TRUE(mountBytes("raw.efs", rawArchiveBytes()));
+  ASSERT_EQ(getMountedArchiveCount(), 2u);
+
+  std::vector<Answer> plain;
+  for (const std::string& n : scopeNames()) plain.push_back(answer(n));
+  std::vector<std::string> plainEntries = allEntries();
+  // Sanity of the table itself: it holds hits in each archive and misses.
+  EXPECT_EQ(plain[0].text, "from the archive");
+  EXPECT_EQ(plain[6].text, "only in the raw archive");
+  EXPECT_EQ(plain[6].mount, 1u);
+  EXPECT_EQ(plain[8].position, -1);
+  EXPECT_EQ(plain[9].position, -1);
+
+  // Outside a scope every lookup schedules: five lookups found in the first archive, five.
+  uint64_t before = getArchiveKeyScheduleCount();
+  for (int i = 0; i < 5; ++i) answer("UI/Menu/A.png");
+  EXPECT_EQ(getArchiveKeyScheduleCount() - before, 10u);  // the lookup and the read's lookup
+  EXPECT_EQ(EFSKeyScope::heldSchedules(), 0u);
+
+  before = getArchiveKeyScheduleCount();
+  {
+    EFSKeyScope scope;
+    EXPECT_TRUE(scope.isHolding());
+    std::vector<Answer> scoped;
+    for (const std::string& n : scopeNames()) scoped.push_back(answer(n));
+    EXPECT_TRUE(scoped == plain);
+    EXPECT_EQ(allEntries(), plainEntries);
+    for (size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_TRUE(scoped[i] == plain[i]) << scopeNames()[i] << ": " << scoped[i].text;
+    }
+    // One schedule per archive, however many lookups.
+    EXPECT_EQ(getArchiveKeyScheduleCount() - before, 2u);
+    EXPECT_EQ(EFSKeyScope::heldSchedules(), 2u);
+    {
+      // A nested scope leaves the schedules with the outer one.
+      EFSKeyScope inner;
+      EXPECT_FALSE(inner.isHolding());
+      EXPECT_TRUE(answer("readme.txt") == plain[0]);
+    }
+    EXPECT_EQ(EFSKeyScope::heldSchedules(), 2u);
+    EXPECT_TRUE(answer("only-raw.txt") == plain[6]);
+    EXPECT_EQ(getArchiveKeyScheduleCount() - before, 2u);
+  }
+  EXPECT_EQ(EFSKeyScope::heldSchedules(), 0u);
+  // After the scope, lookups schedule for themselves again.
+  before = getArchiveKeyScheduleCount();
+  EXPECT_TRUE(answer("empty.bin") == plain[5]);
+  EXPECT_EQ(getArchiveKeyScheduleCount() - before, 2u);
+}
+
+TEST_F(Archives, KeyScopeSurvivesArchivesMountedAndDetachedDuringIt) {
+  // The schedule belongs to the archive's salt: an archive detached and another (same salt,
+  // other members) mounted in its place, perhaps at the same address, still answer correctly.
+  LogCapture log;
+  EFSKeyScope scope;
+  ASSERT_TRUE(mountBytes("raw.efs", rawArchiveBytes()));
+  EXPECT_EQ(readAll("only-raw.txt"), "only in the raw archive");
+  detachAllArchives();
+  EXPECT_EQ(readAll("only-raw.txt"), "<null>");
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  EXPECT_EQ(readAll("readme.txt"), "from the archive");
+  RawArchive other;
+  other.addMember("other.txt", "other");
+  detachAllArchives();
+  ASSERT_TRUE(mountBytes("other.efs", other.bytes()));
+  EXPECT_EQ(readAll("other.txt"), "other");
+  EXPECT_EQ(readAll("only-raw.txt"), "<null>");
+  EXPECT_EQ(EFSKeyScope::heldSchedules(), 2u);  // one per distinct salt
+}
+
+TEST_F(Archives, KeyScopeWipesItsSchedulesWhenItEnds) {
+  LogCapture log;
+  ASSERT_TRUE(mountBytes("raw.efs", rawArchiveBytes()));
+  uint8_t salt[16];
+  rawSalt(salt);
+  const std::string schedule = expectedSchedule(salt);
+
+  alignas(EFSKeyScope) unsigned char storage[sizeof(EFSKeyScope)];
+  std::memset(storage, 0, sizeof storage);
+  auto holdsSchedule = [&] {
+    return std::string(reinterpret_cast<const char*>(storage), sizeof storage).find(schedule) !=
+           std::string::npos;
+  };
+  EFSKeyScope* scope = new (storage) EFSKeyScope();
+  EXPECT_FALSE(holdsSchedule());
+  EXPECT_EQ(readAll("only-raw.txt"), "only in the raw archive");
+  EXPECT_TRUE(holdsSchedule());  // the seam sees the schedule while the scope lives
+  EXPECT_EQ(EFSKeyScope::heldSchedules(), 1u);
+  scope->~EFSKeyScope();
+  EXPECT_FALSE(holdsSchedule());
+  EXPECT_EQ(EFSKeyScope::heldSchedules(), 0u);
+  // No scope is left behind: each lookup schedules again.
+  uint64_t before = getArchiveKeyScheduleCount();
+  EXPECT_EQ(readAll("only-raw.txt"), "only in the raw archive");
+  EXPECT_EQ(getArchiveKeyScheduleCount() - before, 1u);
+}
+
+TEST_F(Archives, KeyScopeBelongsToItsThread) {
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  const std::vector<std::string> names = {"readme.txt", "UI/Menu/A.png", "Common/sub/deep.xml",
+                                          "common/data120.bin", "nothing.here"};
+  std::vector<Answer> expected;
+  for (const std::string& n : names) expected.push_back(answer(n));
+
+  EFSKeyScope scope;
+  EXPECT_TRUE(answer(names[0]) == expected[0]);  // the scope's one schedule
+  ASSERT_EQ(EFSKeyScope::heldSchedules(), 1u);
+  const uint64_t before = getArchiveKeyScheduleCount();
+  constexpr int kRounds = 40;
+  std::atomic<int> wrong{0};
+  std::atomic<uint32_t> seenHeld{0};
+  std::thread other([&] {
+    seenHeld = EFSKeyScope::heldSchedules();
+    for (int r = 0; r < kRounds; ++r) {
+      MountedEFS* mount = nullptr;
+      EFSEntry entry{};
+      if (findArchiveEntry(wide(names[size_t(r) % names.size()]), mount, entry) !=
+          expected[size_t(r) % names.size()].position) {
+        ++wrong;
+      }
+    }
+  });
+  // This thread's lookups go on meanwhile, through its scope.
+  for (int r = 0; r < kRounds; ++r) {
+    if (!(answer(names[size_t(r) % names.size()]) == expected[size_t(r) % names.size()])) ++wrong;
+  }
+  other.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(seenHeld.load(), 0u);
+  // Exactly the other thread's lookups scheduled: it never used this thread's scope.
+  EXPECT_EQ(getArchiveKeyScheduleCount() - before, uint64_t(kRounds));
+  EXPECT_EQ(EFSKeyScope::heldSchedules(), 1u);
+}
+
+TEST_F(Archives, PackageLoadSharesOneSchedule) {
+  restest::ensureModules();
+  ResourceManager* manager = ResourceManager::getInstance();
+  manager->setLanguagePath(TavWString());
+  manager->setAlternatePath(TavWString());
+  manager->setResourceLevel(0);
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  LogCapture log;
+  // Without the load's scope: the two listings and each read of "Common" schedule for themselves.
+  uint64_t before = getArchiveKeyScheduleCount();
+  EXPECT_EQ(listing("Common", kListFiles, true).size(), 2u);
+  EXPECT_EQ(getArchiveKeyScheduleCount() - before, 2u);
+
+  before = getArchiveKeyScheduleCount();
+  manager->loadPackage(TavWString("Common"), false, false);
+  EXPECT_EQ(getArchiveKeyScheduleCount() - before, 1u);
+  EXPECT_EQ(EFSKeyScope::heldSchedules(), 0u);
+  EXPECT_NE(manager->getResource(TavWString("Common/sub/deep.xml")), nullptr);
+  manager->unloadResourceLevel(0, false);
 }

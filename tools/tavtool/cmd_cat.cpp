@@ -3,35 +3,10 @@
 #include <string>
 
 #include "engine/files/DataResource.h"
-#include "engine/files/EFS.h"
 #include "engine/files/ResourceManager.h"
-#include "engine/files/ResourceModule.h"
-#include "engine/files/StandInGraphicsResources.h"
 #include "engine/files/XmlResource.h"
-#include "platform/Output.h"
 #include "tools/tavtool/Command.h"
-
-namespace {
-
-// Sets the engine up on a data folder as the game does: the resource modules and the stand-in
-// graphics types registered, the data path set, "default.efs" mounted, the language folder
-// "US/" and the engine's XML root tags. Engine log lines go to stderr only with -v.
-void openCatData(const char* folder, bool verbose) {
-  platformSetOutputMuted(!verbose);
-  initResourceModule();
-  initPlatformModule();
-  registerStandInGraphicsResourceTypes();
-  XmlResource::setRootElementName(TavWString("TAV"));
-  XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
-  ResourceManager* manager = ResourceManager::getInstance();
-  manager->setDataPath(TavWString(path.c_str()));
-  mountArchive(TavWString((path + "default.efs").c_str()));
-  manager->setLanguagePath(TavWString("US/"));
-}
-
-}  // namespace
+#include "tools/tavtool/ToolEngine.h"
 
 // tavtool cat DATA RESID [-v]: prints the bytes of one resource as the game loads them. The data
 // folder is set up as the game does it (default.efs mounted, language folder "US/"), the package
@@ -40,20 +15,10 @@ void openCatData(const char* folder, bool verbose) {
 // an XML resource prints without the terminating zero the engine keeps after its text.
 static int runCat(int argc, char** argv) {
   bool verbose = false;
-  const char* positional[2] = {nullptr, nullptr};
-  int count = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0) {
-      verbose = true;
-    } else if (count < 2) {
-      positional[count++] = argv[i];
-    } else {
-      return tavtoolUsage(argv[0]);
-    }
-  }
-  if (count != 2) return tavtoolUsage(argv[0]);
+  const char* positional[2];
+  if (!tavtoolParseDataArgs(argc, argv, positional, verbose)) return tavtoolUsage(argv[0]);
 
-  openCatData(positional[0], verbose);
+  tavtoolOpenData(positional[0], verbose);
   const char* resID = positional[1];
   const char* slash = std::strpbrk(resID, "/\\");
   if (!slash || slash == resID) {

@@ -1,0 +1,12 @@
+#pragma once
+
+// Shared set-up of the tavtool commands that read a game data folder the way the game does.
+
+// Parses "DATA ARG [-v]": two positional arguments in order and an optional "-v" anywhere after
+// the subcommand's name. Returns false when the count is not two.
+bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool& verbose);
+
+// Sets the engine up on a data folder as the game does: the resource modules and the stand-in
+// graphics types registered, the data path set, "default.efs" mounted, the language folder
+// "US/" and the engine's XML root tags. Engine log lines go to stderr only with verbose.
+void tavtoolOpenData(const char* folder, bool verbose);
