@@ -39,6 +39,7 @@ public:
   virtual void clear() {
     freeBuffer();
     if (!m_bExternal) m_pData = nullptr;
+    m_bLocal = false;
     m_uCapacity = 0;
     m_uSize = 0;
   }
@@ -163,38 +164,14 @@ public:
 
   // First index in [start, end] holding value; end invalidIndex means the last element.
   uint32_t indexOf(const T& value, uint32_t start = 0, uint32_t end = invalidIndex) const {
-    if (start >= m_uSize) {
-      TAV_ASSERT_MSG(false, "Invalid start range passed to TavArray<T>::indexOf");
-      return invalidIndex;
-    }
-    if (end == invalidIndex) end = m_uSize - 1;
-    if (end >= m_uSize) {
-      TAV_ASSERT_MSG(false, "Invalid end range passed to TavArray<T>::indexOf");
-      return invalidIndex;
-    }
-    if (end < start) {
-      TAV_ASSERT_MSG(false, "Invalid range values passed to TavArray<T>::indexOf");
-      return invalidIndex;
-    }
+    if (!checkSearchRange(start, end, false)) return invalidIndex;
     for (uint32_t i = start; i <= end; ++i)
       if (m_pData[i] == value) return i;
     return invalidIndex;
   }
   // Last index in [start, end] holding value, scanning from end down.
   uint32_t lastIndexOf(const T& value, uint32_t start = 0, uint32_t end = invalidIndex) const {
-    if (start >= m_uSize) {
-      TAV_ASSERT_MSG(false, "Invalid start range passed to TavArray<T>::lastIndexOf");
-      return invalidIndex;
-    }
-    if (end == invalidIndex) end = m_uSize - 1;
-    if (end >= m_uSize) {
-      TAV_ASSERT_MSG(false, "Invalid end range passed to TavArray<T>::lastIndexOf");
-      return invalidIndex;
-    }
-    if (end < start) {
-      TAV_ASSERT_MSG(false, "Invalid range values passed to TavArray<T>::lastIndexOf");
-      return invalidIndex;
-    }
+    if (!checkSearchRange(start, end, true)) return invalidIndex;
     for (uint32_t i = end + 1; i-- > start;)
       if (m_pData[i] == value) return i;
     return invalidIndex;
@@ -209,6 +186,34 @@ public:
 
 protected:
   static constexpr bool kPlain = std::is_trivial<T>::value;
+
+  // Starts over a buffer inside the derived object (plain elements only): it is never freed,
+  // and growing beyond it moves the elements to an allocated buffer for good.
+  TavArray(T* local, uint32_t capacity) : m_pData(local), m_uCapacity(capacity), m_bLocal(true) {
+    static_assert(kPlain, "a local buffer holds plain elements only");
+  }
+
+  // indexOf and lastIndexOf: start inside the array, end (invalidIndex: the last element)
+  // inside it and not before start.
+  bool checkSearchRange(uint32_t start, uint32_t& end, bool last) const {
+    if (start >= m_uSize) {
+      TAV_ASSERT_MSG(false, last ? "Invalid start range passed to TavArray<T>::lastIndexOf"
+                                 : "Invalid start range passed to TavArray<T>::indexOf");
+      return false;
+    }
+    if (end == invalidIndex) end = m_uSize - 1;
+    if (end >= m_uSize) {
+      TAV_ASSERT_MSG(false, last ? "Invalid end range passed to TavArray<T>::lastIndexOf"
+                                 : "Invalid end range passed to TavArray<T>::indexOf");
+      return false;
+    }
+    if (end < start) {
+      TAV_ASSERT_MSG(false, last ? "Invalid range values passed to TavArray<T>::lastIndexOf"
+                                 : "Invalid range values passed to TavArray<T>::indexOf");
+      return false;
+    }
+    return true;
+  }
 
   // Somewhere to point a reference after a refused access, so the caller never touches memory
   // outside the buffer. Built on first use.
@@ -227,7 +232,7 @@ protected:
   }
 
   void freeBuffer() {
-    if (m_bExternal || !m_pData) return;
+    if (m_bExternal || m_bLocal || !m_pData) return;
     if (!std::is_trivially_destructible<T>::value)
       for (uint32_t i = 0; i < m_uCapacity; ++i) m_pData[i].~T();
     ::operator delete(static_cast<void*>(m_pData));
@@ -263,6 +268,7 @@ protected:
     }
     freeBuffer();
     m_pData = buffer;
+    m_bLocal = false;
     m_uCapacity = newCapacity;
     m_uSize = n;
     return true;
@@ -274,6 +280,7 @@ protected:
   uint32_t m_uCapacity = 0;
   uint32_t m_uSize = 0;
   bool m_bExternal = false;
+  bool m_bLocal = false;  // m_pData is the derived object's own buffer
 };
 
 template <class T>
@@ -286,9 +293,10 @@ bool TavArray<T>::remove(uint32_t index, uint32_t count) {
   // Nothing to remove. Shifting by 0 would move every later element onto itself, and a
   // self-move empties many class values.
   if (count == 0) return true;
+  // The vacated slots at the end leave through the (virtual) resize.
   if (static_cast<uint64_t>(index) + count < m_uSize) {
     for (uint32_t i = index + count; i < m_uSize; ++i) m_pData[i - count] = std::move(m_pData[i]);
-    m_uSize -= count;
+    resize(m_uSize - count);
   } else {
     resize(index);
   }
@@ -302,6 +310,11 @@ class TavSerializableArray : public TavArray<T> {
 public:
   TavSerializableArray() {}
   explicit TavSerializableArray(uint32_t n) : TavArray<T>(n) {}
+
+protected:
+  TavSerializableArray(T* local, uint32_t capacity) : TavArray<T>(local, capacity) {}
+
+public:
 
   void serialize(Serializer& s) override {
     constexpr bool kBytes = std::is_integral<T>::value && sizeof(T) == 1;

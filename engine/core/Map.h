@@ -53,7 +53,7 @@ struct TavMapNode {
 };
 
 // The engine's ordered map (value type first, key type second): a red-black tree with one
-// sentinel node that stands for every missing child, is the end position, and whose left link
+// sentinel node (inside the map object) that stands for every missing child, is the end position, and whose left link
 // holds the root. Erasing a node never moves another node's entry to a different node object,
 // so pointers to other nodes stay valid.
 template <class V, class K, class Order = TavMapKeyOrder<K>>
@@ -61,9 +61,7 @@ class TavMap : public TavObject {
 public:
   using Node = TavMapNode<V, K>;
 
-  TavMap() : m_pNil(new (std::nothrow) Node()), m_pHeader(m_pNil), m_uCount(0) {
-    if (!m_pNil) TAV_ASSERT_MSG(false, "Allocation failed in TavMap constructor");
-  }
+  TavMap() : m_nil(), m_pNil(&m_nil), m_pHeader(m_pNil), m_uCount(0) {}
   TavMap(const TavMap& other) : TavMap() { copyFrom(other); }
   TavMap& operator=(const TavMap& other) {
     if (this != &other) {
@@ -72,11 +70,7 @@ public:
     }
     return *this;
   }
-  ~TavMap() override {
-    if (!m_pNil) return;
-    clear();
-    delete m_pNil;
-  }
+  ~TavMap() override { clear(); }
 
   // Inserts a copy of (key, value) and returns its node; when the key is already present the
   // map is unchanged and the end position is returned.
@@ -208,11 +202,7 @@ public:
 
   // Deletes every node; value objects are untouched.
   void clear() {
-    deleteSubtree(root());
-    m_pHeader->left = m_pNil;
-    m_pNil->parent = m_pNil;
-    m_pNil->right = m_pNil;
-    m_uCount = 0;
+    clearWith([](Node*) {});
   }
   // Pointer values: deletes every value object, in key order, then clears.
   void deleteAll() {
@@ -228,7 +218,18 @@ public:
 protected:
   Node* root() const { return m_pHeader->left; }
 
-  void deleteSubtree(Node* n) {
+  // Deletes every node, each after onNode(node) and after its subtrees, and empties the map.
+  template <class F>
+  void clearWith(F onNode) {
+    deleteSubtree(root(), onNode);
+    m_pHeader->left = m_pNil;
+    m_pNil->parent = m_pNil;
+    m_pNil->right = m_pNil;
+    m_uCount = 0;
+  }
+
+  template <class F>
+  void deleteSubtree(Node* n, F onNode) {
     // Iterative post-order: each subtree before its root, without recursion depth limits.
     while (n != m_pNil) {
       if (n->left != m_pNil) {
@@ -243,6 +244,7 @@ protected:
           else
             p->right = m_pNil;
         }
+        onNode(n);
         delete n;
         n = p == m_pHeader ? m_pNil : p;
       }
@@ -259,134 +261,97 @@ protected:
     v->parent = p;
   }
 
-  void rotateLeft(Node* x) {
-    Node* y = x->right;
-    x->right = y->left;
-    if (y->left != m_pNil) y->left->parent = x;
-    y->parent = x->parent;
-    if (x->parent == m_pHeader || x == x->parent->left)
-      x->parent->left = y;
-    else
-      x->parent->right = y;
-    y->left = x;
-    x->parent = y;
-  }
+  // The two sides of a node: near is the side a rotation moves x down to, far the other one.
+  using Side = Node* Node::*;
 
-  void rotateRight(Node* x) {
-    Node* y = x->left;
-    x->left = y->right;
-    if (y->right != m_pNil) y->right->parent = x;
+  // Rotates x down to its near side; its far child takes its place.
+  void rotate(Node* x, Side nearSide, Side farSide) {
+    Node* y = x->*farSide;
+    x->*farSide = y->*nearSide;
+    if (y->*nearSide != m_pNil) (y->*nearSide)->parent = x;
     y->parent = x->parent;
     if (x->parent == m_pHeader || x == x->parent->left)
       x->parent->left = y;
     else
       x->parent->right = y;
-    y->right = x;
+    y->*nearSide = x;
     x->parent = y;
   }
+  void rotateLeft(Node* x) { rotate(x, &Node::left, &Node::right); }
+  void rotateRight(Node* x) { rotate(x, &Node::right, &Node::left); }
 
   void insertFixup(Node* z) {
     while (z->parent->colour == 1) {
-      Node* p = z->parent;
-      Node* g = p->parent;
-      if (p == g->left) {
-        Node* u = g->right;
-        if (u->colour == 1) {
-          p->colour = 0;
-          u->colour = 0;
-          g->colour = 1;
-          z = g;
-        } else {
-          if (z == p->right) {
-            z = p;
-            rotateLeft(z);
-            p = z->parent;
-          }
-          p->colour = 0;
-          g->colour = 1;
-          rotateRight(g);
-        }
-      } else {
-        Node* u = g->left;
-        if (u->colour == 1) {
-          p->colour = 0;
-          u->colour = 0;
-          g->colour = 1;
-          z = g;
-        } else {
-          if (z == p->left) {
-            z = p;
-            rotateRight(z);
-            p = z->parent;
-          }
-          p->colour = 0;
-          g->colour = 1;
-          rotateLeft(g);
-        }
-      }
+      const bool parentOnLeft = z->parent == z->parent->parent->left;
+      z = parentOnLeft ? insertFixupStep(z, &Node::left, &Node::right)
+                       : insertFixupStep(z, &Node::right, &Node::left);
     }
+  }
+
+  // One step of the insert fix-up for a red z whose red parent is on the given side of the
+  // grandparent; returns the node to continue from.
+  Node* insertFixupStep(Node* z, Side side, Side other) {
+    Node* p = z->parent;
+    Node* g = p->parent;
+    Node* u = g->*other;
+    if (u->colour == 1) {
+      p->colour = 0;
+      u->colour = 0;
+      g->colour = 1;
+      return g;
+    }
+    if (z == p->*other) {
+      z = p;
+      rotate(z, side, other);
+      p = z->parent;
+    }
+    p->colour = 0;
+    g->colour = 1;
+    rotate(g, other, side);
+    return z;
   }
 
   void eraseFixup(Node* x) {
     while (x != root() && x->colour == 0) {
-      Node* p = x->parent;
-      if (x == p->left) {
-        Node* w = p->right;
-        if (w->colour == 1) {
-          w->colour = 0;
-          p->colour = 1;
-          rotateLeft(p);
-          w = p->right;
-        }
-        if (w->left->colour == 0 && w->right->colour == 0) {
-          w->colour = 1;
-          x = p;
-        } else {
-          if (w->right->colour == 0) {
-            w->left->colour = 0;
-            w->colour = 1;
-            rotateRight(w);
-            w = p->right;
-          }
-          w->colour = p->colour;
-          p->colour = 0;
-          w->right->colour = 0;
-          rotateLeft(p);
-          x = root();
-        }
-      } else {
-        Node* w = p->left;
-        if (w->colour == 1) {
-          w->colour = 0;
-          p->colour = 1;
-          rotateRight(p);
-          w = p->left;
-        }
-        if (w->right->colour == 0 && w->left->colour == 0) {
-          w->colour = 1;
-          x = p;
-        } else {
-          if (w->left->colour == 0) {
-            w->right->colour = 0;
-            w->colour = 1;
-            rotateLeft(w);
-            w = p->left;
-          }
-          w->colour = p->colour;
-          p->colour = 0;
-          w->left->colour = 0;
-          rotateRight(p);
-          x = root();
-        }
-      }
+      x = x == x->parent->left ? eraseFixupStep(x, &Node::left, &Node::right)
+                               : eraseFixupStep(x, &Node::right, &Node::left);
     }
     x->colour = 0;
+  }
+
+  // One step of the erase fix-up for a doubly black x on the given side of its parent; returns
+  // the node to continue from.
+  Node* eraseFixupStep(Node* x, Side side, Side other) {
+    Node* p = x->parent;
+    Node* w = p->*other;
+    if (w->colour == 1) {
+      w->colour = 0;
+      p->colour = 1;
+      rotate(p, side, other);
+      w = p->*other;
+    }
+    if ((w->*side)->colour == 0 && (w->*other)->colour == 0) {
+      w->colour = 1;
+      return p;
+    }
+    if ((w->*other)->colour == 0) {
+      (w->*side)->colour = 0;
+      w->colour = 1;
+      rotate(w, other, side);
+      w = p->*other;
+    }
+    w->colour = p->colour;
+    p->colour = 0;
+    (w->*other)->colour = 0;
+    rotate(p, side, other);
+    return root();
   }
 
   void copyFrom(const TavMap& other) {
     for (Node* n = other.begin(); n != other.m_pNil; n = other.next(n)) insert(n->value, n->key);
   }
 
+  Node m_nil;
   Node* m_pNil;
   Node* m_pHeader;
   uint32_t m_uCount;

@@ -81,23 +81,6 @@ public:
     TavSerializableArray<SmartPointer>::resize(n);
   }
 
-  bool remove(uint32_t index, uint32_t count = 1) override {
-    if (index == invalidIndex) return false;
-    if (index >= m_uSize) {
-      TAV_ASSERT_MSG(false, "Out of bounds array access");
-      return false;
-    }
-    if (count == 0) return true;
-    if (static_cast<uint64_t>(index) + count < m_uSize) {
-      for (uint32_t i = index + count; i < m_uSize; ++i) m_pData[i - count] = m_pData[i];
-      for (uint32_t i = m_uSize - count; i < m_uSize; ++i) m_pData[i] = nullptr;
-      m_uSize -= count;
-    } else {
-      resize(index);
-    }
-    return true;
-  }
-
   void clear() override {
     resize(0);
     TavSerializableArray<SmartPointer>::clear();

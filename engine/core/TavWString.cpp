@@ -20,7 +20,8 @@ uint32_t unitLength(const uint16_t* units) {
 
 // ---- construction and assignment ----------------------------------------------------------
 
-TavWString::TavWString() : m_uHash(0) { setEmpty(); }
+TavWString::TavWString()
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) { setEmpty(); }
 
 // Capacity 0 over the shared terminator: nothing is ever written to it (any growth fails, as
 // the buffer is external) and nothing frees it.
@@ -33,7 +34,8 @@ TavWString::TavWString(FixedTag) : m_uHash(0) {
 
 TavWString TavWString::fixedEmpty() { return TavWString(FixedTag()); }
 
-TavWString::TavWString(const char* utf8) : m_uHash(0) {
+TavWString::TavWString(const char* utf8)
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
   if (utf8) {
     assignUtf8(utf8, std::strlen(utf8));
   } else {
@@ -41,7 +43,8 @@ TavWString::TavWString(const char* utf8) : m_uHash(0) {
   }
 }
 
-TavWString::TavWString(const char* utf8, size_t length) : m_uHash(0) {
+TavWString::TavWString(const char* utf8, size_t length)
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
   if (utf8) {
     assignUtf8(utf8, length);
   } else {
@@ -49,7 +52,8 @@ TavWString::TavWString(const char* utf8, size_t length) : m_uHash(0) {
   }
 }
 
-TavWString::TavWString(const uint16_t* units) : m_uHash(0) {
+TavWString::TavWString(const uint16_t* units)
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
   if (units) {
     assignUnits(units, unitLength(units));
   } else {
@@ -57,7 +61,8 @@ TavWString::TavWString(const uint16_t* units) : m_uHash(0) {
   }
 }
 
-TavWString::TavWString(const uint16_t* units, uint32_t count) : m_uHash(0) {
+TavWString::TavWString(const uint16_t* units, uint32_t count)
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
   if (units) {
     assignUnits(units, count);
   } else {
@@ -65,7 +70,8 @@ TavWString::TavWString(const uint16_t* units, uint32_t count) : m_uHash(0) {
   }
 }
 
-TavWString::TavWString(const char16_t* units) : m_uHash(0) {
+TavWString::TavWString(const char16_t* units)
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
   const uint16_t* u = reinterpret_cast<const uint16_t*>(units);
   if (u) {
     assignUnits(u, unitLength(u));
@@ -74,9 +80,11 @@ TavWString::TavWString(const char16_t* units) : m_uHash(0) {
   }
 }
 
-TavWString::TavWString(uint16_t unit) : m_uHash(0) { assignUnits(&unit, 1); }
+TavWString::TavWString(uint16_t unit)
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) { assignUnits(&unit, 1); }
 
-TavWString::TavWString(const TavWString& other) : TavSerializableArray<uint16_t>(), m_uHash(0) {
+TavWString::TavWString(const TavWString& other)
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
   if (other.m_uSize == 0) {
     setEmpty();
     return;
@@ -89,24 +97,20 @@ TavWString::TavWString(const TavWString& other) : TavSerializableArray<uint16_t>
   }
 }
 
-TavWString::TavWString(TavWString&& other) noexcept : TavSerializableArray<uint16_t>(), m_uHash(0) {
-  if (other.m_bExternal || other.m_uSize == 0) {
-    // An external buffer stays with its owner; copy the units.
+TavWString::TavWString(TavWString&& other) noexcept
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+  if (!other.ownsHeapBuffer()) {
+    // An external buffer stays with its owner and a local one with its string: copy the units.
     if (other.m_uSize) {
       assignUnits(other.m_pData, other.m_uSize - 1);
     } else {
       setEmpty();
     }
+    // A moved-from string is empty (one that only borrows its buffer keeps it).
+    if (other.m_bLocal) other.setEmpty();
     return;
   }
-  m_pData = other.m_pData;
-  m_uCapacity = other.m_uCapacity;
-  m_uSize = other.m_uSize;
-  m_uHash = other.m_uHash;
-  other.m_pData = nullptr;
-  other.m_uCapacity = 0;
-  other.m_uSize = 0;
-  other.setEmpty();
+  takeHeapBuffer(other);
 }
 
 TavWString& TavWString::operator=(const TavWString& other) {
@@ -124,22 +128,30 @@ TavWString& TavWString::operator=(const TavWString& other) {
 
 TavWString& TavWString::operator=(TavWString&& other) noexcept {
   if (this == &other) return *this;
-  if (m_bExternal || other.m_bExternal || other.m_uSize == 0 || m_uCapacity == 0) {
-    return *this = static_cast<const TavWString&>(other);
+  if (m_bExternal || !other.ownsHeapBuffer()) {
+    *this = static_cast<const TavWString&>(other);
+    if (other.m_bLocal) other.setEmpty();
+    return *this;
   }
-  // The buffers change places: the other string keeps this one's storage as an empty string.
-  uint16_t* data = m_pData;
-  uint32_t capacity = m_uCapacity;
+  freeBuffer();
+  takeHeapBuffer(other);
+  return *this;
+}
+
+bool TavWString::ownsHeapBuffer() const { return !m_bExternal && !m_bLocal && m_pData && m_uSize != 0; }
+
+// Takes over the other string's allocated buffer (this string's own storage is already free);
+// the other string is left empty in its local buffer.
+void TavWString::takeHeapBuffer(TavWString& other) {
   m_pData = other.m_pData;
   m_uCapacity = other.m_uCapacity;
   m_uSize = other.m_uSize;
   m_uHash = other.m_uHash;
-  other.m_pData = data;
-  other.m_uCapacity = capacity;
-  other.m_uSize = 1;
-  other.m_pData[0] = 0;
-  other.m_uHash = 0;
-  return *this;
+  m_bLocal = false;
+  other.m_pData = nullptr;
+  other.m_uCapacity = 0;
+  other.m_uSize = 0;
+  other.setEmpty();
 }
 
 void TavWString::assign(const uint16_t* units, uint32_t count) {
@@ -220,6 +232,12 @@ void TavWString::releaseBuffer() {
 }
 
 void TavWString::setEmpty() {
+  if (m_uCapacity == 0 && !m_bExternal) {
+    // No storage (a fresh or released string): back to the local buffer.
+    m_pData = m_aLocal;
+    m_uCapacity = kLocalUnits;
+    m_bLocal = true;
+  }
   if (setSize(1)) m_pData[0] = 0;
   m_uHash = 0;
 }

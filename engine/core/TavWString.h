@@ -15,11 +15,17 @@ class Serializer;
 // as unsigned 16-bit values (a proper prefix is less); the hash never decides an ordering, so two
 // different strings never count as the same map key.
 //
+// Texts of up to kLocalUnits - 1 units live in a buffer inside the string; longer ones in an
+// allocated buffer.
+//
 // Text enters as UTF-8 (see Utf.h: malformed bytes become U+FFFD, characters outside the Basic
 // Multilingual Plane become surrogate pairs) and leaves through TavWStringToChar.
 class TavWString : public TavSerializableArray<uint16_t> {
 public:
   TAV_CLASS_NAME(TavWString)
+
+  // Units (the terminator included) the string holds without allocating.
+  static constexpr uint32_t kLocalUnits = 12;
 
   TavWString();
   TavWString(const char* utf8);                    // null gives the empty string
@@ -143,8 +149,11 @@ private:
   void assignUnits(const uint16_t* units, uint32_t count);
   void setEmpty();
   void append(const uint16_t* units, uint32_t count);
+  bool ownsHeapBuffer() const;
+  void takeHeapBuffer(TavWString& other);
 
   uint32_t m_uHash;
+  uint16_t m_aLocal[kLocalUnits];
 };
 
 TavWString operator+(const char* utf8, const TavWString& string);
@@ -164,7 +173,7 @@ inline uint16_t charToUpperW(uint16_t c) { return (c >= 'a' && c <= 'z') ? stati
 inline bool isWhitespaceW(uint16_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
 inline bool isUpperCaseW(uint16_t c) { return c >= 'A' && c <= 'Z'; }
 
-// A map's sentinel node holds the fixed empty string, so an empty map allocates one node only.
+// A map's sentinel node holds the fixed empty string, so an empty map allocates nothing.
 template <>
 struct TavMapSentinelKey<TavWString> {
   static TavWString make() { return TavWString::fixedEmpty(); }

@@ -88,8 +88,14 @@ constexpr PlainTable kPlain;
 template <class Unit>
 class Writer {
 public:
-  Writer() { grow(256); }
-  ~Writer() { ::operator delete(m_pBegin); }
+  // Room for initial units to start with (at least 256).
+  explicit Writer(size_t initial = 256) { grow(initial > 256 ? initial : 256); }
+  // Writes straight into out's buffer (which must not be external): the text is out's elements
+  // from the start, out's size is the room made so far.
+  Writer(TavArray<Unit>& out, size_t initial) : m_pOut(&out) { grow(initial > 256 ? initial : 256); }
+  ~Writer() {
+    if (!m_pOut) ::operator delete(m_pBegin);
+  }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -252,6 +258,17 @@ private:
     }
     size_t wanted = capacity < kLimit / 2 ? capacity * 2 : kLimit;
     if (wanted < used + n) wanted = used + n;
+    if (m_pOut) {
+      // The array keeps the text written so far when it grows.
+      if (!m_pOut->setSize(static_cast<uint32_t>(wanted))) {
+        fail();
+        return false;
+      }
+      m_pBegin = m_pOut->data();
+      m_pPos = m_pBegin + used;
+      m_pEnd = m_pBegin + m_pOut->size();
+      return true;
+    }
     Unit* buffer = static_cast<Unit*>(::operator new(wanted * sizeof(Unit), std::nothrow));
     if (!buffer) {
       fail();
@@ -270,6 +287,7 @@ private:
     m_bOk = false;
   }
 
+  TavArray<Unit>* m_pOut = nullptr;
   Unit* m_pBegin = nullptr;
   Unit* m_pPos = nullptr;
   Unit* m_pEnd = nullptr;
@@ -366,7 +384,7 @@ private:
     }
     if (c == '[') {
       m_reader.pushBack();
-      JOM::ValueArray* value = new JOM::ValueArray();
+      JOM::ValueArray* value = JOM::ValueArray::create(countElements());
       if (parseArray(*value->getArray())) return value;
       delete value;
       return nullptr;
@@ -419,6 +437,43 @@ private:
       }
     }
     return new JOM::ValueNum(parseNumber(text, text + n));
+  }
+
+  // Over a StringReader, at the "[" of an array: its element count when a short look at the
+  // text finds its end (strings, nesting and commas counted roughly: a guess for the room to
+  // make, never a limit); 0 otherwise.
+  uint32_t countElements() {
+    if constexpr (std::is_same<R, JOM::StringReader>::value) {
+      if (!m_reader.hasPushedBack()) return 0;
+      size_t available;
+      const char* text = m_reader.rest(available);
+      constexpr size_t kLook = 512;
+      if (available > kLook) available = kLook;
+      uint32_t commas = 0;
+      bool any = false;
+      int depth = 0;
+      for (size_t i = 0; i < available; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+          any = true;
+          for (++i; i < available && text[i] != '"'; ++i)
+            if (text[i] == '\\') ++i;
+        } else if (c == '[' || c == '{') {
+          any = true;
+          ++depth;
+        } else if (c == ']' || c == '}') {
+          if (depth == 0) return any ? commas + 1 : 0;
+          --depth;
+        } else if (c == ',') {
+          if (depth == 0) ++commas;
+        } else if (c == 0) {
+          return 0;
+        } else if (static_cast<unsigned char>(c) > ' ') {
+          any = true;
+        }
+      }
+    }
+    return 0;
   }
 
   // Clears the units, skips to a double quote and reads the string after it into the units.
@@ -657,7 +712,9 @@ TavWString* JOM::ValueNum::toString() const {
 TavWString* JOM::ValueNum::toJSON() const { return toString(); }
 
 JOM::ValueString* JOM::ValueString::create(const uint16_t* units, uint32_t count) {
-  // The units (and terminator) follow the object in the same block.
+  // A short text fits in the string itself; a longer one (and its terminator) follows the
+  // object in the same block.
+  if (count < TavWString::kLocalUnits) return new ValueString(units, count);
   static_assert(sizeof(ValueString) % alignof(uint16_t) == 0, "units must follow aligned");
   if (count < 0xFFFFFFFFu && static_cast<size_t>(count) < (SIZE_MAX - sizeof(ValueString)) / 2 - 1) {
     const size_t bytes = sizeof(ValueString) + (static_cast<size_t>(count) + 1) * sizeof(uint16_t);
@@ -668,6 +725,20 @@ JOM::ValueString* JOM::ValueString::create(const uint16_t* units, uint32_t count
     }
   }
   return new ValueString(units, count);
+}
+
+JOM::ValueArray* JOM::ValueArray::create(uint32_t capacity) {
+  // The element slots follow the object in the same block.
+  static_assert(sizeof(ValueArray) % alignof(Value*) == 0, "slots must follow aligned");
+  constexpr uint32_t kMaxLocal = 4096;
+  if (capacity > 0 && capacity <= kMaxLocal) {
+    if (void* block = ::operator new(sizeof(ValueArray) + capacity * sizeof(Value*), std::nothrow)) {
+      Value** slots = reinterpret_cast<Value**>(static_cast<char*>(block) + sizeof(ValueArray));
+      std::memset(static_cast<void*>(slots), 0, capacity * sizeof(Value*));
+      return new (block) ValueArray(slots, capacity);
+    }
+  }
+  return new ValueArray();
 }
 
 TavWString* JOM::ValueString::toString() const { return m_bHasText ? new TavWString(m_text) : nullptr; }
@@ -687,10 +758,11 @@ TavWString* JOM::ValueArray::toJSON() const { return m_array.toJSON(); }
 // ---- objects and arrays --------------------------------------------------------------------
 
 JOM::Object::~Object() {
-  for (Node* n = begin(); n != end(); n = next(n)) {
+  // One walk over the nodes: each value goes with its node.
+  clearWith([](Node* n) {
     delete n->value;
     n->value = nullptr;
-  }
+  });
 }
 
 bool JOM::Object::insertValue(const TavWString& key, Value* value) {
@@ -722,14 +794,29 @@ int32_t JOM::Object::getInt(const TavWString& key) const { return valueInt(getVa
 TavWString* JOM::Object::getString(const TavWString& key) const { return valueString(getValue(key)); }
 
 TavWString* JOM::Object::toJSON() const {
-  Writer<uint16_t> w;
+  Writer<uint16_t> w(m_uTextSizeHint);
   w.writeObject(this);
+  m_uTextSizeHint = static_cast<uint32_t>(w.size() + 1);
   return w.result();
 }
 
 void JOM::Object::toJSONUtf8(TavArray<char>& out) const {
-  Writer<char> w;
+  if (!out.isExternal()) {
+    // Straight into the caller's array, then cut to the text and its 0 byte.
+    Writer<char> w(out, m_uTextSizeHint);
+    w.writeObject(this);
+    m_uTextSizeHint = static_cast<uint32_t>(w.size() + 1);
+    const size_t n = w.size();
+    if (w.ensure(1) && w.ok() && out.setSize(static_cast<uint32_t>(n) + 1)) {
+      out.data()[n] = 0;
+    } else if (out.setSize(1)) {
+      out.data()[0] = 0;
+    }
+    return;
+  }
+  Writer<char> w(m_uTextSizeHint);
   w.writeObject(this);
+  m_uTextSizeHint = static_cast<uint32_t>(w.size() + 1);
   if (!w.ok() || !out.setSize(static_cast<uint32_t>(w.size()) + 1)) {
     if (out.setSize(1)) out.data()[0] = 0;
     return;

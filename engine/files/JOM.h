@@ -131,6 +131,11 @@ public:
     TavWString* toJSON() const;
     // The JSON text as UTF-8 bytes followed by a 0 byte (out's size is the byte count + 1).
     void toJSONUtf8(TavArray<char>& out) const;
+
+  private:
+    // The length of the text last written, as the room to start the next one with (a document
+    // is mostly written again at about the same size).
+    mutable uint32_t m_uTextSizeHint = 0;
   };
 
   // Elements in order. Owns them. The getters take an index inside the array; an index outside
@@ -151,6 +156,11 @@ public:
     TavWString* getString(uint32_t index) const;
 
     TavWString* toJSON() const;
+
+  private:
+    friend class ValueArray;
+    // Starts over room for capacity elements that the owner provides (see ValueArray::create).
+    Array(Value** local, uint32_t capacity) : TavArray<Value*>(local, capacity) {}
   };
 
   // An object value (it owns its object, which starts empty).
@@ -169,11 +179,19 @@ public:
   class ValueArray : public Value {
   public:
     ValueArray() : Value(KindArray) {}
+    // An array value made in one allocation with room for capacity elements (more still fit:
+    // the array then moves to storage of its own).
+    static ValueArray* create(uint32_t capacity);
+    // Values made by create hold more than the class: freed unsized.
+    static void operator delete(void* block) { ::operator delete(block); }
+
     Array* getArray() const { return const_cast<Array*>(&m_array); }
     TavWString* toString() const override;
     TavWString* toJSON() const override;
 
   private:
+    ValueArray(Value** local, uint32_t capacity) : Value(KindArray), m_array(local, capacity) {}
+
     Array m_array;
   };
 

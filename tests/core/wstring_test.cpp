@@ -324,3 +324,51 @@ TEST(WString, CallersBufferHoldsTheTextUntilReleased) {
   s = TavWString("now longer than the buffer");
   EXPECT_EQ(s, TavWString("now longer than the buffer"));
 }
+
+TEST(WString, TextsAcrossTheLocalBufferLimitKeepTheirUnits) {
+  // Short texts live inside the string, longer ones in a buffer of their own; every copy, move
+  // and growth across that limit must keep the units, the terminator and the hash.
+  const uint32_t limit = TavWString::kLocalUnits;
+  std::u16string expected;
+  TavWString grown;
+  for (uint32_t n = 0; n <= 2 * limit + 2; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(units(grown), expected);
+    const TavWString fresh(reinterpret_cast<const uint16_t*>(expected.data()), n);
+    EXPECT_EQ(grown, fresh);
+    EXPECT_EQ(grown.getHash(), fresh.getHash());
+    EXPECT_EQ(grown.charAt(n), 0);
+
+    TavWString copy(grown);
+    EXPECT_EQ(units(copy), expected);
+    TavWString moved(static_cast<TavWString&&>(copy));
+    EXPECT_EQ(units(moved), expected);
+    EXPECT_TRUE(copy.isEmptyString());
+    copy += "z";  // the moved-from string is usable
+    EXPECT_EQ(units(copy), u"z");
+
+    // Assignments between short and long texts, both ways.
+    for (const char* start : {"", "short", "a text well beyond the local buffer"}) {
+      TavWString target(start);
+      target = grown;
+      EXPECT_EQ(units(target), expected);
+      TavWString source(grown), other(start);
+      other = static_cast<TavWString&&>(source);
+      EXPECT_EQ(units(other), expected);
+      EXPECT_EQ(other.getHash(), fresh.getHash());
+      EXPECT_TRUE(source.isEmptyString());
+      source = "again";
+      EXPECT_EQ(units(source), u"again");
+      // The longer text back over this one.
+      other = TavWString(start);
+      EXPECT_EQ(other, TavWString(start));
+    }
+    const uint16_t unit = static_cast<uint16_t>(n % 3 ? 'a' + n : 0x4E00 + n);
+    grown += TavWString(unit);
+    expected.push_back(static_cast<char16_t>(unit));
+  }
+  grown.clear();
+  EXPECT_TRUE(grown.isEmptyString());
+  grown += "after clear";
+  EXPECT_EQ(units(grown), u"after clear");
+}

@@ -309,3 +309,74 @@ TEST(Json, ReadStringValuesCanBeReplacedByLongerText) {
   EXPECT_EQ(writeUtf8(doc), "{\"s\":\"x\",\"t\":\"x\"}");
   EXPECT_TRUE(doc.getRoot()->removeMember("s"));
 }
+
+TEST(Json, ReadArraysHoldAnyNumberOfElements) {
+  // The reader makes room for an array's elements from a quick look at the text; the look may
+  // be wrong (commas inside strings and comments, trailing commas) or too short, and the array
+  // must still hold exactly its elements and take more afterwards.
+  const std::string longArray = "[" + std::string(600, ' ') + "1,2]";
+  struct Case {
+    std::string text;
+    uint32_t count;
+    std::string written;
+  } cases[] = {
+      {"[]", 0, "[]"},
+      {"[ ]", 0, "[]"},
+      {"[7]", 1, "[7]"},
+      {"[\"a,b\",\"]\",\"\\\",[\"]", 3, "[\"a,b\",\"]\",\"\\\",[\"]"},
+      {"[1,2,]", 2, "[1,2]"},
+      {"[1 /* , , */ ,2]", 2, "[1,2]"},
+      {"[[1,2],{\"k\":[3,4]},5]", 3, "[[1,2],{\"k\":[3,4]},5]"},
+      {"[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17]", 17, "[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17]"},
+      {longArray, 2, "[1,2]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, "{\"a\":" + c.text + "}"));
+    JOM::Array* array = doc.getRoot()->getArray("a");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->size(), c.count);
+    EXPECT_EQ(writeUtf8(doc), "{\"a\":" + c.written + "}");
+    // Twenty more: the array leaves the room made while reading.
+    std::string more = c.written.substr(0, c.written.size() - 1);
+    for (int i = 0; i < 20; ++i) {
+      array->add(new JOM::ValueNum(i));
+      more += (more.size() > 1 ? "," : "") + std::to_string(i);
+    }
+    EXPECT_EQ(writeUtf8(doc), "{\"a\":" + more + "]}");
+    EXPECT_EQ(array->getInt(c.count + 19), 19);
+  }
+}
+
+TEST(Json, WritingAgainAfterTheDocumentChangesGivesItsNewText) {
+  // The writers start from the size of the text written last and the UTF-8 one writes straight
+  // into the caller's array: a document that grows or shrinks between writes, an array that
+  // already holds a longer text, and a caller's fixed buffer must all end with exactly the text.
+  JOM doc;
+  ASSERT_TRUE(parseText(doc, "{\"a\":\"" + std::string(3000, 'x') + "\",\"b\":[1,2,3]}"));
+  const std::string big = "{\"a\":\"" + std::string(3000, 'x') + "\",\"b\":[1,2,3]}";
+  TavArray<char> out;
+  for (int pass = 0; pass < 2; ++pass) {
+    doc.getRoot()->toJSONUtf8(out);
+    EXPECT_EQ(std::string(out.data(), out.size() - 1), big);
+    EXPECT_EQ(out.data()[out.size() - 1], 0);
+    EXPECT_EQ(writeText(doc), big);
+  }
+  ASSERT_TRUE(doc.getRoot()->removeMember("a"));
+  doc.getRoot()->toJSONUtf8(out);  // the array holds the longer text from before
+  EXPECT_EQ(std::string(out.data(), out.size() - 1), "{\"b\":[1,2,3]}");
+  EXPECT_EQ(writeText(doc), "{\"b\":[1,2,3]}");
+  doc.getRoot()->insertValue("c", new JOM::ValueString(TavWString(std::string(5000, 'y').c_str())));
+  const std::string bigger = "{\"b\":[1,2,3],\"c\":\"" + std::string(5000, 'y') + "\"}";
+  EXPECT_EQ(writeText(doc), bigger);
+  doc.getRoot()->toJSONUtf8(out);
+  EXPECT_EQ(std::string(out.data(), out.size() - 1), bigger);
+
+  char storage[8000];
+  TavArray<char> fixed;
+  fixed.setExternalBuffer(storage, sizeof storage, 0);
+  doc.getRoot()->toJSONUtf8(fixed);
+  ASSERT_EQ(fixed.data(), storage);
+  EXPECT_EQ(std::string(storage, fixed.size() - 1), bigger);
+}
