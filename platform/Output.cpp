@@ -41,6 +41,13 @@ void platformSetOutputSink(OutputSink sink, void* user) {
 
 void platformSetOutputMuted(bool muted) { g_slot.muted.store(muted); }
 
+bool platformIsOutputMuted() { return g_slot.muted.load(); }
+
+OutputSink platformGetOutputSink(void** user) {
+  if (user) *user = g_slot.user.load(std::memory_order_acquire);
+  return g_slot.sink.load(std::memory_order_acquire);
+}
+
 void platformDebugOutput(const char* text) { emit(OutputChannel::Debugger, STDERR_FILENO, text); }
 
 void platformStdOutput(const char* text) {

@@ -10,9 +10,12 @@ enum class OutputChannel { Debugger = 0, StdOut = 1, MessageBox = 2 };
 // It is called on the writing thread; it must not write to the channels itself.
 using OutputSink = void (*)(OutputChannel channel, const char* text, size_t length, void* user);
 void platformSetOutputSink(OutputSink sink, void* user);
+// The sink in place (null when none), so a nested capture can put it back.
+OutputSink platformGetOutputSink(void** user);
 
 // While muted, stderr and stdout receive nothing; the sink still does (quiet tests).
 void platformSetOutputMuted(bool muted);
+bool platformIsOutputMuted();
 
 void platformDebugOutput(const char* text);
 void platformStdOutput(const char* text);

@@ -94,6 +94,11 @@ void setAssertMode(AssertMode mode, AssertObserver observer, void* user) {
 
 AssertMode getAssertMode() { return g_mode.load(); }
 
+AssertObserver getAssertObserver(void** user) {
+  if (user) *user = g_observerUser.load();
+  return g_observer.load();
+}
+
 void setAssertHaltHook(AssertHaltHook hook) { g_haltHook.store(hook); }
 
 void setAssertMainThread() {

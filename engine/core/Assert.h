@@ -39,6 +39,8 @@ enum class AssertMode { Halt, Continue, Abort };
 using AssertObserver = void (*)(const char* message, const char* file, int32_t line, void* user);
 void setAssertMode(AssertMode mode, AssertObserver observer = nullptr, void* user = nullptr);
 AssertMode getAssertMode();
+// The observer in place (null when none), so a nested observer can put it back.
+AssertObserver getAssertObserver(void** user);
 
 // Installed by the application shell: shows the error screen and waits until the window closes
 // (which ends the process). Called only on the main thread.

@@ -74,11 +74,11 @@ void SimpleHeapAnalyzer::analyze() {
   const List& allocations = m_analysis->allocations;
   for (size_t i = 0; i < allocations.count; ++i) {
     const Allocation& a = allocations.records[i];
-    if (a.start != cursor && a.start > cursor && freeBlocks.count < kMaxRecords)
+    if (a.start != cursor && a.start > cursor && freeBlocks.count < kListCapacity)
       freeBlocks.records[freeBlocks.count++] = Allocation{cursor, a.start - cursor, 0};
     cursor = a.start + a.size;
   }
-  if (end != cursor && end > cursor && freeBlocks.count < kMaxRecords)
+  if (end != cursor && end > cursor && freeBlocks.count < kListCapacity)
     freeBlocks.records[freeBlocks.count++] = Allocation{cursor, end - cursor, 0};
   computeGaps(freeBlocks);
   m_analysis->valid = true;

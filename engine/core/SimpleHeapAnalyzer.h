@@ -47,8 +47,10 @@ public:
   bool addAllocation(uintptr_t start, size_t size);
 
 private:
+  // Room for the listed allocations and, between and around them, one free block more.
+  static constexpr size_t kListCapacity = kMaxRecords + 1;
   struct List {
-    Allocation records[kMaxRecords];
+    Allocation records[kListCapacity];
     size_t count;
   };
   struct Analysis {

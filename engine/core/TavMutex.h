@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 // A recursive mutex for the engine's shared state (the heap lock, archives, mixers): recursive
 // for the thread that owns it (each lock needs its own unlock), mutually exclusive between
@@ -89,6 +90,13 @@ public:
   explicit TavMutexLock(TavSystemMutex* mutex) : m_mutex(mutex) {
     if (m_mutex) m_mutex->lock();
   }
+  // The form for an object whose first member is its TavSystemMutex (the second argument is not
+  // used). Callers release it with unlock before they return; one still held when the scope ends
+  // is released then, so a forgotten unlock never leaves the mutex owned.
+  template <class Holder>
+  TavMutexLock(Holder& holder, int32_t /*unused*/) : m_mutex(firstMemberMutex(holder)) {
+    m_mutex->lock();
+  }
   ~TavMutexLock() { unlock(); }
   TavMutexLock(const TavMutexLock&) = delete;
   TavMutexLock& operator=(const TavMutexLock&) = delete;
@@ -101,6 +109,13 @@ public:
   }
 
 private:
+  template <class Holder>
+  static TavSystemMutex* firstMemberMutex(Holder& holder) {
+    static_assert(std::is_standard_layout<Holder>::value,
+                  "the holder must be standard-layout, its first member the TavSystemMutex");
+    return reinterpret_cast<TavSystemMutex*>(&holder);
+  }
+
   TavSystemMutex* m_mutex;
 };
 

@@ -232,6 +232,12 @@ void TavWString::releaseBuffer() {
 }
 
 void TavWString::setEmpty() {
+  if (m_uCapacity == 0 && m_bExternal) {
+    // The fixed empty string: its one read-only unit is already the terminator.
+    m_uSize = 1;
+    m_uHash = 0;
+    return;
+  }
   if (m_uCapacity == 0 && !m_bExternal) {
     // No storage (a fresh or released string): back to the local buffer.
     m_pData = m_aLocal;

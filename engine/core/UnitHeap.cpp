@@ -70,12 +70,17 @@ bool UnitHeap::free(void* pointer) {
   size_t offset = static_cast<size_t>(static_cast<char*>(pointer) - m_buffer);
   TAV_WARN(offset % m_unitSize == 0,
            "[UnitHeap] Owns function checking allocation that isn't aligned.  Corruption likely.");
+  // A pointer into the middle of a unit gives back the unit that holds it: linking the pointer
+  // itself would write past the pool's end near its top and hand out overlapping blocks later.
+  size_t index = offset / m_unitSize;
+  if (index >= m_unitCount) return true;  // the pool's tail that holds no whole unit
   if (!freeListIntact()) {
     TAV_ASSERT_MSG(false, "Heap is corrupt.  Free list is no longer intact.");
     return true;
   }
-  setLink(pointer, m_freeList);
-  m_freeList = pointer;
+  char* unit = m_buffer + index * m_unitSize;
+  setLink(unit, m_freeList);
+  m_freeList = unit;
   if (m_liveUnits > 0) --m_liveUnits;
   return true;
 }

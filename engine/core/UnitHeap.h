@@ -14,7 +14,8 @@ public:
   UnitHeap(void* buffer, size_t unitSize, size_t size);
 
   void* alloc();
-  // True when the pointer lies in this pool (the unit then goes back on the free list).
+  // True when the pointer lies in this pool; the unit that holds it goes back on the free list
+  // (a pointer into a unit's middle is warned about, and the unit is still given back).
   bool free(void* pointer);
   bool contains(const void* pointer) const;
 

@@ -303,7 +303,10 @@ TavWString* asciiText(const char* text, size_t n) { return new TavWString(text, 
 template <class R>
 class Parser {
 public:
-  explicit Parser(R& reader) : m_reader(reader), m_iDepth(0) {}
+  explicit Parser(R& reader) : m_reader(reader), m_iDepth(0), m_uMalformed(0) {}
+
+  // Malformed UTF-8 sequences met inside strings (each read as U+FFFD).
+  size_t malformedCount() const { return m_uMalformed; }
 
   // Reads an object into the given (empty) one; false on any failure (the caller deletes what
   // was built).
@@ -543,6 +546,7 @@ private:
       size_t consumed;
       bool malformed;
       uint32_t cp = utf8DecodeQuiet(p, length, consumed, malformed);
+      if (malformed) ++m_uMalformed;
       uint16_t units[2];
       size_t count;
       utf16Encode(cp, units, count);
@@ -628,6 +632,7 @@ private:
 
   R& m_reader;
   int32_t m_iDepth;
+  size_t m_uMalformed;
   std::vector<uint16_t> m_units;
   std::vector<TavWString> m_keys;
 };
@@ -878,12 +883,18 @@ bool JOM::parse(Reader& reader) {
   m_pRoot = nullptr;
   Object* root = new Object();
   bool ok;
+  size_t malformed;
   if (StringReader* text = dynamic_cast<StringReader*>(&reader)) {
     Parser<StringReader> parser(*text);
     ok = parser.parseObject(*root);
+    malformed = parser.malformedCount();
   } else {
     Parser<Reader> parser(reader);
     ok = parser.parseObject(*root);
+    malformed = parser.malformedCount();
+  }
+  if (malformed) {
+    logMessage("JSON: %zu malformed UTF-8 sequence(s) in strings replaced by U+FFFD", malformed);
   }
   if (!ok) {
     delete root;

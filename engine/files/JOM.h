@@ -6,6 +6,7 @@
 #include "engine/core/Map.h"
 #include "engine/core/TavObject.h"
 #include "engine/core/TavWString.h"
+#include "engine/core/Utf.h"
 
 // The engine's JSON document: a tree of values under one root object, a reader that builds it
 // from UTF-8 text in memory and a writer that turns objects and arrays back into compact JSON
@@ -196,8 +197,9 @@ public:
   };
 
   // A source of characters: nextChar gives a pointer to the next character (one UTF-8
-  // sequence; its byte count in m_uCharLength) or null at the end. One character can be pushed
-  // back.
+  // sequence) or null at the end. A reader that knows the sequence's byte count stores it in
+  // m_uCharLength; otherwise the count its lead byte announces is taken (cut at a 0 byte). One
+  // character can be pushed back.
   class Reader {
   public:
     Reader() : m_pLast(nullptr), m_uLastLength(0), m_bPushed(false), m_uCharLength(0) {}
@@ -209,8 +211,9 @@ public:
       if (m_bPushed) {
         m_bPushed = false;
       } else {
+        m_uCharLength = 0;
         m_pLast = nextChar();
-        m_uLastLength = m_pLast ? m_uCharLength : 0;
+        m_uLastLength = m_pLast ? (m_uCharLength ? m_uCharLength : characterLength(m_pLast)) : 0;
       }
       length = m_uLastLength;
       return m_pLast;
@@ -220,6 +223,15 @@ public:
     bool hasPushedBack() const { return m_bPushed; }
 
   private:
+    // The byte count of a character whose reader did not give one: the length its lead byte
+    // announces, cut at a 0 byte.
+    static size_t characterLength(const char* p) {
+      size_t n = utf8SequenceLength(p);
+      size_t i = 1;
+      while (i < n && p[i]) ++i;
+      return i;
+    }
+
     const char* m_pLast;
     size_t m_uLastLength;
     bool m_bPushed;

@@ -17,8 +17,14 @@ constexpr char kXmlKey[] = "com.lanternhollow";
 constexpr size_t kXmlKeyLength = sizeof(kXmlKey) - 1;
 static_assert(kXmlKeyLength == 17, "the encrypted-XML key is 17 bytes");
 
-// The profile seal: the upper-case MD5 of this text followed by the profile's JSON text.
-constexpr char kProfileSealKey[] = "TavProfileSeal:lantern-moth-1907";
+// The profile seal: the upper-case MD5 of this text followed by the profile's JSON text. 23
+// ASCII characters: letters, digits and one underscore.
+constexpr char kProfileSealKey[] = "LanternHollow_Profile07";
+constexpr size_t kProfileSealKeyLength = sizeof(kProfileSealKey) - 1;
+static_assert(kProfileSealKeyLength == 23, "the profile seal key is 23 characters");
 
 // The decoded-texture cache: files are named by the MD5 of this salt followed by the image bytes.
-constexpr char kTextureCacheSalt[] = "TavTextureCache:v1:copper-fern";
+// Five ASCII characters.
+constexpr char kTextureCacheSalt[] = "LHtx1";
+constexpr size_t kTextureCacheSaltLength = sizeof(kTextureCacheSalt) - 1;
+static_assert(kTextureCacheSaltLength == 5, "the texture cache salt is 5 characters");

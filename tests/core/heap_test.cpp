@@ -150,6 +150,24 @@ TEST(SimpleHeapAnalyzer, FindsFreeBlocksAndSorts) {
   EXPECT_EQ(analyzer.getAllocationCount(), 0u);
 }
 
+TEST(SimpleHeapAnalyzer, AFullAllocationListKeepsEveryFreeBlock) {
+  // Each listed block has a gap before it and the last one a gap after it: one free block more
+  // than there are allocations, the last being the heap's tail.
+  const size_t n = SimpleHeapAnalyzer::kMaxRecords;
+  alignas(16) static char buffer[SimpleHeapAnalyzer::kMaxRecords * 4 + 4];
+  SimpleHeap heap(buffer, sizeof buffer);
+  SimpleHeapAnalyzer analyzer(&heap);
+  uintptr_t base = reinterpret_cast<uintptr_t>(buffer);
+  for (size_t i = 0; i < n; ++i) ASSERT_TRUE(analyzer.addAllocation(base + i * 4 + 2, 2)) << i;
+  EXPECT_FALSE(analyzer.addAllocation(base + sizeof buffer - 1, 1));
+  analyzer.analyze();
+  ASSERT_EQ(analyzer.getFreeBlockCount(), n + 1);
+  const SimpleHeapAnalyzer::Allocation* tail = analyzer.getFreeBlock(n);
+  ASSERT_NE(tail, nullptr);
+  EXPECT_EQ(tail->start - base, n * 4);
+  EXPECT_EQ(tail->size, 4u);
+}
+
 TEST(SimpleHeapAnalyzer, EmptyHeapHasNoFreeBlockAndNoHeapIsInvalid) {
   SimpleHeap heap;
   SimpleHeapAnalyzer analyzer(&heap);
@@ -174,12 +192,37 @@ TEST(UnitHeap, HandsOutUnitsFromTheTopAndTakesThemBack) {
   EXPECT_EQ(heap.getLiveUnits(), 3u);
 
   LogCapture log;
-  EXPECT_TRUE(heap.free(pool + 36));  // misaligned: warned, still taken back
+  EXPECT_TRUE(heap.free(pool + 36));  // misaligned: warned, the unit holding it is taken back
   EXPECT_NE(log.debugger().find("[UnitHeap] Owns function checking allocation that isn't aligned.  Corruption likely.:\n@ "),
             std::string::npos);
   EXPECT_EQ(log.messageBoxes(), "");
-  EXPECT_EQ(heap.alloc(), pool + 36);
+  EXPECT_EQ(heap.alloc(), pool + 32);
   EXPECT_EQ(heap.alloc(), pool + 16);
+}
+
+TEST(UnitHeap, MisalignedFreesNeverWritePastThePool) {
+  // 60 bytes of 16-byte units: three units and a 12-byte tail that holds no unit.
+  struct Pool {
+    alignas(16) char bytes[60];
+    char guard[4];
+  } pool;
+  std::memset(pool.guard, 0x5A, sizeof pool.guard);
+  UnitHeap heap(pool.bytes, 16, sizeof pool.bytes);
+  for (size_t offset : {32u, 16u, 0u}) ASSERT_EQ(heap.alloc(), pool.bytes + offset);
+  LogCapture log;
+  struct Case {
+    size_t offset;
+    char* expectedNext;  // the unit handed out next (null: nothing went back)
+  } cases[] = {
+      {47, pool.bytes + 32},  // the last byte of the top unit gives back that unit
+      {59, nullptr},          // the tail holds no unit: nothing goes on the free list
+      {1, pool.bytes},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(heap.free(pool.bytes + c.offset)) << c.offset;
+    EXPECT_EQ(heap.alloc(), c.expectedNext) << c.offset;
+  }
+  for (char g : pool.guard) EXPECT_EQ(g, 0x5A);
 }
 
 TEST(UnitHeap, CorruptFreeListAndBadPoolsAreReported) {

@@ -110,3 +110,29 @@ TEST(Locks, EightThreadsNeverOverlap) {
   EXPECT_EQ(systemCounter, kThreads * kRounds);
   EXPECT_EQ(spinCounter, kThreads * kRounds);
 }
+
+namespace {
+// An object that keeps its lock as its first member, as the heap manager and the archives do.
+struct Guarded {
+  TavSystemMutex mutex;
+  int value = 0;
+};
+}  // namespace
+
+TEST(TavMutexLock, HolderFormLocksTheFirstMemberUntilReleased) {
+  Guarded guarded;
+  ASSERT_TRUE(guarded.mutex.create());
+  {
+    TavMutexLock lock(guarded, 0);
+    EXPECT_FALSE(tryFromOtherThread(guarded.mutex));
+    lock.unlock();
+    EXPECT_TRUE(tryFromOtherThread(guarded.mutex));
+    lock.unlock();  // a second release changes nothing
+    EXPECT_TRUE(tryFromOtherThread(guarded.mutex));
+  }
+  {
+    TavMutexLock forgotten(guarded, 0);
+    EXPECT_FALSE(tryFromOtherThread(guarded.mutex));
+  }
+  EXPECT_TRUE(tryFromOtherThread(guarded.mutex));  // released with the scope
+}

@@ -148,3 +148,75 @@ TEST(AssertionForms, HandlerWithFlagsBehavesAsWithout) {
   EXPECT_EQ(capture.failures()[1].line, 9);
   EXPECT_TRUE(capture.saw("flagged"));
 }
+
+TEST(LogChannel, LocatedLogLimitsPrefixAndWholeLine) {
+  struct Case {
+    size_t fileLength, textLength;
+    size_t expectedPrefix, expectedText;
+  } cases[] = {
+      {10, 20, 10 + 6, 20},              // "f...(7) : " fits whole
+      {2000, 10, 1024, 10},              // the prefix is cut to 1024 characters
+      {10, 3000, 16, 2046 - 16},         // prefix and text together take at most 2046
+      {2000, 3000, 1024, 2046 - 1024},
+  };
+  for (const Case& c : cases) {
+    std::string file(c.fileLength, 'f');
+    std::string text(c.textLength, 't');
+    LogCapture log;
+    logMessageAt(SourcePosition(file.c_str(), 7), "%s", text.c_str());
+    std::string full = (file + "(7) : ").substr(0, c.expectedPrefix);
+    EXPECT_EQ(log.debugger(), full + std::string(c.expectedText, 't') + "\n") << c.fileLength << "/" << c.textLength;
+  }
+}
+
+namespace {
+struct HaltSeen {
+  std::string message, file;
+  int32_t line = -1;
+  bool asserting = false;
+};
+HaltSeen g_halt;
+void recordingHalt(const char* message, const char* file, int32_t line) {
+  g_halt.message = message ? message : "(null)";
+  g_halt.file = file ? file : "(null)";
+  g_halt.line = line;
+  g_halt.asserting = isAsserting();
+}
+}  // namespace
+
+TEST(AssertionForms, HaltOnTheMainThreadGoesThroughTheInstalledHook) {
+  LogCapture log;
+  g_halt = HaltSeen();
+  setAssertMode(AssertMode::Halt);
+  setAssertHaltHook(&recordingHalt);
+  EXPECT_TRUE(assertHandler(true, "never", "x.cpp", 1));
+  EXPECT_EQ(g_halt.line, -1);  // a holding condition never reaches the hook
+  TAV_ASSERT_MSG(false, "shown");
+  int line = __LINE__ - 1;
+  // Were the hook to return, the handler clears the flag and reports the failure.
+  bool result = assertHandler(false, nullptr, nullptr, 0);
+  setAssertHaltHook(nullptr);
+  setAssertMode(AssertMode::Abort);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(g_halt.message, "(null)");
+  EXPECT_EQ(g_halt.line, 0);
+  EXPECT_FALSE(isAsserting());
+  // The first halt carried the message form's text, and the flag was set while the hook ran.
+  EXPECT_NE(log.messageBoxes().find("Assertion Failure\nshown\n File: "), std::string::npos);
+  EXPECT_NE(log.debugger().find("shown:\n@ " + std::string(__FILE__) + ": " + std::to_string(line)), std::string::npos);
+  EXPECT_TRUE(g_halt.asserting);
+}
+
+TEST(AssertionForms, NestedCapturesEachSeeTheirOwnFailures) {
+  AssertCapture outer;
+  {
+    AssertCapture inner;
+    TAV_ASSERT_BARE(false);
+    EXPECT_EQ(inner.count(), 1u);
+  }
+  EXPECT_EQ(getAssertMode(), AssertMode::Continue);
+  TAV_ASSERT_MSG(false, "after the inner capture");
+  EXPECT_TRUE(outer.saw("after the inner capture"));
+  EXPECT_EQ(outer.count(), 1u);
+  EXPECT_NE(outer.log().debugger().find("after the inner capture:\n"), std::string::npos);
+}

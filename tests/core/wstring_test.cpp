@@ -372,3 +372,16 @@ TEST(WString, TextsAcrossTheLocalBufferLimitKeepTheirUnits) {
   grown += "after clear";
   EXPECT_EQ(units(grown), u"after clear");
 }
+
+// Clearing the shared fixed empty string (a map's sentinel key) leaves it empty without growing
+// its read-only unit.
+TEST(WString, FixedEmptyStaysEmptyWhenCleared) {
+  TavWString fixed = TavWString::fixedEmpty();
+  fixed.clear();
+  fixed.reverse();
+  EXPECT_EQ(fixed.replace('a', 'b'), 0u);
+  EXPECT_EQ(fixed.length(), 0u);
+  EXPECT_EQ(fixed.getHash(), 0u);
+  EXPECT_EQ(fixed, TavWString());
+  EXPECT_EQ(TavWString::fixedEmpty().units()[0], 0);
+}

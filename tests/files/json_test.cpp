@@ -13,6 +13,7 @@
 #include "engine/files/JOM.h"
 #include "engine/files/JSONResource.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -379,4 +380,65 @@ TEST(Json, WritingAgainAfterTheDocumentChangesGivesItsNewText) {
   doc.getRoot()->toJSONUtf8(fixed);
   ASSERT_EQ(fixed.data(), storage);
   EXPECT_EQ(std::string(storage, fixed.size() - 1), bigger);
+}
+
+// Bad UTF-8 inside the strings of one document: each becomes U+FFFD and the document gets one
+// log line; good text logs nothing.
+TEST(Json, MalformedUtf8InStringsIsLoggedOncePerDocument) {
+  LogCapture log;
+  JOM doc;
+  ASSERT_TRUE(parseText(doc, "{\"a\":\"x\x80\",\"b\":[\"\xFF\xFE\"],\"\xC3\":1}"));
+  std::unique_ptr<TavWString> b(doc.getRoot()->getArray("b")->getString(0));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(b->units()), b->length()), u"\uFFFD\uFFFD");
+  std::string text = log.debugger();
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 1u) << text;
+  EXPECT_NE(text.find("UTF-8"), std::string::npos) << text;
+
+  log.clear();
+  ASSERT_TRUE(parseText(doc, "{\"a\":\"caf\xC3\xA9 \xF0\x9F\x98\x80\"}"));
+  EXPECT_EQ(log.debugger(), "");
+}
+
+// A reader of its own that hands out whole UTF-8 characters, as the interface promises, without
+// knowing anything about the string reader's bookkeeping.
+namespace {
+class CharByCharReader : public JOM::Reader {
+public:
+  explicit CharByCharReader(const char* text) : m_pText(text) {}
+  const char* nextChar() override {
+    if (!*m_pText) return nullptr;
+    const char* p = m_pText;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    size_t i = 1;
+    while (i < n && m_pText[i]) ++i;
+    m_pText += i;
+    return p;
+  }
+
+private:
+  const char* m_pText;
+};
+}  // namespace
+
+TEST(Json, ReadersOfOtherKindsReadMultiByteCharacters) {
+  const struct {
+    const char* text;
+    std::u16string value;
+  } cases[] = {
+      {"{\"s\":\"caf\xC3\xA9\"}", u"caf\u00E9"},
+      {"{\"s\":\"\xE2\x82\xAC" "1\"}", u"\u20AC1"},
+      {"{\"s\":\"\xF0\x9F\x98\x80\"}", u"\U0001F600"},
+      {" \xC2\xA0{\"s\":\"x\"}", u"x"},  // a non-ASCII character between tokens is skipped whole
+  };
+  for (const auto& c : cases) {
+    CharByCharReader reader(c.text);
+    JOM doc;
+    ASSERT_TRUE(doc.parse(reader)) << c.text;
+    std::unique_ptr<TavWString> s(doc.getRoot()->getString("s"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(s->units()), s->length()), c.value) << c.text;
+  }
 }

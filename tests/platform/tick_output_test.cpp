@@ -43,3 +43,15 @@ TEST(Output, SinkRemovedWhenCaptureEnds) {
   LogCapture later;
   EXPECT_FALSE(later.contains("seen"));
 }
+
+TEST(Output, NestedCaptureGivesTheOuterOneBackItsOutput) {
+  LogCapture outer;
+  {
+    LogCapture inner;
+    platformDebugOutput("inner\n");
+    EXPECT_EQ(inner.debugger(), "inner\n");
+  }
+  EXPECT_TRUE(platformIsOutputMuted());
+  platformDebugOutput("outer\n");
+  EXPECT_EQ(outer.debugger(), "outer\n");
+}

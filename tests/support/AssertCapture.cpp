@@ -1,10 +1,12 @@
 #include "tests/support/AssertCapture.h"
 
-AssertCapture::AssertCapture() : m_log(true), m_previous(getAssertMode()) {
+AssertCapture::AssertCapture()
+    : m_log(true), m_previous(getAssertMode()), m_previousObserver(getAssertObserver(&m_previousUser)) {
   setAssertMode(AssertMode::Continue, &AssertCapture::observe, this);
 }
 
-AssertCapture::~AssertCapture() { setAssertMode(m_previous); }
+// Puts back the mode and observer in place before, so captures nest.
+AssertCapture::~AssertCapture() { setAssertMode(m_previous, m_previousObserver, m_previousUser); }
 
 void AssertCapture::observe(const char* message, const char* file, int32_t line, void* user) {
   auto* self = static_cast<AssertCapture*>(user);

@@ -35,4 +35,6 @@ private:
   LogCapture m_log;
   std::vector<Failure> m_failures;
   AssertMode m_previous;
+  AssertObserver m_previousObserver;
+  void* m_previousUser;
 };

@@ -11,7 +11,10 @@ struct LogCapture::Impl {
   size_t lengths[3] = {0, 0, 0};
 };
 
-LogCapture::LogCapture(bool mute) : m_impl(static_cast<Impl*>(std::malloc(sizeof(Impl)))) {
+LogCapture::LogCapture(bool mute)
+    : m_impl(static_cast<Impl*>(std::malloc(sizeof(Impl)))),
+      m_previousSink(platformGetOutputSink(&m_previousUser)),
+      m_previousMuted(platformIsOutputMuted()) {
   new (m_impl) Impl();
   for (auto& b : m_impl->buffers) b = static_cast<char*>(std::malloc(Impl::kCapacity));
   platformSetOutputSink(&LogCapture::sink, m_impl);
@@ -19,8 +22,8 @@ LogCapture::LogCapture(bool mute) : m_impl(static_cast<Impl*>(std::malloc(sizeof
 }
 
 LogCapture::~LogCapture() {
-  platformSetOutputSink(nullptr, nullptr);
-  platformSetOutputMuted(false);
+  platformSetOutputSink(m_previousSink, m_previousUser);
+  platformSetOutputMuted(m_previousMuted);
   for (auto& b : m_impl->buffers) std::free(b);
   m_impl->~Impl();
   std::free(m_impl);

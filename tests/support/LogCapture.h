@@ -23,4 +23,8 @@ private:
   static void sink(OutputChannel channel, const char* text, size_t length, void* user);
   struct Impl;
   Impl* m_impl;
+  // The capture in place before this one, put back when this one ends.
+  OutputSink m_previousSink;
+  void* m_previousUser;
+  bool m_previousMuted;
 };

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <string>
+#include <unistd.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/MemoryCore.h"
+#include "engine/core/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
+#include "engine/files/EFS.h"
 #include "engine/files/Keys.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ToolRunner.h"
@@ -76,4 +84,158 @@ TEST(TavtoolExml, EncryptsWithTheEngineKey) {
   dir.write("odd.exml", "12345");
   EXPECT_EQ(runTavtool({"exml", "decrypt", dir.file("odd.exml"), dir.file("o.xml")}).exitCode, 1);
   EXPECT_EQ(runTavtool({"exml", "rot13", dir.file("plain.xml"), dir.file("o.xml")}).exitCode, 2);
+}
+
+namespace {
+
+// What an archive holds as the engine sees it: every file reached from the root listing with
+// its bytes (read by name, so the directory must find it), and every folder.
+struct ArchiveView {
+  std::map<std::string, std::string> files;
+  std::set<std::string> folders;
+};
+
+void walk(IODirImplementation* dir, const TavWString& path, ArchiveView& view) {
+  TavPathList files, folders;
+  dir->list(path, files, &folders, kListFiles);
+  for (TavPathList::Node* n = files.begin(); n != files.end(); n = files.next(n)) {
+    std::string name = TavWStringToChar(n->value).c_str();
+    size_t size = 0;
+    void* data = readArchiveMember(n->value, size);
+    view.files[name] = data ? std::string(static_cast<const char*>(data), size) : "<absent>";
+    if (data) memoryFree(data);
+  }
+  for (TavPathList::Node* n = folders.begin(); n != folders.end(); n = folders.next(n)) {
+    view.folders.insert(TavWStringToChar(n->value).c_str());
+    IODirImplementation* sub = dir->openSubdirectory(n->value);
+    if (!sub) {
+      view.folders.insert(std::string(TavWStringToChar(n->value).c_str()) + " <no listing>");
+      continue;
+    }
+    walk(sub, n->value, view);
+    delete sub;
+  }
+}
+
+}  // namespace
+
+// Packed trees read back through the engine's own mount: every file by name, every folder by
+// its listing, and nothing else in the directory.
+TEST(TavtoolEfs, PackedTreesReadBackThroughTheMount) {
+  const std::string limit254(254, 'L');   // "/" + name: exactly the longest archive name
+  const std::string folder120(120, 'F');  // "/" + folder + "/" + file: 255 bytes as well
+  const std::string file133(133, 'f');
+  std::map<std::string, std::string> many;
+  for (int i = 0; i < 700; ++i) {
+    many["Bulk/" + std::to_string(i % 7) + "/Item" + std::to_string(i) + ".dat"] =
+        std::string(size_t(i % 37), char('a' + i % 26));
+  }
+
+  struct Tree {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> emptyFolders;
+  } trees[] = {
+      {"nested", {{"a/b/c/d/e/deep.txt", "deep"}, {"a/top.txt", "top"}, {"z.txt", ""}}, {}},
+      {"empty folders", {{"keep.txt", "k"}}, {"Empty", "Outer/Inner", "Outer/Also"}},
+      {"only an empty folder", {}, {"Nothing"}},
+      {"capitals", {{"UI/Menu/Title.PNG", "png"}, {"UI/menu2/x.Xml", "<TAV/>"}, {"README", "r"}}, {}},
+      {"names at the limit",
+       {{limit254, "long"}, {folder120 + "/" + file133, "long too"}, {"short", "s"}}, {}},
+      {"many members", many, {}},
+  };
+  for (const Tree& tree : trees) {
+    SCOPED_TRACE(tree.what);
+    TempDir dir;
+    dir.mkdirs("in");
+    for (const auto& f : tree.files) dir.write("in/" + f.first, f.second);
+    for (const std::string& e : tree.emptyFolders) dir.mkdirs("in/" + e);
+    std::string archive = dir.file("out.efs");
+    ToolResult pack = runTavtool({"efs", "pack", dir.file("in"), archive});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+
+    std::set<std::string> folders;
+    for (const auto& f : tree.files) {
+      for (size_t at = f.first.find('/'); at != std::string::npos; at = f.first.find('/', at + 1)) {
+        folders.insert(f.first.substr(0, at));
+      }
+    }
+    for (const std::string& e : tree.emptyFolders) {
+      for (size_t at = e.find('/'); at != std::string::npos; at = e.find('/', at + 1)) {
+        folders.insert(e.substr(0, at));
+      }
+      folders.insert(e);
+    }
+
+    detachAllArchives();
+    ASSERT_TRUE(mountArchive(TavWString(archive.c_str())));
+    // One entry per file and one listing per folder, the root's included: nothing lost.
+    EXPECT_EQ(getMountedArchive(0)->m_pEFS->getEntryCount(), tree.files.size() + folders.size() + 1);
+    IODirImplementation* root = openArchiveDir(TavWString(""));
+    ASSERT_NE(root, nullptr);
+    ArchiveView view;
+    walk(root, TavWString(""), view);
+    delete root;
+    EXPECT_EQ(view.files, tree.files);
+    EXPECT_EQ(view.folders, folders);
+    // Names are found whatever their case and separators.
+    for (const auto& f : tree.files) {
+      std::string other = f.first;
+      for (char& c : other) {
+        if (c == '/') c = '\\';
+        else if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      }
+      size_t size = 0;
+      void* data = readArchiveMember(TavWString(other.c_str()), size);
+      ASSERT_NE(data, nullptr) << other;
+      EXPECT_EQ(std::string(static_cast<const char*>(data), size), f.second) << other;
+      memoryFree(data);
+    }
+    detachAllArchives();
+  }
+}
+
+// Trees no archive can hold are refused with a message, and no archive is left behind.
+TEST(TavtoolEfs, PackRefusesTreesTheArchiveCannotHold) {
+  struct Case {
+    const char* what;
+    std::string file;  // below the input folder; empty: make a dangling link instead
+    const char* message;
+  } cases[] = {
+      {"a name one byte over the limit", std::string(255, 'n'), "too long"},
+      {"a path over the limit", std::string(120, 'F') + "/" + std::string(134, 'f'), "too long"},
+      {"a name with a backslash", "back\\slash.txt", "backslash"},
+      {"a link that leads nowhere", "", "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("in/fine.txt", "fine");
+    if (c.file.empty()) {
+      ASSERT_EQ(symlink(dir.file("nowhere").c_str(), dir.file("in/link").c_str()), 0);
+    } else {
+      dir.write("in/" + c.file, "x");
+    }
+    ToolResult r = runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(access(dir.file("in").c_str(), F_OK), -1);
+    EXPECT_EQ(access(dir.file("out.efs").c_str(), F_OK), -1);
+    EXPECT_EQ(access(dir.file("out.efs.tmp").c_str(), F_OK), -1);
+  }
+}
+
+// An archive written into the folder it packs is not packed into the next archive.
+TEST(TavtoolEfs, PackingIntoTheInputFolderLeavesTheArchiveOut) {
+  TempDir dir;
+  dir.write("in/a.txt", "a");
+  std::string archive = dir.file("in/out.efs");
+  ASSERT_EQ(runTavtool({"efs", "pack", dir.file("in"), archive}).exitCode, 0);
+  std::string first = dir.read("in/out.efs");
+  dir.write("in/out.efs.tmp", "left by a packing that was cut short");
+  ToolResult again = runTavtool({"efs", "pack", dir.file("in") + "/", archive});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(dir.read("in/out.efs"), first);
+  ToolResult list = runTavtool({"efs", "list", archive});
+  EXPECT_EQ(list.out, "a.txt\n");
 }

@@ -48,6 +48,20 @@ bool readFile(const fs::path& path, std::string& out) {
 }
 
 // Walks one folder: its listing member, then its files and subfolders in name order.
+// The archive being written and its temporary file: left out when they lie in the packed tree,
+// so packing into the input folder never packs an earlier archive.
+std::vector<fs::path> s_outputs;
+
+bool isOutput(const fs::path& path) {
+  std::error_code ec;
+  fs::path full = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  for (const fs::path& out : s_outputs) {
+    if (full == out) return true;
+  }
+  return false;
+}
+
 bool collect(const fs::path& dir, const std::string& relative, std::vector<Member>& members,
              int depth) {
   if (depth > 64) {
@@ -59,8 +73,17 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
-    bool folder = fs::is_directory(it->path(), ec);
-    if (!folder && !fs::is_regular_file(it->path(), ec)) continue;
+    if (isOutput(it->path())) continue;
+    // Symbolic links are followed; one that leads nowhere is an error, not a silent gap.
+    std::error_code entryError;
+    fs::file_status status = fs::status(it->path(), entryError);
+    if (entryError) {
+      std::fprintf(stderr, "tavtool efs: cannot read %s: %s\n", it->path().c_str(),
+                   entryError.message().c_str());
+      return false;
+    }
+    bool folder = fs::is_directory(status);
+    if (!folder && !fs::is_regular_file(status)) continue;
     entries.emplace_back(name, folder);
   }
   if (ec) {
@@ -75,6 +98,11 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
   for (const auto& e : entries) {
     if (e.first.size() > 255) {
       std::fprintf(stderr, "tavtool efs: name longer than 255 bytes: %s\n", e.first.c_str());
+      return false;
+    }
+    // The archive reads "\\" as a folder separator, and listings refuse names holding one.
+    if (e.first.find('\\') != std::string::npos) {
+      std::fprintf(stderr, "tavtool efs: name holds a backslash: %s\n", (dir / e.first).c_str());
       return false;
     }
     listing.data += char(e.second ? 1 : 0);
@@ -102,9 +130,14 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
 
 int pack(const char* dirArg, const char* outArg) {
   std::vector<Member> members;
-  if (!fs::is_directory(dirArg)) {
+  std::error_code ec;
+  if (!fs::is_directory(dirArg, ec)) {
     std::fprintf(stderr, "tavtool efs pack: %s is not a folder\n", dirArg);
     return 1;
+  }
+  for (const std::string& out : {std::string(outArg), std::string(outArg) + ".tmp"}) {
+    fs::path full = fs::weakly_canonical(out, ec);
+    if (!ec) s_outputs.push_back(full);
   }
   if (!collect(dirArg, "", members, 0)) return 1;
 
