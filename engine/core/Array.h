@@ -329,16 +329,7 @@ public:
       return;
     }
     uint32_t count = 0;
-    s.serializeUInt32(count);
-    if (s.hasFailed() || !s.checkCount(count, SerialTraits<T>::minBytes)) {
-      this->resize(0);
-      return;
-    }
-    this->resize(count);
-    if (this->m_uSize != count) {  // the buffer could not grow (reported by the array)
-      s.setFailed();
-      return;
-    }
+    if (!readCountAndResize(s, count, SerialTraits<T>::minBytes)) return;
     for (uint32_t i = 0; i < count && !s.hasFailed(); ++i) serializeElement(s, this->m_pData[i]);
     // Data that ends inside an element leaves no half-read elements behind.
     if (s.hasFailed()) this->resize(0);
@@ -356,20 +347,29 @@ public:
   }
 
 protected:
+  // Reads an element count, checks it against the bytes that remain and sizes the array for it.
+  // False when the elements cannot be read: the array is then empty or the serializer failed.
+  bool readCountAndResize(Serializer& s, uint32_t& count, size_t minBytes) {
+    s.serializeUInt32(count);
+    if (s.hasFailed() || !s.checkCount(count, minBytes)) {
+      this->resize(0);
+      return false;
+    }
+    this->resize(count);
+    if (this->m_uSize != count) {  // the buffer could not grow (reported by the array)
+      s.setFailed();
+      return false;
+    }
+    return true;
+  }
+
   // Block form: the count, then (when not 0) count * sizeof(T) bytes in memory order.
   void serializeBlock(Serializer& s) {
     uint32_t count = this->m_uSize;
-    s.serializeUInt32(count);
-    if (!s.isWriting()) {
-      if (s.hasFailed() || !s.checkCount(count, sizeof(T))) {
-        this->resize(0);
-        return;
-      }
-      this->resize(count);
-      if (this->m_uSize != count) {  // the buffer could not grow (reported by the array)
-        s.setFailed();
-        return;
-      }
+    if (s.isWriting()) {
+      s.serializeUInt32(count);
+    } else if (!readCountAndResize(s, count, sizeof(T))) {
+      return;
     }
     if (count != 0) {
       if (count > 0xFFFFFFFFu / sizeof(T)) {
