@@ -29,6 +29,16 @@ public:
   bool suspendManager(Manager* manager);
   bool resumeManager(Manager* manager);
 
+  // Creates a manager singleton on first use and adds it to the update list, which then owns it.
+  template <class T>
+  static T* joinInstance(T*& instance) {
+    if (!instance) {
+      instance = new T();
+      getInstance()->addManager(instance);
+    }
+    return instance;
+  }
+
   // Ends a manager that the lists may hold: the update list and the suspended list drop their
   // references, and the manager is deleted unless another reference (a frame walk in progress,
   // a holder elsewhere) still keeps it. A manager held by nothing is deleted at once. Works

@@ -19,13 +19,7 @@ void unloadResourceLevel(uint32_t level) {
 void setResourceLevelHooks(const ResourceLevelHooks& hooks) { s_levelHooks = hooks; }
 void clearResourceLevelHooks() { s_levelHooks = ResourceLevelHooks{nullptr, nullptr}; }
 
-StateManager* StateManager::getInstance() {
-  if (!s_pInstance) {
-    s_pInstance = new StateManager();
-    EventManager::getInstance()->addManager(s_pInstance);
-  }
-  return s_pInstance;
-}
+StateManager* StateManager::getInstance() { return EventManager::joinInstance(s_pInstance); }
 
 StateManager* StateManager::peekInstance() { return s_pInstance; }
 

@@ -42,13 +42,7 @@ uint8_t TimerListener::tick(uint32_t now) {
   return (m_uLimit != 0 && m_uCount > m_uLimit) ? End : Tick;
 }
 
-TimerManager* TimerManager::getInstance() {
-  if (!s_pInstance) {
-    s_pInstance = new TimerManager();
-    EventManager::getInstance()->addManager(s_pInstance);
-  }
-  return s_pInstance;
-}
+TimerManager* TimerManager::getInstance() { return EventManager::joinInstance(s_pInstance); }
 
 TimerManager* TimerManager::peekInstance() { return s_pInstance; }
 
