@@ -5,8 +5,8 @@
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
-#include "engine/core/Assert.h"
-#include "engine/kernel/InputEvents.h"
+#include "engine/core/object/Assert.h"
+#include "engine/kernel/input/InputEvents.h"
 #include "platform/Backdrop.h"
 
 KeyEvent makeKeyEvent(const SDL_Event& event) {

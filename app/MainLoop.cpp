@@ -9,7 +9,7 @@
 #include "app/SDLApp.h"
 #include "app/ShellModules.h"
 #include "app/TestHooks.h"
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 #include "platform/Folders.h"
 
 std::string dataPathFromArgument(const char* argument) {

@@ -11,7 +11,7 @@
 #include "app/MainLoop.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 #include "engine/kernel/ShellServices.h"
 #include "platform/Backdrop.h"
 #include "platform/Browser.h"

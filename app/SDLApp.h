@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/SmartPointer.h"
+#include "engine/core/containers/SmartPointer.h"
 #include "platform/Gamma.h"
 
 class KeyEvent;

@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 #include "engine/kernel/EventManager.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Manager.h"
+#include "engine/core/object/Manager.h"
 
 // STAND-IN for the GraphicsManager until the graphics engine lands: the frame only presents the
 // previous picture and clears the next one to black; the error screen is the assertion halt's

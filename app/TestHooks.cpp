@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/Assert.h"
-#include "engine/kernel/InputListeners.h"
+#include "engine/core/object/Assert.h"
+#include "engine/kernel/input/InputListeners.h"
 #include "platform/Gamma.h"
 #include "platform/Tick.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "engine/core/Array.h"
-#include "engine/core/List.h"
-#include "engine/core/Map.h"
-#include "engine/core/TavWString.h"
+#include "engine/core/containers/Array.h"
+#include "engine/core/containers/List.h"
+#include "engine/core/containers/Map.h"
+#include "engine/core/text/TavWString.h"
 
 namespace {
 

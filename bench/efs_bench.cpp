@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "engine/core/MemoryCore.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "engine/core/MD5.h"
+#include "engine/core/math/MD5.h"
 
 namespace {
 const std::vector<unsigned char>& data(size_t bytes) {

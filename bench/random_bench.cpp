@@ -2,7 +2,7 @@
 #include <random>
 
 #include "bench/BenchRatio.h"
-#include "engine/core/Random.h"
+#include "engine/core/math/Random.h"
 
 namespace {
 constexpr int kDraws = 100000;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "engine/core/TavWString.h"
-#include "engine/core/Utf.h"
+#include "engine/core/text/TavWString.h"
+#include "engine/core/text/Utf.h"
 
 namespace {
 

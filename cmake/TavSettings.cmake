@@ -7,11 +7,12 @@ if(TAV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tav_library(NAME DIR [DEPS ...]): one static library from every .cpp/.c in DIR (not below).
+# tav_library(NAME [DEPS ...]): one static library from every .cpp/.c in the calling folder and
+# its subfolders (a folder shows its concerns as subfolders; it is still one library).
 # The repository root is the include root: code includes "engine/core/TavObject.h".
 function(tav_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)

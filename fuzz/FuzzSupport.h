@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 #include "platform/Output.h"
 
 inline void tavFuzzInit() {

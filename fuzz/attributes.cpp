@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Colour.h"
-#include "engine/core/SafeFormat.h"
-#include "engine/core/StringSlice.h"
-#include "engine/core/StringUtil.h"
-#include "engine/core/TavWString.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/text/SafeFormat.h"
+#include "engine/core/text/StringSlice.h"
+#include "engine/core/text/StringUtil.h"
+#include "engine/core/text/TavWString.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
 #include "fuzz/FuzzSupport.h"

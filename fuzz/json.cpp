@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/JOM.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/TavWString.h"
-#include "engine/core/TavWStringToChar.h"
-#include "engine/core/Utf.h"
+#include "engine/core/text/TavWString.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/core/text/Utf.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

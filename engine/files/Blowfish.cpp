@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/Assert.h"
-#include "engine/core/MemoryCore.h"
-#include "engine/core/Serializer.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/serial/Serializer.h"
 
 namespace {
 DataResourceSoundStopHook s_soundStopHook = nullptr;

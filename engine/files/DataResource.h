@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/TavWString.h"
+#include "engine/core/text/TavWString.h"
 #include "engine/files/TavResource.h"
 
 class Serializer;

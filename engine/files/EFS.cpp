@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/Assert.h"
-#include "engine/core/List.h"
-#include "engine/core/Map.h"
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/containers/List.h"
+#include "engine/core/containers/Map.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/Keys.h"

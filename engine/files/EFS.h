@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/MD5.h"
-#include "engine/core/TavMutex.h"
-#include "engine/core/TavObject.h"
+#include "engine/core/math/MD5.h"
+#include "engine/core/threads/TavMutex.h"
+#include "engine/core/object/TavObject.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/IOFileImplementation.h"
 

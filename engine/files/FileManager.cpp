@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/core/MemoryCore.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/kernel/EventManager.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Manager.h"
+#include "engine/core/object/Manager.h"
 #include "engine/files/IOFile.h"
 
 // The file layer as a manager object: it has no state of its own.

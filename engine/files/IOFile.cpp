@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "engine/core/Assert.h"
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFileImpNative.h"
 #include "engine/files/ResourceManager.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Assert.h"
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 
 struct NativeDirSearch {
   DIR* dir;

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/List.h"
-#include "engine/core/TavWString.h"
+#include "engine/core/containers/List.h"
+#include "engine/core/text/TavWString.h"
 
 // Open modes of the file layer.
 enum : uint8_t {

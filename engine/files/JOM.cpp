@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Assert.h"
-#include "engine/core/Utf.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/text/Utf.h"
 
 // ---- number text ---------------------------------------------------------------------------
 

@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Array.h"
-#include "engine/core/Map.h"
-#include "engine/core/TavObject.h"
-#include "engine/core/TavWString.h"
-#include "engine/core/Utf.h"
+#include "engine/core/containers/Array.h"
+#include "engine/core/containers/Map.h"
+#include "engine/core/object/TavObject.h"
+#include "engine/core/text/TavWString.h"
+#include "engine/core/text/Utf.h"
 
 // The engine's JSON document: a tree of values under one root object, a reader that builds it
 // from UTF-8 text in memory and a writer that turns objects and arrays back into compact JSON

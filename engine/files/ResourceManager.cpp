@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "engine/core/Assert.h"
-#include "engine/core/FactoryManager.h"
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/object/FactoryManager.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/DataResource.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"

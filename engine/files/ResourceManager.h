@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/List.h"
-#include "engine/core/Manager.h"
-#include "engine/core/Map.h"
-#include "engine/core/TavWString.h"
+#include "engine/core/containers/List.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/containers/Map.h"
+#include "engine/core/text/TavWString.h"
 
 class IOFile;
 class TavResource;

@@ -1,7 +1,7 @@
 #include "engine/files/ResourceModule.h"
 
-#include "engine/core/ClassFactory.h"
-#include "engine/core/FactoryManager.h"
+#include "engine/core/object/ClassFactory.h"
+#include "engine/core/object/FactoryManager.h"
 #include "engine/files/DataResource.h"
 #include "engine/files/EFS.h"
 #include "engine/files/FileManager.h"
@@ -9,10 +9,10 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/files/StringResource.h"
 #include "engine/files/XmlResource.h"
-#include "engine/kernel/KeyboardManager.h"
+#include "engine/kernel/input/KeyboardManager.h"
 #include "engine/kernel/Kernel.h"
 #include "engine/kernel/StateManager.h"
-#include "engine/kernel/StylusManager.h"
+#include "engine/kernel/input/StylusManager.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/core/ClassFactory.h"
-#include "engine/core/FactoryManager.h"
+#include "engine/core/object/ClassFactory.h"
+#include "engine/core/object/FactoryManager.h"
 #include "engine/files/ResourceManager.h"
 
 // STAND-IN registration until the graphics module's registerGraphicsResourceTypes exists.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 #include "engine/files/StringResource.h"
 
 namespace {

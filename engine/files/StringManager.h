@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/List.h"
-#include "engine/core/TavWString.h"
+#include "engine/core/containers/List.h"
+#include "engine/core/text/TavWString.h"
 
 class StringResource;
 

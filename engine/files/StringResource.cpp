@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 #include "engine/files/StringManager.h"
 
 StringResource::StringResource() {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "engine/core/Map.h"
+#include "engine/core/containers/Map.h"
 #include "engine/files/XmlResource.h"
 
 // A string table (".str"): an XML file whose root's first child element holds one element per

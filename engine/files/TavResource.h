@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Map.h"
-#include "engine/core/TavObject.h"
-#include "engine/core/TavWString.h"
+#include "engine/core/containers/Map.h"
+#include "engine/core/object/TavObject.h"
+#include "engine/core/text/TavWString.h"
 
 // Base of everything the ResourceManager owns: the level the resource was loaded at, whether its
 // post-load step has run, and the registry node that holds it (so the manager can erase it

@@ -5,10 +5,10 @@
 
 #include <tinyxml.h>
 
-#include "engine/core/Array.h"
-#include "engine/core/Assert.h"
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/containers/Array.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/Keys.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Array.h"
+#include "engine/core/containers/Array.h"
 #include "engine/files/DataResource.h"
 
 class TiXmlDocument;

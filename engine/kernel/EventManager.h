@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/List.h"
-#include "engine/core/Manager.h"
-#include "engine/core/SmartPointer.h"
+#include "engine/core/containers/List.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/containers/SmartPointer.h"
 
 // Holds every manager that is updated once a frame, in the order in which they were added.
 // Each entry holds a reference, so the list keeps its managers alive; releasing the last

@@ -1,7 +1,7 @@
 #include "engine/kernel/Kernel.h"
 
-#include "engine/core/SmartPointer.h"
-#include "engine/kernel/ConsoleManager.h"
+#include "engine/core/containers/SmartPointer.h"
+#include "engine/kernel/debug/ConsoleManager.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/MessageManager.h"
 #include "engine/kernel/StateManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Manager.h"
+#include "engine/core/object/Manager.h"
 
 class EventManager;
 class MessageManager;

@@ -1,6 +1,6 @@
 #include "engine/kernel/MessageManager.h"
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 
 namespace {
 MessageManager* s_pInstance = nullptr;

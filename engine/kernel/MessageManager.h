@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Manager.h"
-#include "engine/core/Map.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/containers/Map.h"
 
 class TavObjectReceiver;
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 
 namespace {
 std::atomic<const ShellServices*> g_services{nullptr};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/TavObject.h"
+#include "engine/core/object/TavObject.h"
 
 // One screen or mode of the application. The StateManager keeps states in a stack and only
 // updates the top one.

@@ -1,7 +1,7 @@
 #include "engine/kernel/StateManager.h"
 
-#include "engine/core/Assert.h"
-#include "engine/core/Task.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/object/Task.h"
 #include "engine/kernel/EventManager.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Array.h"
-#include "engine/core/Manager.h"
+#include "engine/core/containers/Array.h"
+#include "engine/core/object/Manager.h"
 #include "engine/kernel/State.h"
 
 // Resource levels follow the stack depth: a pushed state loads at the level of its position

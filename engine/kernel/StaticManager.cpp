@@ -1,7 +1,7 @@
 #include "engine/kernel/StaticManager.h"
 
-#include "engine/core/Assert.h"
-#include "engine/core/FactoryManager.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/object/FactoryManager.h"
 
 namespace {
 StaticManager* s_pInstance = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Manager.h"
-#include "engine/core/Map.h"
-#include "engine/core/SmartPointer.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/containers/Map.h"
+#include "engine/core/containers/SmartPointer.h"
 
 // Per-class, process-wide state of a module: a module derives from StaticData, registers a class
 // factory for it, and finds its single instance through the StaticManager by class ID.

@@ -8,7 +8,7 @@
 
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
-#include "engine/kernel/InputEvents.h"
+#include "engine/kernel/input/InputEvents.h"
 #include "tests/app/ShellTestHelpers.h"
 
 TEST(FrameClock, ClampsToOneToHundredMilliseconds) {

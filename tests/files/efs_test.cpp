@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"

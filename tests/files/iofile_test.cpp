@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/IOFileImpNative.h"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/JOM.h"
 #include "engine/files/JSONResource.h"
 #include "tests/support/AssertCapture.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/SerialBuffer.h"
+#include "engine/core/serial/SerialBuffer.h"
 #include "tests/files/resource_support.h"
 
 using restest::ResourceTest;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Manager.h"
+#include "engine/core/object/Manager.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/Kernel.h"
 #include "engine/kernel/StateManager.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/SmartPointer.h"
-#include "engine/kernel/ConsoleManager.h"
+#include "engine/core/containers/SmartPointer.h"
+#include "engine/kernel/debug/ConsoleManager.h"
 #include "engine/kernel/MessageManager.h"
 #include "tests/kernel/KernelFixture.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/ClassFactory.h"
-#include "engine/core/FactoryManager.h"
-#include "engine/core/SerialBuffer.h"
+#include "engine/core/object/ClassFactory.h"
+#include "engine/core/object/FactoryManager.h"
+#include "engine/core/serial/SerialBuffer.h"
 #include "engine/kernel/MessageManager.h"
 #include "engine/kernel/StaticManager.h"
 #include "tests/kernel/KernelFixture.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Assert.h"
+#include "engine/core/object/Assert.h"
 #include "tests/support/LogCapture.h"
 
 // Record-and-continue: while this lives, a failed assertion is recorded and assertHandler

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Assert.h"
-#include "engine/core/TavThread.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/threads/TavThread.h"
 
 // Every test program starts here: the test thread is the main thread, and an assertion that a
 // test did not expect aborts the program (with the failure on stderr) instead of halting.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
 #include "engine/files/Keys.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/MD5.h"
+#include "engine/core/math/MD5.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ToolRunner.h"
 

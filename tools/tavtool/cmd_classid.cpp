@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "engine/core/TavObject.h"
+#include "engine/core/object/TavObject.h"
 #include "tools/tavtool/Command.h"
 
 // Prints "0xXXXXXXXX  DECIMAL  NAME" per name: the class ID the engine computes for that class

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MD5.h"
-#include "engine/core/MemoryCore.h"
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/math/MD5.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
 #include "tools/tavtool/Command.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/MD5.h"
+#include "engine/core/math/MD5.h"
 #include "tools/tavtool/Command.h"
 
 // Prints "DIGEST  FILE" per file, the digest in the engine's upper-case form. A file that

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "engine/core/TavWStringToChar.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/StringManager.h"
 #include "engine/files/ResourceManager.h"
 #include "tools/tavtool/Command.h"

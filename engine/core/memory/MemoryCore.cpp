@@ -1,0 +1,353 @@
+#include "engine/core/memory/MemoryCore.h"
+
+#include <atomic>
+#include <cstdio>
+#include <sched.h>
+
+#include "engine/core/object/Assert.h"
+#include "engine/core/memory/SimpleHeap.h"
+#include "engine/core/memory/SimpleHeapAnalyzer.h"
+#include "engine/core/memory/SmallBlockAllocator.h"
+#include "engine/core/object/TavConstinit.h"
+#include "engine/core/threads/TavMutex.h"
+#include "engine/core/threads/ThreadData.h"
+
+namespace {
+const char* const kHeapNames[kHeapCount] = {"Graphics", "Audio", "UI", "Database", "General", "Script", "Slow Gfx"};
+const char* const kStars = "***************************************************************";
+
+struct CoreState {
+  // Read on every call: kept off the lock's cache line, which moves between threads.
+  std::atomic<bool> initialised{false};
+  std::atomic<bool> initialising{false};
+  std::atomic<int32_t> defaultHeap{kHeapGeneral};
+  // Set (under the lock) once the small-block allocator has a unit heap, so that an allocation
+  // takes the lock for it only then; it never has one without a memory bank.
+  std::atomic<bool> smallBlocksInUse{false};
+  alignas(64) TavSystemMutex lock;
+  SmallBlockAllocator smallBlocks;
+  SimpleHeap heaps[kHeapCount];
+  bool reportingFailure = false;  // touched only under the lock
+};
+
+// Constant-initialised and never destroyed: allocations made by static constructors that run
+// before this file's, and frees made by static destructors that run after it, both find the heap
+// manager whole.
+union CoreHolder {
+  CoreState state;
+  constexpr CoreHolder() : state() {}
+  ~CoreHolder() {}
+};
+TAV_CONSTINIT CoreHolder g_core;
+CoreState& core() { return g_core.state; }
+
+bool validHeap(int32_t heap) { return heap >= 0 && heap < kHeapCount; }
+
+// The heap lock, taken only once the core is initialised (before that no lock exists yet).
+TavSystemMutex* heapLock() { return core().initialised.load(std::memory_order_acquire) ? &core().lock : nullptr; }
+
+int32_t currentHeapLocked() { return getThreadData(0, kHeapGeneral); }
+
+// The out-of-memory report, run under the heap lock (kept out of the allocation path's frame).
+__attribute__((noinline, cold)) void reportOutOfMemory(int32_t heap, size_t size) {
+  CoreState& c = core();
+  // Nothing below may call into the window or allocate on failure: the halt is the safe one.
+  AssertSafeHaltScope safeHalt;
+  if (!c.reportingFailure) {
+    c.reportingFailure = true;
+    MemoryCore::dumpStats();
+    TAV_LOG_AT("Failed to allocate for %s heap.", kHeapNames[heap]);
+    SimpleHeapAnalyzer analyzer(&c.heaps[heap]);
+    analyzer.analyze();
+    analyzer.report();
+    c.reportingFailure = false;
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, "Failed to allocate %zu bytes for %s heap.", size, kHeapNames[heap]);
+  TAV_ASSERT_MSG(false, text);
+}
+
+// The lock's scope on the paths that run only once the core is initialised (the lock exists).
+class HeldLock {
+public:
+  explicit HeldLock(TavSystemMutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
+  ~HeldLock() { m_mutex.unlock(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+  TavSystemMutex& m_mutex;
+};
+}  // namespace
+
+void* memoryAllocate(size_t size, int32_t alignment, int32_t heap) {
+  if (size == 0) size = 1;
+  if (!MemoryCore::isInitialised()) MemoryCore::init();
+  return MemoryCore::alloc(heap, size, alignment);
+}
+
+void memoryFree(void* pointer) {
+  if (!MemoryCore::isInitialised()) MemoryCore::init();
+  MemoryCore::free(pointer);
+}
+
+bool MemoryCore::init() {
+  CoreState& c = core();
+  if (c.initialised.load(std::memory_order_acquire)) return true;
+  bool expected = false;
+  if (!c.initialising.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+    // Another thread is initialising: wait for it (nothing in the initialisation allocates).
+    while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
+    return true;
+  }
+  setThreadData(0, c.defaultHeap.load());
+  c.lock.create();  // created once, never destroyed
+  c.initialised.store(true, std::memory_order_release);
+  c.initialising.store(false, std::memory_order_release);
+  return true;
+}
+
+bool MemoryCore::isInitialised() { return core().initialised.load(std::memory_order_acquire); }
+
+// The C runtime is called outside the heap lock; the lock covers the small-block allocator and
+// the counters. An allocation counts in the heap resolved at its start (a SetHeap made meanwhile
+// on another thread takes effect from the next allocation), with the rounded size it was given.
+void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
+  CoreState& c = core();
+  if (!isInitialised()) {
+    TAV_ASSERT_MSG(false, "Memory core must be initialized before allocations can happen.");
+    return nullptr;
+  }
+  if (heap != kHeapCurrent && !validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
+    return nullptr;
+  }
+  // The small-block allocator refuses everything (after its size check) while it has no unit heap.
+  if (c.smallBlocksInUse.load(std::memory_order_acquire) || size == 0) {
+    HeldLock lock(c.lock);
+    if (c.smallBlocks.getUnitHeapCount() != 0 || size == 0) {
+      if (void* block = c.smallBlocks.alloc(size, alignment)) return block;
+    }
+  }
+
+  if (heap == kHeapCurrent) heap = peekThreadData(kHeapGeneral);
+  if (!validHeap(heap)) {  // a current heap selected with an invalid number
+    TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
+    return nullptr;
+  }
+  SimpleHeap& target = c.heaps[heap];
+  size_t counted = 0;
+  void* block = target.takeBlock(size, alignment, &counted);
+  HeldLock lock(c.lock);
+  if (__builtin_expect(block == nullptr, 0)) {
+    reportOutOfMemory(heap, size);
+    return nullptr;
+  }
+  target.countAllocation(counted);
+  return block;
+}
+
+void MemoryCore::free(void* pointer) {
+  if (!pointer) return;
+  CoreState& c = core();
+  {
+    TavMutexLock lock(heapLock());
+    if (c.smallBlocks.getUnitHeapCount() != 0 && c.smallBlocks.free(pointer)) return;
+    bool accepted = false;
+    for (SimpleHeap& heap : c.heaps) {
+      if (heap.countFree(pointer)) {
+        accepted = true;
+        break;
+      }
+    }
+    if (!accepted) {
+      TAV_LOG_AT("Failed to free pointer");
+      TAV_ASSERT_MSG(false, "Halting on failed deallocation.");
+      return;
+    }
+  }
+  SimpleHeap::releaseBlock(pointer);  // back to the C runtime once the lock is released
+}
+
+int32_t MemoryCore::setCurrentHeap(int32_t heap) {
+  CoreState& c = core();
+  TavMutexLock lock(heapLock());
+  if (isInitialised()) {
+    int32_t previous = currentHeapLocked();
+    setThreadData(0, heap);
+    return previous;
+  }
+  return c.defaultHeap.exchange(heap);
+}
+
+int32_t MemoryCore::getCurrentHeap(int32_t heap) {
+  if (!isInitialised()) {
+    TAV_ASSERT_MSG(false, "Memory core must be initialized before allocations can happen.");
+    return heap;
+  }
+  if (heap != kHeapCurrent && !validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "[Alloc] Not a valid heap.");
+    return heap;
+  }
+  TavMutexLock lock(heapLock());
+  return heap == kHeapCurrent ? currentHeapLocked() : heap;
+}
+
+const char* MemoryCore::getHeapName(int32_t heap) { return validHeap(heap) ? kHeapNames[heap] : "Unknown"; }
+
+SimpleHeap* MemoryCore::getSimpleHeap(int32_t heap) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "[MemoryCore::getSimpleHeap] Heap Number out of range");
+    return nullptr;
+  }
+  return &core().heaps[heap];
+}
+
+SmallBlockAllocator* MemoryCore::getSmallBlockAllocator() { return &core().smallBlocks; }
+
+bool MemoryCore::isAllocWithinHeap(const void* pointer, int32_t heap) {
+  if (static_cast<uint32_t>(heap) > 6u) {
+    TAV_ASSERT_MSG(false, "[MemoryCore::isAllocWithinHeap] Not a valid heap");
+    return false;
+  }
+  return core().heaps[heap].contains(pointer);
+}
+
+bool MemoryCore::isHeapNearlyFull(int32_t heap) {
+  const SimpleHeap* h = getSimpleHeap(heap);
+  if (!h || h->getCapacity() == 0) return false;
+  return static_cast<unsigned __int128>(h->getUsedBytes()) * 100u / h->getCapacity() > 89u;
+}
+
+bool MemoryCore::isSmallBlockAllocatorNearlyFull() {
+  const SmallBlockAllocator& s = core().smallBlocks;
+  for (int32_t i = 0; i < s.getUnitHeapCount(); ++i) {
+    size_t size = s.getSizeBytes(i);
+    if (size != 0 && static_cast<unsigned __int128>(size - s.getFreeBytes(i)) * 100u / size > 89u) return true;
+  }
+  return false;
+}
+
+void MemoryCore::dumpStats() {
+  CoreState& c = core();
+  TAV_LOG_AT("%s", "");
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "********************** MEMORY STATS DUMP **********************");
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "");
+  if (!isInitialised()) {
+    TAV_LOG_AT("NOT INITIALIZED!");
+    TAV_LOG_AT("%s", "");
+  } else {
+    TavMutexLock lock(heapLock());
+    TAV_LOG_AT("%s", kStars);
+    TAV_LOG_AT("%s", "******************** SMALL OBJECT ALLOCATOR *******************");
+    TAV_LOG_AT("%s", kStars);
+    TAV_LOG_AT("%s", "");
+    c.smallBlocks.dump();
+    for (int32_t i = 0; i < kHeapCount; ++i) {
+      TAV_LOG_AT("%s", kStars);
+      TAV_LOG_AT("************************ %s HEAP ************************", kHeapNames[i]);
+      TAV_LOG_AT("%s", kStars);
+      TAV_LOG_AT("%s", "");
+      c.heaps[i].dump();
+    }
+  }
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "******************** END MEMORY STATS DUMP ********************");
+  TAV_LOG_AT("%s", kStars);
+  TAV_LOG_AT("%s", "");
+}
+
+void* MemoryCore::bankAllocate(int32_t, size_t) { return nullptr; }
+
+size_t MemoryCore::getBankSize(int32_t) { return 0; }
+
+int32_t MemoryCore::getBankOfAddress(const void*) { return -1; }
+
+size_t MemoryCore::getBankUsedBytes(int32_t bank) {
+  CoreState& c = core();
+  size_t total = 0;
+  if (c.smallBlocks.getBuffer() && getBankOfAddress(c.smallBlocks.getBuffer()) == bank)
+    total += c.smallBlocks.getUsedBytes();
+  for (const SimpleHeap& h : c.heaps)
+    if (h.getBuffer() && getBankOfAddress(h.getBuffer()) == bank) total += h.getUsedBytes();
+  return total;
+}
+
+size_t MemoryCore::getBankFreeBytes(int32_t bank) {
+  CoreState& c = core();
+  size_t total = 0;
+  if (c.smallBlocks.getBuffer() && getBankOfAddress(c.smallBlocks.getBuffer()) == bank)
+    total += c.smallBlocks.getTotalBytes() - c.smallBlocks.getUsedBytes();
+  for (const SimpleHeap& h : c.heaps)
+    if (h.getBuffer() && getBankOfAddress(h.getBuffer()) == bank && h.getCapacity() > h.getUsedBytes())
+      total += h.getCapacity() - h.getUsedBytes();
+  return total;
+}
+
+void MemoryCore::createSmallBlockAllocator(size_t size, int32_t bank) {
+  if (bank != 0) {
+    TAV_ASSERT_MSG(false, "Invalid Bank");
+    return;
+  }
+  void* buffer = bankAllocate(bank, size);
+  if (!buffer) {
+    TAV_ASSERT_MSG(false, "Failed to allocate SmallBlockAllocator");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().smallBlocks.setBuffer(buffer, size);
+}
+
+void MemoryCore::createUnitHeap(size_t unitSize, size_t bytes) {
+  TavMutexLock lock(heapLock());
+  CoreState& c = core();
+  c.smallBlocks.createUnitHeap(unitSize, bytes);
+  if (c.smallBlocks.getUnitHeapCount() != 0) c.smallBlocksInUse.store(true, std::memory_order_release);
+}
+
+void MemoryCore::initSimpleHeap(int32_t heap, size_t size, int32_t bank) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "Invalid Heap");
+    return;
+  }
+  if (bank != 0) {
+    TAV_ASSERT_MSG(false, "Invalid Bank");
+    return;
+  }
+  void* buffer = bankAllocate(bank, size);
+  if (!buffer) {
+    TAV_ASSERT_MSG(false, "Failed to allocate from Bank");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().heaps[heap].init(buffer, size);
+}
+
+void MemoryCore::setHeapAlignment(int32_t heap, uint32_t unit) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "Invalid Heap");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().heaps[heap].setAlignment(unit);
+}
+
+void MemoryCore::setHeapAlignmentThreshold(int32_t heap, uint32_t threshold, uint32_t unit) {
+  if (!validHeap(heap)) {
+    TAV_ASSERT_MSG(false, "Invalid Heap");
+    return;
+  }
+  TavMutexLock lock(heapLock());
+  core().heaps[heap].setAlignmentThreshold(threshold, unit);
+}
+
+void MemoryCore::compactBanks() { TAV_ASSERT_MSG(false, "[MM] TODO"); }
+
+SetHeap::SetHeap(int32_t heap) : m_previous(kHeapGeneral) {
+  TAV_ASSERT_MSG(heap != kHeapCurrent, "SetHeap should never be set to the default heap; it DEFINES the default heap.");
+  m_previous = MemoryCore::setCurrentHeap(heap);
+}
+
+SetHeap::~SetHeap() { MemoryCore::setCurrentHeap(m_previous); }

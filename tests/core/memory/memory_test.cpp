@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/object/Assert.h"
+#include "engine/core/memory/Memory.h"
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/memory/SimpleHeap.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+uint32_t total(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getTotalAllocations(); }
+uint32_t live(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getAllocationCount(); }
+int32_t delta(uint32_t after, uint32_t before) { return static_cast<int32_t>(after - before); }
+
+struct Tracked {
+  int value = 7;
+};
+struct alignas(64) Wide {
+  char bytes[64];
+};
+
+void* failThousand(size_t size, size_t alignment) {
+  if (size == 1000) return nullptr;
+  if (alignment > alignof(std::max_align_t)) return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  return std::malloc(size);
+}
+
+struct SystemAllocatorScope {
+  explicit SystemAllocatorScope(SimpleHeap::SystemAllocator a) { SimpleHeap::setSystemAllocator(a); }
+  ~SystemAllocatorScope() { SimpleHeap::setSystemAllocator(nullptr); }
+};
+}  // namespace
+
+TEST(MemoryCore, GlobalOperatorsAreReplacedAndCountInTheCurrentHeap) {
+  if (!TAV_REPLACE_NEW) GTEST_SKIP() << "built with the plain allocator";
+  ASSERT_TRUE(MemoryCore::isInitialised());
+  uint32_t general = total(kHeapGeneral), graphicsLive = live(kHeapGraphics);
+  Tracked* plain = new Tracked;
+  Tracked* array = new Tracked[3];
+  Tracked* nothrow = new (std::nothrow) Tracked;
+  EXPECT_EQ(delta(total(kHeapGeneral), general), 3);
+  delete plain;  // sized form
+  delete[] array;
+  delete nothrow;
+  // Every free is counted against the first heap.
+  EXPECT_EQ(delta(live(kHeapGraphics), graphicsLive), -3);
+
+  uint32_t before = live(kHeapGraphics);
+  operator delete(nullptr);
+  delete static_cast<Tracked*>(nullptr);
+  EXPECT_EQ(live(kHeapGraphics), before);
+}
+
+TEST(MemoryCore, AlignedFormsReturnTheRequestedAlignment) {
+  if (!TAV_REPLACE_NEW) GTEST_SKIP() << "built with the plain allocator";
+  uint32_t general = total(kHeapGeneral);
+  Wide* one = new Wide;
+  Wide* many = new Wide[5];
+  Wide* quiet = new (std::nothrow) Wide;
+  void* raw = operator new(100, std::align_val_t(4096));
+  for (void* p : {static_cast<void*>(one), static_cast<void*>(many), static_cast<void*>(quiet)})
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64u, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(raw) % 4096u, 0u);
+  EXPECT_EQ(delta(total(kHeapGeneral), general), 4);
+  delete one;
+  delete[] many;
+  delete quiet;
+  operator delete(raw, std::align_val_t(4096));
+}
+
+TEST(MemoryCore, PlacementFormNamesItsHeap) {
+  uint32_t audio = total(kHeapAudio), slow = total(kHeapSlowGfx), general = total(kHeapGeneral);
+  Tracked* a = new (kHeapAudio, 4) Tracked;
+  Tracked* b = new (kHeapSlowGfx, 4) Tracked[2];
+  Tracked* c = new (kHeapCurrent, 4) Tracked;
+  EXPECT_EQ(a->value, 7);
+  EXPECT_EQ(delta(total(kHeapAudio), audio), 1);
+  EXPECT_EQ(delta(total(kHeapSlowGfx), slow), 1);
+  EXPECT_EQ(delta(total(kHeapGeneral), general), 1);
+  delete a;
+  delete[] b;
+  delete c;
+}
+
+TEST(MemoryCore, NestedSetHeapScopesDirectCurrentHeapAllocations) {
+  uint32_t before[kHeapCount];
+  for (int32_t h = 0; h < kHeapCount; ++h) before[h] = total(h);
+  void* p[6];
+  int32_t seen[4];
+  {
+    SetHeap database(kHeapDatabase);
+    p[0] = memoryAllocate(16, 4, kHeapCurrent);
+    seen[0] = MemoryCore::getCurrentHeap(kHeapCurrent);
+    {
+      SetHeap slow(kHeapSlowGfx);
+      p[1] = memoryAllocate(16, 4, kHeapCurrent);
+      p[2] = memoryAllocate(16, 4, kHeapAudio);  // a named heap ignores the selection
+      seen[1] = MemoryCore::getCurrentHeap(kHeapCurrent);
+    }
+    p[3] = memoryAllocate(16, 4, kHeapCurrent);
+    seen[2] = MemoryCore::getCurrentHeap(kHeapCurrent);
+  }
+  p[4] = memoryAllocate(16, 4, kHeapCurrent);
+  seen[3] = MemoryCore::getCurrentHeap(kHeapCurrent);
+  p[5] = memoryAllocate(0, 4, kHeapCurrent);  // size 0 is a usable one-byte block
+  static_cast<char*>(p[5])[0] = 'x';
+  for (void* q : p) memoryFree(q);
+
+  EXPECT_EQ(delta(total(kHeapDatabase), before[kHeapDatabase]), 2);
+  EXPECT_EQ(delta(total(kHeapSlowGfx), before[kHeapSlowGfx]), 1);
+  EXPECT_EQ(delta(total(kHeapAudio), before[kHeapAudio]), 1);
+  EXPECT_EQ(delta(total(kHeapGeneral), before[kHeapGeneral]), 2);
+  EXPECT_EQ(seen[0], kHeapDatabase);
+  EXPECT_EQ(seen[1], kHeapSlowGfx);
+  EXPECT_EQ(seen[2], kHeapDatabase);
+  EXPECT_EQ(seen[3], kHeapGeneral);
+  EXPECT_EQ(MemoryCore::getCurrentHeap(kHeapUI), kHeapUI);
+}
+
+TEST(MemoryCore, SizesAreCountedInFullWidth) {
+  size_t used = MemoryCore::getSimpleHeap(kHeapGeneral)->getUsedBytes();
+  void* p = memoryAllocate(0, 4, kHeapGeneral);
+  EXPECT_EQ(MemoryCore::getSimpleHeap(kHeapGeneral)->getUsedBytes() - used, 1u);
+  memoryFree(p);
+  size_t bytes = 0;
+  EXPECT_FALSE(checkedMultiply(SIZE_MAX / 2 + 1, 2, &bytes));
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_TRUE(checkedMultiply(3, 5, &bytes));
+  EXPECT_EQ(bytes, 15u);
+}
+
+TEST(MemoryCore, MisuseRaisesItsAssertions) {
+  AssertCapture capture;
+  EXPECT_EQ(memoryAllocate(8, 4, 7), nullptr);
+  EXPECT_TRUE(capture.saw("[Alloc] Not a valid heap."));
+  EXPECT_EQ(MemoryCore::getSimpleHeap(-1), nullptr);
+  EXPECT_EQ(MemoryCore::getSimpleHeap(7), nullptr);
+  EXPECT_TRUE(capture.saw("[MemoryCore::getSimpleHeap] Heap Number out of range"));
+  EXPECT_FALSE(MemoryCore::isAllocWithinHeap(&capture, 9));
+  EXPECT_TRUE(capture.saw("[MemoryCore::isAllocWithinHeap] Not a valid heap"));
+  capture.clear();
+  {
+    // Nothing may allocate inside this scope: the current heap is invalid while it lasts.
+    SetHeap bad(kHeapCurrent);
+  }
+  EXPECT_TRUE(capture.saw("SetHeap should never be set to the default heap; it DEFINES the default heap."));
+  EXPECT_EQ(MemoryCore::getCurrentHeap(kHeapCurrent), kHeapGeneral);
+
+  for (int32_t h = 0; h < kHeapCount; ++h) EXPECT_FALSE(MemoryCore::isHeapNearlyFull(h)) << h;
+  EXPECT_FALSE(MemoryCore::isSmallBlockAllocatorNearlyFull());
+  EXPECT_FALSE(MemoryCore::isAllocWithinHeap(&capture, kHeapGeneral));
+
+  capture.clear();
+  MemoryCore::createSmallBlockAllocator(1024, 1);
+  MemoryCore::initSimpleHeap(7, 1024, 0);
+  MemoryCore::initSimpleHeap(2, 1024, 0);
+  EXPECT_TRUE(capture.saw("Invalid Bank"));
+  EXPECT_TRUE(capture.saw("Invalid Heap"));
+  EXPECT_TRUE(capture.saw("Failed to allocate from Bank"));
+  EXPECT_EQ(MemoryCore::getSimpleHeap(2)->getCapacity(), 0u);  // no bank: nothing changed
+}
+
+TEST(MemoryCore, StatsDumpListsEveryHeapInOrder) {
+  LogCapture log;
+  MemoryCore::dumpStats();
+  std::string text = log.debugger();
+  EXPECT_EQ(log.stdOut(), "");
+  std::vector<std::string> marks = {
+      "********************** MEMORY STATS DUMP **********************",
+      "******************** SMALL OBJECT ALLOCATOR *******************",
+      " --- Small Block Allocator --- ",
+      "************************ Graphics HEAP ************************",
+      " --- Simple Heap --- ",
+      "************************ General HEAP ************************",
+      "************************ Slow Gfx HEAP ************************",
+      "******************** END MEMORY STATS DUMP ********************"};
+  size_t at = 0;
+  for (const std::string& m : marks) {
+    size_t found = text.find(" : " + m + "\n", at);
+    ASSERT_NE(found, std::string::npos) << m;
+    at = found + 1;
+  }
+  EXPECT_NE(text.find(" : Fragmentation: 0 %\n"), std::string::npos);
+}
+
+TEST(MemoryCore, FailedAllocationDumpsLogsThenAsserts) {
+  SystemAllocatorScope failing(&failThousand);
+  AssertCapture capture;
+  EXPECT_EQ(memoryAllocate(1000, 4, kHeapCurrent), nullptr);
+  ASSERT_TRUE(capture.saw("Failed to allocate 1000 bytes for General heap."));
+  std::string text = capture.log().debugger();
+  size_t dump = text.find("MEMORY STATS DUMP");
+  size_t line = text.find(" : Failed to allocate for General heap.\n");
+  size_t assertion = text.find("Failed to allocate 1000 bytes for General heap.:\n@ ");
+  ASSERT_NE(dump, std::string::npos);
+  ASSERT_NE(line, std::string::npos);
+  ASSERT_NE(assertion, std::string::npos);
+  EXPECT_LT(dump, line);
+  EXPECT_LT(line, assertion);
+  EXPECT_NE(capture.log().messageBoxes().find("Assertion Failure\nFailed to allocate 1000 bytes for General heap.\n File: "),
+            std::string::npos);
+}
+
+namespace {
+void hookThatMustNotRun(const char*, const char*, int32_t) {
+  platformDebugOutput("halt hook called\n");
+  std::_Exit(5);
+}
+}  // namespace
+
+TEST(MemoryCoreDeathTest, OutOfMemoryHaltsWithoutTheWindow) {
+  EXPECT_EXIT(
+      {
+        SimpleHeap::setSystemAllocator(&failThousand);
+        setAssertMode(AssertMode::Halt);
+        setAssertHaltHook(&hookThatMustNotRun);
+        memoryAllocate(1000, 4, kHeapCurrent);
+      },
+      ::testing::ExitedWithCode(3), "Assertion halt: Failed to allocate 1000 bytes for General heap.");
+}
+
+TEST(MemoryCore, EightThreadsKeepTheCountsExact) {
+  if (!TAV_REPLACE_NEW) GTEST_SKIP() << "built with the plain allocator";
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 4000;
+  uint32_t liveBefore[kHeapCount];
+  for (int32_t h = 0; h < kHeapCount; ++h) liveBefore[h] = live(h);
+  uint32_t generalBefore = total(kHeapGeneral);
+  std::atomic<int> bad{0};
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([t, &bad] {
+        std::vector<char*> held;
+        for (int i = 0; i < kRounds; ++i) {
+          size_t size = static_cast<size_t>(1 + (i * 37 + t) % 300);
+          char* p = new char[size];
+          p[0] = static_cast<char>(t);
+          p[size - 1] = static_cast<char>(t);
+          held.push_back(p);
+          if (held.size() > 16) {
+            char* q = held.front();
+            if (q[0] != static_cast<char>(t)) ++bad;
+            delete[] q;
+            held.erase(held.begin());
+          }
+        }
+        for (char* q : held) delete[] q;
+        std::vector<char*>().swap(held);
+      });
+    }
+    for (auto& th : threads) th.join();
+  }
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_GE(delta(total(kHeapGeneral), generalBefore), kThreads * kRounds);
+  // Every block made was freed: the live counts over all heaps add up to where they started.
+  int64_t net = 0;
+  for (int32_t h = 0; h < kHeapCount; ++h) net += delta(live(h), liveBefore[h]);
+  EXPECT_EQ(net, 0);
+}
+
+namespace {
+// A helper thread that takes the heap lock (getCurrentHeap runs under it) when told to.
+std::atomic<bool> g_goTakeLock{false};
+std::atomic<bool> g_tookLock{false};
+std::atomic<bool> g_lockFreeDuringSystemCall{false};
+
+void* allocatorThatWaitsForTheLock(size_t size, size_t alignment) {
+  if (size == 4242) {
+    g_goTakeLock = true;
+    for (int i = 0; i < 2000 && !g_tookLock; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_lockFreeDuringSystemCall = g_tookLock.load();
+  }
+  return failThousand(size, alignment);
+}
+}  // namespace
+
+// The C runtime is called without the heap lock: another thread can take the lock meanwhile (a
+// slow system allocation does not stall every other thread's allocations).
+TEST(MemoryCore, SystemAllocationRunsWithoutTheHeapLock) {
+  ASSERT_TRUE(MemoryCore::init());
+  g_goTakeLock = false;
+  g_tookLock = false;
+  g_lockFreeDuringSystemCall = false;
+  std::thread helper([] {
+    while (!g_goTakeLock) std::this_thread::yield();
+    MemoryCore::getCurrentHeap(kHeapCurrent);
+    g_tookLock = true;
+  });
+  uint32_t before = total(kHeapAudio);
+  void* p = nullptr;
+  {
+    SystemAllocatorScope waiting(&allocatorThatWaitsForTheLock);
+    p = memoryAllocate(4242, 4, kHeapAudio);
+  }
+  helper.join();  // a lock held through the system call is released by now
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(g_lockFreeDuringSystemCall.load());
+  EXPECT_EQ(delta(total(kHeapAudio), before), 1);
+  memoryFree(p);
+}
