@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/containers/List.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Manager.h"
 #include "engine/core/containers/SmartPointer.h"
 
@@ -64,4 +65,34 @@ public:
 private:
   TavList<SmartPointer> m_managers;
   TavList<SmartPointer> m_suspended;
+};
+
+// The singleton shape of a manager that is updated every frame: the first getInstance() creates
+// it on the General heap and adds it to the EventManager's update list, which then owns it;
+// destroyInstance() retires it from the lists (it is deleted when the last reference goes).
+template <class T>
+class UpdatedSingleton {
+public:
+  static T* getInstance() {
+    if (!s_pInstance) {
+      {
+        SetHeap heap(kHeapGeneral);
+        s_pInstance = new T();
+      }
+      EventManager::getInstance()->addManager(s_pInstance);
+    }
+    return s_pInstance;
+  }
+  static T* peekInstance() { return s_pInstance; }
+  static void destroyInstance() { EventManager::retireInstance(s_pInstance); }
+
+protected:
+  UpdatedSingleton() = default;
+  ~UpdatedSingleton() {
+    if (s_pInstance && static_cast<UpdatedSingleton*>(s_pInstance) == this) s_pInstance = nullptr;
+  }
+  UpdatedSingleton(const UpdatedSingleton&) = delete;
+  UpdatedSingleton& operator=(const UpdatedSingleton&) = delete;
+
+  static inline T* s_pInstance = nullptr;
 };
