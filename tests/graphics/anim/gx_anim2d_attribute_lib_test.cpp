@@ -196,3 +196,41 @@ TEST_F(LibTest, WritesWhatItReadsBack) {
   EXPECT_STREQ(empty.getClassName(), "GxAnim2DAttributeLib");
   EXPECT_EQ(empty.getClassID(), hashString("GxAnim2DAttributeLib"));
 }
+
+// The sample game's animation file reads without a message, and its animations play.
+TEST(GxAnim2DAttributeLibData, SampleAnimationsLoadAndPlay) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(doc.LoadFile(TAV_SOURCE_DIR "/data/Common/animations.xml")) << doc.ErrorDesc();
+  const TiXmlElement* root = doc.RootElement();
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->Value(), "TAV");
+  GxAnim2DAttributeLib lib;
+  LogCapture log;
+  lib.loadFromXml(root->FirstChildElement("GxAnim2DAttribute"));
+  EXPECT_EQ(log.debugger(), "");
+  EXPECT_EQ(lib.getAnimCount(), 5u);
+  for (const char* name : {"fadeIn", "fadeOut", "pulse", "spin", "flyIn"})
+    EXPECT_NE(lib.findAnim(TavWString(name)), nullptr) << name;
+
+  // An actor plays a copy: half a second of "fadeIn" ends opaque and fires its event.
+  GxAnim2DAttribute fade;
+  fade.copyFrom(*lib.findAnim(TavWString("fadeIn")));
+  fade.rewind();
+  fade.update(0.25f);
+  EXPECT_GT(fade.getColor().a, 100);
+  EXPECT_LT(fade.getColor().a, 150);
+  EXPECT_EQ(fade.getColorMask(), TavColour(0, 0, 0, 255));
+  fade.update(0.25f);
+  EXPECT_EQ(fade.getColor().a, 255);
+  EXPECT_NE(fade.getTriggeredEvent(TavWString("shown")), nullptr);
+
+  // "spin" turns a third in 20 frames and keeps turning.
+  GxAnim2DAttribute spin;
+  spin.copyFrom(*lib.findAnim(TavWString("spin")));
+  spin.rewind();
+  spin.update(10.0f / 30.0f);
+  EXPECT_NEAR(radiansToDegrees(spin.getRotation()), 60.0f, 0.01f);
+  spin.update(2.0f);
+  EXPECT_NEAR(radiansToDegrees(spin.getRotation()), 60.0f, 0.01f);
+  EXPECT_EQ(spin.getLoopCount(), 1.0f);
+}
