@@ -1,0 +1,81 @@
+// The attribute animation library reader and the animation readers over arbitrary XML text:
+// whatever the data, reading ends with every bad element skipped, and the animations read play,
+// report their events and write themselves without running away.
+#include <cmath>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "engine/core/serial/Serializer.h"
+#include "engine/files/XmlResource.h"
+#include "engine/graphics/anim/GxAnim2DAttribute.h"
+#include "engine/graphics/anim/GxAnim2DAttributeLib.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+// Counts the element calls of a writer and checks they nest.
+class CountingWriter : public Serializer {
+public:
+  bool isWriting() const override { return true; }
+  size_t serializeBytes(uint32_t&, void*) override { return 0; }
+  void serializeUInt32(uint32_t&) override {}
+  void serializeInt32(int32_t&) override {}
+  void serializeUInt16(uint16_t&) override {}
+  void serializeInt16(int16_t&) override {}
+  void serializeUInt8(uint8_t&) override {}
+  void serializeInt8(int8_t&) override {}
+  bool beginElement(const char*) override {
+    ++depth;
+    return true;
+  }
+  void endElement() override {
+    TAV_FUZZ_CHECK(depth > 0);
+    --depth;
+  }
+  bool writeAttribute(const char* name, const char* value) override {
+    TAV_FUZZ_CHECK(depth > 0 && name && value);
+    return true;
+  }
+  int depth = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tavFuzzInit();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  // The resource layer refuses documents deeper than this before they reach the parser.
+  if (XmlResource::measureDepth(text.c_str(), text.size(), XmlResource::kMaxDepth) > XmlResource::kMaxDepth) return 0;
+  TiXmlDocument doc;
+  doc.Parse(text.c_str());
+  const TiXmlElement* root = doc.RootElement();
+  if (!root) return 0;
+
+  GxAnim2DAttributeLib lib;
+  lib.loadFromXml(root);
+  static const float kSteps[] = {0.0f, 1.0f / 30.0f, 0.1f, 0.7f, 5.0f};
+  for (uint32_t i = 0; i < lib.getAnimCount(); ++i) {
+    GxAnim2DAttribute* stored = lib.getAnimAt(static_cast<int32_t>(i));
+    TAV_FUZZ_CHECK(stored != nullptr && stored->getKeyFrameCount() > 0);
+    GxAnim2DAttribute play;
+    play.copyFrom(*stored);
+    play.setPaused(false);
+    play.rewind();
+    for (float dt : kSteps) {
+      play.update(dt);
+      const float frame = play.getCurrentFrame();
+      if (std::isfinite(frame) && play.getMinFrame() < play.getMaxFrame() && frame != play.getMinFrameSet() &&
+          frame != play.getMaxFrameSet() && dt > 0.0f)
+        TAV_FUZZ_CHECK(frame >= play.getMinFrame() && frame <= play.getMaxFrame());
+      TavList<GxAnim::TriggeredEvent> events;
+      play.collectTriggeredEvents(events, GxAnimEvent::kCategoryAll);
+    }
+    play.getDuration();
+    play.isFinished();
+  }
+  CountingWriter writer;
+  lib.serialize(writer);
+  TAV_FUZZ_CHECK(writer.depth == 0);
+  return 0;
+}
