@@ -93,6 +93,11 @@ void writeFormatted(Serializer& serializer, const char* name, const char* format
 
 }  // namespace
 
+TavColour maskedColour(const TavColour& actor, const TavColour& anim, const TavColour& mask) {
+  return TavColour((actor.r & ~mask.r) | (anim.r & mask.r), (actor.g & ~mask.g) | (anim.g & mask.g),
+                   (actor.b & ~mask.b) | (anim.b & mask.b), (actor.a & ~mask.a) | (anim.a & mask.a));
+}
+
 float degreesToRadians(float degrees) { return degrees * kDegreesToRadians; }
 
 float radiansToDegrees(float radians) { return radians * kRadiansToDegrees; }

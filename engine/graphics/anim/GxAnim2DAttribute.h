@@ -90,6 +90,10 @@ private:
   TavWString m_name;         // id in the library
 };
 
+// The colour an actor shows under an attribute animation: the bits of the mask come from the
+// animation's colour, the others stay the actor's (byte by byte: actor & ~mask | anim & mask).
+TavColour maskedColour(const TavColour& actor, const TavColour& anim, const TavColour& mask);
+
 // Angle conversions of the data files (degrees there, radians in memory).
 float degreesToRadians(float degrees);
 float radiansToDegrees(float radians);

@@ -17,7 +17,7 @@ bool contains(const char* haystack, const char* needle) { return haystack && std
 
 }  // namespace
 
-unsigned char animEventCategory(const char* type, const char* params) {
+uint8_t animEventCategory(const char* type, const char* params) {
   if (!type) return GxAnimEvent::kCategoryPlain;
   if (std::strcmp(type, "sound") == 0) {
     const bool special = contains(params, "RanFS") || contains(params, "Effort_PH") || contains(params, "RanWhoosh");

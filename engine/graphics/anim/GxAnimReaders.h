@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class GxAnim;
 class TiXmlElement;
@@ -23,5 +24,6 @@ void parseGxAnimAttribs(GxAnim* anim, const TiXmlElement* element);
 // Does nothing for a null animation or element.
 void parseAnimEvents(GxAnim* anim, const TiXmlElement* element);
 
-// The category of an event of the given type and parameter text (either may be null).
-unsigned char animEventCategory(const char* type, const char* params);
+// The category of an event of the given type and parameter text (either may be null); the UI
+// actors' own event reader uses the same rules.
+uint8_t animEventCategory(const char* type, const char* params);

@@ -342,3 +342,13 @@ TEST(GxAnim2DAttribute, SerializeOnlyWrites) {
   anim.serialize(in);
   EXPECT_EQ(in.text(), "");
 }
+
+// Only the bits of the mask come from the animation: an alpha-only mask fades without tinting.
+TEST(GxAnim2DAttribute, TheColourMaskChoosesTheAnimatedBits) {
+  const TavColour actor(10, 20, 30, 255);
+  EXPECT_EQ(maskedColour(actor, TavColour(255, 255, 255, 64), TavColour(0, 0, 0, 255)), TavColour(10, 20, 30, 64));
+  EXPECT_EQ(maskedColour(actor, TavColour(200, 0, 0, 0), TavColour(255, 255, 255, 255)), TavColour(200, 0, 0, 0));
+  EXPECT_EQ(maskedColour(actor, TavColour(0xF0, 0, 0, 0), TavColour(0x0F, 0, 0, 0)), TavColour(0x00, 20, 30, 255));
+  EXPECT_EQ(maskedColour(TavColour(0xFF, 0, 0, 0), TavColour(0x00, 0, 0, 0), TavColour(0x0F, 0, 0, 0)),
+            TavColour(0xF0, 0, 0, 0));
+}
