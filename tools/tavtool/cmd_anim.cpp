@@ -2,52 +2,15 @@
 #include <cstring>
 #include <string>
 
-#include <tinyxml.h>
-
-#include "engine/core/serial/Serializer.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
+#include "engine/files/XmlTreeWriter.h"
 #include "engine/graphics/anim/GxAnim2DAttributeLib.h"
 #include "platform/Output.h"
 #include "tools/tavtool/Command.h"
 #include "tools/tavtool/ToolEngine.h"
 
 namespace {
-
-// The element interface of a writing serializer as a TinyXML tree, printed afterwards.
-class XmlTextWriter : public Serializer {
-public:
-  XmlTextWriter() : m_root("TAV"), m_current(&m_root) {}
-  bool isWriting() const override { return true; }
-  size_t serializeBytes(uint32_t&, void*) override { return 0; }
-  void serializeUInt32(uint32_t&) override {}
-  void serializeInt32(int32_t&) override {}
-  void serializeUInt16(uint16_t&) override {}
-  void serializeInt16(int16_t&) override {}
-  void serializeUInt8(uint8_t&) override {}
-  void serializeInt8(int8_t&) override {}
-  bool beginElement(const char* name) override {
-    m_current = m_current->InsertEndChild(TiXmlElement(name))->ToElement();
-    return true;
-  }
-  void endElement() override {
-    if (m_current != &m_root) m_current = m_current->Parent()->ToElement();
-  }
-  bool writeAttribute(const char* name, const char* value) override {
-    m_current->SetAttribute(name, value);
-    return true;
-  }
-  std::string text() const {
-    TiXmlPrinter printer;
-    printer.SetIndent("  ");
-    m_root.Accept(&printer);
-    return printer.CStr();
-  }
-
-private:
-  TiXmlElement m_root;
-  TiXmlElement* m_current;
-};
 
 // Keeps the engine's "ERROR: " lines written while it lives (the readers' messages).
 class ErrorLines {
@@ -110,9 +73,9 @@ static int runAnim(int argc, char** argv) {
   }
   if (!verbose) std::fputs(errors.c_str(), stderr);
 
-  XmlTextWriter writer;
+  XmlTreeWriter writer;
   library.serialize(writer);
-  const std::string text = writer.text();
+  const std::string text = writer.text("  ");
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "tavtool anim: write failed\n");
     return 1;

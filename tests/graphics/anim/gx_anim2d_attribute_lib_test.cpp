@@ -7,7 +7,7 @@
 #include "engine/core/math/MathUtil.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/anim/GxAnim2DAttributeLib.h"
-#include "tests/graphics/anim/XmlTreeSerializer.h"
+#include "engine/files/XmlTreeWriter.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -171,7 +171,7 @@ TEST_F(LibTest, AddReplacesInPlaceAndRemoveDeletes) {
 // What the library writes reads back into the same library.
 TEST_F(LibTest, WritesWhatItReadsBack) {
   load(kLibrary);
-  XmlTreeSerializer first;
+  XmlTreeWriter first;
   m_lib.serialize(first);
   EXPECT_TRUE(first.balanced());
   EXPECT_FALSE(first.usedBinary());
@@ -185,12 +185,12 @@ TEST_F(LibTest, WritesWhatItReadsBack) {
   LogCapture log;
   again.loadFromXml(written);
   EXPECT_EQ(log.debugger(), "");
-  XmlTreeSerializer second;
+  XmlTreeWriter second;
   again.serialize(second);
   EXPECT_EQ(second.text(), first.text());
 
   GxAnim2DAttributeLib empty;
-  XmlTreeSerializer none;
+  XmlTreeWriter none;
   empty.serialize(none);
   EXPECT_EQ(none.text(), "");
   EXPECT_STREQ(empty.getClassName(), "GxAnim2DAttributeLib");

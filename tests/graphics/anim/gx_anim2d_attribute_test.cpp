@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
-#include "tests/graphics/anim/XmlTreeSerializer.h"
+#include "engine/files/XmlTreeWriter.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ TEST(GxAnim2DAttribute, WritesItsSettingsKeysAndEvents) {
   event->setParams(TavWString("spinDone"));
   anim.addEvent(TavWString("done"), event);
 
-  XmlTreeSerializer out;
+  XmlTreeWriter out;
   anim.serialize(out);
   EXPECT_TRUE(out.balanced());
   EXPECT_EQ(out.text(),
@@ -327,14 +327,14 @@ TEST(GxAnim2DAttribute, WritesItsSettingsKeysAndEvents) {
             "</Animation>\n");
 
   anim.setRepeat(GxAnim::kRepeatForever);
-  XmlTreeSerializer endless;
+  XmlTreeWriter endless;
   anim.serialize(endless);
   EXPECT_STREQ(endless.root()->FirstChildElement("Animation")->Attribute("repeat"), "inf");
 }
 
 // A reading serializer gets nothing.
 TEST(GxAnim2DAttribute, SerializeOnlyWrites) {
-  struct Reading : XmlTreeSerializer {
+  struct Reading : XmlTreeWriter {
     bool isWriting() const override { return false; }
   } in;
   GxAnim2DAttribute anim;

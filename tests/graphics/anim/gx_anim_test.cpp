@@ -7,7 +7,7 @@
 
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/graphics/anim/GxAnim.h"
-#include "tests/graphics/anim/XmlTreeSerializer.h"
+#include "engine/files/XmlTreeWriter.h"
 
 namespace {
 
@@ -443,7 +443,7 @@ TEST(GxAnim, WritesItsEventsAsElements) {
   bare->setType("event");
   anim.addEvent(TavWString("bare"), bare);
 
-  XmlTreeSerializer out;
+  XmlTreeWriter out;
   anim.writeAnimEvents(out);
   EXPECT_TRUE(out.balanced());
   EXPECT_FALSE(out.usedBinary());
