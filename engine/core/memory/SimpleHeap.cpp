@@ -4,12 +4,14 @@
 
 #include "engine/core/memory/HeapShards.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/object/TavConstinit.h"
+
+TAV_CONSTINIT std::atomic<SimpleHeap::SystemAllocator> SimpleHeap::s_systemAllocator{nullptr};
 
 namespace {
-std::atomic<SimpleHeap::SystemAllocator> g_systemAllocator{nullptr};
 
-void* systemAllocate(size_t size, size_t alignment) {
-  if (SimpleHeap::SystemAllocator a = g_systemAllocator.load(std::memory_order_acquire)) return a(size, alignment);
+void* systemAllocate(SimpleHeap::SystemAllocator custom, size_t size, size_t alignment) {
+  if (custom) return custom(size, alignment);
   bool powerOfTwo = alignment != 0 && (alignment & (alignment - 1)) == 0;
   if (powerOfTwo && alignment > alignof(std::max_align_t)) {
     size_t a = alignment < sizeof(void*) ? sizeof(void*) : alignment;
@@ -21,7 +23,7 @@ void* systemAllocate(size_t size, size_t alignment) {
 }  // namespace
 
 void SimpleHeap::setSystemAllocator(SystemAllocator allocator) {
-  g_systemAllocator.store(allocator, std::memory_order_release);
+  s_systemAllocator.store(allocator, std::memory_order_release);
 }
 
 SimpleHeap::SimpleHeap(void* buffer, size_t size) : SimpleHeap() { init(buffer, size); }
@@ -84,7 +86,7 @@ size_t SimpleHeap::roundedSize(size_t size) const {
   return (size + unit - 1) / unit * unit;
 }
 
-void* SimpleHeap::takeBlock(size_t size, int32_t alignment, size_t* counted) const {
+void* SimpleHeap::takeBlockChecked(size_t size, int32_t alignment, size_t* counted) const {
   *counted = 0;
   if (size == 0) {
     TAV_ASSERT_MSG(false, "Size cannot be zero");
@@ -97,7 +99,7 @@ void* SimpleHeap::takeBlock(size_t size, int32_t alignment, size_t* counted) con
   size_t align = alignment < 0 ? static_cast<size_t>(-static_cast<int64_t>(alignment)) : static_cast<size_t>(alignment);
   size_t rounded = roundedSize(size);
   if (rounded == 0) return nullptr;
-  void* block = systemAllocate(rounded, align);
+  void* block = systemAllocate(s_systemAllocator.load(std::memory_order_acquire), rounded, align);
   if (block) *counted = rounded;
   return block;
 }
@@ -124,8 +126,6 @@ bool SimpleHeap::countFree(const void*) {
   updateFragmentation();
   return true;
 }
-
-void SimpleHeap::releaseBlock(void* pointer) { std::free(pointer); }
 
 bool SimpleHeap::free(void* pointer) {
   if (!pointer) return true;

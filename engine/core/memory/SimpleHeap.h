@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // One named heap of the heap manager. Designed to manage a buffer from a memory bank; on this
 // platform it takes its blocks from the C runtime (malloc / posix_memalign) and keeps counters.
@@ -37,12 +38,24 @@ public:
   // and holds the lock only for the counters. takeBlock checks the request and takes the rounded
   // block from the system, changing no counter (it reads only the rounding units); *counted gets
   // the size to pass to countAllocation. Null on a bad request or when the system has no memory.
-  void* takeBlock(size_t size, int32_t alignment, size_t* counted) const;
+  void* takeBlock(size_t size, int32_t alignment, size_t* counted) const {
+    // The common request (no rounding, the C runtime, an alignment malloc already gives) goes
+    // straight to malloc; everything else takes the checked way.
+    if (__builtin_expect(size != 0 && alignment > 0 && static_cast<size_t>(alignment) <= alignof(std::max_align_t) &&
+                             (m_smallUnit.load(std::memory_order_relaxed) | m_largeUnit.load(std::memory_order_relaxed)) == 0 &&
+                             s_systemAllocator.load(std::memory_order_acquire) == nullptr,
+                         1)) {
+      void* block = std::malloc(size);
+      *counted = block ? size : 0;
+      return block;
+    }
+    return takeBlockChecked(size, alignment, counted);
+  }
   void countAllocation(size_t counted);
   // Counts the free of a non-null pointer when this heap accepts it (true); the caller then gives
   // the block back with releaseBlock.
   bool countFree(const void* pointer);
-  static void releaseBlock(void* pointer);
+  static void releaseBlock(void* pointer) { std::free(pointer); }
   bool contains(const void* pointer) const;
 
   void setAlignment(uint32_t unit) { m_largeUnit.store(unit, std::memory_order_relaxed); }
@@ -72,6 +85,9 @@ public:
   void dump() const;
 
 private:
+  static std::atomic<SystemAllocator> s_systemAllocator;  // null: the C runtime
+  void* takeBlockChecked(size_t size, int32_t alignment, size_t* counted) const;
+
   constexpr explicit SimpleHeap(int32_t shardHeap)
       : m_largeUnit(0), m_threshold(0), m_smallUnit(0), m_capacity(0), m_buffer(nullptr),
         m_allocationCount(0), m_totalAllocations(0), m_highestAllocated(0), m_largestFreeChunk(0),
