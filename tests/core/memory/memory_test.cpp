@@ -346,6 +346,21 @@ TEST(MemoryCore, ShardedCountsAddUpPerHeapAcrossEightThreads) {
     }
   }
   {
+    // A reader adds the shards up while the threads count: the figures it sees only grow.
+    std::atomic<bool> done{false};
+    std::atomic<int> shrank{0};
+    std::thread reader([&done, &shrank] {
+      uint32_t lastTotal = total(kHeapAudio);
+      size_t lastBytes = usedBytes(kHeapAudio);
+      while (!done.load()) {
+        uint32_t t = total(kHeapAudio);
+        size_t b = usedBytes(kHeapAudio);
+        if (delta(t, lastTotal) < 0 || b < lastBytes) ++shrank;
+        lastTotal = t;
+        lastBytes = b;
+        std::this_thread::yield();
+      }
+    });
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([t, &blocks, heapOf, sizeOf] {
@@ -353,6 +368,9 @@ TEST(MemoryCore, ShardedCountsAddUpPerHeapAcrossEightThreads) {
       });
     }
     for (auto& th : threads) th.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(shrank.load(), 0);
   }
   for (int32_t h : kQuietHeaps) {
     SCOPED_TRACE(MemoryCore::getHeapName(h));
