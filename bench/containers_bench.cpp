@@ -2,7 +2,8 @@
 // string keys) and list building and walking. The standard containers allocate with the system
 // allocator (tavbench::SystemAllocator), the engine's with the heap manager. The 1e6 appends
 // grow buffers past glibc's mmap threshold on both sides, so that row includes the page faults
-// of fresh memory.
+// of fresh memory; the engine's array also grows by at most 512 elements a step (its design),
+// so its appends copy the whole array about 2000 times.
 #include <list>
 #include <map>
 #include <random>
@@ -158,8 +159,8 @@ void baseListBuildWalk(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6 (with page faults)")->Unit(benchmark::kMillisecond);
-BENCHMARK(baseVectorAppend)->Name("base/array append 1e6 (with page faults)")->Unit(benchmark::kMillisecond);
+BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6 (fresh memory)")->Unit(benchmark::kMillisecond);
+BENCHMARK(baseVectorAppend)->Name("base/array append 1e6 (fresh memory)")->Unit(benchmark::kMillisecond);
 BENCHMARK(tavMapFindU32)->Name("tav/map find u32 (10k)");
 BENCHMARK(baseMapFindU32)->Name("base/map find u32 (10k)");
 BENCHMARK(tavMapInsertU32)->Name("tav/map insert u32 (10k)")->Unit(benchmark::kMicrosecond);
