@@ -1,5 +1,9 @@
 // Containers against the standard library: appends, ordered-map finds and inserts (u32 and
-// string keys) and list building and walking.
+// string keys) and list building and walking. The standard containers allocate with the system
+// allocator (tavbench::SystemAllocator), the engine's with the heap manager. The 1e6 appends
+// grow buffers past glibc's mmap threshold on both sides, so that row includes the page faults
+// of fresh memory; the engine's array also grows by at most 512 elements a step (its design),
+// so its appends copy the whole array about 2000 times.
 #include <list>
 #include <map>
 #include <random>
@@ -27,7 +31,7 @@ void tavArrayAppend(benchmark::State& state) {
 }
 void baseVectorAppend(benchmark::State& state) {
   for (auto _ : state) {
-    std::vector<int> v;
+    tavbench::SysVector<int> v;
     for (int i = 0; i < kAppends; ++i) v.push_back(i);
     benchmark::DoNotOptimize(v.data());
   }
@@ -53,7 +57,7 @@ void tavMapFindU32(benchmark::State& state) {
 }
 void baseMapFindU32(benchmark::State& state) {
   const auto keys = randomKeys(kMapSize, 1);
-  std::map<uint32_t, int> m;
+  tavbench::SysMap<uint32_t, int> m;
   for (uint32_t k : keys) m.emplace(k, 1);
   size_t i = 0;
   for (auto _ : state) {
@@ -74,7 +78,7 @@ void tavMapInsertU32(benchmark::State& state) {
 void baseMapInsertU32(benchmark::State& state) {
   const auto keys = randomKeys(kMapSize, 2);
   for (auto _ : state) {
-    std::map<uint32_t, int> m;
+    tavbench::SysMap<uint32_t, int> m;
     for (uint32_t k : keys) m.emplace(k, 1);
     benchmark::DoNotOptimize(m.size());
   }
@@ -99,9 +103,9 @@ void tavMapFindString(benchmark::State& state) {
   }
 }
 void baseMapFindString(benchmark::State& state) {
-  std::vector<std::u16string> keys;
+  std::vector<tavbench::SysU16String> keys;
   for (const auto& n : randomNames(kMapSize)) keys.emplace_back(n.begin(), n.end());
-  std::map<std::u16string, int> m;
+  tavbench::SysMap<tavbench::SysU16String, int> m;
   for (const auto& k : keys) m.emplace(k, 1);
   size_t i = 0;
   for (auto _ : state) {
@@ -121,10 +125,10 @@ void tavMapInsertString(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMapSize);
 }
 void baseMapInsertString(benchmark::State& state) {
-  std::vector<std::u16string> keys;
+  std::vector<tavbench::SysU16String> keys;
   for (const auto& n : randomNames(kMapSize)) keys.emplace_back(n.begin(), n.end());
   for (auto _ : state) {
-    std::map<std::u16string, int> m;
+    tavbench::SysMap<tavbench::SysU16String, int> m;
     for (const auto& k : keys) m.emplace(k, 1);
     benchmark::DoNotOptimize(m.size());
   }
@@ -144,7 +148,7 @@ void tavListBuildWalk(benchmark::State& state) {
 }
 void baseListBuildWalk(benchmark::State& state) {
   for (auto _ : state) {
-    std::list<int*> l;
+    tavbench::SysList<int*> l;
     for (int i = 0; i < kListSize; ++i) l.push_back(reinterpret_cast<int*>(static_cast<uintptr_t>(i)));
     uintptr_t sum = 0;
     for (int* p : l) sum += reinterpret_cast<uintptr_t>(p);
@@ -155,8 +159,8 @@ void baseListBuildWalk(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6")->Unit(benchmark::kMillisecond);
-BENCHMARK(baseVectorAppend)->Name("base/array append 1e6")->Unit(benchmark::kMillisecond);
+BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6 (fresh memory)")->Unit(benchmark::kMillisecond);
+BENCHMARK(baseVectorAppend)->Name("base/array append 1e6 (fresh memory)")->Unit(benchmark::kMillisecond);
 BENCHMARK(tavMapFindU32)->Name("tav/map find u32 (10k)");
 BENCHMARK(baseMapFindU32)->Name("base/map find u32 (10k)");
 BENCHMARK(tavMapInsertU32)->Name("tav/map insert u32 (10k)")->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <string_view>
+
 #include "bench/BenchRatio.h"
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/files/Blowfish.h"
@@ -202,11 +204,19 @@ void tavLookup(benchmark::State& state) {
 
 void baseLookup(benchmark::State& state) {
   const auto& names = lookupSet(state.range(0));
-  std::unordered_map<std::string, uint32_t> map;
-  for (size_t k = 0; k < names.size(); ++k) map.emplace(names[k], uint32_t(k));
+  // Keys and table on the system allocator, hashed as the standard library hashes strings.
+  struct Hash {
+    size_t operator()(const tavbench::SysString& s) const { return std::hash<std::string_view>()(s); }
+  };
+  tavbench::SysUnorderedMap<tavbench::SysString, uint32_t, Hash> map;
+  std::vector<tavbench::SysString> keys;
+  for (size_t k = 0; k < names.size(); ++k) {
+    keys.emplace_back(names[k].data(), names[k].size());
+    map.emplace(keys.back(), uint32_t(k));
+  }
   size_t i = 0;
   for (auto _ : state) {
-    auto found = map.find(names[i]);
+    auto found = map.find(keys[i]);
     if (found == map.end()) state.SkipWithError("name not found");
     benchmark::DoNotOptimize(found->second);
     if (++i == names.size()) i = 0;

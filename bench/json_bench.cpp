@@ -1,5 +1,6 @@
 // JSON parse and write throughput: the engine's JOM reader and writer against nlohmann::json on
-// the same documents, a small profile-like file and a 1 MB file of mixed content.
+// the same documents, a small profile-like file and a 1 MB file of mixed content. nlohmann::json
+// allocates with the system allocator.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -10,6 +11,10 @@
 #include "engine/files/JOM.h"
 
 namespace {
+
+// nlohmann::json with every string, array and object on the system allocator.
+using SysJson = nlohmann::basic_json<std::map, std::vector, tavbench::SysString, bool, std::int64_t, std::uint64_t,
+                                     double, tavbench::SystemAllocator>;
 
 // Options and five profiles with a free-form progress object each, as the game saves them.
 std::string profileDocument() {
@@ -67,7 +72,7 @@ void tavParse(benchmark::State& state, int which) {
 void baseParse(benchmark::State& state, int which) {
   const std::string& text = document(which);
   for (auto _ : state) {
-    nlohmann::json doc = nlohmann::json::parse(text);
+    SysJson doc = SysJson::parse(text);
     benchmark::DoNotOptimize(doc);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -89,10 +94,10 @@ void tavWrite(benchmark::State& state, int which) {
 }
 
 void baseWrite(benchmark::State& state, int which) {
-  nlohmann::json doc = nlohmann::json::parse(document(which));
+  SysJson doc = SysJson::parse(document(which));
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = doc.dump();
+    tavbench::SysString out = doc.dump();
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }

@@ -1,8 +1,11 @@
 // Engine text against outside baselines: TavWString building and equality against
-// std::u16string, UTF-8 to UTF-16 against iconv, number text against std::to_chars / strtol.
+// std::u16string (on the system allocator) and memcmp, UTF-8 to UTF-16 against iconv and ICU,
+// number text against std::to_chars into a stack buffer and std::from_chars.
 #include <iconv.h>
+#include <unicode/ustring.h>
 
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,23 +47,42 @@ void tavBuild(benchmark::State& state) {
 void baseBuild(benchmark::State& state) {
   const auto& u = sampleUnits();
   for (auto _ : state) {
-    std::u16string s(reinterpret_cast<const char16_t*>(u.data()), u.size());
+    tavbench::SysU16String s(reinterpret_cast<const char16_t*>(u.data()), u.size());
     benchmark::DoNotOptimize(s.data());
   }
 }
 
-void tavEqual(benchmark::State& state) {
-  TavWString a(kName), b(kName);
+// kName and the same text with its last unit changed: equal strings compare every unit, unequal
+// ones of the same length are told apart by the engine's cached hashes once both are known.
+TavWString wide(const char* text) { return TavWString(text); }
+tavbench::SysU16String sysWide(const char* text) {
+  std::string n(text);
+  return tavbench::SysU16String(n.begin(), n.end());
+}
+const char* kOtherName = "Interface/MainMenu/ButtonPlaY";
+
+void tavEqual(benchmark::State& state, const char* other) {
+  TavWString a = wide(kName), b = wide(other);
+  a.getHash();  // as a map key's or a looked-up name's hash is
+  b.getHash();
   for (auto _ : state) {
     benchmark::DoNotOptimize(a == b);
     benchmark::ClobberMemory();
   }
 }
-void baseEqual(benchmark::State& state) {
-  std::string n(kName);
-  std::u16string a(n.begin(), n.end()), b(n.begin(), n.end());
+void baseEqual(benchmark::State& state, const char* other) {
+  tavbench::SysU16String a = sysWide(kName), b = sysWide(other);
   for (auto _ : state) {
     benchmark::DoNotOptimize(a == b);
+    benchmark::ClobberMemory();
+  }
+}
+// The bare comparison of two unit arrays of known, equal length.
+void baseMemcmp(benchmark::State& state, const char* other) {
+  tavbench::SysU16String a = sysWide(kName), b = sysWide(other);
+  const size_t bytes = (a.size() + 1) * sizeof(char16_t);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::memcmp(a.c_str(), b.c_str(), bytes) == 0);
     benchmark::ClobberMemory();
   }
 }
@@ -94,6 +116,22 @@ void baseIconv(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
+void baseIcu(benchmark::State& state) {
+  const std::string& t = sampleUtf8();
+  std::vector<UChar> out(t.size() + 1);
+  for (auto _ : state) {
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    // Malformed bytes become U+FFFD, as in the engine's decoder.
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, t.data(),
+                         static_cast<int32_t>(t.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) state.SkipWithError("u_strFromUTF8WithSub failed");
+    benchmark::DoNotOptimize(length);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+}
+
 void tavIntToText(benchmark::State& state) {
   int32_t v = -123456789;
   for (auto _ : state) {
@@ -107,8 +145,8 @@ void baseIntToText(benchmark::State& state) {
   for (auto _ : state) {
     char buffer[16];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    std::u16string s(buffer, r.ptr);  // the engine's result is UTF-16 text too
-    benchmark::DoNotOptimize(s.data());
+    benchmark::DoNotOptimize(buffer);
+    benchmark::DoNotOptimize(r.ptr);
     v += 7919;
   }
 }
@@ -119,20 +157,34 @@ void tavTextToInt(benchmark::State& state) {
 }
 void baseTextToInt(benchmark::State& state) {
   const char* s = "-123456789";
-  for (auto _ : state) benchmark::DoNotOptimize(std::strtol(s, nullptr, 10));
+  const size_t length = std::strlen(s);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s);  // the text is not a constant to the compiler
+    int32_t value = 0;
+    std::from_chars(s, s + length, value);
+    benchmark::DoNotOptimize(value);
+  }
 }
 
 }  // namespace
 
 BENCHMARK(tavBuild)->Name("tav/wstring build (3.5k units)");
 BENCHMARK(baseBuild)->Name("base/wstring build (3.5k units)");
-BENCHMARK(tavEqual)->Name("tav/wstring equality (29 units)");
-BENCHMARK(baseEqual)->Name("base/wstring equality (29 units)");
-BENCHMARK(tavUtf8ToUtf16)->Name("tav/utf8 to utf16");
-BENCHMARK(baseIconv)->Name("base/utf8 to utf16");
-BENCHMARK(tavIntToText)->Name("tav/int to text");
-BENCHMARK(baseIntToText)->Name("base/int to text");
-BENCHMARK(tavTextToInt)->Name("tav/text to int");
-BENCHMARK(baseTextToInt)->Name("base/text to int");
+BENCHMARK_CAPTURE(tavEqual, equal, kName)->Name("tav/wstring equal (29 units, u16string ==)");
+BENCHMARK_CAPTURE(baseEqual, equal, kName)->Name("base/wstring equal (29 units, u16string ==)");
+BENCHMARK_CAPTURE(tavEqual, equal, kName)->Name("tav/wstring equal (29 units, memcmp)");
+BENCHMARK_CAPTURE(baseMemcmp, equal, kName)->Name("base/wstring equal (29 units, memcmp)");
+BENCHMARK_CAPTURE(tavEqual, unequal, kOtherName)->Name("tav/wstring unequal last unit (29 units, u16string ==)");
+BENCHMARK_CAPTURE(baseEqual, unequal, kOtherName)->Name("base/wstring unequal last unit (29 units, u16string ==)");
+BENCHMARK_CAPTURE(tavEqual, unequal, kOtherName)->Name("tav/wstring unequal last unit (29 units, memcmp)");
+BENCHMARK_CAPTURE(baseMemcmp, unequal, kOtherName)->Name("base/wstring unequal last unit (29 units, memcmp)");
+BENCHMARK(tavUtf8ToUtf16)->Name("tav/utf8 to utf16 (iconv)");
+BENCHMARK(baseIconv)->Name("base/utf8 to utf16 (iconv)");
+BENCHMARK(tavUtf8ToUtf16)->Name("tav/utf8 to utf16 (ICU)");
+BENCHMARK(baseIcu)->Name("base/utf8 to utf16 (ICU)");
+BENCHMARK(tavIntToText)->Name("tav/int to text (to_chars, stack buffer)");
+BENCHMARK(baseIntToText)->Name("base/int to text (to_chars, stack buffer)");
+BENCHMARK(tavTextToInt)->Name("tav/text to int (from_chars)");
+BENCHMARK(baseTextToInt)->Name("base/text to int (from_chars)");
 
 TAV_BENCH_MAIN()

@@ -7,6 +7,14 @@ if(TAV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(TAV_TSAN)
+  if(TAV_SANITIZE)
+    message(FATAL_ERROR "TAV_TSAN and TAV_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # tav_library(NAME [DEPS ...]): one static library from every .cpp/.c in the calling folder and
 # its subfolders (a folder shows its concerns as subfolders; it is still one library).
 # The repository root is the include root: code includes "engine/core/TavObject.h".

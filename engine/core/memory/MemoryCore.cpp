@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include "engine/core/object/Assert.h"
+#include "engine/core/memory/HeapShards.h"
 #include "engine/core/memory/SimpleHeap.h"
 #include "engine/core/memory/SimpleHeapAnalyzer.h"
 #include "engine/core/memory/SmallBlockAllocator.h"
@@ -26,7 +27,11 @@ struct CoreState {
   std::atomic<bool> smallBlocksInUse{false};
   alignas(64) TavSystemMutex lock;
   SmallBlockAllocator smallBlocks;
-  SimpleHeap heaps[kHeapCount];
+  SimpleHeap heaps[kHeapCount] = {
+      SimpleHeap(SimpleHeap::Sharded{kHeapGraphics}), SimpleHeap(SimpleHeap::Sharded{kHeapAudio}),
+      SimpleHeap(SimpleHeap::Sharded{kHeapUI}),       SimpleHeap(SimpleHeap::Sharded{kHeapDatabase}),
+      SimpleHeap(SimpleHeap::Sharded{kHeapGeneral}),  SimpleHeap(SimpleHeap::Sharded{kHeapScript}),
+      SimpleHeap(SimpleHeap::Sharded{kHeapSlowGfx})};
   bool reportingFailure = false;  // touched only under the lock
 };
 
@@ -109,9 +114,13 @@ bool MemoryCore::init() {
 
 bool MemoryCore::isInitialised() { return core().initialised.load(std::memory_order_acquire); }
 
-// The C runtime is called outside the heap lock; the lock covers the small-block allocator and
-// the counters. An allocation counts in the heap resolved at its start (a SetHeap made meanwhile
-// on another thread takes effect from the next allocation), with the rounded size it was given.
+// The C runtime is called outside the heap lock, and a heap without a buffer (every heap on this
+// platform) is counted on the calling thread's shard (HeapShards.h): no shared lock or cache
+// line on the way. The lock is taken for the small-block allocator once it has a unit heap, for
+// heaps with a buffer of their own, by a thread that has already handed its shard back, and on
+// the out-of-memory report. An allocation counts in the heap resolved at its start (a SetHeap
+// made meanwhile on another thread takes effect from the next allocation), with the rounded
+// size it was given.
 void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
   CoreState& c = core();
   if (!isInitialised()) {
@@ -123,7 +132,7 @@ void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
     return nullptr;
   }
   // The small-block allocator refuses everything (after its size check) while it has no unit heap.
-  if (c.smallBlocksInUse.load(std::memory_order_acquire) || size == 0) {
+  if (__builtin_expect(c.smallBlocksInUse.load(std::memory_order_acquire) || size == 0, 0)) {
     HeldLock lock(c.lock);
     if (c.smallBlocks.getUnitHeapCount() != 0 || size == 0) {
       if (void* block = c.smallBlocks.alloc(size, alignment)) return block;
@@ -138,11 +147,18 @@ void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
   SimpleHeap& target = c.heaps[heap];
   size_t counted = 0;
   void* block = target.takeBlock(size, alignment, &counted);
-  HeldLock lock(c.lock);
   if (__builtin_expect(block == nullptr, 0)) {
+    HeldLock lock(c.lock);
     reportOutOfMemory(heap, size);
     return nullptr;
   }
+  if (__builtin_expect(target.countsOnShards(), 1)) {
+    if (HeapShard* shard = HeapShard::local()) {
+      shard->countAllocation(heap, counted);
+      return block;
+    }
+  }
+  HeldLock lock(c.lock);
   target.countAllocation(counted);
   return block;
 }
@@ -150,9 +166,17 @@ void* MemoryCore::alloc(int32_t heap, size_t size, int32_t alignment) {
 void MemoryCore::free(void* pointer) {
   if (!pointer) return;
   CoreState& c = core();
-  {
+  if (__builtin_expect(c.smallBlocksInUse.load(std::memory_order_acquire), 0)) {
     TavMutexLock lock(heapLock());
     if (c.smallBlocks.getUnitHeapCount() != 0 && c.smallBlocks.free(pointer)) return;
+  }
+  // Every heap accepts every pointer on this platform: the first one counts the free.
+  SimpleHeap& first = c.heaps[0];
+  HeapShard* shard = first.countsOnShards() ? HeapShard::local() : nullptr;
+  if (__builtin_expect(shard != nullptr, 1)) {
+    shard->countFree(first.shardHeap());
+  } else {
+    TavMutexLock lock(heapLock());
     bool accepted = false;
     for (SimpleHeap& heap : c.heaps) {
       if (heap.countFree(pointer)) {
@@ -166,7 +190,7 @@ void MemoryCore::free(void* pointer) {
       return;
     }
   }
-  SimpleHeap::releaseBlock(pointer);  // back to the C runtime once the lock is released
+  SimpleHeap::releaseBlock(pointer);  // back to the C runtime outside the lock
 }
 
 int32_t MemoryCore::setCurrentHeap(int32_t heap) {

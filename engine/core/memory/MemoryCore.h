@@ -23,10 +23,12 @@ enum : int32_t {
 void* memoryAllocate(size_t size, int32_t alignment, int32_t heap);
 void memoryFree(void* pointer);
 
-// The heap manager: seven named heaps for accounting, a small-block allocator asked first, one
-// lock held by every allocation and free, and the current heap (thread-data slot 0). Its state is
-// constant-initialised and never destroyed, so it works before the first static constructor and
-// after the last static destructor.
+// The heap manager: seven named heaps for accounting, a small-block allocator asked first, the
+// current heap (thread-data slot 0) and one lock. Allocations and frees count on the calling
+// thread's counter shard (HeapShards.h) and take the lock only on the rare paths (small blocks,
+// heaps with a buffer, the out-of-memory report, set-up); the heaps' readers add the shards up.
+// Its state is constant-initialised and never destroyed, so it works before the first static
+// constructor and after the last static destructor.
 class MemoryCore {
 public:
   static bool init();

@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 
+#include "engine/core/memory/HeapShards.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/object/TavConstinit.h"
+
+TAV_CONSTINIT std::atomic<SimpleHeap::SystemAllocator> SimpleHeap::s_systemAllocator{nullptr};
 
 namespace {
-std::atomic<SimpleHeap::SystemAllocator> g_systemAllocator{nullptr};
 
-void* systemAllocate(size_t size, size_t alignment) {
-  if (SimpleHeap::SystemAllocator a = g_systemAllocator.load(std::memory_order_acquire)) return a(size, alignment);
+void* systemAllocate(SimpleHeap::SystemAllocator custom, size_t size, size_t alignment) {
+  if (custom) return custom(size, alignment);
   bool powerOfTwo = alignment != 0 && (alignment & (alignment - 1)) == 0;
   if (powerOfTwo && alignment > alignof(std::max_align_t)) {
     size_t a = alignment < sizeof(void*) ? sizeof(void*) : alignment;
@@ -20,7 +23,7 @@ void* systemAllocate(size_t size, size_t alignment) {
 }  // namespace
 
 void SimpleHeap::setSystemAllocator(SystemAllocator allocator) {
-  g_systemAllocator.store(allocator, std::memory_order_release);
+  s_systemAllocator.store(allocator, std::memory_order_release);
 }
 
 SimpleHeap::SimpleHeap(void* buffer, size_t size) : SimpleHeap() { init(buffer, size); }
@@ -30,23 +33,49 @@ SimpleHeap::SimpleHeap(const SimpleHeap&) : SimpleHeap() { TAV_ASSERT_MSG(false,
 void SimpleHeap::init(void* buffer, size_t size) {
   clear();
   TAV_ASSERT_MSG(buffer != nullptr, "Buffer cannot be NULL");
-  m_capacity = size;
+  m_capacity.store(size, std::memory_order_relaxed);
   m_buffer = buffer;
   m_largestFreeChunk = size;
   m_smallestLargestFreeChunk = size;
 }
 
 void SimpleHeap::clear() {
-  m_capacity = 0;
+  m_capacity.store(0, std::memory_order_relaxed);
   m_buffer = nullptr;
-  m_allocatedBytes = 0;
-  m_allocationCount = 0;
-  m_totalAllocations = 0;
-  m_highestAllocated = 0;
+  // The shards keep their counts: this record takes them off, so the figures read 0.
+  HeapShard::Totals shards{0, 0, 0};
+  if (m_shardHeap >= 0) shards = HeapShard::sum(m_shardHeap);
+  m_allocatedBytes.store(0 - shards.bytes, std::memory_order_relaxed);
+  m_allocationCount.store(0 - shards.live, std::memory_order_relaxed);
+  m_totalAllocations.store(0 - shards.total, std::memory_order_relaxed);
+  m_highestAllocated.store(0, std::memory_order_relaxed);
   m_largestFreeChunk = 0;
   m_smallestLargestFreeChunk = 0;
   m_fragmentation = 0.0f;
   m_greatestFragmentation = 0.0f;
+}
+
+uint32_t SimpleHeap::getAllocationCount() const {
+  uint32_t n = m_allocationCount.load(std::memory_order_relaxed);
+  return m_shardHeap >= 0 ? n + HeapShard::sum(m_shardHeap).live : n;
+}
+
+uint32_t SimpleHeap::getTotalAllocations() const {
+  uint32_t n = m_totalAllocations.load(std::memory_order_relaxed);
+  return m_shardHeap >= 0 ? n + HeapShard::sum(m_shardHeap).total : n;
+}
+
+size_t SimpleHeap::getUsedBytes() const {
+  size_t n = m_allocatedBytes.load(std::memory_order_relaxed);
+  return m_shardHeap >= 0 ? n + HeapShard::sum(m_shardHeap).bytes : n;
+}
+
+// The allocated bytes never decrease (no block sizes are kept) until the heap is cleared, so
+// the highest value is the current one unless this record saw a higher one before a clear.
+size_t SimpleHeap::getHighestAllocated() const {
+  size_t highest = m_highestAllocated.load(std::memory_order_relaxed);
+  size_t used = getUsedBytes();
+  return used > highest ? used : highest;
 }
 
 size_t SimpleHeap::roundedSize(size_t size) const {
@@ -57,7 +86,7 @@ size_t SimpleHeap::roundedSize(size_t size) const {
   return (size + unit - 1) / unit * unit;
 }
 
-void* SimpleHeap::takeBlock(size_t size, int32_t alignment, size_t* counted) const {
+void* SimpleHeap::takeBlockChecked(size_t size, int32_t alignment, size_t* counted) const {
   *counted = 0;
   if (size == 0) {
     TAV_ASSERT_MSG(false, "Size cannot be zero");
@@ -70,16 +99,17 @@ void* SimpleHeap::takeBlock(size_t size, int32_t alignment, size_t* counted) con
   size_t align = alignment < 0 ? static_cast<size_t>(-static_cast<int64_t>(alignment)) : static_cast<size_t>(alignment);
   size_t rounded = roundedSize(size);
   if (rounded == 0) return nullptr;
-  void* block = systemAllocate(rounded, align);
+  void* block = systemAllocate(s_systemAllocator.load(std::memory_order_acquire), rounded, align);
   if (block) *counted = rounded;
   return block;
 }
 
 void SimpleHeap::countAllocation(size_t counted) {
-  m_allocatedBytes += counted;
-  ++m_allocationCount;
-  ++m_totalAllocations;
-  if (m_allocatedBytes > m_highestAllocated) m_highestAllocated = m_allocatedBytes;
+  bump(m_allocatedBytes, counted);
+  bump(m_allocationCount, 1u);
+  bump(m_totalAllocations, 1u);
+  size_t used = getUsedBytes();
+  if (used > m_highestAllocated.load(std::memory_order_relaxed)) m_highestAllocated.store(used, std::memory_order_relaxed);
   if (m_largestFreeChunk < m_smallestLargestFreeChunk) m_smallestLargestFreeChunk = m_largestFreeChunk;
   updateFragmentation();
 }
@@ -92,12 +122,10 @@ void* SimpleHeap::alloc(size_t size, int32_t alignment) {
 }
 
 bool SimpleHeap::countFree(const void*) {
-  --m_allocationCount;  // every heap accepts every pointer, so the count of the first may wrap
+  bump(m_allocationCount, 0xFFFFFFFFu);  // minus one: every heap accepts every pointer, so the first's count may wrap
   updateFragmentation();
   return true;
 }
-
-void SimpleHeap::releaseBlock(void* pointer) { std::free(pointer); }
 
 bool SimpleHeap::free(void* pointer) {
   if (!pointer) return true;
@@ -109,12 +137,13 @@ bool SimpleHeap::free(void* pointer) {
 bool SimpleHeap::contains(const void* pointer) const {
   const char* p = static_cast<const char*>(pointer);
   const char* b = static_cast<const char*>(m_buffer);
-  return b && p >= b && static_cast<size_t>(p - b) < m_capacity;
+  return b && p >= b && static_cast<size_t>(p - b) < getCapacity();
 }
 
 void SimpleHeap::updateFragmentation() {
-  if (m_allocatedBytes < m_capacity) {
-    size_t free = m_capacity - m_allocatedBytes;
+  size_t capacity = getCapacity(), used = getUsedBytes();
+  if (used < capacity) {
+    size_t free = capacity - used;
     size_t unusable = free > m_largestFreeChunk ? free - m_largestFreeChunk : 0;
     m_fragmentation = static_cast<float>(unusable) * 100.0f / static_cast<float>(free);
     if (m_fragmentation > m_greatestFragmentation) m_greatestFragmentation = m_fragmentation;
@@ -124,21 +153,22 @@ void SimpleHeap::updateFragmentation() {
 }
 
 void SimpleHeap::dump() const {
-  size_t freeMemory = m_capacity > m_allocatedBytes ? m_capacity - m_allocatedBytes : 0;
-  size_t lowestFree = m_capacity > m_highestAllocated ? m_capacity - m_highestAllocated : 0;
+  size_t capacity = getCapacity(), used = getUsedBytes(), highest = getHighestAllocated();
+  size_t freeMemory = capacity > used ? capacity - used : 0;
+  size_t lowestFree = capacity > highest ? capacity - highest : 0;
   TAV_LOG_AT(" --- Simple Heap --- ");
   TAV_LOG_AT("%s", "");
-  TAV_LOG_AT("Number of Allocations: %u", m_allocationCount);
-  TAV_LOG_AT("Allocated Memory: %zu", m_allocatedBytes);
+  TAV_LOG_AT("Number of Allocations: %u", getAllocationCount());
+  TAV_LOG_AT("Allocated Memory: %zu", used);
   TAV_LOG_AT("Free Memory: %zu", freeMemory);
   TAV_LOG_AT("Largest Free Chunk: %zu", m_largestFreeChunk);
-  TAV_LOG_AT("Size: %zu", m_capacity);
+  TAV_LOG_AT("Size: %zu", capacity);
   TAV_LOG_AT("Fragmentation: %u %%", static_cast<unsigned>(m_fragmentation));
   TAV_LOG_AT("%s", "");
-  TAV_LOG_AT("Highest Allocated Memory: %zu", m_highestAllocated);
+  TAV_LOG_AT("Highest Allocated Memory: %zu", highest);
   TAV_LOG_AT("Lowest Free Memory: %zu", lowestFree);
   TAV_LOG_AT("Smallest Largest Free Chunk: %zu", m_smallestLargestFreeChunk);
-  TAV_LOG_AT("Size: %zu", m_capacity);
+  TAV_LOG_AT("Size: %zu", capacity);
   TAV_LOG_AT("Greatest Fragmentation: %u %%", static_cast<unsigned>(m_greatestFragmentation));
   TAV_LOG_AT("%s", "");
   TAV_LOG_AT(" --- Simple Heap End --- ");

@@ -21,11 +21,11 @@ uint32_t unitLength(const uint16_t* units) {
 // ---- construction and assignment ----------------------------------------------------------
 
 TavWString::TavWString()
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) { setEmpty(); }
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) { setEmpty(); }
 
 // Capacity 0 over the shared terminator: nothing is ever written to it (any growth fails, as
 // the buffer is external) and nothing frees it.
-TavWString::TavWString(FixedTag) : m_uHash(0) {
+TavWString::TavWString(FixedTag) : m_hashCache(kHashKnown) {
   m_pData = const_cast<uint16_t*>(&s_terminator);
   m_uCapacity = 0;
   m_uSize = 1;
@@ -35,7 +35,7 @@ TavWString::TavWString(FixedTag) : m_uHash(0) {
 TavWString TavWString::fixedEmpty() { return TavWString(FixedTag()); }
 
 TavWString::TavWString(const char* utf8)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
   if (utf8) {
     assignUtf8(utf8, std::strlen(utf8));
   } else {
@@ -44,7 +44,7 @@ TavWString::TavWString(const char* utf8)
 }
 
 TavWString::TavWString(const char* utf8, size_t length)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
   if (utf8) {
     assignUtf8(utf8, length);
   } else {
@@ -53,7 +53,7 @@ TavWString::TavWString(const char* utf8, size_t length)
 }
 
 TavWString::TavWString(const uint16_t* units)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
   if (units) {
     assignUnits(units, unitLength(units));
   } else {
@@ -62,7 +62,7 @@ TavWString::TavWString(const uint16_t* units)
 }
 
 TavWString::TavWString(const uint16_t* units, uint32_t count)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
   if (units) {
     assignUnits(units, count);
   } else {
@@ -71,7 +71,7 @@ TavWString::TavWString(const uint16_t* units, uint32_t count)
 }
 
 TavWString::TavWString(const char16_t* units)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
   const uint16_t* u = reinterpret_cast<const uint16_t*>(units);
   if (u) {
     assignUnits(u, unitLength(u));
@@ -81,24 +81,24 @@ TavWString::TavWString(const char16_t* units)
 }
 
 TavWString::TavWString(uint16_t unit)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) { assignUnits(&unit, 1); }
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) { assignUnits(&unit, 1); }
 
 TavWString::TavWString(const TavWString& other)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
   if (other.m_uSize == 0) {
     setEmpty();
     return;
   }
   if (setSize(other.m_uSize)) {
     std::memcpy(m_pData, other.m_pData, sizeof(uint16_t) * m_uSize);
-    m_uHash = other.m_uHash;
+    copyHashFrom(other);
   } else {
     setEmpty();
   }
 }
 
 TavWString::TavWString(TavWString&& other) noexcept
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_uHash(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
   if (!other.ownsHeapBuffer()) {
     // An external buffer stays with its owner and a local one with its string: copy the units.
     if (other.m_uSize) {
@@ -121,7 +121,7 @@ TavWString& TavWString::operator=(const TavWString& other) {
   }
   if (setSize(other.m_uSize)) {
     std::memcpy(m_pData, other.m_pData, sizeof(uint16_t) * m_uSize);
-    m_uHash = other.m_uHash;
+    copyHashFrom(other);
   }
   return *this;
 }
@@ -146,7 +146,7 @@ void TavWString::takeHeapBuffer(TavWString& other) {
   m_pData = other.m_pData;
   m_uCapacity = other.m_uCapacity;
   m_uSize = other.m_uSize;
-  m_uHash = other.m_uHash;
+  copyHashFrom(other);
   m_bLocal = false;
   other.m_pData = nullptr;
   other.m_uCapacity = 0;
@@ -235,7 +235,7 @@ void TavWString::setEmpty() {
   if (m_uCapacity == 0 && m_bExternal) {
     // The fixed empty string: its one read-only unit is already the terminator.
     m_uSize = 1;
-    m_uHash = 0;
+    setKnownHash(0);
     return;
   }
   if (m_uCapacity == 0 && !m_bExternal) {
@@ -245,7 +245,7 @@ void TavWString::setEmpty() {
     m_bLocal = true;
   }
   if (setSize(1)) m_pData[0] = 0;
-  m_uHash = 0;
+  setKnownHash(0);
 }
 
 void TavWString::clear() { setEmpty(); }
@@ -300,7 +300,14 @@ uint32_t TavWString::computeHash() const {
   return hashUtf16AsUtf8UpToZero(m_pData, m_uSize);
 }
 
-uint32_t hashWString(const TavWString& string) { return string.computeHash(); }
+// Two threads that fill the cache at once store the same word.
+uint32_t TavWString::fillHash() const {
+  uint32_t hash = computeHash();
+  m_hashCache.store(kHashKnown | hash, std::memory_order_relaxed);
+  return hash;
+}
+
+uint32_t hashWString(const TavWString& string) { return string.getHash(); }
 
 // ---- comparison ----------------------------------------------------------------------------
 
@@ -318,7 +325,9 @@ int32_t TavWString::compare(const TavWString& other) const {
 
 bool TavWString::operator==(const TavWString& other) const {
   if (m_uSize != other.m_uSize) return false;
-  if (m_uHash != other.m_uHash) return false;
+  // Hashes decide only when both are known: computing one costs more than comparing the units.
+  uint64_t a = m_hashCache.load(std::memory_order_relaxed), b = other.m_hashCache.load(std::memory_order_relaxed);
+  if ((a & b & kHashKnown) && a != b) return false;
   return m_uSize == 0 || std::memcmp(m_pData, other.m_pData, sizeof(uint16_t) * m_uSize) == 0;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,10 +9,18 @@
 class Serializer;
 
 // The engine's string: UTF-16 code units with a terminating 0 unit, in a serialisable array of
-// 16-bit values, and a cached 32-bit hash of the content (hashWString) refreshed after every
-// change. The array's size counts the terminator, so length() is size - 1.
+// 16-bit values, and a cached 32-bit hash of the content (hashWString). The array's size counts
+// the terminator, so length() is size - 1.
 //
-// Equality decides on size and hash first, then compares the units. Ordering compares the units
+// The hash is computed when it is first read after a change (getHash), not by the change
+// itself: building or editing a string costs no hashing, and a string whose hash is never asked
+// for is never hashed. A change marks the cache stale; code that writes units through the
+// array's element access ends with updateHash, which does the same. The cache is one atomic word
+// (value and a "known" bit), so several threads may read (and fill) the hash of a string that no
+// thread changes meanwhile without a data race: each computes the same value.
+//
+// Equality decides on size first, then on the hashes when both are already known (a shortcut
+// for inequality only), then compares the units. Ordering compares the units
 // as unsigned 16-bit values (a proper prefix is less); the hash never decides an ordering, so two
 // different strings never count as the same map key.
 //
@@ -71,12 +80,17 @@ public:
   // The unit at index, or 0 past the end.
   uint16_t charAt(uint32_t index) const { return index < m_uSize ? m_pData[index] : 0; }
   const uint16_t* units() const { return m_pData ? m_pData : &s_terminator; }
-  uint32_t getHash() const { return m_uHash; }
+  // The cached hash, computed on the first read after a change.
+  uint32_t getHash() const {
+    uint64_t cache = m_hashCache.load(std::memory_order_relaxed);
+    return (cache & kHashKnown) ? static_cast<uint32_t>(cache) : fillHash();
+  }
   // Copies at most max units (never past the length) and terminates: the buffer holds max + 1.
   void copyTo(uint16_t* destination, uint32_t max) const;
 
   uint32_t computeHash() const;
-  void updateHash() { m_uHash = computeHash(); }
+  // Marks the cached hash stale after the units were changed: the next getHash computes it.
+  void updateHash() { m_hashCache.store(0, std::memory_order_relaxed); }
 
   // Comparison. compare gives -1, 0 or 1 by the units.
   int32_t compare(const TavWString& other) const;
@@ -152,14 +166,22 @@ private:
   bool ownsHeapBuffer() const;
   void takeHeapBuffer(TavWString& other);
 
-  uint32_t m_uHash;
+  // The hash cache: bit 32 set when the low 32 bits hold the hash of the current units.
+  static constexpr uint64_t kHashKnown = uint64_t(1) << 32;
+  uint32_t fillHash() const;
+  void setKnownHash(uint32_t hash) { m_hashCache.store(kHashKnown | hash, std::memory_order_relaxed); }
+  void copyHashFrom(const TavWString& other) {
+    m_hashCache.store(other.m_hashCache.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+
+  mutable std::atomic<uint64_t> m_hashCache;
   uint16_t m_aLocal[kLocalUnits];
 };
 
 TavWString operator+(const char* utf8, const TavWString& string);
 TavWString operator+(float value, const TavWString& string);
 
-// hashString of the UTF-8 form of the text (up to its first 0 unit), computed from the units.
+// hashString of the UTF-8 form of the text (up to its first 0 unit): the string's cached hash.
 uint32_t hashWString(const TavWString& string);
 
 // A TavWString from a C string; asKey gives its argument back (applied to keys before lookups).

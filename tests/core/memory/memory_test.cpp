@@ -10,6 +10,7 @@
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/memory/Memory.h"
+#include "engine/core/memory/HeapShards.h"
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/memory/SimpleHeap.h"
 #include "tests/support/AssertCapture.h"
@@ -306,4 +307,118 @@ TEST(MemoryCore, SystemAllocationRunsWithoutTheHeapLock) {
   EXPECT_TRUE(g_lockFreeDuringSystemCall.load());
   EXPECT_EQ(delta(total(kHeapAudio), before), 1);
   memoryFree(p);
+}
+
+namespace {
+size_t usedBytes(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getUsedBytes(); }
+
+// Every heap but General, which the threads' own bookkeeping (std::thread's state) uses.
+constexpr int32_t kQuietHeaps[] = {kHeapGraphics, kHeapAudio, kHeapUI, kHeapDatabase, kHeapScript, kHeapSlowGfx};
+constexpr int kQuietHeapCount = 6;
+}  // namespace
+
+// Each thread counts on its own shard: the heaps' figures are the sums of what every thread
+// allocated, per heap, in counts and in bytes, and the frees are all counted against the first
+// heap.
+TEST(MemoryCore, ShardedCountsAddUpPerHeapAcrossEightThreads) {
+  ASSERT_TRUE(MemoryCore::init());
+  constexpr int kThreads = 8;
+  constexpr int kBlocks = 500;
+  uint32_t totalBefore[kHeapCount], liveBefore[kHeapCount];
+  size_t bytesBefore[kHeapCount];
+  for (int32_t h = 0; h < kHeapCount; ++h) {
+    totalBefore[h] = total(h);
+    liveBefore[h] = live(h);
+    bytesBefore[h] = usedBytes(h);
+  }
+  std::vector<std::vector<void*>> blocks(kThreads);
+  for (auto& b : blocks) b.reserve(kBlocks);
+  uint32_t madeIn[kHeapCount] = {};
+  size_t bytesIn[kHeapCount] = {};
+  // What each thread will allocate, worked out beforehand: thread t uses two heaps in turn.
+  auto heapOf = [](int t, int i) { return kQuietHeaps[(t + (i & 1)) % kQuietHeapCount]; };
+  auto sizeOf = [](int t, int i) { return static_cast<size_t>(1 + (i * 53 + t * 7) % 700); };
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kBlocks; ++i) {
+      int32_t h = heapOf(t, i);
+      ++madeIn[h];
+      bytesIn[h] += MemoryCore::getSimpleHeap(h)->roundedSize(sizeOf(t, i));
+    }
+  }
+  {
+    // A reader adds the shards up while the threads count: the figures it sees only grow.
+    std::atomic<bool> done{false};
+    std::atomic<int> shrank{0};
+    std::thread reader([&done, &shrank] {
+      uint32_t lastTotal = total(kHeapAudio);
+      size_t lastBytes = usedBytes(kHeapAudio);
+      while (!done.load()) {
+        uint32_t t = total(kHeapAudio);
+        size_t b = usedBytes(kHeapAudio);
+        if (delta(t, lastTotal) < 0 || b < lastBytes) ++shrank;
+        lastTotal = t;
+        lastBytes = b;
+        std::this_thread::yield();
+      }
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([t, &blocks, heapOf, sizeOf] {
+        for (int i = 0; i < kBlocks; ++i) blocks[t].push_back(memoryAllocate(sizeOf(t, i), 4, heapOf(t, i)));
+      });
+    }
+    for (auto& th : threads) th.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(shrank.load(), 0);
+  }
+  for (int32_t h : kQuietHeaps) {
+    SCOPED_TRACE(MemoryCore::getHeapName(h));
+    EXPECT_EQ(delta(total(h), totalBefore[h]), static_cast<int32_t>(madeIn[h]));
+    EXPECT_EQ(usedBytes(h) - bytesBefore[h], bytesIn[h]);
+    EXPECT_GE(MemoryCore::getSimpleHeap(h)->getHighestAllocated(), usedBytes(h));
+    // The first heap also took the frees of the threads' own bookkeeping.
+    if (h != kHeapGraphics) {
+      EXPECT_EQ(delta(live(h), liveBefore[h]), static_cast<int32_t>(madeIn[h]));
+    }
+  }
+  uint32_t firstLive = live(kHeapGraphics);
+  size_t freed = 0;
+  for (auto& b : blocks) {
+    for (void* p : b) memoryFree(p);
+    freed += b.size();
+  }
+  EXPECT_EQ(delta(live(kHeapGraphics), firstLive), -static_cast<int32_t>(freed));
+}
+
+// A thread that ends hands its shard back with its counts: blocks it left live stay counted,
+// another thread frees them, and later threads reuse the shard instead of making new ones.
+TEST(MemoryCore, ThreadThatEndsKeepsItsLiveAllocationsCounted) {
+  ASSERT_TRUE(MemoryCore::init());
+  constexpr int kBlocks = 40;
+  uint32_t liveBefore = live(kHeapAudio), totalBefore = total(kHeapAudio);
+  size_t bytesBefore = usedBytes(kHeapAudio);
+  std::vector<void*> left;
+  left.reserve(kBlocks);
+  std::thread([&left] {
+    for (int i = 0; i < kBlocks; ++i) left.push_back(memoryAllocate(100, 4, kHeapAudio));
+  }).join();
+  EXPECT_EQ(delta(live(kHeapAudio), liveBefore), kBlocks);
+  EXPECT_EQ(delta(total(kHeapAudio), totalBefore), kBlocks);
+  EXPECT_EQ(usedBytes(kHeapAudio) - bytesBefore, kBlocks * MemoryCore::getSimpleHeap(kHeapAudio)->roundedSize(100));
+
+  size_t shards = HeapShard::shardCount();
+  int32_t firstLiveDelta = 0;
+  std::thread([&left, &firstLiveDelta] {
+    uint32_t firstLive = live(kHeapGraphics);
+    for (void* p : left) memoryFree(p);
+    firstLiveDelta = delta(live(kHeapGraphics), firstLive);
+  }).join();
+  // Frees made on a shard (one handed back by now) count against the first heap.
+  EXPECT_EQ(firstLiveDelta, -kBlocks);
+  EXPECT_EQ(delta(live(kHeapAudio), liveBefore), kBlocks) << "frees are not counted in the heap that allocated";
+  for (int round = 0; round < 20; ++round) {
+    std::thread([] { memoryFree(memoryAllocate(16, 4, kHeapUI)); }).join();
+  }
+  EXPECT_LE(HeapShard::shardCount(), shards + 1) << "ended threads' shards are reused";
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/object/TavObject.h"
@@ -384,4 +386,94 @@ TEST(WString, FixedEmptyStaysEmptyWhenCleared) {
   EXPECT_EQ(fixed.getHash(), 0u);
   EXPECT_EQ(fixed, TavWString());
   EXPECT_EQ(TavWString::fixedEmpty().units()[0], 0);
+}
+
+// The hash is computed on demand: after every kind of change, a hash read (with the old one
+// already cached) equals the hash of a freshly built equal string, and equality with that
+// string holds whether the hashes are known or not.
+TEST(WString, HashReadAfterEachChangeMatchesAFreshString) {
+  struct Change {
+    const char* name;
+    void (*apply)(TavWString& s);
+    const char16_t* expected;
+  };
+  static uint16_t s_buffer[32];
+  const Change changes[] = {
+      {"assign UTF-8", [](TavWString& s) { s = "caf\xC3\xA9"; }, u"caf\u00E9"},
+      {"assign units", [](TavWString& s) { s = reinterpret_cast<const uint16_t*>(u"units"); }, u"units"},
+      {"assign count", [](TavWString& s) { s.assign(reinterpret_cast<const uint16_t*>(u"abcdef"), 3); }, u"abc"},
+      {"copy", [](TavWString& s) { s = TavWString("copied"); }, u"copied"},
+      {"move long", [](TavWString& s) { s = TavWString("a text longer than the local buffer"); },
+       u"a text longer than the local buffer"},
+      {"append string", [](TavWString& s) { s += TavWString("-tail"); }, u"start-tail"},
+      {"append UTF-8", [](TavWString& s) { s += "\xF0\x9F\x98\x80"; }, u"start\U0001F600"},
+      {"append float", [](TavWString& s) { s += 1.5f; }, u"start1.5"},
+      {"append self", [](TavWString& s) { s += s; }, u"startstart"},
+      {"replace", [](TavWString& s) { s.replace('t', 'T'); }, u"sTarT"},
+      {"reverse", [](TavWString& s) { s.reverse(); }, u"trats"},
+      {"clear", [](TavWString& s) { s.clear(); }, u""},
+      {"substring into", [](TavWString& s) { TavWString("xxstartxx").substring(s, 2, 5); }, u"sta"},
+      {"adopt buffer",
+       [](TavWString& s) {
+         uint16_t* b = static_cast<uint16_t*>(::operator new(8 * sizeof(uint16_t)));
+         std::memcpy(b, u"own", 3 * sizeof(uint16_t));
+         s.adoptBuffer(b, 8, 3);
+       },
+       u"own"},
+      {"use buffer", [](TavWString& s) { s.useBuffer(s_buffer, 32, reinterpret_cast<const uint16_t*>(u"lent"), 4); },
+       u"lent"},
+      {"unit written by hand",
+       [](TavWString& s) {
+         s[0] = 'S';
+         s.updateHash();
+       },
+       u"Start"},
+      {"serial read",
+       [](TavWString& s) {
+         uint8_t bytes[64] = {};
+         TavWString source("read back");
+         SerialBuffer out(bytes, sizeof bytes, true);
+         source.serialize(out);
+         SerialBuffer in(bytes, sizeof bytes, false);
+         s.serialize(in);
+       },
+       u"read back"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    TavWString s("start");
+    ASSERT_EQ(s.getHash(), hashString("start"));  // the old hash is cached before the change
+    c.apply(s);
+    const TavWString fresh(c.expected);
+    EXPECT_EQ(units(s), std::u16string(c.expected));
+    EXPECT_EQ(s, fresh) << "equality before either hash is read";
+    EXPECT_EQ(s.getHash(), hashString(utf8(fresh).c_str()));
+    EXPECT_EQ(s.getHash(), fresh.getHash());
+    EXPECT_EQ(s, fresh) << "equality with both hashes known";
+    EXPECT_NE(s, TavWString("other")) << "the cached hash still tells unequal strings apart";
+    // A copy takes the known hash with it, and stays right after its own change.
+    TavWString copy(s);
+    copy += "!";
+    EXPECT_EQ(copy.getHash(), TavWString((utf8(fresh) + "!").c_str()).getHash());
+    s.releaseBuffer();
+  }
+}
+
+// Several threads may read the hash of a string that nobody changes (ThreadSanitizer checks the
+// cache's fill).
+TEST(WString, HashReadFromSeveralThreadsAgrees) {
+  for (int round = 0; round < 20; ++round) {
+    TavWString shared("Interface/MainMenu/ButtonPlay");
+    shared += TavWString::fromInt(round);  // stale: the first reader fills the cache
+    const uint32_t expected = hashString(utf8(shared).c_str());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+      readers.emplace_back([&shared, &wrong, expected] {
+        if (shared.getHash() != expected || hashWString(shared) != expected) ++wrong;
+      });
+    }
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(wrong.load(), 0);
+  }
 }
