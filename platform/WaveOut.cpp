@@ -129,8 +129,14 @@ void takeFrames(Device& d, size_t index, int32_t* acc, size_t frames, DoneList& 
         retireThrough(d, index, h, done);
         d.current = next;
       }
-    } else if (d.loopStart) {
+    } else if (d.loopStart && next) {
       d.current = next;
+    } else if (d.loopStart) {
+      // The queue ends inside a loop that has no end header: the loop closes here, so its
+      // buffers come back and the device can drain.
+      d.loopStart = nullptr;
+      retireThrough(d, index, h, done);
+      d.current = nullptr;
     } else {
       retireThrough(d, index, h, done);
       d.current = next;

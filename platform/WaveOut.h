@@ -24,6 +24,7 @@
 // Loops: a header flagged WHDR_BEGINLOOP starts a loop that ends with the header flagged
 // WHDR_ENDLOOP (the same header or a later one) and plays dwLoops times in all; the headers of a
 // loop are reported done when its last pass ends. waveOutBreakLoop makes the current pass the last.
+// A loop whose end header has not been queued when its buffers run out ends there.
 //
 // Manual pump (tests): while the layer is in manual mode, opening a device does not open SDL
 // audio; waveOutPumpManual runs the audio callback's work on the caller's thread, so a test sees

@@ -299,6 +299,20 @@ TEST_F(WaveOutManual, LoopsRepeatAndBreakLoopEndsThem) {
   EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }
 
+// A loop without its end header ends where the queue does, so the device can still close.
+TEST_F(WaveOutManual, LoopWithoutAnEndEndsWithTheQueue) {
+  Recorder r;
+  HWAVEOUT device = openDevice(r);
+  Buffer a(1024, 1);
+  a.header.dwFlags = WHDR_BEGINLOOP;
+  a.header.dwLoops = 5;
+  queue(device, a);
+  EXPECT_EQ(pump(1024), a.samples);
+  EXPECT_EQ(r.done, std::vector<WAVEHDR*>{&a.header});
+  EXPECT_EQ(pump(1024), std::vector<int16_t>(2048, 0));
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
 TEST_F(WaveOutManual, CallsThatAreRefused) {
   Recorder r;
   HWAVEOUT device = nullptr;
