@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -398,6 +399,39 @@ TEST(WaveOutSdl, DiskDriverFileHoldsTheSamples) {
   EXPECT_EQ(first % (1024 * 2), 0u);  // whole callbacks of silence before
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin() + long(first)));
   for (size_t i = first + expected.size(); i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
+}
+
+// The mixers' lock order: SDL's audio thread holds SDL's lock around the callback, and the device
+// callback then waits for the mixer's lock; the mixer meanwhile primes its device under that
+// lock. waveOutWrite must therefore never wait for SDL's lock.
+TEST(WaveOutSdl, WriteNeverWaitsForSdlsAudioLock) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  std::mutex mixerLock;
+  std::atomic<bool> callbackWaiting{false};
+  Recorder r;
+  r.onDone = [&](HWAVEOUT, WAVEHDR*) {
+    callbackWaiting = true;
+    std::lock_guard<std::mutex> g(mixerLock);
+  };
+  HWAVEOUT device = openDevice(r);
+  ASSERT_NE(device, nullptr);
+  Buffer a(64, 1), b(64, 2), c(64, 3);
+  std::unique_lock<std::mutex> held(mixerLock);
+  queue(device, a);
+  const uint32_t start = platformGetTickCount();
+  while (!callbackWaiting && platformGetTickCount() - start < 60000) platformSleepMs(1);
+  ASSERT_TRUE(callbackWaiting);  // the audio thread now waits for the lock, inside SDL's
+  auto writes = std::async(std::launch::async, [&] {
+    queue(device, b);
+    queue(device, c);
+  });
+  if (writes.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "waveOutWrite waited for SDL's audio lock";
+    std::abort();  // the audio thread and the writer are deadlocked
+  }
+  held.unlock();
+  ASSERT_TRUE(r.waitForDone(3));
+  closeWhenDrained(device);
 }
 
 TEST(WaveOutSdl, DummyDriverCompletesBuffers) {
