@@ -5,6 +5,56 @@
 #include "engine/audio/StreamReaderOGG.h"
 #include "fuzz/FuzzSupport.h"
 
+// Ogg pages carry a CRC, so nearly every mutation would be a page libogg drops at once. The
+// mutator below mends the CRC of every whole page after libFuzzer's own mutation, so the
+// mutations reach the Vorbis headers and packets.
+extern "C" __attribute__((weak)) size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+namespace {
+
+uint32_t oggCrc(const uint8_t* p, size_t n) {
+  static uint32_t table[256];
+  if (!table[1]) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      table[i] = r;
+    }
+  }
+  uint32_t crc = 0;
+  for (size_t i = 0; i < n; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ p[i]) & 0xFF];
+  return crc;
+}
+
+void mendPageCrcs(uint8_t* data, size_t size) {
+  size_t at = 0;
+  while (at + 27 <= size) {
+    if (data[at] != 'O' || data[at + 1] != 'g' || data[at + 2] != 'g' || data[at + 3] != 'S') {
+      ++at;
+      continue;
+    }
+    const size_t segments = data[at + 26];
+    if (at + 27 + segments > size) return;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += data[at + 27 + i];
+    const size_t length = 27 + segments + body;
+    if (at + length > size) return;
+    data[at + 22] = data[at + 23] = data[at + 24] = data[at + 25] = 0;
+    const uint32_t crc = oggCrc(data + at, length);
+    for (int i = 0; i < 4; ++i) data[at + 22 + size_t(i)] = uint8_t(crc >> (8 * i));
+    at += length;
+  }
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int /*seed*/) {
+  if (!LLVMFuzzerMutate) return size;
+  size = LLVMFuzzerMutate(data, size, maxSize);
+  mendPageCrcs(data, size);
+  return size;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
   AudioMusicStreamer::MemorySource source(data, size);
