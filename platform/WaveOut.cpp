@@ -208,7 +208,7 @@ bool openSdlAudio() {
   wanted.channels = Uint8(kWaveOutChannels);
   wanted.samples = Uint16(kWaveOutCallbackFrames);
   wanted.callback = sdlAudioCallback;
-  // A null obtained spec makes SDL convert whatever the hardware wants to this format.
+  // Without an "obtained" record SDL converts this format to whatever the hardware wants.
   if (SDL_OpenAudio(&wanted, nullptr) < 0) {
     char text[400];
     std::snprintf(text, sizeof text, "cannot open the audio device: %s", SDL_GetError());
