@@ -112,8 +112,10 @@ void ProfileManager::applyDefaults() {
   if (!root->getArray(profilesKey)) replaceMember(root, profilesKey, new JOM::ValueArray());
   JOM::Array* profiles = root->getArray(profilesKey);
   const TavWString nameKey(kNameKey), dataKey(kDataKey);
-  for (uint32_t index = 0; index < kDefaultProfileCount; ++index) {
-    while (profiles->size() < index + 1) profiles->add(new JOM::ValueObj());
+  while (profiles->size() < kDefaultProfileCount) profiles->add(new JOM::ValueObj());
+  // Profiles past the fifth get their members too, so that one chosen as the current profile
+  // keeps what is stored in it.
+  for (uint32_t index = 0; index < profiles->size(); ++index) {
     JOM::Object* profile = profiles->getObject(index);
     if (!profile) continue;  // a loaded document is shaped: every element is an object
     if (!profile->getValue(nameKey)) profile->insertValue(nameKey, new JOM::ValueString(TavWString()));

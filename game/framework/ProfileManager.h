@@ -46,7 +46,8 @@ public:
   bool save();
   // Replaces the document with a new empty one.
   void newDocument();
-  // Adds every missing root key and profile member with its default; never overwrites a value.
+  // Adds every missing root key, profiles up to five, and each profile's missing members with
+  // their defaults; never overwrites a value.
   void applyDefaults();
 
   JOM* getDocument() const { return m_pDocument; }
