@@ -27,3 +27,7 @@ State* StandinRootState::create() {
   requestFullScreen(profile->getFullscreen() > 0.5f);
   return state;
 }
+
+StandinRootState::~StandinRootState() {
+  if (ProfileManager* profile = ProfileManager::peekInstance()) profile->save();
+}

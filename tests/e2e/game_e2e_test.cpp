@@ -350,6 +350,12 @@ TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
   EXPECT_FALSE(game.find("class", "TAVVELKORBACKDROP", backdrop, 500));
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  // The game saved its profile at shut-down: still sealed, still windowed, now with the defaults.
+  int rc = -1;
+  std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find("\"fullscreen\":0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"musicvol\":0.5,"), std::string::npos) << text;
 }
 
 TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
@@ -369,4 +375,9 @@ TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   EXPECT_NE(slurp(game.output()).find("Profile: the profile file is ignored (the seal does not match the text)"),
             std::string::npos) << slurp(game.output());
+  // The save at shut-down replaced the bad file with the fresh document.
+  int rc = -1;
+  std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find("\"fullscreen\":1,"), std::string::npos) << text;
 }
