@@ -411,13 +411,15 @@ TEST_F(ProfileTest, SaveKilledAtAnyMomentLeavesASealedFile) {
       }
     }
     close(ready[1]);
+    // The child is killed and reaped whatever happens here, so no save loop outlives the test.
     char one = 0;
-    ASSERT_EQ(read(ready[0], &one, 1), 1);
+    const bool started = read(ready[0], &one, 1) == 1;
     close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    if (started) std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started);
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const std::string bytes = fileBytes();
