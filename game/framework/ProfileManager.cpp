@@ -69,7 +69,8 @@ bool ProfileManager::loadFromBytes(const void* bytes, size_t size) {
   ProfileFileStatus status = readSealedProfile(bytes, size, *m_pDocument);
   if (status != ProfileFileStatus::Sealed) {
     if (status != ProfileFileStatus::Missing) {
-      logMessage("Profile: the profile file is ignored (%s); starting fresh", describeProfileFileStatus(status));
+      logMessage("WARNING: Profile: the profile file is ignored (%s); starting fresh",
+                 describeProfileFileStatus(status));
     }
     newDocument();
   }
@@ -212,7 +213,9 @@ bool ProfileManager::getBool(const TavWString& key) {
   return data && data->getBool(key);
 }
 
-void ProfileManager::setBool(const TavWString& key, bool value) { replaceMember(getData(), key, new JOM::Value(value)); }
+void ProfileManager::setBool(const TavWString& key, bool value) {
+  replaceMember(getData(), key, new JOM::Value(value));
+}
 
 int32_t ProfileManager::getInt(const TavWString& key) {
   JOM::Object* data = getData();

@@ -373,8 +373,8 @@ TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
   EXPECT_TRUE(game.find("class", "TAVVELKORBACKDROP", backdrop));
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
-  EXPECT_NE(slurp(game.output()).find("Profile: the profile file is ignored (the seal does not match the text)"),
-            std::string::npos) << slurp(game.output());
+  const std::string ignored = "WARNING: Profile: the profile file is ignored (the seal does not match the text)";
+  EXPECT_NE(slurp(game.output()).find(ignored), std::string::npos) << slurp(game.output());
   // The save at shut-down replaced the bad file with the fresh document.
   int rc = -1;
   std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);

@@ -144,7 +144,9 @@ TEST_F(ProfileTest, MissingOptionIsAddedAndEveryOtherValueKept) {
 
 TEST_F(ProfileTest, SixProfilesAreKept) {
   std::string text = "{\"curprofile\":5,\"profiles\":[";
-  for (int i = 0; i < 6; ++i) text += std::string(i ? "," : "") + "{\"data\":{},\"name\":\"P" + std::to_string(i) + "\"}";
+  for (int i = 0; i < 6; ++i) {
+    text += std::string(i ? "," : "") + "{\"data\":{},\"name\":\"P" + std::to_string(i) + "\"}";
+  }
   text += "]}";
   writeFile(sealed(text));
   ProfileManager* pm = reopen();
@@ -169,7 +171,9 @@ TEST_F(ProfileTest, CurrentProfileIndexStaysInsideTheProfiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + " of " + std::to_string(c.profiles));
     std::string text = "{\"curprofile\":" + std::string(c.stored) + ",\"profiles\":[";
-    for (int i = 0; i < c.profiles; ++i) text += std::string(i ? "," : "") + "{\"name\":\"P" + std::to_string(i) + "\"}";
+    for (int i = 0; i < c.profiles; ++i) {
+      text += std::string(i ? "," : "") + "{\"name\":\"P" + std::to_string(i) + "\"}";
+    }
     text += "]}";
     writeFile(sealed(text));
     ProfileManager* pm = reopen();

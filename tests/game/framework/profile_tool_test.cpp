@@ -9,7 +9,8 @@
 
 TEST_F(ProfileTest, ToolSealsWhatTheGameLoadsAndReadsWhatTheGameSaves) {
   // Sealed by the tool, loaded by the game.
-  m_dir.write("in.json", "{ \"fullscreen\": 0, \"profiles\": [ {\"name\": \"Ann\", \"data\": {\"x.seed\": 16777215}} ] }\n");
+  m_dir.write("in.json",
+              "{ \"fullscreen\": 0, \"profiles\": [ {\"name\": \"Ann\", \"data\": {\"x.seed\": 16777215}} ] }\n");
   ToolResult r = runTavtool({"profile", "seal", m_dir.file("in.json"), profilePath()});
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
   const std::string text = "{\"fullscreen\":0,\"profiles\":[{\"data\":{\"x.seed\":16777215},\"name\":\"Ann\"}]}";
