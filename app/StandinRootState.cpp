@@ -2,17 +2,12 @@
 
 #include "app/ShellAudio.h"
 #include "engine/kernel/ShellServices.h"
+#include "game/framework/ProfileManager.h"
 
 namespace {
 RootStateFactory g_factory = nullptr;
 CommonModuleStartup g_commonStartup = nullptr;
 bool g_commonStarted = false;
-
-// The profile's defaults for the options the root state applies.
-constexpr float kMusicVolume = 0.5f;
-constexpr float kEffectsVolume = 0.5f;
-constexpr float kGamma = 0.5f;
-constexpr float kFullScreen = 1.0f;
 }  // namespace
 
 void setRootStateFactory(RootStateFactory factory) { g_factory = factory; }
@@ -25,8 +20,14 @@ State* StandinRootState::create() {
     if (g_commonStartup) g_commonStartup();
   }
   State* state = new StandinRootState();
-  shellAudio().setVolumes(kMusicVolume, kEffectsVolume);
-  setDisplayGamma(2.0f * kGamma - 1.0f);
-  requestFullScreen(kFullScreen > 0.5f);
+  // The options come from the profile store, which reads the profile file on first use.
+  ProfileManager* profile = ProfileManager::getInstance();
+  shellAudio().setVolumes(profile->getMusicVolume(), profile->getSfxVolume());
+  setDisplayGamma(2.0f * profile->getGamma() - 1.0f);
+  requestFullScreen(profile->getFullscreen() > 0.5f);
   return state;
+}
+
+StandinRootState::~StandinRootState() {
+  if (ProfileManager* profile = ProfileManager::peekInstance()) profile->save();
 }

@@ -3,14 +3,17 @@
 
 // STAND-IN for the game framework's RootState until it lands: built the way RootState::create
 // builds the real one, as far as the shell can see. Its first creation runs the common module
-// (the XML root tags and the "Common" package); every creation applies the default options
-// (music and effect volumes 0.5, gamma 0.5, full screen on) to the audio manager, the display
-// and the shell's full-screen request. It loads nothing and never reports loading.
+// (the XML root tags and the "Common" package); every creation applies the options of the profile
+// store (music and effect volumes, gamma, full screen; their defaults when no sealed profile file
+// exists) to the audio manager, the display and the shell's full-screen request. Like every game
+// screen it writes the profile file when it is destroyed (at shut-down). It loads nothing and
+// never reports loading.
 class StandinRootState : public State {
 public:
   TAV_CLASS_NAME(RootState)
 
   static State* create();
+  ~StandinRootState() override;
 
   void enter() override {}
   void suspend(bool) override {}

@@ -118,7 +118,10 @@ public:
 class EFSFile : public IOFileImplementation {
 public:
   EFSFile(MountedEFS* mount, uint64_t base, uint32_t size);
-  void close() override { m_pMount = nullptr; }
+  bool close() override {
+    m_pMount = nullptr;
+    return true;
+  }
   size_t read(size_t size, void* buffer) override;
   size_t write(size_t, const void*) override { return 0; }
   bool seek(uint8_t origin, int64_t offset) override;

@@ -76,11 +76,19 @@ bool nativeReadPath(const TavWString& native, bool withUser, TavWString& out) {
   return true;
 }
 
+FileFaultHook g_faultHook = nullptr;
+
+bool injectedFault(FileOperation operation, const TavWString& path) {
+  return g_faultHook && g_faultHook(operation, path);
+}
+
 }  // namespace
+
+void setFileFaultHook(FileFaultHook hook) { g_faultHook = hook; }
 
 // ---- IOFile ----
 
-IOFile::IOFile() : m_pIO(nullptr), m_bOpen(false), m_bClosed(false) {}
+IOFile::IOFile() : m_pIO(nullptr), m_bOpen(false), m_bClosed(false), m_bWriting(false) {}
 
 IOFile::~IOFile() {
   if (m_bOpen && !m_bClosed && m_pIO) m_pIO->close();
@@ -94,10 +102,12 @@ IOFile& IOFile::operator=(IOFile&& other) {
   m_pIO = other.m_pIO;
   m_bOpen = other.m_bOpen;
   m_bClosed = other.m_bClosed;
+  m_bWriting = other.m_bWriting;
   m_path = other.m_path;
   other.m_pIO = nullptr;
   other.m_bOpen = false;
   other.m_bClosed = false;
+  other.m_bWriting = false;
   other.m_path = TavWString();
   return *this;
 }
@@ -108,10 +118,12 @@ bool IOFile::open(const TavWString& path, uint8_t mode) {
   m_pIO = nullptr;
   m_bOpen = false;
   m_bClosed = false;
+  m_bWriting = mode != kFileModeRead;
 
   SetHeap heap(kHeapGeneral);
   m_path = path;
   TavWString native = toNativePath(path);
+  if (m_bWriting && injectedFault(FileOperation::OpenForWriting, path)) return false;
   if (mode == kFileModeRead) m_pIO = openArchiveMember(native, mode);
   if (!m_pIO) {
     if (mode != kFileModeRead) {
@@ -126,11 +138,19 @@ bool IOFile::open(const TavWString& path, uint8_t mode) {
   return m_bOpen;
 }
 
-void IOFile::close() {
-  if (!m_bOpen || m_bClosed) return;
-  if (!TAV_ASSERT(m_pIO!= NULL)) return;
+bool IOFile::close() {
+  if (!m_bOpen || m_bClosed) return false;
+  if (!TAV_ASSERT(m_pIO!= NULL)) return false;
   m_bClosed = true;
-  m_pIO->close();
+  bool ok = m_pIO->close();
+  if (m_bWriting && injectedFault(FileOperation::Close, m_path)) ok = false;
+  return ok;
+}
+
+bool IOFile::flush() {
+  if (!m_bOpen || m_bClosed || !m_pIO) return false;
+  if (injectedFault(FileOperation::Flush, m_path)) return false;
+  return m_pIO->flush();
 }
 
 bool IOFile::checkUsable() {
@@ -145,12 +165,12 @@ size_t IOFile::read(size_t size, void* buffer) { return checkUsable() ? m_pIO->r
 bool IOFile::readExact(size_t size, void* buffer) {
   return checkUsable() && m_pIO->readExact(size, buffer);
 }
-size_t IOFile::write(size_t size, const void* buffer) {
-  return checkUsable() ? m_pIO->write(size, buffer) : 0;
-}
-size_t IOFile::writeU8(uint8_t value) { return checkUsable() ? m_pIO->writeU8(value) : 0; }
-size_t IOFile::writeU16(uint16_t value) { return checkUsable() ? m_pIO->writeU16(value) : 0; }
-size_t IOFile::writeU32(uint32_t value) { return checkUsable() ? m_pIO->writeU32(value) : 0; }
+bool IOFile::checkWritable() { return checkUsable() && !injectedFault(FileOperation::Write, m_path); }
+
+size_t IOFile::write(size_t size, const void* buffer) { return checkWritable() ? m_pIO->write(size, buffer) : 0; }
+size_t IOFile::writeU8(uint8_t value) { return checkWritable() ? m_pIO->writeU8(value) : 0; }
+size_t IOFile::writeU16(uint16_t value) { return checkWritable() ? m_pIO->writeU16(value) : 0; }
+size_t IOFile::writeU32(uint32_t value) { return checkWritable() ? m_pIO->writeU32(value) : 0; }
 bool IOFile::seek(uint8_t origin, int64_t offset) {
   return checkUsable() && m_pIO->seek(origin, offset);
 }
@@ -246,10 +266,21 @@ void* readWholeFile(const TavWString& path, size_t& outSize) {
 }
 
 bool renameFile(const TavWString& from, const TavWString& to) {
+  if (injectedFault(FileOperation::Rename, from)) return false;
   IOFile file;
   if (!file.open(from, kFileModeRead)) return false;
   file.close();
   return file.m_pIO && file.m_pIO->rename(from, to);
+}
+
+bool removeFile(const TavWString& path) {
+  if (injectedFault(FileOperation::Remove, path)) return false;
+  return removeNativeFile(toNativePath(path));
+}
+
+bool syncFolder(const TavWString& folder) {
+  if (injectedFault(FileOperation::SyncFolder, folder)) return false;
+  return syncNativeFolder(toNativePath(folder));
 }
 
 TavWString getFileExtension(const TavWString& path) {

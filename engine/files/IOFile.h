@@ -17,7 +17,12 @@ public:
 
   // Mode: kFileModeRead, kFileModeWrite, kFileModeReadWrite or kFileModeAppend.
   bool open(const TavWString& path, uint8_t mode);
-  void close();
+  // Ends the file. True when it was open and everything written reached the file; a buffered
+  // write that fails only now (a full disk) gives false. The file is closed either way.
+  bool close();
+  // Hands what was written to the storage device (fflush, then fsync); false when it could not
+  // be made durable or the file is not open.
+  bool flush();
   bool isOpen() const { return m_bOpen; }
 
   size_t read(size_t size, void* buffer);
@@ -37,12 +42,31 @@ private:
   friend bool renameFile(const TavWString& from, const TavWString& to);
   // Reports "File is not open" or a missing implementation; true when the file can be used.
   bool checkUsable();
+  // checkUsable, and no injected write fault.
+  bool checkWritable();
 
   IOFileImplementation* m_pIO;
   bool m_bOpen;
   bool m_bClosed;
+  bool m_bWriting;  // opened in a mode that writes
   TavWString m_path;
 };
+
+// Test seam: a hook that may fail file operations before they reach the back end, so that tests
+// can show what a full disk or a failed rename does to the code above. The hook sees the
+// operation and the path it works on; true fails it (a failed close still closes the file).
+// Reads are never offered to it. Null removes the hook.
+enum class FileOperation : uint8_t {
+  OpenForWriting,  // IOFile::open in a mode other than kFileModeRead
+  Write,           // IOFile::write and the writeUN calls
+  Flush,           // IOFile::flush
+  Close,           // IOFile::close of a file opened for writing
+  Rename,          // renameFile (the path is the source)
+  Remove,          // removeFile
+  SyncFolder       // syncFolder
+};
+using FileFaultHook = bool (*)(FileOperation operation, const TavWString& path);
+void setFileFaultHook(FileFaultHook hook);
 
 // A folder of a mounted archive or of the native file system.
 class IODir {
@@ -77,6 +101,12 @@ void* readWholeFile(const TavWString& path, size_t& outSize);
 // Opens from for reading and asks its back end to move from to to (paths as passed); archive
 // members refuse. True when the file was moved.
 bool renameFile(const TavWString& from, const TavWString& to);
+// Deletes a native file (archive members cannot be deleted); true when it is gone, also when it
+// never existed.
+bool removeFile(const TavWString& path);
+// Flushes the entries of a native folder to the disk, so that a file renamed into it stays
+// renamed after a power cut; true on success.
+bool syncFolder(const TavWString& folder);
 // The text after the last "." of the path; empty when a "/" comes after it, when there is no
 // ".", or when the only "." is the first character.
 TavWString getFileExtension(const TavWString& path);

@@ -1,8 +1,10 @@
 #include "engine/files/IOFileImpNative.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,11 +101,11 @@ FILE* openStream(const char* path, uint8_t mode) {
 
 IOFileImpNative::~IOFileImpNative() { close(); }
 
-void IOFileImpNative::close() {
-  if (m_pStream) {
-    std::fclose(m_pStream);
-    m_pStream = nullptr;
-  }
+bool IOFileImpNative::close() {
+  if (!m_pStream) return true;
+  bool ok = std::fclose(m_pStream) == 0;
+  m_pStream = nullptr;
+  return ok;
 }
 
 size_t IOFileImpNative::read(size_t size, void* buffer) {
@@ -114,6 +116,12 @@ size_t IOFileImpNative::read(size_t size, void* buffer) {
 size_t IOFileImpNative::write(size_t size, const void* data) {
   if (!m_pStream || size == 0) return 0;
   return std::fwrite(data, 1, size, m_pStream);
+}
+
+bool IOFileImpNative::flush() {
+  if (!m_pStream) return false;
+  if (std::fflush(m_pStream) != 0) return false;
+  return ::fsync(::fileno(m_pStream)) == 0;
 }
 
 bool IOFileImpNative::seek(uint8_t origin, int64_t offset) {
@@ -267,4 +275,19 @@ IODirImplementation* openNativeDir(const TavWString& path) {
 bool renameNativeFile(const TavWString& from, const TavWString& to) {
   TavWStringToChar a(from), b(to);
   return std::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool removeNativeFile(const TavWString& path) {
+  TavWStringToChar native(path);
+  return ::unlink(native.c_str()) == 0 || errno == ENOENT;
+}
+
+bool syncNativeFolder(const TavWString& path) {
+  TavWStringToChar native(path);
+  int fd = ::open(native.byteLength() ? native.c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems cannot sync a folder (EINVAL): there is nothing more to do on them.
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return ok;
 }

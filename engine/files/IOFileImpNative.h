@@ -14,9 +14,11 @@ public:
   explicit IOFileImpNative(FILE* stream) : m_pStream(stream) {}
   ~IOFileImpNative() override;
 
-  void close() override;
+  bool close() override;
   size_t read(size_t size, void* buffer) override;
   size_t write(size_t size, const void* data) override;
+  // The C library's buffer to the kernel, then fsync to the disk.
+  bool flush() override;
   bool seek(uint8_t origin, int64_t offset) override;
   int64_t tell() override;
   bool isEOF() override;
@@ -55,3 +57,8 @@ void* readNativeFile(const TavWString& path, size_t& outSize);
 IODirImplementation* openNativeDir(const TavWString& path);
 // The C library's rename; true on success.
 bool renameNativeFile(const TavWString& from, const TavWString& to);
+// Deletes a native file; true when it is gone (also when it never existed).
+bool removeNativeFile(const TavWString& path);
+// Flushes a folder's entries (a rename or a new file in it) to the disk; true on success, and on
+// file systems that cannot sync a folder at all.
+bool syncNativeFolder(const TavWString& path);

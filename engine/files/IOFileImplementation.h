@@ -26,10 +26,15 @@ using TavPathList = TavList<TavWString>;
 class IOFileImplementation {
 public:
   virtual ~IOFileImplementation() {}
-  virtual void close() = 0;
+  // Ends the file; false when what was written could not be finished (a buffered write that
+  // never reached the file). The file is closed either way.
+  virtual bool close() = 0;
   // Bytes actually transferred.
   virtual size_t read(size_t size, void* buffer) = 0;
   virtual size_t write(size_t size, const void* data) = 0;
+  // Hands everything written so far to the storage device; false when it cannot be made
+  // durable. Back ends that hold nothing unwritten have nothing to do.
+  virtual bool flush() { return true; }
   // Machine order (little-endian).
   virtual size_t writeU8(uint8_t value) { return write(1, &value); }
   virtual size_t writeU16(uint16_t value) { return write(2, &value); }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -120,7 +121,9 @@ struct WindowInfo {
 // The game running on an X server, with its test switches and its own user folders.
 class Game {
 public:
-  Game(const XServer& x, std::vector<std::string> env = {}) : m_display(x.display()) {
+  // prepare, when given, runs before the game starts (files in the user folders, ...).
+  Game(const XServer& x, std::vector<std::string> env = {}, const std::function<void(const Game&)>& prepare = {})
+      : m_display(x.display()) {
     m_env = {"DISPLAY=" + m_display,
              "LIBGL_ALWAYS_SOFTWARE=1",
              "SDL_VIDEODRIVER=x11",
@@ -133,6 +136,7 @@ public:
              "TAV_TEST_FRAME_FILE=" + frameFile()};
     for (std::string& e : env) m_env.push_back(e);
     m_tmp.mkdirs("gamedata");
+    if (prepare) prepare(*this);
     m_pid = spawn({TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
   }
   ~Game() {
@@ -145,6 +149,8 @@ public:
   std::string inputLog() const { return m_tmp.file("input.log"); }
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
   std::string output() const { return m_tmp.file("output.txt"); }
+  // The profile file the game reads from its user folder.
+  std::string profileFile() const { return m_tmp.file("data-home/Velkor Games/WendrickVN.per"); }
   const TempDir& tmp() const { return m_tmp; }
 
   // Runs a tool on the game's display; its standard output.
@@ -312,4 +318,66 @@ TEST(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
   EXPECT_TRUE(game.waitFrames(stopped + 3)) << stopped;
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  std::string sealOutput;
+  int sealExit = -1;
+  Game game(x, {}, [&](const Game& g) {
+    // A profile sealed with the data makers' tool, in the game's user folder.
+    g.tmp().write("profile.json", "{\"fullscreen\":0}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    sealOutput = g.tmp().file("seal.txt");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      sealOutput.c_str());
+    sealExit = pid > 0 ? waitExit(pid, 30000) : -1;
+  });
+  ASSERT_EQ(sealExit, 0) << slurp(sealOutput);
+  // The shell starts full screen; the root state's option switches to the window, which is then
+  // centred on the desktop.
+  WindowInfo w;
+  bool windowed = false;
+  auto end = Clock::now() + std::chrono::seconds(30);
+  while (!windowed && Clock::now() < end) {
+    windowed = game.find("name", kTitle, w) && w.width == 1024 && w.height == 768 && w.x == (1280 - 1024) / 2 &&
+               w.y == (1024 - 768) / 2;
+    if (!windowed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(windowed) << w.width << "x" << w.height << " at " << w.x << "," << w.y << "\n" << slurp(game.output());
+  WindowInfo backdrop;
+  EXPECT_FALSE(game.find("class", "TAVVELKORBACKDROP", backdrop, 500));
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  // The game saved its profile at shut-down: still sealed, still windowed, now with the defaults.
+  int rc = -1;
+  std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find("\"fullscreen\":0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"musicvol\":0.5,"), std::string::npos) << text;
+}
+
+TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    // {"fullscreen":0} with a seal that is not its own: the game must not believe it.
+    g.tmp().write("data-home/Velkor Games/WendrickVN.per", "{\"fullscreen\":0}0123456789ABCDEF0123456789ABCDEF");
+  });
+  ASSERT_TRUE(game.waitFrames(10)) << slurp(game.output());  // long past the root state's options
+  WindowInfo w, backdrop;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  EXPECT_EQ(w.width, 1280);
+  EXPECT_EQ(w.height, 960);
+  EXPECT_TRUE(game.find("class", "TAVVELKORBACKDROP", backdrop));
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  const std::string ignored = "WARNING: Profile: the profile file is ignored (the seal does not match the text)";
+  EXPECT_NE(slurp(game.output()).find(ignored), std::string::npos) << slurp(game.output());
+  // The save at shut-down replaced the bad file with the fresh document.
+  int rc = -1;
+  std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find("\"fullscreen\":1,"), std::string::npos) << text;
 }

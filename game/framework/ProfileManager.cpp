@@ -1,0 +1,262 @@
+#include "game/framework/ProfileManager.h"
+
+#include <memory>
+
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
+#include "engine/files/IOFile.h"
+#include "engine/files/ResourceManager.h"
+#include "game/framework/ProfileFile.h"
+
+const char* const ProfileManager::kMusicVolumeKey = "musicvol";
+const char* const ProfileManager::kSfxVolumeKey = "sfxvol";
+const char* const ProfileManager::kGammaKey = "gamma";
+const char* const ProfileManager::kRenderQualityKey = "renderQ";
+const char* const ProfileManager::kCursorKey = "cursor";
+const char* const ProfileManager::kFullscreenKey = "fullscreen";
+const char* const ProfileManager::kLanguageKey = "language";
+const char* const ProfileManager::kCurrentProfileKey = "curprofile";
+const char* const ProfileManager::kProfilesKey = "profiles";
+const char* const ProfileManager::kNameKey = "name";
+const char* const ProfileManager::kDataKey = "data";
+
+bool ProfileManager::s_bProfileLoaded = false;
+
+namespace {
+
+// The numeric options and their defaults, in the order they are added.
+struct OptionDefault {
+  const char* key;
+  double value;
+};
+const OptionDefault kOptionDefaults[] = {
+    {ProfileManager::kMusicVolumeKey, 0.5}, {ProfileManager::kSfxVolumeKey, 0.5},
+    {ProfileManager::kGammaKey, 0.5},       {ProfileManager::kRenderQualityKey, 1.0},
+    {ProfileManager::kCursorKey, 0.0},      {ProfileManager::kFullscreenKey, 1.0},
+};
+constexpr float kResetVolume = 0.5f;
+
+// A JOM getString result as a value: the text, or empty when there is none.
+TavWString takeText(TavWString* text) {
+  std::unique_ptr<TavWString> owned(text);
+  return owned ? *owned : TavWString();
+}
+
+}  // namespace
+
+ProfileManager::ProfileManager() : m_pDocument(new JOM()) { load(); }
+
+ProfileManager::~ProfileManager() { delete m_pDocument; }
+
+TavWString ProfileManager::getProfilePath() const {
+  ResourceManager* resources = ResourceManager::peekInstance();
+  if (!resources || resources->getUserPath().isEmptyString()) return TavWString();
+  return resources->getUserPath() + kProfileFileName;
+}
+
+bool ProfileManager::load() {
+  TavWString path = getProfilePath();
+  size_t size = 0;
+  void* bytes = path.isEmptyString() ? nullptr : readWholeFile(path, size);
+  bool loaded = loadFromBytes(bytes, size);
+  if (bytes) memoryFree(bytes);
+  return loaded;
+}
+
+bool ProfileManager::loadFromBytes(const void* bytes, size_t size) {
+  SetHeap heap(kHeapGeneral);
+  newDocument();
+  ProfileFileStatus status = readSealedProfile(bytes, size, *m_pDocument);
+  if (status != ProfileFileStatus::Sealed) {
+    if (status != ProfileFileStatus::Missing) {
+      logMessage("WARNING: Profile: the profile file is ignored (%s); starting fresh",
+                 describeProfileFileStatus(status));
+    }
+    newDocument();
+  }
+  applyDefaults();
+  s_bProfileLoaded = status == ProfileFileStatus::Sealed;
+  return s_bProfileLoaded;
+}
+
+bool ProfileManager::save() {
+  TavWString path = getProfilePath();
+  if (path.isEmptyString()) {
+    logMessage("ERROR: Profile: no user folder is known; the profile is not saved");
+    return false;
+  }
+  SetHeap heap(kHeapGeneral);
+  return writeSealedProfile(path, *getRoot());
+}
+
+void ProfileManager::newDocument() {
+  SetHeap heap(kHeapGeneral);
+  delete m_pDocument;
+  m_pDocument = new JOM();
+}
+
+void ProfileManager::applyDefaults() {
+  SetHeap heap(kHeapGeneral);
+  JOM::Object* root = getRoot();
+  if (!root) {
+    m_pDocument->setRoot(new JOM::Object());
+    root = getRoot();
+  }
+  for (const OptionDefault& option : kOptionDefaults) {
+    TavWString key(option.key);
+    if (!root->getValue(key)) root->insertValue(key, new JOM::ValueNum(option.value));
+  }
+  TavWString languageKey(kLanguageKey);
+  if (!root->getValue(languageKey)) root->insertValue(languageKey, new JOM::ValueString(TavWString()));
+
+  TavWString profilesKey(kProfilesKey);
+  if (!root->getArray(profilesKey)) replaceMember(root, profilesKey, new JOM::ValueArray());
+  JOM::Array* profiles = root->getArray(profilesKey);
+  const TavWString nameKey(kNameKey), dataKey(kDataKey);
+  while (profiles->size() < kDefaultProfileCount) profiles->add(new JOM::ValueObj());
+  // Profiles past the fifth get their members too, so that one chosen as the current profile
+  // keeps what is stored in it.
+  for (uint32_t index = 0; index < profiles->size(); ++index) {
+    JOM::Object* profile = profiles->getObject(index);
+    if (!profile) continue;  // a loaded document is shaped: every element is an object
+    if (!profile->getValue(nameKey)) profile->insertValue(nameKey, new JOM::ValueString(TavWString()));
+    if (!profile->getValue(dataKey)) profile->insertValue(dataKey, new JOM::ValueObj());
+  }
+}
+
+// ---- options ----
+
+float ProfileManager::getOption(const char* key) const { return getRoot()->getFloat(TavWString(key)); }
+
+void ProfileManager::setOption(const char* key, float value) {
+  replaceMember(getRoot(), TavWString(key), new JOM::ValueNum(static_cast<double>(value)));
+}
+
+TavWString ProfileManager::getLanguage() const { return takeText(getRoot()->getString(TavWString(kLanguageKey))); }
+
+void ProfileManager::setLanguage(const TavWString& language) {
+  replaceMember(getRoot(), TavWString(kLanguageKey), new JOM::ValueString(language));
+}
+
+// ---- profiles ----
+
+JOM::Array* ProfileManager::getProfiles() const { return getRoot()->getArray(TavWString(kProfilesKey)); }
+
+uint32_t ProfileManager::getProfileCount() const {
+  JOM::Array* profiles = getProfiles();
+  return profiles ? profiles->size() : 0;
+}
+
+int32_t ProfileManager::getCurrentProfileIndex() {
+  JOM::Object* root = getRoot();
+  TavWString key(kCurrentProfileKey);
+  if (!root->getValue(key)) root->insertValue(key, new JOM::ValueNum(0.0));
+  int32_t index = root->getInt(key);
+  const int32_t count = static_cast<int32_t>(getProfileCount());
+  int32_t clamped = index;
+  if (clamped > count - 1) clamped = count - 1;
+  if (clamped < 0) clamped = 0;
+  if (clamped != index) replaceMember(root, key, new JOM::ValueNum(static_cast<double>(clamped)));
+  return clamped;
+}
+
+void ProfileManager::setCurrentProfileIndex(int32_t index) {
+  const int32_t count = static_cast<int32_t>(getProfileCount());
+  if (index > count - 1) index = count - 1;
+  if (index < 0) index = 0;
+  replaceMember(getRoot(), TavWString(kCurrentProfileKey), new JOM::ValueNum(static_cast<double>(index)));
+}
+
+JOM::Object* ProfileManager::getCurrentProfile() {
+  int32_t index = getCurrentProfileIndex();
+  JOM::Array* profiles = getProfiles();
+  if (!profiles || static_cast<uint32_t>(index) >= profiles->size()) return nullptr;
+  return profiles->getObject(static_cast<uint32_t>(index));
+}
+
+TavWString ProfileManager::getProfileName() {
+  JOM::Object* profile = getCurrentProfile();
+  return profile ? takeText(profile->getString(TavWString(kNameKey))) : TavWString();
+}
+
+void ProfileManager::setProfileName(const TavWString& name) {
+  if (JOM::Object* profile = getCurrentProfile()) {
+    replaceMember(profile, TavWString(kNameKey), new JOM::ValueString(name));
+  }
+}
+
+JOM::Object* ProfileManager::getData() {
+  JOM::Object* profile = getCurrentProfile();
+  return profile ? profile->getObject(TavWString(kDataKey)) : nullptr;
+}
+
+void ProfileManager::resetProfile() {
+  if (JOM::Object* data = getData()) {
+    while (data->begin() != data->end()) {
+      TavWString key = data->begin()->key;
+      data->removeMember(key);
+    }
+  }
+  setProfileName(TavWString());
+  setMusicVolume(kResetVolume);
+  setSfxVolume(kResetVolume);
+}
+
+// ---- progress ----
+
+void ProfileManager::removeKey(const TavWString& key) {
+  if (JOM::Object* data = getData()) data->removeMember(key);
+}
+
+bool ProfileManager::getBool(const TavWString& key) {
+  JOM::Object* data = getData();
+  return data && data->getBool(key);
+}
+
+void ProfileManager::setBool(const TavWString& key, bool value) {
+  replaceMember(getData(), key, new JOM::Value(value));
+}
+
+int32_t ProfileManager::getInt(const TavWString& key) {
+  JOM::Object* data = getData();
+  return data ? data->getInt(key) : 0;
+}
+
+void ProfileManager::setInt(const TavWString& key, int32_t value) {
+  replaceMember(getData(), key, new JOM::ValueNum(static_cast<double>(value)));
+}
+
+TavWString ProfileManager::getString(const TavWString& key) {
+  JOM::Object* data = getData();
+  return data ? takeText(data->getString(key)) : TavWString();
+}
+
+void ProfileManager::setString(const TavWString& key, const TavWString& value) {
+  replaceMember(getData(), key, new JOM::ValueString(value));
+}
+
+int32_t ProfileManager::getStringArray(const TavWString& key, TavArray<TavWString>& out) {
+  out.clear();
+  JOM::Object* data = getData();
+  JOM::Array* values = data ? data->getArray(key) : nullptr;
+  if (!values) return 0;
+  for (uint32_t i = 0; i < values->size(); ++i) out.add(takeText(values->getString(i)));
+  return static_cast<int32_t>(out.size());
+}
+
+void ProfileManager::setStringArray(const TavWString& key, const TavArray<TavWString>& values) {
+  SetHeap heap(kHeapGeneral);
+  JOM::ValueArray* array = new JOM::ValueArray();
+  for (uint32_t i = 0; i < values.size(); ++i) array->getArray()->add(new JOM::ValueString(values[i]));
+  replaceMember(getData(), key, array);
+}
+
+void ProfileManager::replaceMember(JOM::Object* object, const TavWString& key, JOM::Value* value) {
+  if (!object) {
+    delete value;
+    return;
+  }
+  SetHeap heap(kHeapGeneral);
+  object->removeMember(key);
+  object->insertValue(key, value);
+}

@@ -1,0 +1,126 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/containers/Array.h"
+#include "engine/core/object/Singleton.h"
+#include "engine/core/text/TavWString.h"
+#include "engine/files/JOM.h"
+
+// The one profile store: everything the game remembers between runs, in one JSON document held
+// in memory and sealed into the profile file (see ProfileFile.h) whenever a screen saves.
+//
+// The root object holds the options and the profiles:
+//   "musicvol" 0.5, "sfxvol" 0.5, "gamma" 0.5, "renderQ" 1, "cursor" 0 (above 0.5 is on),
+//   "fullscreen" 1, "language" "" (numbers and the string, defaults where missing),
+//   "curprofile" (the current profile's index, created with 0 when first read),
+//   "profiles": at least five objects {"name": "" (empty: a free slot), "data": {}}; more kept.
+// A profile's "data" object is the free-form progress store of every screen, read and written
+// through the typed accessors below; every setter removes the key first, so a key never holds
+// two values. Lookups compare keys unit by unit.
+//
+// The file is read once, when getInstance first creates the store. A file that is missing,
+// unsealed, tampered with or not shaped like a profile document gives a fresh document with the
+// defaults (isProfileLoaded() false); it stays on disk until the next save replaces it. A save
+// writes a temporary file beside the profile and renames it over the old one, so a failed or
+// interrupted save keeps the old file; the failure is logged and save returns false.
+//
+// Main thread only.
+class ProfileManager : public TavSingleton<ProfileManager> {
+public:
+  ~ProfileManager();
+
+  // True when the last load found a sealed profile file that parsed (process-wide).
+  static bool isProfileLoaded() { return s_bProfileLoaded; }
+
+  // The profile file: the user folder followed by "WendrickVN.per"; empty while no user folder
+  // is known (then nothing is read or written).
+  TavWString getProfilePath() const;
+
+  // Reads and checks the profile file, fills in the defaults, sets isProfileLoaded and returns it.
+  bool load();
+  // The same over a whole file already in memory (load's work after the read).
+  bool loadFromBytes(const void* bytes, size_t size);
+  // Writes the sealed profile file; false (and a log line) when it could not be written, the old
+  // file then kept. The document is unchanged either way.
+  bool save();
+  // Replaces the document with a new empty one.
+  void newDocument();
+  // Adds every missing root key, profiles up to five, and each profile's missing members with
+  // their defaults; never overwrites a value.
+  void applyDefaults();
+
+  JOM* getDocument() const { return m_pDocument; }
+  JOM::Object* getRoot() const { return m_pDocument->getRoot(); }
+
+  // Options at the root. Getters read a number (or a string holding one; else 0).
+  float getMusicVolume() const { return getOption(kMusicVolumeKey); }
+  void setMusicVolume(float value) { setOption(kMusicVolumeKey, value); }
+  float getSfxVolume() const { return getOption(kSfxVolumeKey); }
+  void setSfxVolume(float value) { setOption(kSfxVolumeKey, value); }
+  float getGamma() const { return getOption(kGammaKey); }
+  void setGamma(float value) { setOption(kGammaKey, value); }
+  float getRenderQuality() const { return getOption(kRenderQualityKey); }
+  void setRenderQuality(float value) { setOption(kRenderQualityKey, value); }
+  float getCursor() const { return getOption(kCursorKey); }
+  void setCursor(float value) { setOption(kCursorKey, value); }
+  float getFullscreen() const { return getOption(kFullscreenKey); }
+  void setFullscreen(float value) { setOption(kFullscreenKey, value); }
+  TavWString getLanguage() const;
+  void setLanguage(const TavWString& language);
+
+  // Profiles. The index is kept inside 0 .. (number of profiles - 1): a stored index outside it
+  // (a hand-made file) is clamped when read, and written back clamped.
+  int32_t getCurrentProfileIndex();
+  void setCurrentProfileIndex(int32_t index);
+  uint32_t getProfileCount() const;
+  JOM::Object* getCurrentProfile();
+  TavWString getProfileName();
+  void setProfileName(const TavWString& name);
+  // The current profile's "data" object.
+  JOM::Object* getData();
+  // Empties the current profile's data, clears its name and sets both volumes back to 0.5.
+  void resetProfile();
+
+  // Progress in the current profile's data.
+  void removeKey(const TavWString& key);
+  bool getBool(const TavWString& key);  // true only for a JSON true
+  void setBool(const TavWString& key, bool value);
+  int32_t getInt(const TavWString& key);  // a number toward zero, a string's integer, else 0
+  void setInt(const TavWString& key, int32_t value);
+  TavWString getString(const TavWString& key);  // the plain text, empty when missing
+  void setString(const TavWString& key, const TavWString& value);
+  // Empties out, appends the text of each element of the array under key; the new size of out
+  // (0 when the key is missing or holds no array).
+  int32_t getStringArray(const TavWString& key, TavArray<TavWString>& out);
+  void setStringArray(const TavWString& key, const TavArray<TavWString>& values);
+
+  // The number of profiles a fresh document has.
+  static constexpr uint32_t kDefaultProfileCount = 5;
+
+  static const char* const kMusicVolumeKey;
+  static const char* const kSfxVolumeKey;
+  static const char* const kGammaKey;
+  static const char* const kRenderQualityKey;
+  static const char* const kCursorKey;
+  static const char* const kFullscreenKey;
+  static const char* const kLanguageKey;
+  static const char* const kCurrentProfileKey;
+  static const char* const kProfilesKey;
+  static const char* const kNameKey;
+  static const char* const kDataKey;
+
+private:
+  friend class TavSingleton<ProfileManager>;
+  ProfileManager();
+
+  float getOption(const char* key) const;
+  void setOption(const char* key, float value);
+  JOM::Array* getProfiles() const;
+  // Replaces the member key of object with value (owned from now on).
+  static void replaceMember(JOM::Object* object, const TavWString& key, JOM::Value* value);
+
+  JOM* m_pDocument;
+
+  static bool s_bProfileLoaded;
+};
