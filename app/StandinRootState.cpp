@@ -1,6 +1,8 @@
 #include "app/StandinRootState.h"
 
 #include "app/ShellAudio.h"
+#include "app/StandinSampleLayer.h"
+#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/kernel/ShellServices.h"
 
 namespace {
@@ -30,3 +32,12 @@ State* StandinRootState::create() {
   requestFullScreen(kFullScreen > 0.5f);
   return state;
 }
+
+void StandinRootState::enter() {
+  if (!m_pSampleLayer) {
+    m_pSampleLayer = new StandinSampleLayer();
+    GraphicsManager::getInstance()->addLayer(m_pSampleLayer);
+  }
+}
+
+StandinRootState::~StandinRootState() { delete m_pSampleLayer; }  // leaves the graphics lists
