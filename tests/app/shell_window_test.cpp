@@ -405,12 +405,12 @@ TEST_F(ShellTest, UnplannedEventEndsWithMinus99AfterRestoringGamma) {
 
 namespace {
 // The window pixel at (x, y), y counted from the top.
-std::vector<uint8_t> readWindowPixel(GLenum buffer, int x, int y) {
+std::vector<uint8_t> readWindowPixel(GLenum buffer, int x, int y, int windowHeight = 768) {
   uint8_t px[4] = {1, 2, 3, 4};
   glFinish();
   glReadBuffer(buffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glReadPixels(x, windowHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   return {px[0], px[1], px[2]};
 }
 }  // namespace
@@ -433,6 +433,14 @@ TEST_F(ShellTest, FramesShowTheSampleLayerAndTheErrorScreenIsOpaqueBlueInBothBuf
   EXPECT_EQ(readWindowPixel(GL_BACK, 640, 384), blue);  // whichever buffer comes back is blue too
   app->runFrame();                                     // a frame while the halt is not set draws again
   EXPECT_EQ(readWindowPixel(GL_BACK, 640, 384), sample);
+
+  // A change of display mode brings a new OpenGL context: the picture goes into it again.
+  app->m_bRequestedFullScreen = true;
+  app->runFrame();
+  ASSERT_TRUE(app->isFullScreen());
+  const int width = app->getScreenWidth(), height = app->getScreenHeight();
+  ASSERT_NE(width, 1024);
+  EXPECT_EQ(readWindowPixel(GL_BACK, width * 640 / 1024, height * 384 / 768, height), sample);
 }
 
 namespace {
