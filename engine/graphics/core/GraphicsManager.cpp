@@ -472,7 +472,7 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
 }
 
 bool GraphicsManager::hasGLExtension(const char* name) const {
-  if (!name) return false;
+  if (!name || !*name) return false;
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   if (!extensions) return false;
   const size_t length = std::strlen(name);

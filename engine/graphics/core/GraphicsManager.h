@@ -169,7 +169,8 @@ public:
                         int16_t sourceHeight, int16_t destX, int16_t destY, int16_t destWidth, int16_t destHeight,
                         const TavMatrix2D& transform, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
                         uint8_t colourBlend);
-  // Whether the driver's extension string holds the name as a whole word.
+  // Whether the driver's extension string holds the name as a whole word (a name that merely
+  // begins with an extension's name is not that extension).
   bool hasGLExtension(const char* name) const;
   // Driver quirks: the texel offset of the one-dimensional quad branch, by vendor and renderer.
   void applyGLQuirks();
