@@ -7,8 +7,9 @@ class StandinSampleLayer;
 // builds the real one, as far as the shell can see. Its first creation runs the common module
 // (the XML root tags and the "Common" package); every creation applies the default options
 // (music and effect volumes 0.5, gamma 0.5, full screen on) to the audio manager, the display
-// and the shell's full-screen request. It loads nothing and never reports loading. While it is
-// current, a sample layer stands in for the game's screens (StandinSampleLayer).
+// and the shell's full-screen request. It loads nothing and never reports loading. From when it
+// first becomes current until it goes, a sample layer stands in for the game's screens
+// (StandinSampleLayer).
 class StandinRootState : public State {
 public:
   TAV_CLASS_NAME(RootState)
