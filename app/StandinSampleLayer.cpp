@@ -2,10 +2,12 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/containers/List.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "platform/GLSurface.h"
 
@@ -18,6 +20,62 @@ TavList<StandinSampleLayer*>& liveLayers() {
 // A palette of warm and cool tiles, so neighbouring tiles always differ.
 constexpr uint8_t kPalette[6][3] = {{214, 92, 48}, {56, 142, 196}, {242, 196, 70},
                                     {92, 170, 96}, {150, 84, 172}, {232, 232, 220}};
+// Sets the viewport and a projection of width by height logical units over the window, y
+// pointing down, saving the state it changes (restoreView puts it back).
+void saveView() {
+  glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void restoreView(GraphicsManager* graphics) {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+  // The texture target went back to disabled with the enable bits: the cache must bind afresh.
+  graphics->forgetBoundTexture();
+}
+
+// The badge: the first tile and a sliding white square, rendered into its render target.
+class BadgeLayer : public GxLayer {
+public:
+  explicit BadgeLayer(GxTexture* picture) : m_pPicture(picture), m_fSeconds(0.0f) {}
+  void update(float dt) override { m_fSeconds += dt; }
+  void render() override {
+    GraphicsManager* graphics = GraphicsManager::getInstance();
+    saveView();
+    // The target's rows are stored bottom row first: y up here shows the badge upright.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, StandinSampleLayer::kBadgeSize, 0.0, StandinSampleLayer::kBadgeSize, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    const int16_t size = static_cast<int16_t>(StandinSampleLayer::kBadgeSize);
+    const int16_t tile = static_cast<int16_t>(StandinSampleLayer::kTileSize);
+    graphics->drawTexturedQuad(m_pPicture, 0, 0, tile, tile, 0, 0, size, size, TavMatrix2D(), 255, 255, 255, 255,
+                               GraphicsManager::kBlendModulate);
+    // To and fro across the badge's middle row every two seconds.
+    const float phase = std::fmod(m_fSeconds, 2.0f);
+    const float along = phase < 1.0f ? phase : 2.0f - phase;
+    const int16_t x = static_cast<int16_t>(8.0f + along * (size - 40));
+    graphics->drawTexturedQuad(m_pPicture, 80, 80, 24, 24, x, 52, -1, -1, TavMatrix2D(), 255, 255, 255, 0,
+                               GraphicsManager::kBlendAdd);
+    restoreView(graphics);
+  }
+
+private:
+  GxTexture* m_pPicture;
+  float m_fSeconds;
+};
 }  // namespace
 
 void StandinSampleLayer::tileColour(uint32_t column, uint32_t row, uint8_t rgb[3]) {
@@ -42,26 +100,35 @@ StandinSampleLayer::StandinSampleLayer()
     }
   }
   m_pTexture->upload();
+  m_pBadgeTarget = new GxRenderedTexture(kBadgeSize, kBadgeSize);
+  m_pBadge = new BadgeLayer(m_pTexture);
+  m_pBadge->setRenderTarget(0, m_pBadgeTarget);
   liveLayers().pushBack(this);
 }
 
+void StandinSampleLayer::onAdded(GraphicsManager* graphics) {
+  graphics->addLayer(m_pBadge);
+  graphics->moveLayerBelow(m_pBadge, this);
+}
+
+void StandinSampleLayer::onRemoved(GraphicsManager* graphics) { graphics->removeLayer(m_pBadge); }
+
 StandinSampleLayer::~StandinSampleLayer() {
   liveLayers().remove(this);
+  delete m_pBadge;  // leaves the graphics lists
+  delete m_pBadgeTarget;
   delete m_pTexture;
 }
 
-void StandinSampleLayer::reupload() { m_pTexture->reupload(); }
+void StandinSampleLayer::reupload() {
+  m_pTexture->reupload();
+  m_pBadgeTarget->recreate();
+}
 
 void StandinSampleLayer::render() {
   GraphicsManager* graphics = GraphicsManager::getInstance();
-  // The state this changes is put back afterwards: the layers after it, and the shell, find
-  // OpenGL as they left it.
-  glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  // The whole window shows the logical screen, y pointing down.
+  // The whole window shows the logical screen.
+  saveView();
   uint32_t width = 0, height = 0;
   platformGetGLSurfaceSize(width, height);
   glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
@@ -69,26 +136,15 @@ void StandinSampleLayer::render() {
   glLoadIdentity();
   glOrtho(0.0, GraphicsManager::getVirtualWidth(), GraphicsManager::getVirtualHeight(), 0.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   const TavMatrix2D stretch(static_cast<float>(GraphicsManager::getVirtualWidth()) / m_pTexture->getWidth(), 0.0f, 0.0f,
                             static_cast<float>(GraphicsManager::getVirtualHeight()) / m_pTexture->getHeight(), 0.0f,
                             0.0f);
   graphics->drawTexturedQuad(m_pTexture, 0, 0, -1, -1, 0, 0, -1, -1, stretch, 255, 255, 255, 255,
                              GraphicsManager::kBlendModulate);
-
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopAttrib();
-  // The texture's target went back to disabled with the enable bits: the cache must bind afresh.
-  graphics->forgetBoundTexture();
+  graphics->drawTexturedQuad(m_pBadgeTarget, 0, 0, -1, -1, kBadgeX, kBadgeY, -1, -1, TavMatrix2D(), 255, 255, 255,
+                             255, GraphicsManager::kBlendModulate);
+  restoreView(graphics);
 }
 
 void reuploadStandinSampleLayers() {

@@ -334,6 +334,9 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "40", "40"}), "214 92 48\n");        // tile (0, 0)
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "1240", "920"}), "56 142 196\n");    // tile (3, 2)
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "650", "480"}), "75 42 86\n");       // its rim, half as bright
+  // The badge over tile (1, 0), rendered into its render target each frame, shows tile (0, 0)'s
+  // colour where the main picture is blue: logical (384, 164).
+  EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "480", "205"}), "214 92 48\n");
 
   // At most 60 frames a second (a few more for the clock's granularity), however fast the
   // software renderer is.

@@ -34,6 +34,16 @@ void bindFramebuffer(GLuint name) {
 
 GxRenderedTexture::GxRenderedTexture(uint32_t width, uint32_t height)
     : GxTexture(width, height, false, false), m_uFramebufferName(0), m_iSavedFramebuffer(0) {
+  createStorage();
+}
+
+void GxRenderedTexture::recreate() {
+  m_uFramebufferName = 0;
+  m_uTextureName = 0;
+  createStorage();
+}
+
+void GxRenderedTexture::createStorage() {
   chooseFramebufferApi();
   if (haveFramebuffers()) {
     GLuint name = 0;

@@ -27,7 +27,14 @@ public:
 
   uint32_t getFramebufferName() const { return m_uFramebufferName; }
 
+  // After the OpenGL context was recreated: new texture storage and a new framebuffer. The old
+  // names belonged to the old context and are not deleted (in the new one they may name
+  // something else). The picture is gone until the next render.
+  void recreate();
+
 private:
+  void createStorage();
+
   uint32_t m_uFramebufferName;
   int32_t m_iSavedFramebuffer;
 };

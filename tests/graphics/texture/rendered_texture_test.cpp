@@ -100,3 +100,24 @@ TEST_F(RenderTargetTest, TheFrameCallsTheLayersTargetHooksAroundItsRender) {
   EXPECT_EQ(bound, 0);  // the window again
 }
 }  // namespace
+
+namespace {
+TEST_F(RenderTargetTest, ARecreatedTargetRendersInTheNewContext) {
+  GxRenderedTexture target(64, 32);
+  HalfLayer layer;
+  layer.setRenderTarget(0, &target);
+  ASSERT_TRUE(reopenWindow());
+  graphics->forgetGLState();
+  target.recreate();
+  EXPECT_TRUE(glIsTexture(target.getTextureName()));
+  graphics->addLayer(&layer);
+  graphics->renderFrame(16, false);
+  graphics->removeLayer(&layer);
+  setPixelProjection();
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  graphics->drawTexturedQuad(&target, 0, 0, -1, -1, 0, 0, -1, -1, TavMatrix2D(), 255, 255, 255, 255, 0);
+  EXPECT_EQ(readPixel(5, 5), (Pixel{255, 128, 0, 255}));
+  EXPECT_EQ(readPixel(40, 5), (Pixel{0, 0, 0, 0}));
+}
+}  // namespace
