@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/FramePacer.h"
 #include "app/SDLApp.h"
 #include "app/ShellModules.h"
 #include "app/TestHooks.h"
@@ -53,6 +54,7 @@ uint32_t runMainLoop(uint32_t maxPasses) {
   if (!app) return 0;
   uint32_t frames = 0, passes = 0;
   bool done = false;
+  FramePacer pacer;
   while (!done) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -76,6 +78,7 @@ uint32_t runMainLoop(uint32_t maxPasses) {
       afterFrameTestHooks(frames);
     }
     if (maxPasses && ++passes >= maxPasses) break;
+    pacer.waitForNextFrame();
   }
   return frames;
 }

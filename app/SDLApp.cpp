@@ -67,6 +67,7 @@ SDL_Surface* setVideoMode(uint16_t width, uint16_t height, bool fullScreen) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);  // vertical sync, where the driver offers it
   Uint32 flags = SDL_OPENGL | (fullScreen ? SDL_NOFRAME : 0);
   SDL_EnableUNICODE(1);
   if (!fullScreen) {

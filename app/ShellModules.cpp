@@ -5,8 +5,8 @@
 
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
-#include "app/StandinGraphics.h"
 #include "app/StandinRootState.h"
+#include "app/StandinSampleLayer.h"
 #include "app/TestHooks.h"
 #include "engine/core/object/CoreModule.h"
 #include "engine/core/threads/TavThread.h"
@@ -17,6 +17,7 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
 #include "engine/files/StandInGraphicsResources.h"
+#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/kernel/net/Network.h"
 #include "engine/kernel/TimerManager.h"
 #include "engine/kernel/EventManager.h"
@@ -45,11 +46,13 @@ void startShellModules() {
   initKernelModule();
   initResourceModule();
   initPlatformModule();
-  // The graphics module's registration: its resource types (stand-ins until the graphics engine
-  // comes) and the GraphicsManager (the stand-in frame), which creates the EventManager.
+  // The graphics module's registration: its resource types (stand-ins until the image and sprite
+  // resources come) and the GraphicsManager, which creates the EventManager, with the clear
+  // colour (0, 0, 0, 0). Package loads refresh the loading screen through it.
   registerStandInGraphicsResourceTypes();
-  setGraphicsManagerAccessor(&standinGraphicsAccessor);
-  StandinGraphicsManager::getInstance();
+  setGraphicsManagerAccessor(&graphicsManagerAccessor);
+  GraphicsManager::getInstance()->setClearColor(TavColour::fromRGBA(0));
+  ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
   shellAudio().initModule();
   initStateModule();
   initTimerModule();
@@ -60,6 +63,7 @@ void shutdownShellModules() {
   shellAudio().shutdownModule();
   shutdownTimerModule();
   unregisterStandInGraphicsResourceTypes();
+  ResourceManager::setLoadingFrameHook(nullptr);
   shutdownKernelModule();
   setMouseStateQueries(nullptr, nullptr);
   setGraphicsManagerAccessor(nullptr);
@@ -80,22 +84,26 @@ void createRootStateIfNoneCurrent() {
   if (State* root = getRootStateFactory()()) states->pushState(root);
 }
 
-void createGraphicsManager() { StandinGraphicsManager::getInstance(); }
+void createGraphicsManager() { GraphicsManager::getInstance(); }
 
-void initGraphicsManager() { StandinGraphicsManager::getInstance()->initGraphics(); }
+void initGraphicsManager() { GraphicsManager::getInstance()->initGraphics(); }
 
 void setGraphicsDesktopSize(uint16_t width, uint16_t height) {
-  StandinGraphicsManager* g = StandinGraphicsManager::getInstance();
+  GraphicsManager* g = GraphicsManager::getInstance();
   g->setDesktopWidth(width);
   g->setDesktopHeight(height);
 }
 
 void showGraphicsErrorScreen(const char* message, const char* file, int32_t line) {
-  StandinGraphicsManager::getInstance()->showErrorScreen(message, file, line);
+  GraphicsManager::getInstance()->showErrorScreen(message, nullptr, file, line);
 }
 
 void reloadGraphicsResources() {
-  // The stand-in frame holds no textures or fonts.
+  // The new context knows nothing of the old one's bindings and enabled arrays.
+  GraphicsManager::getInstance()->forgetGLState();
+  // Image resources and texture fonts come with their subsystems; the sample layer's texture
+  // goes into the new context here.
+  reuploadStandinSampleLayers();
 }
 
 void queueKeyEvent(const KeyEvent& event) {

@@ -1,6 +1,8 @@
 #include "app/StandinRootState.h"
 
 #include "app/ShellAudio.h"
+#include "app/StandinSampleLayer.h"
+#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/kernel/ShellServices.h"
 #include "game/framework/ProfileManager.h"
 
@@ -28,6 +30,14 @@ State* StandinRootState::create() {
   return state;
 }
 
+void StandinRootState::enter() {
+  if (!m_pSampleLayer) {
+    m_pSampleLayer = new StandinSampleLayer();
+    GraphicsManager::getInstance()->addLayer(m_pSampleLayer);
+  }
+}
+
 StandinRootState::~StandinRootState() {
+  delete m_pSampleLayer;  // leaves the graphics lists
   if (ProfileManager* profile = ProfileManager::peekInstance()) profile->save();
 }

@@ -1,26 +1,32 @@
 #pragma once
 #include "engine/kernel/State.h"
 
+class StandinSampleLayer;
+
 // STAND-IN for the game framework's RootState until it lands: built the way RootState::create
 // builds the real one, as far as the shell can see. Its first creation runs the common module
 // (the XML root tags and the "Common" package); every creation applies the options of the profile
 // store (music and effect volumes, gamma, full screen; their defaults when no sealed profile file
 // exists) to the audio manager, the display and the shell's full-screen request. Like every game
 // screen it writes the profile file when it is destroyed (at shut-down). It loads nothing and
-// never reports loading.
+// never reports loading. From when it first becomes current until it goes, a sample layer stands
+// in for the game's screens (StandinSampleLayer).
 class StandinRootState : public State {
 public:
   TAV_CLASS_NAME(RootState)
 
   static State* create();
-  ~StandinRootState() override;
 
-  void enter() override {}
+  ~StandinRootState() override;
+  void enter() override;
   void suspend(bool) override {}
   void resume() override {}
   void update(float) override {}
   void load() override {}
   bool isLoading() override { return false; }
+
+private:
+  StandinSampleLayer* m_pSampleLayer = nullptr;
 };
 
 // How the shell creates its root state: the stand-in until the game framework installs

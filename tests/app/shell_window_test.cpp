@@ -13,7 +13,8 @@
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
-#include "app/StandinGraphics.h"
+#include "app/ShellModules.h"
+#include "app/StandinSampleLayer.h"
 #include "engine/kernel/input/InputEvents.h"
 #include "engine/kernel/input/InputListeners.h"
 #include "engine/kernel/ShellServices.h"
@@ -403,29 +404,43 @@ TEST_F(ShellTest, UnplannedEventEndsWithMinus99AfterRestoringGamma) {
 }
 
 namespace {
-void expectPixel(GLenum buffer, uint8_t r, uint8_t g, uint8_t b) {
+// The window pixel at (x, y), y counted from the top.
+std::vector<uint8_t> readWindowPixel(GLenum buffer, int x, int y, int windowHeight = 768) {
   uint8_t px[4] = {1, 2, 3, 4};
   glFinish();
   glReadBuffer(buffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  EXPECT_EQ(px[0], r);
-  EXPECT_EQ(px[1], g);
-  EXPECT_EQ(px[2], b);
+  glReadPixels(x, windowHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  return {px[0], px[1], px[2]};
 }
 }  // namespace
 
-TEST_F(ShellTest, ErrorScreenIsOpaqueBlueInBothBuffers) {
-  SDLApp* app = SDLApp::getInstance(false);
+TEST_F(ShellTest, FramesShowTheSampleLayerAndTheErrorScreenIsOpaqueBlueInBothBuffers) {
+  // The root state comes at the end of the first frame and adds its layer when it becomes
+  // current; the frame after draws it. start runs frames enough for both.
+  SDLApp* app = start(false);
   initGLState(1024, 768);
   app->runFrame();
-  expectPixel(GL_BACK, 0, 0, 0);
-  StandinGraphicsManager::getInstance()->showErrorScreen("m", "f", 1);
-  expectPixel(GL_BACK, 0, 0, 255);
+  // The middle of the picture's tile (2, 1) lands at the logical (640, 384).
+  uint8_t tile[3];
+  StandinSampleLayer::tileColour(2, 1, tile);
+  const std::vector<uint8_t> sample{tile[0], tile[1], tile[2]};
+  const std::vector<uint8_t> blue{0, 0, 255};
+  EXPECT_EQ(readWindowPixel(GL_BACK, 640, 384), sample);
+  showGraphicsErrorScreen("m", "f", 1);
+  EXPECT_EQ(readWindowPixel(GL_BACK, 640, 384), blue);
   app->swapBuffers();
-  expectPixel(GL_BACK, 0, 0, 255);  // whichever buffer comes back is blue too
-  app->runFrame();                  // a frame while the halt is not set clears again
-  expectPixel(GL_BACK, 0, 0, 0);
+  EXPECT_EQ(readWindowPixel(GL_BACK, 640, 384), blue);  // whichever buffer comes back is blue too
+  app->runFrame();                                     // a frame while the halt is not set draws again
+  EXPECT_EQ(readWindowPixel(GL_BACK, 640, 384), sample);
+
+  // A change of display mode brings a new OpenGL context: the picture goes into it again.
+  app->m_bRequestedFullScreen = true;
+  app->runFrame();
+  ASSERT_TRUE(app->isFullScreen());
+  const int width = app->getScreenWidth(), height = app->getScreenHeight();
+  ASSERT_NE(width, 1024);
+  EXPECT_EQ(readWindowPixel(GL_BACK, width * 640 / 1024, height * 384 / 768, height), sample);
 }
 
 namespace {

@@ -381,3 +381,39 @@ TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
   EXPECT_EQ(rc, 0) << text;
   EXPECT_NE(text.find("\"fullscreen\":1,"), std::string::npos) << text;
 }
+
+TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x);
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1280);
+  // The middle of the sample picture's tile (2, 1) is the logical (640, 384): the window's
+  // (800, 480) at 1.25 window pixels per logical one. Its colour is the tile's (150 84 172);
+  // the tile's darker rim runs round it.
+  const std::string id = std::to_string(w.id);
+  std::string centre;
+  auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end && (centre = game.run({TAV_XHELPER_PATH, "pixel", id, "800", "480"})) != "150 84 172\n")
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(centre, "150 84 172\n");
+  EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "40", "40"}), "214 92 48\n");        // tile (0, 0)
+  EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "1240", "920"}), "56 142 196\n");    // tile (3, 2)
+  EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "650", "480"}), "75 42 86\n");       // its rim, half as bright
+  // The badge over tile (1, 0), rendered into its render target each frame, shows tile (0, 0)'s
+  // colour where the main picture is blue: logical (384, 164).
+  EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "480", "205"}), "214 92 48\n");
+
+  // At most 60 frames a second (a few more for the clock's granularity), however fast the
+  // software renderer is.
+  const unsigned first = game.frames();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const unsigned last = game.frames();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count() + 0.1;  // file rewrites lag
+  EXPECT_LE(last - first, static_cast<unsigned>(seconds * 60.0 + 6.0)) << first << " " << last;
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}

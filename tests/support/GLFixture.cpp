@@ -10,7 +10,17 @@
 
 namespace {
 bool g_open = false;
+
+bool setMode() {
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  return SDL_SetVideoMode(GLFixture::kWidth, GLFixture::kHeight, 32, SDL_OPENGL) != nullptr;
 }
+}  // namespace
 
 bool GLFixture::openWindow() {
   if (g_open) return true;
@@ -21,18 +31,22 @@ bool GLFixture::openWindow() {
     ok = SDL_Init(SDL_INIT_VIDEO) == 0;
     if (!ok) SDL_Delay(200);
   }
-  if (!ok) return false;
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  if (!SDL_SetVideoMode(kWidth, kHeight, 32, SDL_OPENGL)) return false;
+  if (!ok || !setMode()) return false;
   g_open = true;
   platformPinGLDriver();
   // The window stays open until the test program ends; SDL_Quit then closes it.
   std::atexit(SDL_Quit);
+  return true;
+}
+
+bool GLFixture::reopenWindow() {
+  if (!g_open) return openWindow();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_open = false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !setMode()) return false;
+  g_open = true;
+  glViewport(0, 0, kWidth, kHeight);
+  setPixelProjection();
   return true;
 }
 

@@ -21,6 +21,9 @@ public:
   static void swap();
   // Sets a pixel-exact orthographic projection: (0,0) top-left, (kWidth,kHeight) bottom-right.
   static void setPixelProjection();
+  // Closes the window and opens it again with the same attributes: a new OpenGL context, in
+  // which the old one's textures and other objects no longer exist.
+  static bool reopenWindow();
 
 protected:
   void SetUp() override;

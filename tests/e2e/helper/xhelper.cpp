@@ -4,6 +4,7 @@
 //   xhelper close ID               -> WM_DELETE_WINDOW client message, as a window manager sends
 //   xhelper pixel ID X Y           -> "r g b" of the window's pixel
 //   xhelper unmap ID | map ID      -> how SDL on X11 sees a minimise and a restore
+//   xhelper shot ID|root FILE      -> the window's (or the screen's) picture as a binary PPM
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -83,6 +84,27 @@ int main(int argc, char** argv) {
       std::printf("%lu %lu %lu\n", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
       XDestroyImage(img);
     }
+  } else if (std::strcmp(cmd, "shot") == 0 && argc == 4) {
+    Window w = std::strcmp(argv[2], "root") == 0 ? DefaultRootWindow(dpy) : std::strtoul(argv[2], nullptr, 0);
+    XWindowAttributes a;
+    XImage* img = XGetWindowAttributes(dpy, w, &a) ? XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap)
+                                                  : nullptr;
+    FILE* out = img ? std::fopen(argv[3], "wb") : nullptr;
+    if (!out) {
+      rc = 1;
+    } else {
+      std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
+      for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+          unsigned long p = XGetPixel(img, x, y);
+          const unsigned char rgb[3] = {static_cast<unsigned char>((p >> 16) & 0xFF),
+                                        static_cast<unsigned char>((p >> 8) & 0xFF), static_cast<unsigned char>(p & 0xFF)};
+          std::fwrite(rgb, 1, 3, out);
+        }
+      }
+      std::fclose(out);
+    }
+    if (img) XDestroyImage(img);
   } else if (std::strcmp(cmd, "unmap") == 0) {
     XUnmapWindow(dpy, std::strtoul(argv[2], nullptr, 0));
   } else if (std::strcmp(cmd, "map") == 0) {

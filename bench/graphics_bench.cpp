@@ -1,0 +1,112 @@
+// 1000 textured quads a pass through GraphicsManager::drawTexturedQuad, against a bare loop that
+// makes the same OpenGL calls per quad (texture unit, colour, enable and bind, multisampling off
+// and on, one begin/end block of two triangles). Both sides finish the GL work of each pass, so
+// the ratio shows what the manager's bookkeeping costs on top of the driver. Needs a display
+// (scripts/bench runs it under xvfb-run when there is none).
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/BenchRatio.h"
+#include "engine/core/threads/TavThread.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/texture/GxTexture.h"
+
+namespace {
+constexpr int kQuads = 1000;
+constexpr int kSize = 16;
+
+struct Scene {
+  GraphicsManager* graphics = nullptr;
+  GxTexture* texture = nullptr;
+  bool ready = false;
+};
+
+Scene& scene() {
+  static Scene s;
+  if (s.ready) return s;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "graphics_bench: no display (%s)\n", SDL_GetError());
+    std::exit(1);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (!SDL_SetVideoMode(1024, 768, 32, SDL_OPENGL)) {
+    std::fprintf(stderr, "graphics_bench: no OpenGL window (%s)\n", SDL_GetError());
+    std::exit(1);
+  }
+  recordMainThreadId();
+  s.graphics = GraphicsManager::getInstance();
+  s.graphics->initGraphics();
+  glViewport(0, 0, 1024, 768);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1024, 768, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  s.texture = new GxTexture(kSize, kSize, false, true);
+  s.texture->fill(TavColour(200, 120, 40, 255));
+  s.texture->upload();
+  s.ready = true;
+  return s;
+}
+
+int16_t quadX(int i) { return static_cast<int16_t>((i * 37) % (1024 - kSize)); }
+int16_t quadY(int i) { return static_cast<int16_t>((i * 53) % (768 - kSize)); }
+
+void tavQuads(benchmark::State& state) {
+  Scene& s = scene();
+  const TavMatrix2D identity;
+  for (auto _ : state) {
+    for (int i = 0; i < kQuads; ++i) {
+      s.graphics->drawTexturedQuad(s.texture, 0, 0, -1, -1, quadX(i), quadY(i), -1, -1, identity, 255, 255, 255, 255,
+                                   GraphicsManager::kBlendModulate);
+    }
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
+
+void baseQuads(benchmark::State& state) {
+  Scene& s = scene();
+  const GLuint name = s.texture->getTextureName();
+  const float s1 = kSize * s.texture->getTexelWidth(), t1 = kSize * s.texture->getTexelHeight();
+  for (auto _ : state) {
+    for (int i = 0; i < kQuads; ++i) {
+      const float x0 = quadX(i), y0 = quadY(i), x1 = x0 + kSize, y1 = y0 + kSize;
+      const float p0[2] = {x0, y0}, p1[2] = {x1, y0}, p2[2] = {x1, y1}, p3[2] = {x0, y1};
+      glActiveTexture(GL_TEXTURE0);
+      glColor4ub(255, 255, 255, 255);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glDisable(GL_MULTISAMPLE);
+      glBegin(GL_TRIANGLES);
+      glTexCoord2f(0, 0);
+      glVertex2fv(p0);
+      glTexCoord2f(s1, 0);
+      glVertex2fv(p1);
+      glTexCoord2f(s1, t1);
+      glVertex2fv(p2);
+      glTexCoord2f(0, 0);
+      glVertex2fv(p0);
+      glTexCoord2f(s1, t1);
+      glVertex2fv(p2);
+      glTexCoord2f(0, t1);
+      glVertex2fv(p3);
+      glEnd();
+      glEnable(GL_MULTISAMPLE);
+    }
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
+}  // namespace
+
+BENCHMARK(tavQuads)->Name("tav/textured_quads_1000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseQuads)->Name("base/textured_quads_1000")->Unit(benchmark::kMicrosecond);
+
+TAV_BENCH_MAIN()

@@ -1,0 +1,97 @@
+#include "engine/graphics/texture/GxTexture.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+uint32_t GxTexture::paddedSize(uint32_t size) {
+  uint32_t padded = 1;
+  while (padded < size && padded < 0x80000000u) padded <<= 1;
+  return padded;
+}
+
+GxTexture::GxTexture(uint32_t width, uint32_t height, bool mipmapped, bool keepPixels)
+    : GxColourBuffer(width, height, mipmapped) {
+  m_uPaddedWidth = paddedSize(width);
+  m_uPaddedHeight = paddedSize(height);
+  m_fTexelWidth = 1.0f / static_cast<float>(m_uPaddedWidth);
+  m_fTexelHeight = 1.0f / static_cast<float>(m_uPaddedHeight);
+  if (keepPixels) {
+    // Padded sizes are powers of two: their product fits size_t on a 64-bit system, but the
+    // allocation may still be refused; the texture then has no pixels.
+    const size_t count = pixelCount();
+    if (count <= SIZE_MAX / sizeof(uint32_t)) m_pPixels = new (std::nothrow) uint32_t[count]();
+  }
+}
+
+GxTexture::~GxTexture() {}
+
+void GxTexture::upload() {
+  glEnable(m_uTarget);
+  glBindTexture(m_uTarget, m_uTextureName);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (m_uTarget == GL_TEXTURE_2D) {
+    if (m_bMipmapped) {
+      gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, static_cast<GLint>(m_uPaddedWidth), static_cast<GLint>(m_uPaddedHeight),
+                        GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(m_uPaddedWidth),
+                   static_cast<GLsizei>(m_uPaddedHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
+    }
+  } else {
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, static_cast<GLsizei>(m_uPaddedWidth), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 m_pPixels);
+  }
+  glDisable(m_uTarget);
+}
+
+void GxTexture::reupload() {
+  if (!m_pPixels) return;
+  createTexture();
+  upload();
+}
+
+size_t GxTexture::getMaskSize() const {
+  if (!m_pMask) return 0;
+  return m_bMaskIsBits ? (pixelCount() + 7) / 8 : pixelCount();
+}
+
+int32_t GxTexture::getAlphaAt(uint32_t index) const {
+  if (index >= pixelCount()) return -1;
+  if (m_pMask) {
+    if (m_bMaskIsBits) return (m_pMask[index / 8] & (0x80u >> (index % 8))) ? 255 : 0;
+    return m_pMask[index];
+  }
+  if (m_pPixels) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_pPixels + index);
+    return bytes[3];
+  }
+  return -1;
+}
+
+void GxTexture::makeMask(bool keep, bool asBits, uint8_t threshold) {
+  if (!m_pPixels) return;
+  const size_t count = pixelCount();
+  if (keep) {
+    if (!m_pMask) {
+      m_pMask = new (std::nothrow) uint8_t[asBits ? (count + 7) / 8 : count]();
+      m_bMaskIsBits = asBits;
+    }
+    if (m_pMask) {
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_pPixels);
+      if (m_bMaskIsBits) {
+        std::fill(m_pMask, m_pMask + (count + 7) / 8, uint8_t{0});
+        for (size_t i = 0; i < count; ++i) {
+          if (bytes[i * 4 + 3] >= threshold) m_pMask[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
+        }
+      } else {
+        for (size_t i = 0; i < count; ++i) m_pMask[i] = bytes[i * 4 + 3];
+      }
+    }
+  }
+  delete[] m_pPixels;
+  m_pPixels = nullptr;
+}
