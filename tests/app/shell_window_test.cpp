@@ -3,13 +3,17 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
+// Xlib's KeyCode typedef would clash with the engine's KeyCode: it takes another name here.
+#define KeyCode XlibKeyCode
 #include <SDL/SDL_syswm.h>
+#undef KeyCode
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/KeyMap.h"
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"

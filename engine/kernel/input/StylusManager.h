@@ -23,7 +23,7 @@ class StylusManager : public Manager {
 public:
   TAV_CLASS_NAME(StylusManager)
 
-  static constexpr uint16_t kButtonCount = 6;
+  static constexpr uint16_t kButtonCount = kButtonFirstExtra;
 
   static StylusManager* getInstance();
   static StylusManager* peekInstance();
