@@ -14,7 +14,6 @@
 namespace {
 
 // Constant-initialised: valid before any static constructor.
-ResourceManager* s_pInstance = nullptr;
 ResourceManager::LoadingFrameHook s_loadingFrameHook = nullptr;
 
 // Class IDs the manager tells apart without knowing the graphics classes.
@@ -26,22 +25,6 @@ uint32_t spriteClassID() { return hashString("GxSpriteResource"); }
 TavWString lowerExtension(const TavWString& path) { return getFileExtension(path).toLower(); }
 
 }  // namespace
-
-ResourceManager* ResourceManager::getInstance() {
-  if (!s_pInstance) {
-    SetHeap heap(kHeapDatabase);
-    s_pInstance = new (std::nothrow) ResourceManager();
-  }
-  return s_pInstance;
-}
-
-ResourceManager* ResourceManager::peekInstance() { return s_pInstance; }
-
-void ResourceManager::destroyInstance() {
-  ResourceManager* instance = s_pInstance;
-  s_pInstance = nullptr;
-  delete instance;
-}
 
 void ResourceManager::setLoadingFrameHook(LoadingFrameHook hook) { s_loadingFrameHook = hook; }
 

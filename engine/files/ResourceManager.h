@@ -5,6 +5,7 @@
 #include "engine/core/containers/List.h"
 #include "engine/core/containers/Map.h"
 #include "engine/core/object/Manager.h"
+#include "engine/core/object/Singleton.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/files/DataRoots.h"
 
@@ -21,19 +22,16 @@ class DataResource;
 // It also keeps the folders of the system: the data folder, the language folder (the first
 // override root), the alternate folder (the second), the user folder and the cache folder.
 // Loading is synchronous; the loading screen is refreshed between files through a hook.
-class ResourceManager : public Manager {
+//
+// A singleton made in the Database heap (null when that fails); destroyInstance unloads and
+// deletes every resource.
+class ResourceManager : public Manager, public TavSingleton<ResourceManager, kHeapDatabase, true> {
 public:
   TAV_CLASS_NAME(ResourceManager)
 
   using Registry = TavMap<TavResource*, TavWString>;
   using Node = TavMapNode<TavResource*, TavWString>;  // TavResource::RegistryNode
 
-  // The singleton, created on first use (in the Database heap).
-  static ResourceManager* getInstance();
-  // The singleton if it exists; never creates it.
-  static ResourceManager* peekInstance();
-  // Deletes the singleton (which unloads and deletes every resource) and clears the pointer.
-  static void destroyInstance();
 
   ResourceManager();
   ~ResourceManager() override;

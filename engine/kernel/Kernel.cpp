@@ -7,7 +7,6 @@
 #include "engine/kernel/StateManager.h"
 
 namespace {
-Kernel* s_pKernel = nullptr;
 GraphicsManagerAccessor s_graphicsAccessor = nullptr;
 PlatformShutdownHook s_platformShutdown = nullptr;
 }  // namespace
@@ -16,27 +15,12 @@ void setGraphicsManagerAccessor(GraphicsManagerAccessor accessor) { s_graphicsAc
 GraphicsManagerAccessor getGraphicsManagerAccessor() { return s_graphicsAccessor; }
 void setPlatformShutdownHook(PlatformShutdownHook hook) { s_platformShutdown = hook; }
 
-Kernel* Kernel::getInstance() {
-  if (!s_pKernel) s_pKernel = new Kernel();
-  return s_pKernel;
-}
-
-Kernel* Kernel::peekInstance() { return s_pKernel; }
-
-void Kernel::destroyInstance() {
-  Kernel* kernel = s_pKernel;
-  s_pKernel = nullptr;
-  delete kernel;
-}
-
 Kernel::Kernel()
     : m_pEventManager(EventManager::getInstance()),
       m_pMessageManager(MessageManager::getInstance()),
       m_uLastFrameTime(0) {}
 
-Kernel::~Kernel() {
-  if (s_pKernel == this) s_pKernel = nullptr;
-}
+Kernel::~Kernel() {}
 
 void Kernel::update(uint32_t dt) {
   // The manager pointers are looked up each frame: a test or the shut-down may have replaced

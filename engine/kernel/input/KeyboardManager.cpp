@@ -4,32 +4,12 @@
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/input/InputListeners.h"
 
-namespace {
-KeyboardManager* s_pInstance = nullptr;
-}
-
-KeyboardManager* KeyboardManager::getInstance() {
-  if (!s_pInstance) {
-    {
-      SetHeap heap(kHeapGeneral);
-      s_pInstance = new KeyboardManager();
-    }
-    EventManager::getInstance()->addManager(s_pInstance);
-  }
-  return s_pInstance;
-}
-
-KeyboardManager* KeyboardManager::peekInstance() { return s_pInstance; }
-void KeyboardManager::clearInstance() { s_pInstance = nullptr; }
-
 KeyboardManager::KeyboardManager() : m_uRepeatTimeLeft(0) {
   for (uint16_t& state : m_keyStates) state = KeyEvent::Released;
   m_repeat = KeyEvent(kKeyNone, KeyEvent::Pressed, 0);
 }
 
-KeyboardManager::~KeyboardManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
-}
+KeyboardManager::~KeyboardManager() {}
 
 int32_t KeyboardManager::packKeyEvent(const KeyEvent& e) {
   const uint32_t packed = static_cast<uint32_t>(e.getCharacter()) | ((static_cast<uint32_t>(e.getCode()) & 0x3FFu) << 16) |

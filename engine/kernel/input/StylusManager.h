@@ -3,6 +3,7 @@
 
 #include "engine/core/containers/Array.h"
 #include "engine/core/object/Manager.h"
+#include "engine/kernel/EventManager.h"
 #include "engine/kernel/input/InputEvents.h"
 
 // The live mouse state belongs to the application shell, which installs these queries at its
@@ -19,15 +20,12 @@ struct PointerPosition {
 
 // Queues the stylus (mouse) events of the event pump and hands them to the StylusListeners once
 // a frame, in its post-update.
-class StylusManager : public Manager {
+class StylusManager : public Manager, public UpdatedSingleton<StylusManager> {
 public:
   TAV_CLASS_NAME(StylusManager)
 
   static constexpr uint16_t kButtonCount = kButtonFirstExtra;
 
-  static StylusManager* getInstance();
-  static StylusManager* peekInstance();
-  static void clearInstance();
 
   StylusManager();
   ~StylusManager() override;
