@@ -98,7 +98,7 @@ void pumpOneEvent(SDLApp& app, const SDL_Event& event) {
     case SDL_USEREVENT:
       break;
     default:
-      showMessageBox(1, "Unplanned for SDL Event", "SDLApp encounted an unplanned for SDL Event: %i",
+      showMessageBox(kMessageBoxWarning, "Unplanned for SDL Event", "SDLApp encounted an unplanned for SDL Event: %i",
                      static_cast<int>(event.type));
       // Nothing is saved, but the display's gamma ramp must not stay changed.
       app.restoreGammaRamp();

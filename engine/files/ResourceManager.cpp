@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
-#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/DataResource.h"
 #include "engine/files/EFS.h"
@@ -307,7 +307,7 @@ void ResourceManager::loadPackage(const TavWString& name, bool reload, bool imag
 
 bool ResourceManager::cacheFileExists(const TavWString& name) const {
   IOFile file;
-  return file.open(getCacheRoot() + name, 0);
+  return file.open(getCacheRoot() + name, kFileModeRead);
 }
 
 bool ResourceManager::loadCachedFile(const TavWString& name, DataResource* resource) const {
@@ -320,5 +320,5 @@ bool ResourceManager::loadCachedFile(const TavWString& name, DataResource* resou
 }
 
 bool ResourceManager::openCacheFileForWrite(const TavWString& name, IOFile& file) const {
-  return file.open(getCacheRoot() + name, 1);
+  return file.open(getCacheRoot() + name, kFileModeWrite);
 }

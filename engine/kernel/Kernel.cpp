@@ -1,10 +1,10 @@
 #include "engine/kernel/Kernel.h"
 
 #include "engine/core/containers/SmartPointer.h"
-#include "engine/kernel/debug/ConsoleManager.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/MessageManager.h"
 #include "engine/kernel/StateManager.h"
+#include "engine/kernel/debug/ConsoleManager.h"
 
 namespace {
 GraphicsManagerAccessor s_graphicsAccessor = nullptr;
@@ -38,27 +38,27 @@ void Kernel::update(uint32_t dt) {
 void initKernelModule() {}
 
 void shutdownKernelModule() {
-  // 1. The states go first: the list holds the StateManager's only reference, so it is deleted
-  //    now with every state. A shut-down started inside a frame (a screen's quit command) finds
-  //    the frame's walk still holding the manager: its states are deleted all the same, and the
-  //    empty manager goes when the walk lets go of it.
+  // The states go first: the list holds the StateManager's only reference, so it is deleted
+  // now with every state. A shut-down started inside a frame (a screen's quit command) finds
+  // the frame's walk still holding the manager: its states are deleted all the same, and the
+  // empty manager goes when the walk lets go of it.
   if (StateManager* states = StateManager::peekInstance()) {
     SmartPointer held(states);
     StateManager::destroyInstance();
     states->deleteAllStates();
     held.release();
   }
-  // 2. Hold the graphics and console managers past the list's teardown.
+  // Hold the graphics and console managers past the list's teardown.
   SmartPointer graphics(s_graphicsAccessor ? s_graphicsAccessor() : nullptr);
   SmartPointer console(ConsoleManager::getInstance());
-  // 3. Every other manager, in list order.
+  // Then every other manager, in list order.
   EventManager::destroyInstance();
-  // 4. Console, then graphics.
+  // Then the console, then graphics.
   console.release();
   graphics.release();
-  // 5. The platform module's shut-down.
+  // Then the platform module's shut-down.
   if (s_platformShutdown) s_platformShutdown();
-  // 6, 7.
+  // Last the kernel itself and the message registry.
   Kernel::destroyInstance();
   MessageManager::destroyInstance();
 }

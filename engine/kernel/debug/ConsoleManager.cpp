@@ -1,8 +1,8 @@
 #include "engine/kernel/debug/ConsoleManager.h"
 
 #include "engine/core/object/Task.h"
-#include "engine/kernel/debug/ConsoleLayer.h"
 #include "engine/kernel/EventManager.h"
+#include "engine/kernel/debug/ConsoleLayer.h"
 #include "engine/kernel/debug/PerfMonitor.h"
 
 ConsoleManager::ConsoleManager()
