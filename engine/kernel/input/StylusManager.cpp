@@ -29,7 +29,7 @@ void StylusManager::queueStylusEvent(const StylusEvent& event) {
 }
 
 uint16_t StylusManager::getButtonState(uint16_t button) const {
-  return (s_isButtonDown && s_isButtonDown(button)) ? 0 : 1;
+  return (s_isButtonDown && s_isButtonDown(button)) ? StylusEvent::Down : StylusEvent::Up;
 }
 
 uint16_t StylusManager::getQueuedButtonState(uint16_t button) const {
