@@ -9,7 +9,6 @@ class FileManager : public Manager, public UpdatedSingleton<FileManager, kHeapGe
 public:
   TAV_CLASS_NAME(FileManager)
 
-
   // A new open IOFile, or null (the caller deletes it).
   IOFile* openFile(const TavWString& path, uint8_t mode);
   // A new open IODir, or null (the caller deletes it).

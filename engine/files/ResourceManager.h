@@ -32,7 +32,6 @@ public:
   using Registry = TavMap<TavResource*, TavWString>;
   using Node = TavMapNode<TavResource*, TavWString>;  // TavResource::RegistryNode
 
-
   ResourceManager();
   ~ResourceManager() override;
 

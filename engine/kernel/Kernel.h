@@ -24,7 +24,6 @@ class Kernel : public Manager, public TavSingleton<Kernel, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(Kernel)
 
-
   Kernel();
   ~Kernel() override;
 

@@ -13,7 +13,6 @@ class MessageManager : public Manager, public TavSingleton<MessageManager, kHeap
 public:
   TAV_CLASS_NAME(MessageManager)
 
-
   MessageManager();
   ~MessageManager() override;
 

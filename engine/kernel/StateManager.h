@@ -17,11 +17,12 @@ void setResourceLevelHooks(const ResourceLevelHooks& hooks);
 void clearResourceLevelHooks();
 
 // The stack of states. Pushes and pops are requested at any time and completed in the next
-// update, so a state never disappears in the middle of its own update.
+// update, so a state never disappears in the middle of its own update. The update list holds
+// the singleton: destroyInstance deletes it at once unless a frame walk in progress still holds
+// it (it then goes when the walk ends).
 class StateManager : public Manager, public UpdatedSingleton<StateManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(StateManager)
-
 
   StateManager();
   // Deletes the states still on the stack (top first, without suspend) and the states popped

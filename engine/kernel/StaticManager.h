@@ -19,7 +19,6 @@ class StaticManager : public Manager, public TavSingleton<StaticManager, kHeapCu
 public:
   TAV_CLASS_NAME(StaticManager)
 
-
   StaticManager();
   ~StaticManager() override;
 

@@ -66,7 +66,6 @@ class TimerManager : public Manager, public UpdatedSingleton<TimerManager, kHeap
 public:
   TAV_CLASS_NAME(TimerManager)
 
-
   TimerManager();
   ~TimerManager() override;
 

@@ -8,11 +8,11 @@
 class ConsoleLayerBase;
 
 // Keeps every debug-console page, makes one of them active, counts frames per second over ten
-// frames and rolls the performance monitor's counters once a frame.
+// frames and rolls the performance monitor's counters once a frame. A singleton on the update
+// list, made on the heap current at its first getInstance.
 class ConsoleManager : public Manager, public UpdatedSingleton<ConsoleManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(ConsoleManager)
-
 
   ConsoleManager();
   ~ConsoleManager() override;

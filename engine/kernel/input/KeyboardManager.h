@@ -8,14 +8,14 @@
 
 // Queues the key events of the event pump and hands them to the KeyListeners once a frame, in
 // its post-update. Tracks the last state of every key and repeats a held key: at once on the
-// press, after 500 ms, then every 200 ms.
+// press, after 500 ms, then every 200 ms. A singleton on the update list (General heap);
+// clearInstance forgets the pointer and leaves the object to the list.
 class KeyboardManager : public Manager, public UpdatedSingleton<KeyboardManager> {
 public:
   TAV_CLASS_NAME(KeyboardManager)
 
   static constexpr uint32_t kFirstRepeatDelay = 500;
   static constexpr uint32_t kRepeatInterval = 200;
-
 
   KeyboardManager();
   ~KeyboardManager() override;

@@ -19,13 +19,13 @@ struct PointerPosition {
 };
 
 // Queues the stylus (mouse) events of the event pump and hands them to the StylusListeners once
-// a frame, in its post-update.
+// a frame, in its post-update. A singleton on the update list (General heap); clearInstance
+// forgets the pointer and leaves the object to the list.
 class StylusManager : public Manager, public UpdatedSingleton<StylusManager> {
 public:
   TAV_CLASS_NAME(StylusManager)
 
   static constexpr uint16_t kButtonCount = kButtonFirstExtra;
-
 
   StylusManager();
   ~StylusManager() override;
