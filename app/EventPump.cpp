@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/KeyMap.h"
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
@@ -10,7 +11,9 @@
 #include "platform/Backdrop.h"
 
 KeyEvent makeKeyEvent(const SDL_Event& event) {
-  uint16_t state = event.type == SDL_KEYDOWN ? 0 : event.type == SDL_KEYUP ? 1 : 5;
+  const uint16_t state = event.type == SDL_KEYDOWN ? KeyEvent::Pressed
+                         : event.type == SDL_KEYUP ? KeyEvent::Released
+                                                   : KeyEvent::Invalid;
   return KeyEvent(mapSDLKey(static_cast<uint32_t>(event.key.keysym.sym)), state, event.key.keysym.unicode);
 }
 
@@ -20,22 +23,13 @@ StylusEvent makeStylusEvent(const SDL_Event& event, int surfaceWidth, int surfac
   StylusEvent out;
   if (event.type == SDL_MOUSEMOTION) {
     out.setState(StylusEvent::Move);
-    out.setButton(0);
+    out.setButton(kButtonNone);
     out.setPosition(static_cast<int16_t>(event.motion.x * sx), static_cast<int16_t>(event.motion.y * sy));
     out.setDelta(static_cast<int16_t>(sx * event.motion.xrel), static_cast<int16_t>(sy * event.motion.yrel));
     return out;
   }
   out.setState(event.type == SDL_MOUSEBUTTONUP ? StylusEvent::Up : StylusEvent::Down);
-  uint16_t button;
-  switch (event.button.button) {
-    case SDL_BUTTON_LEFT: button = 1; break;
-    case SDL_BUTTON_MIDDLE: button = 3; break;
-    case SDL_BUTTON_RIGHT: button = 2; break;
-    case SDL_BUTTON_WHEELUP: button = 4; break;
-    case SDL_BUTTON_WHEELDOWN: button = 5; break;
-    default: button = static_cast<uint16_t>(event.button.button + 6); break;
-  }
-  out.setButton(button);
+  out.setButton(mapSDLButton(event.button.button));
   out.setPosition(static_cast<int16_t>(event.button.x * sx), static_cast<int16_t>(event.button.y * sy));
   out.setDelta(0, 0);
   return out;
@@ -46,11 +40,11 @@ void getMouseState(int& x, int& y) { SDL_GetMouseState(&x, &y); }
 bool isMouseButtonDown(int button) {
   Uint8 mask = SDL_GetMouseState(nullptr, nullptr);
   switch (button) {
-    case 1: return (mask & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
-    case 2: return (mask & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
-    case 3: return (mask & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
-    case 4: return (mask & SDL_BUTTON(SDL_BUTTON_WHEELUP)) != 0;
-    case 5: return (mask & SDL_BUTTON(SDL_BUTTON_WHEELDOWN)) != 0;
+    case kButtonLeft: return (mask & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+    case kButtonRight: return (mask & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
+    case kButtonMiddle: return (mask & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
+    case kButtonWheelUp: return (mask & SDL_BUTTON(SDL_BUTTON_WHEELUP)) != 0;
+    case kButtonWheelDown: return (mask & SDL_BUTTON(SDL_BUTTON_WHEELDOWN)) != 0;
     default: return false;
   }
 }
@@ -104,7 +98,7 @@ void pumpOneEvent(SDLApp& app, const SDL_Event& event) {
     case SDL_USEREVENT:
       break;
     default:
-      showMessageBox(1, "Unplanned for SDL Event", "SDLApp encounted an unplanned for SDL Event: %i",
+      showMessageBox(kMessageBoxWarning, "Unplanned for SDL Event", "SDLApp encounted an unplanned for SDL Event: %i",
                      static_cast<int>(event.type));
       // Nothing is saved, but the display's gamma ramp must not stay changed.
       app.restoreGammaRamp();

@@ -84,7 +84,7 @@ uint32_t runMainLoop(uint32_t maxPasses) {
 }
 
 void setUpFolders(int argc, char** argv) {
-  // 3. The data folder.
+  // The data folder.
   std::string dataPath;
   if (argc > 1) {
     dataPath = dataPathFromArgument(argv[1]);
@@ -96,7 +96,7 @@ void setUpFolders(int argc, char** argv) {
   }
   dataPath = getResourceDataPath();
 
-  // 4. The user folder (the profile): the data folder, unless the application-data folder is
+  // The user folder (the profile): the data folder, unless the application-data folder is
   // known.
   setResourceUserPath(dataPath.c_str());
   char folder[1024];
@@ -107,7 +107,7 @@ void setUpFolders(int argc, char** argv) {
     setResourceUserPath(user.c_str());
   }
 
-  // 5. The cache folder (decoded textures): the data folder, unless the temporary folder is
+  // The cache folder (decoded textures): the data folder, unless the temporary folder is
   // known.
   setResourceCachePath(dataPath.c_str());
   if (platformGetCacheFolder(folder, sizeof folder)) {
@@ -119,31 +119,31 @@ void setUpFolders(int argc, char** argv) {
     setResourceCachePath(cache.c_str());
   }
 
-  // 6. The archive; without it every read goes to the native files.
+  // The archive; without it every read goes to the native files.
   mountDataArchive((dataPath + "default.efs").c_str());
 }
 
 int runGame(int argc, char** argv) {
   installTestHooksFromEnvironment();
 
-  // 1. The shell, full screen requested.
+  // The shell, full screen requested.
   SDLApp* app = SDLApp::getInstance(true);
 
-  // 2. The driver check.
+  // The driver check.
   if (!app->checkOpenGLDriver()) return -1;
 
-  // 3-6. The data, user and cache folders, and the archive.
+  // The data, user and cache folders, and the archive.
   setUpFolders(argc, argv);
 
-  // 7. No system cursor; typed characters on key events.
+  // No system cursor; typed characters on key events.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_EnableUNICODE(1);
 
-  // 8-9.
+  // The OpenGL state and the graphics manager.
   initGLState(SDLApp::getLogicalScreenWidth(), SDLApp::getLogicalScreenHeight());
   app->initGraphics();
 
-  // 10-12.
+  // The frames until quit, then the display as it was.
   runMainLoop();
   app->restoreGammaRamp();
   SDLApp::quit();

@@ -191,7 +191,7 @@ void SDLApp::quit() {
 // The window
 
 void SDLApp::createWindow(bool fullScreen) {
-  // 1-2. Close what is open: the game window goes with SDL's video, then the backdrop, so the
+  // Close what is open: the game window goes with SDL's video, then the backdrop, so the
   // backdrop (the game window's parent in full screen) never takes SDL's window with it.
   g_backdropAlive = false;
   if (m_pCursor) {
@@ -202,13 +202,13 @@ void SDLApp::createWindow(bool fullScreen) {
   platformDestroyBackdrop();
   m_pSurface = nullptr;
 
-  // 3.
+  // The logical and window sizes start at 1024 by 768, in the mode asked for.
   m_uLogicalWidth = m_uWindowWidth = 1024;
   m_uLogicalHeight = m_uWindowHeight = 768;
   m_bFullScreen = m_bRequestedFullScreen = fullScreen;
 
-  // 4.
-  // An X server busy with a burst of connections can refuse one for a moment: a few tries.
+  // Start SDL's video. An X server busy with a burst of connections can refuse one for a
+  // moment: a few tries.
   bool videoUp = false;
   for (int attempt = 0; attempt < 5 && !videoUp; ++attempt) {
     if (attempt > 0) platformSleepMs(200);
@@ -220,7 +220,7 @@ void SDLApp::createWindow(bool fullScreen) {
   }
   g_sdlInitialised = true;
 
-  // 5. The desktop's size, before a mode is set (SDL reports the mode's size afterwards).
+  // The desktop's size, before a mode is set (SDL reports the mode's size afterwards).
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
   m_uDesktopWidth = info ? static_cast<uint16_t>(info->current_w) : 1024;
   m_uDesktopHeight = info ? static_cast<uint16_t>(info->current_h) : 768;
@@ -229,7 +229,7 @@ void SDLApp::createWindow(bool fullScreen) {
     m_uDesktopHeight = g_modeHook->desktopHeight;
   }
 
-  // 6-8. The mode; a full-screen mode that fails falls back to the window, and a window that
+  // The mode; a full-screen mode that fails falls back to the window, and a window that
   // fails ends the program.
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (m_bFullScreen) {
@@ -259,14 +259,14 @@ void SDLApp::createWindow(bool fullScreen) {
     std::exit(1);
   }
 
-  // 9. The caption: string 0 of the string table (at most 63 characters), else the company.
+  // The caption: string 0 of the string table (at most 63 characters), else the company.
   char caption[64] = {0};
-  if (const char* title = platformLoadString(0)) {
+  if (const char* title = platformLoadString(kStringCaption)) {
     std::strncpy(caption, title, sizeof caption - 1);
   }
   SDL_WM_SetCaption(caption[0] ? caption : "Velkor Games Inc", nullptr);
 
-  // 10-11. Centre the window on the desktop (a window larger than the desktop gets a negative
+  // Centre the window on the desktop (a window larger than the desktop gets a negative
   // offset); in full screen it goes into the backdrop at that place.
   int left = (static_cast<int>(m_uDesktopWidth) - static_cast<int>(m_uWindowWidth)) / 2;
   int top = (static_cast<int>(m_uDesktopHeight) - static_cast<int>(m_uWindowHeight)) / 2;
@@ -380,11 +380,11 @@ bool SDLApp::checkOpenGLDriver() {
   bool ok = err == GLEW_OK && glActiveTexture != nullptr && !g_forceDriverFailure;
   if (ok) return true;
   // The driver dialog: its text through the message box, its support page in the browser.
-  const PlatformDialog* dialog = platformGetDialog(200);
+  const PlatformDialog* dialog = platformGetDialog(kDialogDriverIncompatible);
   if (dialog) {
     char text[512];
     std::snprintf(text, sizeof text, "%s\n\n%s", dialog->text, dialog->siteLine);
-    platformMessageBox(1, dialog->caption, text);
+    platformMessageBox(kMessageBoxWarning, dialog->caption, text);
     platformOpenUrl(dialog->supportUrl);
   }
   return false;
@@ -406,7 +406,7 @@ uint32_t SDLApp::clampFrameTime(uint32_t elapsed, uint32_t lastElapsed) {
 }
 
 void SDLApp::runFrame() {
-  // 1. A pending change of display mode.
+  // A pending change of display mode.
   if (m_bFullScreen != m_bRequestedFullScreen) {
     createWindow(m_bRequestedFullScreen);
     initGLState(m_uLogicalWidth, m_uLogicalHeight);  // the new context starts from OpenGL's defaults
@@ -416,13 +416,13 @@ void SDLApp::runFrame() {
   }
   platformPumpBackdropEvents();
 
-  // 2. The frame clock and the kernel.
+  // The frame clock and the kernel.
   uint32_t elapsed = getTimeMilliseconds() - m_uStartTime;
   uint32_t dt = clampFrameTime(elapsed, m_uLastElapsed);
   updateKernel(dt);
   m_uLastElapsed = elapsed;
 
-  // 3. The root state.
+  // The root state.
   createRootStateIfNoneCurrent();
 }
 

@@ -142,7 +142,7 @@ KeyEvent makeKeyEvent(const SDL_Event& event);
 StylusEvent makeStylusEvent(const SDL_Event& event, int surfaceWidth, int surfaceHeight);
 // SDL's current mouse position in window pixels.
 void getMouseState(int& x, int& y);
-// Button 1 left, 2 right, 3 middle, 4 wheel up, 5 wheel down; anything else false.
+// Whether the StylusButton (left, right, middle, wheel up, wheel down) is held; anything else false.
 bool isMouseButtonDown(int button);
 
 // The game reaches the shell through engine/kernel/ShellServices.h (setDisplayGamma,

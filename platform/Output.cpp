@@ -57,7 +57,10 @@ void platformStdOutput(const char* text) {
 }
 
 void platformMessageBox(int type, const char* caption, const char* text) {
-  const char* kind = type == 0 ? "information" : type == 1 ? "warning" : type == 2 ? "error" : "plain";
+  const char* kind = type == kMessageBoxInformation ? "information"
+                     : type == kMessageBoxWarning   ? "warning"
+                     : type == kMessageBoxError     ? "error"
+                                                    : "plain";
   char head[320];
   std::snprintf(head, sizeof head, "[message box: %s] %s\n", kind, caption ? caption : "");
   if (!g_slot.muted.load(std::memory_order_relaxed)) {

@@ -20,6 +20,12 @@ bool platformIsOutputMuted();
 void platformDebugOutput(const char* text);
 void platformStdOutput(const char* text);
 
-// Message box kinds: 0 information, 1 warning, 2 error, anything else plain.
+// Message box kinds; any other value shows as plain.
+enum MessageBoxKind : int {
+  kMessageBoxInformation = 0,
+  kMessageBoxWarning = 1,
+  kMessageBoxError = 2,
+  kMessageBoxPlain = 3,
+};
 // Never blocks: the caption, kind and text go to stderr and to the sink.
 void platformMessageBox(int type, const char* caption, const char* text);

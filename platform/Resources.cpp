@@ -110,4 +110,4 @@ bool platformLoadBitmap(const char* name, uint32_t* pixels, size_t count) {
   return true;
 }
 
-const PlatformDialog* platformGetDialog(int id) { return id == 200 ? &kDriverDialog : nullptr; }
+const PlatformDialog* platformGetDialog(int id) { return id == kDialogDriverIncompatible ? &kDriverDialog : nullptr; }

@@ -5,6 +5,10 @@
 // The application's compiled-in resources, under the names the engine asks for: the string
 // table, the bitmaps "ICON" and "BACKDROP", and dialog 200.
 
+// The string ids.
+enum PlatformStringId : unsigned {
+  kStringCaption = 0,  // the window's caption
+};
 // String id of the string table; null when the table has no such string.
 const char* platformLoadString(unsigned id);
 
@@ -24,5 +28,9 @@ struct PlatformDialog {
   const char* siteLine;   // the line naming the product's web site
   const char* supportUrl; // the page the dialog's link opens
 };
-// Dialog 200 ("Video Card Driver Incompatible"); null for unknown ids.
+// The dialog ids.
+enum PlatformDialogId : int {
+  kDialogDriverIncompatible = 200,  // "Video Card Driver Incompatible"
+};
+// The dialog with that id; null for unknown ids.
 const PlatformDialog* platformGetDialog(int id);

@@ -152,42 +152,6 @@ uint32_t platformCurrentThreadId() {
   return id;
 }
 
-// ---- recursive mutex ----
-struct PlatformMutex {
-  pthread_mutex_t mutex;
-};
-
-PlatformMutex* platformMutexCreate() {
-  PlatformMutex* m = static_cast<PlatformMutex*>(std::malloc(sizeof(PlatformMutex)));
-  if (!m) return nullptr;
-  pthread_mutexattr_t attr;
-  bool ok = pthread_mutexattr_init(&attr) == 0;
-  ok = ok && pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0;
-  ok = ok && pthread_mutex_init(&m->mutex, &attr) == 0;
-  pthread_mutexattr_destroy(&attr);
-  if (!ok) {
-    std::free(m);
-    return nullptr;
-  }
-  return m;
-}
-
-void platformMutexDestroy(PlatformMutex* m) {
-  if (!m) return;
-  pthread_mutex_destroy(&m->mutex);
-  std::free(m);
-}
-
-void platformMutexLock(PlatformMutex* m) {
-  if (m) pthread_mutex_lock(&m->mutex);
-}
-
-bool platformMutexTryLock(PlatformMutex* m) { return m && pthread_mutex_trylock(&m->mutex) == 0; }
-
-void platformMutexUnlock(PlatformMutex* m) {
-  if (m) pthread_mutex_unlock(&m->mutex);
-}
-
 // ---- counting semaphore ----
 struct PlatformSemaphore {
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;

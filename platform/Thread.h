@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Threads, recursive mutexes and counting semaphores on pthreads. The records are taken from the
-// C runtime (malloc), never from the engine heaps, so the heap manager can use its own lock.
+// Threads and counting semaphores on pthreads. The records are taken from the C runtime (malloc),
+// never from the engine heaps, so the heap manager can use its own lock.
 
 // ---- threads ----
 struct PlatformThread;
@@ -33,13 +33,7 @@ void platformThreadRelease(PlatformThread* thread);
 // A nonzero ID of the calling thread, unique among the live threads of the process.
 uint32_t platformCurrentThreadId();
 
-// ---- recursive mutex ----
-struct PlatformMutex;
-PlatformMutex* platformMutexCreate();  // null on failure
-void platformMutexDestroy(PlatformMutex* mutex);
-void platformMutexLock(PlatformMutex* mutex);
-bool platformMutexTryLock(PlatformMutex* mutex);
-void platformMutexUnlock(PlatformMutex* mutex);
+// ---- recursive mutex: PlatformMutex in platform/Mutex.h ----
 
 // ---- counting semaphore ----
 struct PlatformSemaphore;

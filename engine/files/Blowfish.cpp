@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/object/Assert.h"
+#include "engine/core/serial/ByteOrder.h"
 
 namespace {
 
@@ -195,17 +196,6 @@ static const uint32_t kInitialS[4][256] = {
         0xB74E6132u, 0xCE77E25Bu, 0x578FDFE3u, 0x3AC372E6u,
     },
 };
-
-inline uint32_t loadBE32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-inline void storeBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 
 }  // namespace
 

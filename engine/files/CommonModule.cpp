@@ -14,14 +14,14 @@ void setCommonModuleClassHooks(CommonModuleClassHook registerClasses, CommonModu
 }
 
 void initCommonModule() {
-  // 1. The actor, camera and controller classes (scene subsystem).
+  // The actor, camera and controller classes (scene subsystem).
   if (s_registerClasses) s_registerClasses();
 
-  // 2. The root tags every XML lookup searches under.
+  // The root tags every XML lookup searches under.
   XmlResource::setRootElementName(TavWString("TAV"));
   XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
 
-  // 3. The Common package, synchronously (the background-loading request does nothing here).
+  // The Common package, synchronously (the background-loading request does nothing here).
   ResourceManager* manager = ResourceManager::getInstance();
   manager->startBackgroundLoading(1);
   manager->loadPackage(TavWString("Common"), false, false);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/object/Assert.h"
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
 #include "engine/core/serial/Serializer.h"
 
 namespace {

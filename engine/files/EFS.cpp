@@ -4,10 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/object/Assert.h"
 #include "engine/core/containers/List.h"
 #include "engine/core/containers/Map.h"
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/serial/ByteOrder.h"
+#include "engine/core/text/StringUtil.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/IOFile.h"
@@ -31,10 +33,6 @@ TavList<MountedEFS*>& mounts() {
   return *s_mounts;
 }
 
-uint32_t loadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 void wipe(void* data, size_t size) {
   volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
   for (size_t i = 0; i < size; ++i) p[i] = 0;
@@ -55,7 +53,9 @@ bool normalise(const TavWString& name, char out[kMaxArchiveName + 1], size_t& le
   return normaliseArchiveName(utf8.c_str(), out, length);
 }
 
-MountedEFS* findIn(MountedEFS* only, const TavWString& name, EFSEntry& entry) {
+// The one walk over the mounted archives: the first one (only `only`, when it is given) that
+// holds the name, with the entry and its directory position; null when none does.
+MountedEFS* findIn(MountedEFS* only, const TavWString& name, EFSEntry& entry, int32_t* position = nullptr) {
   char normalised[kMaxArchiveName + 1];
   size_t length = 0;
   if (!normalise(name, normalised, length)) return nullptr;
@@ -63,7 +63,10 @@ MountedEFS* findIn(MountedEFS* only, const TavWString& name, EFSEntry& entry) {
   for (TavList<MountedEFS*>::Node* n = list.begin(); n != list.end(); n = list.next(n)) {
     MountedEFS* mount = n->value;
     if (only && mount != only) continue;
-    if (mount->m_pEFS && mount->m_pEFS->findEntry(normalised, length, entry) >= 0) return mount;
+    const int32_t found = mount->m_pEFS ? mount->m_pEFS->findEntry(normalised, length, entry) : -1;
+    if (found < 0) continue;
+    if (position) *position = found;
+    return mount;
   }
   return nullptr;
 }
@@ -76,13 +79,22 @@ EFSFile* openMember(MountedEFS* only, const TavWString& name) {
   return new (std::nothrow) EFSFile(mount, base, entry.size);
 }
 
+// A folder over the listing member `name` of the mounted archives (only `only`, when given).
+IODirImplementation* openListing(MountedEFS* only, const TavWString& name) {
+  EFSFile* listing = openMember(only, name);
+  if (!listing) return nullptr;
+  IODirImplementation* dir = new (std::nothrow) EFSDir(listing);
+  if (!dir) delete listing;
+  return dir;
+}
+
 // Adds a name of a listing to the names seen so far; false when it is there already (capitals
 // folded as normaliseArchiveName folds them), so no path is listed twice.
 bool rememberName(TavMap<uint8_t, TavWString>& seen, const char* name, size_t length) {
   char folded[256];
   for (size_t i = 0; i < length; ++i) {
     char c = name[i];
-    folded[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    folded[i] = charToLower(c);
   }
   return seen.insert(0, TavWString(folded, length)) != seen.end();
 }
@@ -103,7 +115,7 @@ bool normaliseArchiveName(const char* name, char out[kMaxArchiveName + 1], size_
     }
     char c = *p;
     if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    c = charToLower(c);
     out[n++] = c;
   }
   out[n] = 0;
@@ -339,19 +351,9 @@ MountedEFS* getMountedArchive(uint32_t position) {
 }
 
 int32_t findArchiveEntry(const TavWString& name, MountedEFS*& outMount, EFSEntry& outEntry) {
-  char normalised[kMaxArchiveName + 1];
-  size_t length = 0;
-  outMount = nullptr;
-  if (!normalise(name, normalised, length)) return -1;
-  TavList<MountedEFS*>& list = mounts();
-  for (TavList<MountedEFS*>::Node* n = list.begin(); n != list.end(); n = list.next(n)) {
-    int32_t position = n->value->m_pEFS->findEntry(normalised, length, outEntry);
-    if (position >= 0) {
-      outMount = n->value;
-      return position;
-    }
-  }
-  return -1;
+  int32_t position = -1;
+  outMount = findIn(nullptr, name, outEntry, &position);
+  return outMount ? position : -1;
 }
 
 IOFileImplementation* openArchiveMember(const TavWString& path, uint8_t mode) {
@@ -382,11 +384,7 @@ IODirImplementation* openArchiveDir(const TavWString& folder) {
   TavWString path = folder.substring(0, int32_t(length));
   TavWString name = (path.length() == 0 || path.charAt(0) == '/') ? TavWString("~") + path + "/."
                                                                   : TavWString("~/") + path + "/.";
-  EFSFile* listing = openMember(nullptr, name);
-  if (!listing) return nullptr;
-  IODirImplementation* dir = new (std::nothrow) EFSDir(listing);
-  if (!dir) delete listing;
-  return dir;
+  return openListing(nullptr, name);
 }
 
 // ---- members ----
@@ -473,9 +471,5 @@ IODirImplementation* EFSDir::openSubdirectory(const TavWString& path) {
   if (!m_pListing || !m_pListing->getMount()) return nullptr;
   TavWString name = (path.length() > 0 && path.charAt(0) == '/') ? TavWString("/~") + path + "/."
                                                                  : TavWString("/~/") + path + "/.";
-  EFSFile* listing = openMember(m_pListing->getMount(), name);
-  if (!listing) return nullptr;
-  IODirImplementation* dir = new (std::nothrow) EFSDir(listing);
-  if (!dir) delete listing;
-  return dir;
+  return openListing(m_pListing->getMount(), name);
 }

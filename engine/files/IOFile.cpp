@@ -2,26 +2,17 @@
 
 #include <new>
 
-#include "engine/core/object/Assert.h"
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/DataRoots.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFileImpNative.h"
-#include "engine/files/ResourceManager.h"
 
 namespace {
 
 const uint16_t kSlash = '/';
 const uint16_t kBackslash = '\\';
-
-bool startsWith(const TavWString& text, const TavWString& prefix) {
-  uint32_t n = prefix.length();
-  if (n == 0 || text.length() < n) return false;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (text.charAt(i) != prefix.charAt(i)) return false;
-  }
-  return true;
-}
 
 bool isAbsolute(const TavWString& path) { return path.length() > 0 && path.charAt(0) == kSlash; }
 
@@ -38,27 +29,13 @@ bool hasParentSegment(const TavWString& path, uint32_t from) {
   return false;
 }
 
-struct Roots {
-  TavWString data, cache, user;
-};
-
-Roots currentRoots() {
-  Roots roots;
-  if (ResourceManager* manager = ResourceManager::peekInstance()) {
-    roots.data = manager->getDataPath();
-    roots.cache = manager->getCachePath();
-    roots.user = manager->getUserPath();
-  }
-  return roots;
-}
-
 // The native path a read opens: as given below one of the roots or when absolute, else below
 // the data folder. Whatever is resolved below a root must not climb out of it.
 bool nativeReadPath(const TavWString& native, bool withUser, TavWString& out) {
-  Roots roots = currentRoots();
-  const TavWString* prefixes[3] = {&roots.data, &roots.cache, withUser ? &roots.user : nullptr};
+  const TavWString* prefixes[3] = {&getDataRoot(), &getCacheRoot(), withUser ? &getUserRoot() : nullptr};
   for (const TavWString* prefix : prefixes) {
-    if (!prefix || !startsWith(native, *prefix)) continue;
+    // An empty root holds nothing: a name is below it only when the root is set.
+    if (!prefix || prefix->isEmptyString() || !native.startsWith(*prefix)) continue;
     if (hasParentSegment(native, prefix->length())) {
       TAV_LOG_AT("ERROR: Refused path \"%s\": \"..\" below a data root",
                  TavWStringToChar(native).c_str());
@@ -72,7 +49,7 @@ bool nativeReadPath(const TavWString& native, bool withUser, TavWString& out) {
     return true;
   }
   if (!checkDataName(native, "read")) return false;
-  out = roots.data + native;
+  out = getDataRoot() + native;
   return true;
 }
 
@@ -200,10 +177,10 @@ bool IODir::open(const TavWString& path) {
   if (m_pImpl) {
     m_path = path;
   } else {
-    Roots roots = currentRoots();
+    const TavWString& dataRoot = getDataRoot();
     TavWString native = toNativePath(path);
-    if (startsWith(native, roots.data)) {
-      if (hasParentSegment(native, roots.data.length())) {
+    if (!dataRoot.isEmptyString() && native.startsWith(dataRoot)) {
+      if (hasParentSegment(native, dataRoot.length())) {
         TAV_LOG_AT("ERROR: Refused folder \"%s\": \"..\" below a data root",
                    TavWStringToChar(native).c_str());
       } else {
@@ -214,8 +191,8 @@ bool IODir::open(const TavWString& path) {
       m_pImpl = openNativeDir(native);
       m_path = path;
     } else if (checkDataName(native, "folder")) {
-      m_path = roots.data + path;
-      m_pImpl = openNativeDir(roots.data + native);
+      m_path = dataRoot + path;
+      m_pImpl = openNativeDir(dataRoot + native);
     }
   }
   m_bOpen = m_pImpl != nullptr;

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
-#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/DataResource.h"
 #include "engine/files/EFS.h"
@@ -14,7 +14,6 @@
 namespace {
 
 // Constant-initialised: valid before any static constructor.
-ResourceManager* s_pInstance = nullptr;
 ResourceManager::LoadingFrameHook s_loadingFrameHook = nullptr;
 
 // Class IDs the manager tells apart without knowing the graphics classes.
@@ -23,37 +22,9 @@ uint32_t atlasImageClassID() { return hashString("GxAtlasImageResource"); }
 uint32_t movieImageClassID() { return hashString("GxMovieImageResource"); }
 uint32_t spriteClassID() { return hashString("GxSpriteResource"); }
 
-bool beginsWith(const TavWString& text, const TavWString& prefix, bool caseSensitive = true) {
-  if (prefix.length() > text.length()) return false;
-  if (prefix.length() == 0) return true;
-  return text.find(prefix, 0, static_cast<int32_t>(prefix.length()), caseSensitive) == 0;
-}
-
-bool endsWith(const TavWString& text, const char* suffix) {
-  TavWString tail(suffix);
-  if (tail.length() > text.length()) return false;
-  return text.matchesAt(tail, static_cast<int32_t>(text.length() - tail.length()));
-}
-
 TavWString lowerExtension(const TavWString& path) { return getFileExtension(path).toLower(); }
 
 }  // namespace
-
-ResourceManager* ResourceManager::getInstance() {
-  if (!s_pInstance) {
-    SetHeap heap(kHeapDatabase);
-    s_pInstance = new (std::nothrow) ResourceManager();
-  }
-  return s_pInstance;
-}
-
-ResourceManager* ResourceManager::peekInstance() { return s_pInstance; }
-
-void ResourceManager::destroyInstance() {
-  ResourceManager* instance = s_pInstance;
-  s_pInstance = nullptr;
-  delete instance;
-}
 
 void ResourceManager::setLoadingFrameHook(LoadingFrameHook hook) { s_loadingFrameHook = hook; }
 
@@ -65,6 +36,7 @@ ResourceManager::~ResourceManager() {
   m_pBackgroundLoaderFlag = nullptr;
   SetHeap heap(kHeapDatabase);
   unloadResourceLevel(0, false);
+  clearDataRoots();
 }
 
 void ResourceManager::addResourceType(uint32_t classID, const TavWString& extension, bool) {
@@ -94,12 +66,12 @@ ResourceManager::Node* ResourceManager::findResource(const TavWString& resID) co
   if (node != m_resources.end()) return node;
   // The fallbacks replace the extension only at the end of the name: "ui/a.png.sprite" stays.
   const uint32_t length = key.length();
-  if (length > 4 && endsWith(key, ".png")) {
+  if (length > 4 && key.endsWith(TavWString(".png"))) {
     key = key.substring(0, static_cast<int32_t>(length - 4)) + ".jp2";
     node = m_resources.find(key);
     if (node != m_resources.end()) return node;
   }
-  if (key.length() > 4 && endsWith(key, ".xml")) {
+  if (key.length() > 4 && key.endsWith(TavWString(".xml"))) {
     key = key.substring(0, static_cast<int32_t>(key.length() - 4)) + ".exml";
     node = m_resources.find(key);
     if (node != m_resources.end()) return node;
@@ -110,8 +82,9 @@ ResourceManager::Node* ResourceManager::findResource(const TavWString& resID) co
 TavResource* ResourceManager::getResource(const TavWString& resID) {
   SetHeap heap(kHeapDatabase);
   if (Node* node = findResource(resID)) return node->value;
-  if (!m_dataPath.isEmptyString() && !beginsWith(resID, m_dataPath)) {
-    if (Node* node = findResource(m_dataPath + resID)) return node->value;
+  const TavWString& dataRoot = getDataRoot();
+  if (!dataRoot.isEmptyString() && !resID.startsWith(dataRoot)) {
+    if (Node* node = findResource(dataRoot + resID)) return node->value;
   }
   return nullptr;
 }
@@ -127,7 +100,7 @@ TavList<TavResource*>* ResourceManager::getResourcesInFolder(const TavWString& f
   for (Node* node = m_resources.begin(); node != m_resources.end(); node = m_resources.next(node)) {
     TavWString key = node->key;
     key.replace('\\', '/');
-    if (!beginsWith(key, prefix)) continue;
+    if (!key.startsWith(prefix)) continue;
     if (!recursive && key.find(TavWString("/"), prefixLength) >= 0) continue;
     TavWString keyExtension = getFileExtension(key);
     if (any || keyExtension == extension || (png && keyExtension == "jp2")) list->pushBack(node->value);
@@ -249,7 +222,7 @@ void ResourceManager::unloadResource(const TavWString& prefix) {
   Node* node = m_resources.begin();
   while (node != m_resources.end()) {
     Node* next = m_resources.next(node);
-    if (beginsWith(node->key, prefix, false)) {
+    if (node->key.startsWith(prefix, false)) {
       TAV_LOG_AT("[NF] Unloading Resource \"%s\"", TavWStringToChar(node->key).c_str());
       eraseAndDelete(node);
     }
@@ -296,13 +269,13 @@ void ResourceManager::loadPackage(const TavWString& name, bool reload, bool imag
     dir.listEntries(files, kListFiles, true);
     dir.close();
 
-    const TavWString dataRoot = m_dataPath + root;
+    const TavWString dataRoot = getDataRoot() + root;
     for (auto* entry = files.begin(); entry != files.end(); entry = files.next(entry)) {
       const TavWString& listed = entry->value;
       TavWString resID;
-      if (beginsWith(listed, dataRoot)) {
+      if (listed.startsWith(dataRoot)) {
         resID = listed.substring(static_cast<int32_t>(dataRoot.length()), -1);
-      } else if (beginsWith(listed, root)) {
+      } else if (listed.startsWith(root)) {
         resID = listed.substring(static_cast<int32_t>(root.length()), -1);
       } else {
         resID = listed;
@@ -334,18 +307,18 @@ void ResourceManager::loadPackage(const TavWString& name, bool reload, bool imag
 
 bool ResourceManager::cacheFileExists(const TavWString& name) const {
   IOFile file;
-  return file.open(m_cachePath + name, 0);
+  return file.open(getCacheRoot() + name, kFileModeRead);
 }
 
 bool ResourceManager::loadCachedFile(const TavWString& name, DataResource* resource) const {
   if (!resource) return false;
   size_t size = 0;
-  void* data = readWholeFile(m_cachePath + name, size);
+  void* data = readWholeFile(getCacheRoot() + name, size);
   if (!data) return false;
   resource->load(data, size);
   return true;
 }
 
 bool ResourceManager::openCacheFileForWrite(const TavWString& name, IOFile& file) const {
-  return file.open(m_cachePath + name, 1);
+  return file.open(getCacheRoot() + name, kFileModeWrite);
 }

@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "engine/core/containers/List.h"
-#include "engine/core/object/Manager.h"
 #include "engine/core/containers/Map.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/object/Singleton.h"
 #include "engine/core/text/TavWString.h"
+#include "engine/files/DataRoots.h"
 
 class IOFile;
 class TavResource;
@@ -20,19 +22,15 @@ class DataResource;
 // It also keeps the folders of the system: the data folder, the language folder (the first
 // override root), the alternate folder (the second), the user folder and the cache folder.
 // Loading is synchronous; the loading screen is refreshed between files through a hook.
-class ResourceManager : public Manager {
+//
+// A singleton made in the Database heap (null when that fails); destroyInstance unloads and
+// deletes every resource.
+class ResourceManager : public Manager, public TavSingleton<ResourceManager, kHeapDatabase, true> {
 public:
   TAV_CLASS_NAME(ResourceManager)
 
   using Registry = TavMap<TavResource*, TavWString>;
   using Node = TavMapNode<TavResource*, TavWString>;  // TavResource::RegistryNode
-
-  // The singleton, created on first use (in the Database heap).
-  static ResourceManager* getInstance();
-  // The singleton if it exists; never creates it.
-  static ResourceManager* peekInstance();
-  // Deletes the singleton (which unloads and deletes every resource) and clears the pointer.
-  static void destroyInstance();
 
   ResourceManager();
   ~ResourceManager() override;
@@ -95,19 +93,21 @@ public:
   uint32_t getResourceCount() const { return m_resources.count(); }
   const Registry& getRegistry() const { return m_resources; }
 
-  // Folders; each keeps its trailing separator.
-  void setDataPath(const TavWString& path) { m_dataPath = path; }
-  const TavWString& getDataPath() const { return m_dataPath; }
+  // Folders; each keeps its trailing separator. The data, user and cache folders are the file
+  // layer's roots (engine/files/DataRoots.h): these calls forward to it, and the roots are
+  // emptied when the manager goes.
+  void setDataPath(const TavWString& path) { setDataRoot(path); }
+  const TavWString& getDataPath() const { return getDataRoot(); }
   void setLanguagePath(const TavWString& path) { m_languagePath = path; }
   const TavWString& getLanguagePath() const { return m_languagePath; }
   void setAlternatePath(const TavWString& path) { m_alternatePath = path; }
   const TavWString& getAlternatePath() const { return m_alternatePath; }
-  void setUserPath(const TavWString& path) { m_userPath = path; }
-  const TavWString& getUserPath() const { return m_userPath; }
-  void setCachePath(const TavWString& path) { m_cachePath = path; }
-  const TavWString& getCachePath() const { return m_cachePath; }
-  TavWString getFullLanguagePath() const { return m_dataPath + m_languagePath; }
-  TavWString getFullAlternatePath() const { return m_dataPath + m_alternatePath; }
+  void setUserPath(const TavWString& path) { setUserRoot(path); }
+  const TavWString& getUserPath() const { return getUserRoot(); }
+  void setCachePath(const TavWString& path) { setCacheRoot(path); }
+  const TavWString& getCachePath() const { return getCacheRoot(); }
+  TavWString getFullLanguagePath() const { return getDataRoot() + m_languagePath; }
+  TavWString getFullAlternatePath() const { return getDataRoot() + m_alternatePath; }
 
   // The decoded-texture cache: files below the cache path.
   bool cacheFileExists(const TavWString& name) const;
@@ -125,11 +125,8 @@ private:
   Registry m_resources;
   TavMap<uint32_t, TavWString> m_resourceTypes;
   uint32_t m_uCurrentLevel;
-  TavWString m_dataPath;
   TavWString m_languagePath;
   TavWString m_alternatePath;
-  TavWString m_userPath;
-  TavWString m_cachePath;
   bool m_bLoading;
   uint8_t* m_pBackgroundLoaderFlag;
 };

@@ -9,9 +9,9 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/files/StringResource.h"
 #include "engine/files/XmlResource.h"
-#include "engine/kernel/input/KeyboardManager.h"
 #include "engine/kernel/Kernel.h"
 #include "engine/kernel/StateManager.h"
+#include "engine/kernel/input/KeyboardManager.h"
 #include "engine/kernel/input/StylusManager.h"
 
 namespace {

@@ -5,20 +5,6 @@
 #include "engine/core/object/Assert.h"
 #include "engine/files/StringResource.h"
 
-namespace {
-StringManager* s_pInstance = nullptr;
-}
-
-StringManager* StringManager::getInstance() {
-  if (!s_pInstance) s_pInstance = new (std::nothrow) StringManager();
-  return s_pInstance;
-}
-
-void StringManager::destroyInstance() {
-  delete s_pInstance;
-  s_pInstance = nullptr;
-}
-
 void StringManager::addStringResource(StringResource* table) {
   if (!table) {
     TAV_LOG_AT("StringManager: trying to add NULL StringResource");

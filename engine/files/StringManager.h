@@ -1,15 +1,15 @@
 #pragma once
 #include "engine/core/containers/List.h"
+#include "engine/core/object/Singleton.h"
 #include "engine/core/text/TavWString.h"
 
 class StringResource;
 
 // The loaded string tables, in the order they were created; the first table that knows a key
-// gives its text. The list does not own the tables.
-class StringManager {
+// gives its text. The list does not own the tables. A singleton made on the current heap; a
+// failed allocation gives null.
+class StringManager : public TavSingleton<StringManager, kHeapCurrent, true> {
 public:
-  static StringManager* getInstance();
-  static void destroyInstance();
 
   void addStringResource(StringResource* table);
   void removeStringResource(StringResource* table);
@@ -23,6 +23,7 @@ public:
   const TavList<StringResource*>& getTables() const { return m_tables; }
 
 private:
+  friend class TavSingleton<StringManager, kHeapCurrent, true>;
   StringManager() {}
   TavList<StringResource*> m_tables;
 };

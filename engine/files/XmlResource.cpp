@@ -25,7 +25,7 @@ RootTag* s_pPrimaryTag = nullptr;
 RootTag* s_pSecondaryTag = nullptr;
 
 RootTag* createTag() {
-  SetHeap heap(4);
+  SetHeap heap(kHeapGeneral);
   RootTag* tag = new (std::nothrow) RootTag;
   if (tag) tag->text[0] = 0;
   return tag;

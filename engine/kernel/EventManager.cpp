@@ -1,7 +1,6 @@
 #include "engine/kernel/EventManager.h"
 
 namespace {
-EventManager* s_pInstance = nullptr;
 
 using ManagerList = TavList<SmartPointer>;
 
@@ -24,23 +23,10 @@ void releaseAll(ManagerList& list) {
 }
 }  // namespace
 
-EventManager* EventManager::getInstance() {
-  if (!s_pInstance) s_pInstance = new EventManager();
-  return s_pInstance;
-}
-
-EventManager* EventManager::peekInstance() { return s_pInstance; }
-
-void EventManager::destroyInstance() {
-  EventManager* instance = s_pInstance;
-  s_pInstance = nullptr;
-  delete instance;
-}
-
 EventManager::EventManager() {}
 
 EventManager::~EventManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
+  forgetInstance(this);  // the managers released below find no EventManager
   releaseAll(m_suspended);
   releaseAll(m_managers);
 }

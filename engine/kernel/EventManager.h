@@ -2,24 +2,21 @@
 #include <cstdint>
 
 #include "engine/core/containers/List.h"
+#include "engine/core/containers/SmartPointer.h"
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Manager.h"
-#include "engine/core/containers/SmartPointer.h"
+#include "engine/core/object/Singleton.h"
 
 // Holds every manager that is updated once a frame, in the order in which they were added.
 // Each entry holds a reference, so the list keeps its managers alive; releasing the last
 // reference deletes a manager. Despite its name it handles no events of its own.
-class EventManager : public Manager {
+//
+// A singleton made on the heap current at its first getInstance. destroyInstance releases the
+// suspended list, then the manager list from first to last entry, deleting every manager held
+// only by the list, in list order.
+class EventManager : public Manager, public TavSingleton<EventManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(EventManager)
-
-  // The singleton, created on the first call.
-  static EventManager* getInstance();
-  // The singleton if it exists; never creates it.
-  static EventManager* peekInstance();
-  // Deletes the singleton: the suspended list, then the manager list from first to last entry
-  // are released, deleting every manager held only by the list, in list order.
-  static void destroyInstance();
 
   EventManager();
   ~EventManager() override;
@@ -29,16 +26,6 @@ public:
   void moveManagerToEnd(Manager* manager);
   bool suspendManager(Manager* manager);
   bool resumeManager(Manager* manager);
-
-  // Creates a manager singleton on first use and adds it to the update list, which then owns it.
-  template <class T>
-  static T* joinInstance(T*& instance) {
-    if (!instance) {
-      instance = new T();
-      getInstance()->addManager(instance);
-    }
-    return instance;
-  }
 
   // Ends a manager that the lists may hold: the update list and the suspended list drop their
   // references, and the manager is deleted unless another reference (a frame walk in progress,
@@ -67,32 +54,25 @@ private:
   TavList<SmartPointer> m_suspended;
 };
 
-// The singleton shape of a manager that is updated every frame: the first getInstance() creates
-// it on the General heap and adds it to the EventManager's update list, which then owns it;
-// destroyInstance() retires it from the lists (it is deleted when the last reference goes).
-template <class T>
-class UpdatedSingleton {
+// The singleton shape of a manager that is updated every frame: TavSingleton's, and the first
+// getInstance() adds the new instance to the EventManager's update list, which then owns it;
+// destroyInstance() retires it from the lists (it is deleted when the last reference goes);
+// clearInstance() only forgets the pointer, leaving the object to the lists that hold it.
+template <class T, int32_t Heap = kHeapGeneral, bool NullOnFailure = false>
+class UpdatedSingleton : public TavSingleton<T, Heap, NullOnFailure> {
+  using Base = TavSingleton<T, Heap, NullOnFailure>;
+
 public:
   static T* getInstance() {
-    if (!s_pInstance) {
-      {
-        SetHeap heap(kHeapGeneral);
-        s_pInstance = new T();
-      }
-      EventManager::getInstance()->addManager(s_pInstance);
+    if (!Base::s_pInstance) {
+      Base::getInstance();
+      if (Base::s_pInstance) EventManager::getInstance()->addManager(Base::s_pInstance);
     }
-    return s_pInstance;
+    return Base::s_pInstance;
   }
-  static T* peekInstance() { return s_pInstance; }
-  static void destroyInstance() { EventManager::retireInstance(s_pInstance); }
+  static void destroyInstance() { EventManager::retireInstance(Base::s_pInstance); }
+  static void clearInstance() { Base::s_pInstance = nullptr; }
 
 protected:
   UpdatedSingleton() = default;
-  ~UpdatedSingleton() {
-    if (s_pInstance && static_cast<UpdatedSingleton*>(s_pInstance) == this) s_pInstance = nullptr;
-  }
-  UpdatedSingleton(const UpdatedSingleton&) = delete;
-  UpdatedSingleton& operator=(const UpdatedSingleton&) = delete;
-
-  static inline T* s_pInstance = nullptr;
 };

@@ -1,13 +1,12 @@
 #include "engine/kernel/Kernel.h"
 
 #include "engine/core/containers/SmartPointer.h"
-#include "engine/kernel/debug/ConsoleManager.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/MessageManager.h"
 #include "engine/kernel/StateManager.h"
+#include "engine/kernel/debug/ConsoleManager.h"
 
 namespace {
-Kernel* s_pKernel = nullptr;
 GraphicsManagerAccessor s_graphicsAccessor = nullptr;
 PlatformShutdownHook s_platformShutdown = nullptr;
 }  // namespace
@@ -16,27 +15,12 @@ void setGraphicsManagerAccessor(GraphicsManagerAccessor accessor) { s_graphicsAc
 GraphicsManagerAccessor getGraphicsManagerAccessor() { return s_graphicsAccessor; }
 void setPlatformShutdownHook(PlatformShutdownHook hook) { s_platformShutdown = hook; }
 
-Kernel* Kernel::getInstance() {
-  if (!s_pKernel) s_pKernel = new Kernel();
-  return s_pKernel;
-}
-
-Kernel* Kernel::peekInstance() { return s_pKernel; }
-
-void Kernel::destroyInstance() {
-  Kernel* kernel = s_pKernel;
-  s_pKernel = nullptr;
-  delete kernel;
-}
-
 Kernel::Kernel()
     : m_pEventManager(EventManager::getInstance()),
       m_pMessageManager(MessageManager::getInstance()),
       m_uLastFrameTime(0) {}
 
-Kernel::~Kernel() {
-  if (s_pKernel == this) s_pKernel = nullptr;
-}
+Kernel::~Kernel() {}
 
 void Kernel::update(uint32_t dt) {
   // The manager pointers are looked up each frame: a test or the shut-down may have replaced
@@ -54,27 +38,27 @@ void Kernel::update(uint32_t dt) {
 void initKernelModule() {}
 
 void shutdownKernelModule() {
-  // 1. The states go first: the list holds the StateManager's only reference, so it is deleted
-  //    now with every state. A shut-down started inside a frame (a screen's quit command) finds
-  //    the frame's walk still holding the manager: its states are deleted all the same, and the
-  //    empty manager goes when the walk lets go of it.
+  // The states go first: the list holds the StateManager's only reference, so it is deleted
+  // now with every state. A shut-down started inside a frame (a screen's quit command) finds
+  // the frame's walk still holding the manager: its states are deleted all the same, and the
+  // empty manager goes when the walk lets go of it.
   if (StateManager* states = StateManager::peekInstance()) {
     SmartPointer held(states);
     StateManager::destroyInstance();
     states->deleteAllStates();
     held.release();
   }
-  // 2. Hold the graphics and console managers past the list's teardown.
+  // Hold the graphics and console managers past the list's teardown.
   SmartPointer graphics(s_graphicsAccessor ? s_graphicsAccessor() : nullptr);
   SmartPointer console(ConsoleManager::getInstance());
-  // 3. Every other manager, in list order.
+  // Then every other manager, in list order.
   EventManager::destroyInstance();
-  // 4. Console, then graphics.
+  // Then the console, then graphics.
   console.release();
   graphics.release();
-  // 5. The platform module's shut-down.
+  // Then the platform module's shut-down.
   if (s_platformShutdown) s_platformShutdown();
-  // 6, 7.
+  // Last the kernel itself and the message registry.
   Kernel::destroyInstance();
   MessageManager::destroyInstance();
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/object/Manager.h"
+#include "engine/core/object/Singleton.h"
 
 class EventManager;
 class MessageManager;
@@ -19,13 +20,9 @@ using PlatformShutdownHook = void (*)();
 void setPlatformShutdownHook(PlatformShutdownHook hook);
 
 // Runs each frame's update of every engine service.
-class Kernel : public Manager {
+class Kernel : public Manager, public TavSingleton<Kernel, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(Kernel)
-
-  static Kernel* getInstance();
-  static Kernel* peekInstance();
-  static void destroyInstance();
 
   Kernel();
   ~Kernel() override;

@@ -2,28 +2,9 @@
 
 #include "engine/core/object/Assert.h"
 
-namespace {
-MessageManager* s_pInstance = nullptr;
-}
-
-MessageManager* MessageManager::getInstance() {
-  if (!s_pInstance) s_pInstance = new MessageManager();
-  return s_pInstance;
-}
-
-MessageManager* MessageManager::peekInstance() { return s_pInstance; }
-
-void MessageManager::destroyInstance() {
-  MessageManager* instance = s_pInstance;
-  s_pInstance = nullptr;
-  delete instance;
-}
-
 MessageManager::MessageManager() {}
 
-MessageManager::~MessageManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
-}
+MessageManager::~MessageManager() {}
 
 void MessageManager::update(uint32_t) {}
 

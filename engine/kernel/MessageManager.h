@@ -1,20 +1,17 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/object/Manager.h"
 #include "engine/core/containers/Map.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/object/Singleton.h"
 
 class TavObjectReceiver;
 
 // Registry of message receivers by numeric ID. Delivery is synchronous: send calls the receiver
 // at once on the caller's thread. The kernel creates it and updates it first in every frame.
-class MessageManager : public Manager {
+class MessageManager : public Manager, public TavSingleton<MessageManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(MessageManager)
-
-  static MessageManager* getInstance();
-  static MessageManager* peekInstance();
-  static void destroyInstance();
 
   MessageManager();
   ~MessageManager() override;

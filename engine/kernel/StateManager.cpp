@@ -5,7 +5,6 @@
 #include "engine/kernel/EventManager.h"
 
 namespace {
-StateManager* s_pInstance = nullptr;
 ResourceLevelHooks s_levelHooks = {nullptr, nullptr};
 
 void setResourceLevel(uint32_t level) {
@@ -19,14 +18,6 @@ void unloadResourceLevel(uint32_t level) {
 void setResourceLevelHooks(const ResourceLevelHooks& hooks) { s_levelHooks = hooks; }
 void clearResourceLevelHooks() { s_levelHooks = ResourceLevelHooks{nullptr, nullptr}; }
 
-StateManager* StateManager::getInstance() { return EventManager::joinInstance(s_pInstance); }
-
-StateManager* StateManager::peekInstance() { return s_pInstance; }
-
-void StateManager::destroyInstance() {
-  EventManager::retireInstance(s_pInstance);  // the list's reference is normally the last one
-}
-
 StateManager::StateManager()
     : m_pCurrent(nullptr),
       m_bTransitionPending(false),
@@ -37,7 +28,7 @@ StateManager::StateManager()
 }
 
 StateManager::~StateManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
+  forgetInstance(this);
   deleteAllStates();
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/containers/Array.h"
 #include "engine/core/object/Manager.h"
+#include "engine/kernel/EventManager.h"
 #include "engine/kernel/State.h"
 
 // Resource levels follow the stack depth: a pushed state loads at the level of its position
@@ -16,17 +17,12 @@ void setResourceLevelHooks(const ResourceLevelHooks& hooks);
 void clearResourceLevelHooks();
 
 // The stack of states. Pushes and pops are requested at any time and completed in the next
-// update, so a state never disappears in the middle of its own update.
-class StateManager : public Manager {
+// update, so a state never disappears in the middle of its own update. The update list holds
+// the singleton: destroyInstance deletes it at once unless a frame walk in progress still holds
+// it (it then goes when the walk ends).
+class StateManager : public Manager, public UpdatedSingleton<StateManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(StateManager)
-
-  // Created on the first call and added to the EventManager, whose list holds its reference.
-  static StateManager* getInstance();
-  static StateManager* peekInstance();
-  // Takes the manager out of the EventManager's lists and forgets it; it is deleted at once
-  // unless a frame walk in progress still holds it (it then goes when the walk ends).
-  static void destroyInstance();
 
   StateManager();
   // Deletes the states still on the stack (top first, without suspend) and the states popped

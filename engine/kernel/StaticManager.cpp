@@ -3,28 +3,9 @@
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
 
-namespace {
-StaticManager* s_pInstance = nullptr;
-}
-
-StaticManager* StaticManager::getInstance() {
-  if (!s_pInstance) s_pInstance = new StaticManager();
-  return s_pInstance;
-}
-
-StaticManager* StaticManager::peekInstance() { return s_pInstance; }
-
-void StaticManager::destroyInstance() {
-  StaticManager* instance = s_pInstance;
-  s_pInstance = nullptr;
-  delete instance;
-}
-
 StaticManager::StaticManager() {}
 
-StaticManager::~StaticManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
-}
+StaticManager::~StaticManager() {}
 
 StaticData* StaticManager::getStatics(uint32_t classID) {
   auto* node = m_statics.find(classID);

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/object/Manager.h"
 #include "engine/core/containers/Map.h"
 #include "engine/core/containers/SmartPointer.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/object/Singleton.h"
 
 // Per-class, process-wide state of a module: a module derives from StaticData, registers a class
 // factory for it, and finds its single instance through the StaticManager by class ID.
@@ -14,13 +15,9 @@ public:
 
 // Keeps one static object per class ID, created through the class factory on first request and
 // held until removed. It has no per-frame work and is not on the kernel's update list.
-class StaticManager : public Manager {
+class StaticManager : public Manager, public TavSingleton<StaticManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(StaticManager)
-
-  static StaticManager* getInstance();
-  static StaticManager* peekInstance();
-  static void destroyInstance();
 
   StaticManager();
   ~StaticManager() override;

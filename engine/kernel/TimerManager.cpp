@@ -5,10 +5,6 @@
 #include "engine/kernel/Clock.h"
 #include "engine/kernel/EventManager.h"
 
-namespace {
-TimerManager* s_pInstance = nullptr;
-}
-
 TimerListener::TimerListener(uint32_t limit, uint32_t interval)
     : m_uLimit(limit), m_uCount(0), m_uLastTime(0), m_uInterval(interval), m_bStarted(false) {
   TimerManager::getInstance()->addListener(this);
@@ -42,20 +38,10 @@ uint8_t TimerListener::tick(uint32_t now) {
   return (m_uLimit != 0 && m_uCount > m_uLimit) ? End : Tick;
 }
 
-TimerManager* TimerManager::getInstance() { return EventManager::joinInstance(s_pInstance); }
-
-TimerManager* TimerManager::peekInstance() { return s_pInstance; }
-
-void TimerManager::destroyInstance() {
-  EventManager::retireInstance(s_pInstance);  // the list's reference is normally the last one
-}
-
 TimerManager::TimerManager()
     : m_uResettableFrameCount(0), m_uFrameCount(0), m_uStartTime(getTimeMilliseconds()) {}
 
-TimerManager::~TimerManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
-}
+TimerManager::~TimerManager() {}
 
 void TimerManager::addListener(void* listener) {
   Manager::addListener(listener);

@@ -4,6 +4,7 @@
 #include "engine/core/containers/Array.h"
 #include "engine/core/object/Manager.h"
 #include "engine/kernel/Clock.h"
+#include "engine/kernel/EventManager.h"
 
 class TimerManager;
 
@@ -61,14 +62,9 @@ struct TavSystemTime {
 
 // Polls its timers against the tick count in its update and delivers the callbacks in its
 // post-update. Also counts frames and the time since it was created.
-class TimerManager : public Manager {
+class TimerManager : public Manager, public UpdatedSingleton<TimerManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(TimerManager)
-
-  static TimerManager* getInstance();
-  static TimerManager* peekInstance();
-  // Takes the manager out of the EventManager's lists (which deletes it) and forgets it.
-  static void destroyInstance();
 
   TimerManager();
   ~TimerManager() override;

@@ -3,31 +3,35 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
+// Xlib's KeyCode typedef would clash with the engine's KeyCode: it takes another name here.
+#define KeyCode XlibKeyCode
 #include <SDL/SDL_syswm.h>
+#undef KeyCode
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/KeyMap.h"
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
 #include "app/StandinSampleLayer.h"
-#include "engine/kernel/input/InputEvents.h"
-#include "engine/kernel/input/InputListeners.h"
-#include "engine/kernel/ShellServices.h"
-#include "engine/kernel/StateManager.h"
-#include "tests/app/ShellTestHelpers.h"
-#include "platform/Backdrop.h"
-#include "platform/Browser.h"
-#include "platform/Resources.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/kernel/ShellServices.h"
+#include "engine/kernel/StateManager.h"
+#include "engine/kernel/input/InputEvents.h"
+#include "engine/kernel/input/InputListeners.h"
+#include "platform/Backdrop.h"
+#include "platform/Browser.h"
+#include "platform/Resources.h"
+#include "tests/app/ShellTestHelpers.h"
 #include <unistd.h>
 #include <sys/stat.h>
 #include "platform/Window.h"

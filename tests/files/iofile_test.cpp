@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/DataRoots.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/IOFileImpNative.h"
@@ -371,4 +374,38 @@ TEST_F(FileLayer, FileManagerOpensAndJoinsTheUpdateList) {
   EXPECT_EQ(FileManager::peekInstance(), nullptr);
   EXPECT_FALSE(EventManager::getInstance()->containsManager(files));
   EventManager::destroyInstance();
+}
+
+// The roots are the file layer's own: reads resolve below them with no ResourceManager at all,
+// the manager's path calls read and write the same roots, and the roots end with the manager.
+// In a child process: ending the manager here would take the registered types from the tests
+// that follow.
+TEST(DataRoots, FileLayerOwnsTheRootsAndTheManagerForwards) {
+  TempDir dir;
+  dir.mkdirs("Data");
+  dir.write("Data/a.txt", "alpha");
+  const std::string data = dir.path() + "/Data/";
+  auto check = [&]() {
+    int failures = 0;
+    auto expect = [&](bool ok, int bit) { failures |= ok ? 0 : bit; };
+    ResourceManager::destroyInstance();
+    setDataRoot(TavWString(data.c_str()));
+    expect(ResourceManager::peekInstance() == nullptr, 1);
+    expect(readAll(TavWString("a.txt")) == "alpha", 2);
+    {
+      AssertCapture quiet;
+      expect(readAll(TavWString("../Data/a.txt")) == "<null>", 4);  // refused below the root
+    }
+    ResourceManager* manager = ResourceManager::getInstance();
+    expect(str(manager->getDataPath()) == data, 8);
+    manager->setCachePath(TavWString("/cache/"));
+    manager->setUserPath(TavWString("/user/"));
+    expect(str(getCacheRoot()) == "/cache/" && str(getUserRoot()) == "/user/", 16);
+    ResourceManager::destroyInstance();
+    expect(getDataRoot().isEmptyString() && getCacheRoot().isEmptyString() && getUserRoot().isEmptyString(), 32);
+    expect(readAll(TavWString("a.txt")) == "<null>", 64);
+    std::fprintf(stderr, "failures %d\n", failures);
+    std::_Exit(failures);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "failures 0");
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/containers/SmartPointer.h"
-#include "engine/kernel/debug/ConsoleManager.h"
 #include "engine/kernel/MessageManager.h"
+#include "engine/kernel/debug/ConsoleManager.h"
 #include "tests/kernel/KernelFixture.h"
 
 namespace {

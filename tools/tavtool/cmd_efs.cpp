@@ -11,6 +11,7 @@
 
 #include "engine/core/math/MD5.h"
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/serial/ByteOrder.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
@@ -37,7 +38,9 @@ struct Member {
 };
 
 void putLE32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 255);
+  uint8_t bytes[4];
+  storeLE32(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 bool readFile(const fs::path& path, std::string& out) {

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "engine/core/text/TavWStringToChar.h"
-#include "engine/files/StringManager.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/files/StringManager.h"
 #include "tools/tavtool/Command.h"
 #include "tools/tavtool/ToolEngine.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engine/core/object/Assert.h"
-#include "engine/core/serial/Serializer.h"
 #include "engine/core/object/TavObject.h"
+#include "engine/core/serial/Serializer.h"
 
 // The engine's growable array. Elements are plain values (copied as bytes), pointers to engine
 // objects (never owned, except through removeAndDelete / deleteAll), or class values, which are
@@ -240,6 +240,7 @@ protected:
 
   bool grow(uint32_t n) {
     if (m_bExternal) {
+      // An external buffer cannot grow. The failure's text is empty: callers match it as it is.
       TAV_ASSERT_MSG(false, "");
       return false;
     }

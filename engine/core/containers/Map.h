@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "engine/core/object/Assert.h"
-#include "engine/core/serial/Serializer.h"
 #include "engine/core/object/TavObject.h"
+#include "engine/core/serial/Serializer.h"
 
 // Key order of TavMap: compare(a, b) is negative, zero or positive. Integer and enumeration keys
 // (class IDs) order as unsigned numbers and pointer keys by their full address; other keys use

@@ -45,7 +45,7 @@ bool SmallBlockAllocator::createUnitHeap(size_t unitSize, size_t bytes) {
 
 void* SmallBlockAllocator::alloc(size_t size, int32_t alignment) {
   if (size == 0) {
-    showMessageBox(3, "Assertion Failure", "%s", "SmallBlockAllocator size is Zero");
+    showMessageBox(kMessageBoxPlain, "Assertion Failure", "%s", "SmallBlockAllocator size is Zero");
     TAV_ASSERT_BARE(false);
     return nullptr;
   }

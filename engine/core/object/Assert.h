@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/Output.h"
+
 // The assertion and log channel. Nothing here allocates from the engine heaps, so the heap
 // manager can report through it; every text is formatted into a fixed buffer on the stack.
 
@@ -10,7 +12,7 @@ struct SourcePosition {
   SourcePosition(const char* f, int32_t l) : file(f), line(l) {}
 };
 
-// Message box kinds: 0 information, 1 warning, 2 error, anything else plain.
+// The box's kind is a MessageBoxKind (platform/Output.h).
 void showMessageBox(int32_t type, const char* caption, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // The plain log: debugger output, and standard output followed by an empty line.
@@ -66,7 +68,7 @@ public:
 #define TAV_ASSERT_MSG(cond, msg)                                                           \
   do {                                                                                      \
     if (!(cond)) {                                                                          \
-      showMessageBox(3, "Assertion Failure", "%s\n File: %s\n Line: %d", (msg), __FILE__,   \
+      showMessageBox(kMessageBoxPlain, "Assertion Failure", "%s\n File: %s\n Line: %d", (msg), __FILE__,   \
                      __LINE__);                                                             \
       logMessage("%s:", (msg));                                                             \
       logMessage("@ %s: %d", __FILE__, __LINE__);                                           \

@@ -1,7 +1,7 @@
 #include "engine/core/object/CoreModule.h"
 
-#include "engine/core/object/ClassFactory.h"
 #include "engine/core/math/Random.h"
+#include "engine/core/object/ClassFactory.h"
 #include "engine/core/text/TavWString.h"
 
 void initCoreModule() {

@@ -9,12 +9,6 @@ FactoryManager::FactoryManager() {}
 
 FactoryManager::~FactoryManager() {}
 
-FactoryManager* FactoryManager::getInstance() {
-  // Built on first use and never destroyed: the registry must outlive every module.
-  static FactoryManager* s_instance = new FactoryManager();
-  return s_instance;
-}
-
 void FactoryManager::insertClassFactory(uint32_t classID, ClassFactory* factory) {
   m_refused.release();
   if (!factory) return;

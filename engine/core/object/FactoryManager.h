@@ -1,20 +1,22 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/object/Manager.h"
 #include "engine/core/containers/Map.h"
 #include "engine/core/containers/SmartPointer.h"
+#include "engine/core/object/Manager.h"
+#include "engine/core/object/Singleton.h"
 
 class ClassFactory;
 
 // The registry of class factories by class ID. A singleton created on first use and never
 // destroyed; it is not on the kernel's update list. Registration and creation run on the main
 // thread only.
-class FactoryManager : public Manager {
+class FactoryManager : public Manager, private TavSingleton<FactoryManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(FactoryManager)
 
-  static FactoryManager* getInstance();
+  // Made on the current heap at the first call; there is no destroyInstance.
+  using TavSingleton::getInstance;
 
   // Takes ownership of factory. An ID already in use reports "Factory wrapper ID collision,
   // call to insertClassFactory failed"; the first registration stays in force and the refused
@@ -31,6 +33,7 @@ public:
   uint32_t getFactoryCount() const { return m_factories.count(); }
 
 private:
+  friend class TavSingleton<FactoryManager, kHeapCurrent>;
   FactoryManager();
   ~FactoryManager() override;
 

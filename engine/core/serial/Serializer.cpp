@@ -3,15 +3,15 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "engine/core/object/Assert.h"
-#include "engine/core/object/FactoryManager.h"
+#include "engine/core/containers/SmartPointer.h"
 #include "engine/core/math/Matrix2D.h"
 #include "engine/core/math/Matrix3D.h"
 #include "engine/core/math/Quaternion.h"
-#include "engine/core/containers/SmartPointer.h"
-#include "engine/core/object/TavObject.h"
 #include "engine/core/math/Vector2D.h"
 #include "engine/core/math/Vector3D.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/object/FactoryManager.h"
+#include "engine/core/object/TavObject.h"
 
 Serializer::~Serializer() {}
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/object/TavObject.h"
-#include "engine/core/text/TavWString.h"
 #include "engine/core/math/Vector2D.h"
 #include "engine/core/math/Vector3D.h"
+#include "engine/core/object/TavObject.h"
+#include "engine/core/text/TavWString.h"
 
 class TavWStringToChar;
 

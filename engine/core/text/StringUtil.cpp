@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/object/Assert.h"
 #include "engine/core/math/Colour.h"
+#include "engine/core/object/Assert.h"
 
 size_t stringLength(const char* text) {
   if (!text) {

@@ -118,6 +118,18 @@ public:
                bool caseSensitive = true) const;
   // True when the units from index on begin with all of other's text.
   bool matchesAt(const TavWString& other, int32_t index) const;
+  // True when the text begins with all of prefix's text (an empty prefix always matches); without
+  // case sensitivity units match when equal or equal after charToLowerW.
+  bool startsWith(const TavWString& prefix, bool caseSensitive = true) const {
+    if (caseSensitive) return matchesAt(prefix, 0);
+    return find(prefix, 0, static_cast<int32_t>(prefix.length()), false) == 0;
+  }
+  // True when the text ends with all of suffix's text (an empty suffix always matches).
+  bool endsWith(const TavWString& suffix) const {
+    const uint32_t textLength = m_uSize ? m_uSize - 1 : 0;
+    const uint32_t suffixLength = suffix.m_uSize ? suffix.m_uSize - 1 : 0;
+    return suffixLength <= textLength && matchesAt(suffix, static_cast<int32_t>(textLength - suffixLength));
+  }
   // [start, end): end -1 means the length and is clamped to it; a start below 0 or beyond the
   // length, or an end before start, gives the empty string.
   TavWString substring(int32_t start, int32_t end = -1) const;

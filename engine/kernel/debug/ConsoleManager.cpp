@@ -1,35 +1,16 @@
 #include "engine/kernel/debug/ConsoleManager.h"
 
 #include "engine/core/object/Task.h"
-#include "engine/kernel/debug/ConsoleLayer.h"
 #include "engine/kernel/EventManager.h"
+#include "engine/kernel/debug/ConsoleLayer.h"
 #include "engine/kernel/debug/PerfMonitor.h"
-
-namespace {
-ConsoleManager* s_pInstance = nullptr;
-}
-
-ConsoleManager* ConsoleManager::getInstance() {
-  if (!s_pInstance) s_pInstance = new ConsoleManager();
-  return s_pInstance;
-}
-
-ConsoleManager* ConsoleManager::peekInstance() { return s_pInstance; }
-
-void ConsoleManager::destroyInstance() {
-  EventManager::retireInstance(s_pInstance);  // the list's reference is normally the last one
-}
 
 ConsoleManager::ConsoleManager()
     : m_iFrameCount(0), m_fFramesPerSecond(0.0f), m_fElapsed(0.0f), m_pActive(m_layers.end()) {
   setPriority(2000);
-  if (!s_pInstance) s_pInstance = this;
-  EventManager::getInstance()->addManager(this);
 }
 
-ConsoleManager::~ConsoleManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
-}
+ConsoleManager::~ConsoleManager() {}
 
 void ConsoleManager::registerLayer(ConsoleLayerBase* layer) {
   if (!layer) return;

@@ -3,19 +3,16 @@
 
 #include "engine/core/containers/List.h"
 #include "engine/core/object/Manager.h"
+#include "engine/kernel/EventManager.h"
 
 class ConsoleLayerBase;
 
 // Keeps every debug-console page, makes one of them active, counts frames per second over ten
-// frames and rolls the performance monitor's counters once a frame.
-class ConsoleManager : public Manager {
+// frames and rolls the performance monitor's counters once a frame. A singleton on the update
+// list, made on the heap current at its first getInstance.
+class ConsoleManager : public Manager, public UpdatedSingleton<ConsoleManager, kHeapCurrent> {
 public:
   TAV_CLASS_NAME(ConsoleManager)
-
-  // Created on first use; the constructor adds it to the EventManager's list.
-  static ConsoleManager* getInstance();
-  static ConsoleManager* peekInstance();
-  static void destroyInstance();
 
   ConsoleManager();
   ~ConsoleManager() override;

@@ -5,8 +5,8 @@
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/memory/SimpleHeap.h"
 #include "engine/core/memory/SmallBlockAllocator.h"
-#include "engine/core/text/StringUtil.h"
 #include "engine/core/object/TavObject.h"
+#include "engine/core/text/StringUtil.h"
 #include "platform/Tick.h"
 
 namespace {

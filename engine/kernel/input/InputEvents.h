@@ -4,14 +4,172 @@
 // Input records handed from the event pump through the keyboard and stylus managers to the
 // listeners. All are plain values: every listener receives its own copy.
 
-// Engine key codes 0..136 name real keys; 137 ("count") is the number of them.
-constexpr uint16_t kKeyCodeCount = 137;
-constexpr uint16_t kKeyNameCount = 138;
+// The engine's key codes: 1..136 name real keys, 0 ("none") no key, and kKeyCount ("count") is
+// the number of codes. Each code's name (getKeyName) is the comment beside it. The event pump
+// turns the platform's key symbols into these codes; nothing above it sees a platform number.
+// (Xlib declares a KeyCode typedef of its own: a file that needs both includes Xlib's headers
+// with `#define KeyCode XlibKeyCode` around them.)
+enum KeyCode : uint16_t {
+  kKeyNone = 0,       // "none"
+  kKeyLeft,           // "left"
+  kKeyRight,          // "right"
+  kKeyUp,             // "up"
+  kKeyDown,           // "down"
+  kKeySelect,         // "select"
+  kKey0,              // "0" .. kKey9 "9"
+  kKey1,
+  kKey2,
+  kKey3,
+  kKey4,
+  kKey5,
+  kKey6,
+  kKey7,
+  kKey8,
+  kKey9,
+  kKeyAsterisk,       // "*"
+  kKeyHash,           // "#"
+  kKeySoftLeft,       // "SOFTLFT"
+  kKeySoftRight,      // "SOFTRGT"
+  kKeyClear,          // "clear"
+  kKeyBackspace,      // "backspace"
+  kKeyTab,            // "tab"
+  kKeyEnter,          // "enter"
+  kKeyPause,          // "pause"
+  kKeyEscape,         // "esc"
+  kKeySpace,          // "space"
+  kKeyExclaim,        // "!"
+  kKeyQuoteDouble,    // "\""
+  kKeyDollar,         // "$"
+  kKeyAmpersand,      // "&"
+  kKeyQuote,          // "'"
+  kKeyLeftParen,      // "("
+  kKeyRightParen,     // ")"
+  kKeyPlus,           // "+"
+  kKeyComma,          // ","
+  kKeyMinus,          // "-"
+  kKeyPeriod,         // "."
+  kKeySlash,          // "/"
+  kKeyColon,          // ":"
+  kKeySemicolon,      // ";"
+  kKeyLess,           // "<"
+  kKeyEquals,         // "="
+  kKeyGreater,        // ">"
+  kKeyQuestion,       // "?"
+  kKeyAt,             // "@"
+  kKeyLeftBracket,    // "["
+  kKeyBackslash,      // "\\"
+  kKeyRightBracket,   // "]"
+  kKeyBar,            // "|" (the caret key)
+  kKeyUnderscore,     // "_"
+  kKeyBackquote,      // "`"
+  kKeyA,              // "a" .. kKeyZ "z"
+  kKeyB,
+  kKeyC,
+  kKeyD,
+  kKeyE,
+  kKeyF,
+  kKeyG,
+  kKeyH,
+  kKeyI,
+  kKeyJ,
+  kKeyK,
+  kKeyL,
+  kKeyM,
+  kKeyN,
+  kKeyO,
+  kKeyP,
+  kKeyQ,
+  kKeyR,
+  kKeyS,
+  kKeyT,
+  kKeyU,
+  kKeyV,
+  kKeyW,
+  kKeyX,
+  kKeyY,
+  kKeyZ,
+  kKeyDelete,         // "delete"
+  kKeyPad0,           // "kp0" .. kKeyPad9 "kp9"
+  kKeyPad1,
+  kKeyPad2,
+  kKeyPad3,
+  kKeyPad4,
+  kKeyPad5,
+  kKeyPad6,
+  kKeyPad7,
+  kKeyPad8,
+  kKeyPad9,
+  kKeyPadPeriod,      // "kp."
+  kKeyPadDivide,      // "kp/"
+  kKeyPadMultiply,    // "kp*"
+  kKeyPadMinus,       // "kp-"
+  kKeyPadPlus,        // "kp+"
+  kKeyPadEnter,       // "kpenter"
+  kKeyPadEquals,      // "kp="
+  kKeyInsert,         // "insert"
+  kKeyHome,           // "home"
+  kKeyEnd,            // "end"
+  kKeyPageUp,         // "pageup"
+  kKeyPageDown,       // "pagedown"
+  kKeyF1,             // "f1" .. kKeyF15 "f15"
+  kKeyF2,
+  kKeyF3,
+  kKeyF4,
+  kKeyF5,
+  kKeyF6,
+  kKeyF7,
+  kKeyF8,
+  kKeyF9,
+  kKeyF10,
+  kKeyF11,
+  kKeyF12,
+  kKeyF13,
+  kKeyF14,
+  kKeyF15,
+  kKeyNumLock,        // "numlock"
+  kKeyCapsLock,       // "capslock"
+  kKeyScrollLock,     // "scrlock"
+  kKeyRightShift,     // "rshift"
+  kKeyLeftShift,      // "lshift"
+  kKeyRightCtrl,      // "rctrl"
+  kKeyLeftCtrl,       // "lctrl"
+  kKeyRightAlt,       // "ralt"
+  kKeyLeftAlt,        // "lalt"
+  kKeyRightMeta,      // "rmeta"
+  kKeyLeftMeta,       // "lmeta"
+  kKeyLeftSuper,      // "lsuper"
+  kKeyRightSuper,     // "rsuper"
+  kKeyMode,           // "mode"
+  kKeyHelp,           // "help"
+  kKeyPrint,          // "print"
+  kKeySysReq,         // "sysreq"
+  kKeyBreak,          // "break"
+  kKeyMenu,           // "menu"
+  kKeyPower,          // "power"
+  kKeyEuro,           // "euro"
+  kKeyCount,          // "count": the number of key codes
+};
+static_assert(kKeyA == 52 && kKeyDelete == 78 && kKeyPad0 == 79 && kKeyInsert == 96 && kKeyF1 == 101 &&
+                  kKeyNumLock == 116 && kKeyHelp == 130 && kKeyEuro == 136 && kKeyCount == 137,
+              "key codes are fixed numbers: data and saved bindings name them");
+
+constexpr uint16_t kKeyCodeCount = kKeyCount;
+constexpr uint16_t kKeyNameCount = kKeyCount + 1;
+
+// The stylus buttons: the three mouse buttons and the wheel; a further platform button n is
+// kButtonFirstExtra + n.
+enum StylusButton : uint16_t {
+  kButtonNone = 0,  // "none": movement
+  kButtonLeft,      // "left"
+  kButtonRight,     // "right"
+  kButtonMiddle,    // "middle"
+  kButtonWheelUp,   // "wheelup"
+  kButtonWheelDown, // "wheeldown"
+  kButtonFirstExtra,
+};
 
 // The name of an engine key code, or null for a code of 138 and above.
 const char* getKeyName(uint32_t code);
-// The engine key code of an SDL 1.2 key symbol (an SDLKey value); 0 ("none") when unmapped.
-uint16_t mapSDLKey(uint32_t sdlKey);
 
 class Event {
 public:
@@ -42,8 +200,7 @@ private:
 
 class StylusEvent : public Event {
 public:
-  // Buttons: 0 none (movement), 1 left, 2 right, 3 middle, 4 wheel up, 5 wheel down, n + 6 for a
-  // further SDL button n. States: 0 down, 1 up, 2 move.
+  // Buttons are StylusButton values. States: 0 down, 1 up, 2 move.
   enum State : uint16_t { Down = 0, Up = 1, Move = 2, Invalid = 4 };
 
   StylusEvent() : m_uButton(0), m_uState(Invalid), m_iX(0), m_iY(0), m_iDX(0), m_iDY(0) {}

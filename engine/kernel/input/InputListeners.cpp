@@ -52,7 +52,7 @@ void PCInputListener::onKeyRepeat(KeyEvent event) {
   onInputEvent(makeEvent(PCInputEvent::KeyRepeat, event.getCode() + 256u * event.getCharacter()));
 }
 void PCInputListener::onInputEvent(PCInputEvent) {}
-void PCInputListener::onStylusMove(StylusEvent event) { onInputEvent(makeStylus(PCInputEvent::StylusMove, 0, event)); }
+void PCInputListener::onStylusMove(StylusEvent event) { onInputEvent(makeStylus(PCInputEvent::StylusMove, kButtonNone, event)); }
 void PCInputListener::onStylusDown(StylusEvent event) {
   onInputEvent(makeStylus(PCInputEvent::StylusDown, event.getButton(), event));
 }

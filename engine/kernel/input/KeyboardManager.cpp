@@ -4,32 +4,12 @@
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/input/InputListeners.h"
 
-namespace {
-KeyboardManager* s_pInstance = nullptr;
-}
-
-KeyboardManager* KeyboardManager::getInstance() {
-  if (!s_pInstance) {
-    {
-      SetHeap heap(kHeapGeneral);
-      s_pInstance = new KeyboardManager();
-    }
-    EventManager::getInstance()->addManager(s_pInstance);
-  }
-  return s_pInstance;
-}
-
-KeyboardManager* KeyboardManager::peekInstance() { return s_pInstance; }
-void KeyboardManager::clearInstance() { s_pInstance = nullptr; }
-
 KeyboardManager::KeyboardManager() : m_uRepeatTimeLeft(0) {
   for (uint16_t& state : m_keyStates) state = KeyEvent::Released;
-  m_repeat = KeyEvent(0, 0, 0);
+  m_repeat = KeyEvent(kKeyNone, KeyEvent::Pressed, 0);
 }
 
-KeyboardManager::~KeyboardManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
-}
+KeyboardManager::~KeyboardManager() {}
 
 int32_t KeyboardManager::packKeyEvent(const KeyEvent& e) {
   const uint32_t packed = static_cast<uint32_t>(e.getCharacter()) | ((static_cast<uint32_t>(e.getCode()) & 0x3FFu) << 16) |
@@ -54,23 +34,23 @@ uint16_t KeyboardManager::getKeyState(uint32_t code) const {
 
 bool KeyboardManager::isRepeatable(uint16_t code, uint16_t character) {
   switch (code) {
-    case 5:   // select
-    case 18:  // SOFTLFT
-    case 19:  // SOFTRGT
-    case 24:  // pause
+    case kKeySelect:
+    case kKeySoftLeft:
+    case kKeySoftRight:
+    case kKeyPause:
       return false;
-    case 84:  // kp5 with num lock off: the middle keypad key types nothing
+    case kKeyPad5:  // with num lock off the middle keypad key types nothing
       return character != 0;
     default:
       break;
   }
-  if (code >= 116 && code <= 129) return false;  // locks and modifiers
-  if (code >= 131 && code <= 134) return false;  // print, sysreq, break, menu
+  if (code >= kKeyNumLock && code <= kKeyMode) return false;  // locks and modifiers
+  if (code >= kKeyPrint && code <= kKeyMenu) return false;    // print, sysreq, break, menu
   return true;
 }
 
 void KeyboardManager::update(uint32_t dt) {
-  if (m_repeat.getCode() == 0 || m_uRepeatTimeLeft >= dt) {
+  if (m_repeat.getCode() == kKeyNone || m_uRepeatTimeLeft >= dt) {
     m_uRepeatTimeLeft -= dt;
     return;
   }
@@ -90,7 +70,7 @@ void KeyboardManager::postUpdate() {
       KeyListener* listener = static_cast<KeyListener*>(getListener(i));
       if (!listener) continue;
       if (event.getState() == KeyEvent::Released) {
-        if (event.getCode() == m_repeat.getCode()) m_repeat = KeyEvent(0, 0, 0);
+        if (event.getCode() == m_repeat.getCode()) m_repeat = KeyEvent(kKeyNone, KeyEvent::Pressed, 0);
         listener->onKeyUp(event);
       } else if (event.getState() == KeyEvent::Pressed) {
         listener->onKeyDown(event);

@@ -3,23 +3,19 @@
 
 #include "engine/core/containers/Array.h"
 #include "engine/core/object/Manager.h"
+#include "engine/kernel/EventManager.h"
 #include "engine/kernel/input/InputEvents.h"
 
 // Queues the key events of the event pump and hands them to the KeyListeners once a frame, in
 // its post-update. Tracks the last state of every key and repeats a held key: at once on the
-// press, after 500 ms, then every 200 ms.
-class KeyboardManager : public Manager {
+// press, after 500 ms, then every 200 ms. A singleton on the update list (General heap);
+// clearInstance forgets the pointer and leaves the object to the list.
+class KeyboardManager : public Manager, public UpdatedSingleton<KeyboardManager> {
 public:
   TAV_CLASS_NAME(KeyboardManager)
 
   static constexpr uint32_t kFirstRepeatDelay = 500;
   static constexpr uint32_t kRepeatInterval = 200;
-
-  // Created on the first call (on the general heap) and added to the EventManager.
-  static KeyboardManager* getInstance();
-  static KeyboardManager* peekInstance();
-  // Forgets the accessor's pointer; the EventManager's list owns the object.
-  static void clearInstance();
 
   KeyboardManager();
   ~KeyboardManager() override;

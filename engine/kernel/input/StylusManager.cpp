@@ -5,7 +5,6 @@
 #include "engine/kernel/input/InputListeners.h"
 
 namespace {
-StylusManager* s_pInstance = nullptr;
 MouseButtonQuery s_isButtonDown = nullptr;
 MousePositionQuery s_getPosition = nullptr;
 }  // namespace
@@ -15,27 +14,11 @@ void setMouseStateQueries(MouseButtonQuery isButtonDown, MousePositionQuery getP
   s_getPosition = getPosition;
 }
 
-StylusManager* StylusManager::getInstance() {
-  if (!s_pInstance) {
-    {
-      SetHeap heap(kHeapGeneral);
-      s_pInstance = new StylusManager();
-    }
-    EventManager::getInstance()->addManager(s_pInstance);
-  }
-  return s_pInstance;
-}
-
-StylusManager* StylusManager::peekInstance() { return s_pInstance; }
-void StylusManager::clearInstance() { s_pInstance = nullptr; }
-
 StylusManager::StylusManager() {
   for (uint16_t& state : m_buttonStates) state = StylusEvent::Up;
 }
 
-StylusManager::~StylusManager() {
-  if (s_pInstance == this) s_pInstance = nullptr;
-}
+StylusManager::~StylusManager() {}
 
 void StylusManager::queueStylusEvent(const StylusEvent& event) {
   m_queue.add(event);
@@ -46,7 +29,7 @@ void StylusManager::queueStylusEvent(const StylusEvent& event) {
 }
 
 uint16_t StylusManager::getButtonState(uint16_t button) const {
-  return (s_isButtonDown && s_isButtonDown(button)) ? 0 : 1;
+  return (s_isButtonDown && s_isButtonDown(button)) ? StylusEvent::Down : StylusEvent::Up;
 }
 
 uint16_t StylusManager::getQueuedButtonState(uint16_t button) const {

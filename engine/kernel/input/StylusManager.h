@@ -3,6 +3,7 @@
 
 #include "engine/core/containers/Array.h"
 #include "engine/core/object/Manager.h"
+#include "engine/kernel/EventManager.h"
 #include "engine/kernel/input/InputEvents.h"
 
 // The live mouse state belongs to the application shell, which installs these queries at its
@@ -18,16 +19,13 @@ struct PointerPosition {
 };
 
 // Queues the stylus (mouse) events of the event pump and hands them to the StylusListeners once
-// a frame, in its post-update.
-class StylusManager : public Manager {
+// a frame, in its post-update. A singleton on the update list (General heap); clearInstance
+// forgets the pointer and leaves the object to the list.
+class StylusManager : public Manager, public UpdatedSingleton<StylusManager> {
 public:
   TAV_CLASS_NAME(StylusManager)
 
-  static constexpr uint16_t kButtonCount = 6;
-
-  static StylusManager* getInstance();
-  static StylusManager* peekInstance();
-  static void clearInstance();
+  static constexpr uint16_t kButtonCount = kButtonFirstExtra;
 
   StylusManager();
   ~StylusManager() override;

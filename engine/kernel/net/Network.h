@@ -2,11 +2,11 @@
 #include <cstdint>
 
 #include "engine/core/containers/Array.h"
+#include "engine/core/containers/SmartPointer.h"
 #include "engine/core/object/Manager.h"
 #include "engine/core/serial/SerialBuffer.h"
-#include "engine/core/containers/SmartPointer.h"
-#include "engine/kernel/input/InputEvents.h"
 #include "engine/kernel/StaticManager.h"
+#include "engine/kernel/input/InputEvents.h"
 
 class Connection;
 class NetworkManager;

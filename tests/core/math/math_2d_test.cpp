@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Matrix2D.h"
 #include "engine/core/math/Matrix3D.h"
-#include "engine/core/math/MathUtil.h"
 #include "engine/core/math/TavRect.h"
 #include "engine/core/math/Vector2D.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/math/Matrix3D.h"
 #include "engine/core/math/MathUtil.h"
+#include "engine/core/math/Matrix3D.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3D.h"
 #include "tests/support/AssertCapture.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <random>
 
-#include "engine/core/object/FactoryManager.h"
-#include "engine/core/object/Globals.h"
 #include "engine/core/containers/List.h"
 #include "engine/core/math/Random.h"
+#include "engine/core/object/FactoryManager.h"
+#include "engine/core/object/Globals.h"
 
 namespace {
 

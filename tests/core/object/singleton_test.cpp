@@ -2,6 +2,8 @@
 // pointer that never outlives its object.
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/memory/SimpleHeap.h"
 #include "engine/core/object/Singleton.h"
 
 namespace {
@@ -39,6 +41,33 @@ TEST(Singleton, AnotherObjectOfTheClassLeavesThePointerAlone) {
   { Counted other; }
   EXPECT_EQ(Counted::peekInstance(), instance);
   Counted::destroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+struct OnDatabase : TavSingleton<OnDatabase, kHeapDatabase> {
+  char payload[4096];  // large enough for the heap itself, not the small-block allocator
+};
+struct OnCurrent : TavSingleton<OnCurrent, kHeapCurrent> {
+  char payload[4096];
+};
+size_t usedBytes(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getUsedBytes(); }
+
+TEST(Singleton, CreatedOnTheNamedHeapOrTheCurrentOne) {
+  const size_t database = usedBytes(kHeapDatabase);
+  ASSERT_NE(OnDatabase::getInstance(), nullptr);
+  EXPECT_GE(usedBytes(kHeapDatabase) - database, sizeof(OnDatabase)) << "not made on the Database heap";
+  OnDatabase::destroyInstance();
+
+  const size_t ui = usedBytes(kHeapUI);
+  {
+    SetHeap heap(kHeapUI);
+    ASSERT_NE(OnCurrent::getInstance(), nullptr);
+  }
+  EXPECT_GE(usedBytes(kHeapUI) - ui, sizeof(OnCurrent)) << "not made on the heap current at creation";
+  OnCurrent::destroyInstance();
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/core/containers/Array.h"
-#include "engine/core/object/ClassFactory.h"
 #include "engine/core/containers/Map.h"
-#include "engine/core/math/Matrix2D.h"
-#include "engine/core/serial/SerialBuffer.h"
 #include "engine/core/containers/SmartPointer.h"
+#include "engine/core/math/Matrix2D.h"
+#include "engine/core/object/ClassFactory.h"
+#include "engine/core/serial/SerialBuffer.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 

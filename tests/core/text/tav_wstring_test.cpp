@@ -477,3 +477,29 @@ TEST(WString, HashReadFromSeveralThreadsAgrees) {
     EXPECT_EQ(wrong.load(), 0);
   }
 }
+
+TEST(WString, PrefixAndSuffix) {
+  struct {
+    const char* text;
+    const char* part;
+    bool starts;
+    bool startsIgnoringCase;
+    bool ends;
+  } cases[] = {
+      {"/data/ui/a.png", "/data/", true, true, false},
+      {"/data/ui/a.png", "/DATA/", false, true, false},
+      {"/data/ui/a.png", ".png", false, false, true},
+      {"/data/ui/a.png", ".PNG", false, false, false},
+      {"/data/ui/a.png", "/data/ui/a.png", true, true, true},
+      {"/data", "/data/", false, false, false},  // longer than the text
+      {"abc", "", true, true, true},             // an empty part always matches
+      {"", "", true, true, true},
+      {"", "a", false, false, false},
+  };
+  for (const auto& c : cases) {
+    const TavWString text(c.text), part(c.part);
+    EXPECT_EQ(text.startsWith(part), c.starts) << c.text << " / " << c.part;
+    EXPECT_EQ(text.startsWith(part, false), c.startsIgnoringCase) << c.text << " / " << c.part;
+    EXPECT_EQ(text.endsWith(part), c.ends) << c.text << " / " << c.part;
+  }
+}

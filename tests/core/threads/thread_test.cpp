@@ -5,8 +5,8 @@
 #include <pthread.h>
 #include <thread>
 
-#include "engine/core/object/Assert.h"
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
 #include "engine/core/threads/TavSemaphore.h"
 #include "engine/core/threads/TavThread.h"
 #include "engine/core/threads/ThreadData.h"
