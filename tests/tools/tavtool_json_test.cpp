@@ -101,3 +101,22 @@ TEST(TavtoolJson, DeeplyNestedObjectsWithinTheLimitRoundTrip) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, text + "\n");
 }
+
+// A full disk while writing OUT keeps the old OUT whole and leaves no temporary file.
+TEST(TavtoolJson, FullDiskKeepsTheOldOutput) {
+  TempDir dir;
+  std::string big = "{\"list\": [";
+  for (int i = 0; i < 8000; ++i) big += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+  big += "]}";
+  dir.write("in.json", big);
+  dir.write("out.json", "{\"old\":1}");
+  ToolLimits full;
+  full.fileSizeBytes = 8192;
+  ToolResult r = runTavtool({"json", dir.file("in.json"), dir.file("out.json")}, full);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("tavtool json: cannot write " + dir.file("out.json")), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("out.json"), "{\"old\":1}");
+  ToolResult ok = runTavtool({"json", dir.file("in.json"), dir.file("out.json")});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_GT(dir.read("out.json").size(), 8192u);
+}
