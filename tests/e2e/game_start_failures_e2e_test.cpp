@@ -133,14 +133,21 @@ const int kDeadlineMs = 120000;
 }  // namespace
 
 // Without DISPLAY the program says so and ends with 1, before SDL could pick a text-mode
-// driver: nothing is written to the terminal but the message.
-TEST(GameStartE2E, NoDisplayEndsWithAMessage) {
+// driver: on its terminal (a pseudo-terminal made by script(1)) nothing appears but the message,
+// no switch to the alternate screen, no hidden cursor.
+TEST(GameStartE2E, NoDisplayEndsWithAMessageAndLeavesTheTerminalAlone) {
   TempDir tmp;
   const std::string out = tmp.file("output.txt");
-  pid_t pid = spawn({TAV_GAME_PATH, TAV_SOURCE_DIR "/data"}, gameEnvironment(tmp, ""), out);
+  const std::string typescript = tmp.file("terminal.txt");
+  const std::string command = std::string("'") + TAV_GAME_PATH + "' '" + TAV_SOURCE_DIR "/data'";
+  pid_t pid = spawn({"script", "-qec", command, typescript}, gameEnvironment(tmp, ""), out);
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(waitExit(pid, kDeadlineMs), 1);
-  const std::string text = slurp(out);
+  EXPECT_EQ(waitExit(pid, kDeadlineMs), 1) << slurp(out);
+  std::string text = slurp(typescript);
+  // script's own first and last lines name the command; only what lies between them counts.
+  const size_t start = text.find('\n');
+  const size_t end = text.rfind("\nScript done");
+  text = start == std::string::npos ? text : text.substr(start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
   EXPECT_NE(text.find("[message box: error] Can't start the game"), std::string::npos) << text;
   EXPECT_NE(text.find("No X display: the DISPLAY variable is not set"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "terminal control sequences in: " << text;
