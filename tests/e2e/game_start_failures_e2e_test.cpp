@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -223,4 +224,29 @@ TEST(GameStartE2E, FolderFallbacksAreLogged) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(seen) << slurp(out);
+}
+
+// A FIFO in the "Common" package does not hold the game before its first frame: it is skipped
+// with a log line and the frames run.
+TEST(GameStartE2E, FifoInCommonIsSkippedAndFramesRun) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "no Xvfb";
+  TempDir tmp;
+  tmp.write("data/Common/common.xml", "<TAV/>");
+  ASSERT_EQ(mkfifo(tmp.file("data/Common/pipe.xml").c_str(), 0600), 0);
+  const std::string out = tmp.file("output.txt");
+  const std::string frames = tmp.file("frames.txt");
+  pid_t pid = spawn({TAV_GAME_PATH, tmp.file("data")},
+                    gameEnvironment(tmp, x.display(), {"TAV_DEBUG_OUTPUT=1", "TAV_TEST_FRAME_FILE=" + frames}), out);
+  ASSERT_GT(pid, 0);
+  bool running = false;
+  auto end = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (!running && Clock::now() < end) {
+    running = std::strtoul(slurp(frames).c_str(), nullptr, 10) > 2;
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(running) << slurp(out);
+  EXPECT_NE(slurp(out).find("pipe.xml\": not a regular file"), std::string::npos) << slurp(out);
 }
