@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 #include "app/ShellModules.h"
 #include "app/TestHooks.h"
 #include "engine/core/object/Assert.h"
+#include "engine/files/DataFolderCheck.h"
+#include "platform/Output.h"
 #include "platform/Folders.h"
 
 std::string dataPathFromArgument(const char* argument) {
@@ -97,26 +100,43 @@ void setUpFolders(int argc, char** argv) {
   dataPath = getResourceDataPath();
 
   // The user folder (the profile): the data folder, unless the application-data folder is
-  // known.
+  // known and can be made. Each fallback is logged.
   setResourceUserPath(dataPath.c_str());
   char folder[1024];
   if (platformGetAppDataFolder(folder, sizeof folder)) {
     std::string user = std::string(folder) + "/Velkor Games";
-    platformCreateFolder(user.c_str());
-    user += "/";
-    setResourceUserPath(user.c_str());
+    if (platformCreateFolder(user.c_str())) {
+      user += "/";
+      setResourceUserPath(user.c_str());
+    } else {
+      logMessageAt(SourcePosition("main", __LINE__), "Can't create the user folder \"%s\" (%s): the profile goes to the data folder \"%s\"",
+                   user.c_str(), std::strerror(errno), dataPath.c_str());
+    }
+  } else {
+    logMessageAt(SourcePosition("main", __LINE__),
+                 "No application-data folder (XDG_DATA_HOME and HOME unusable): the profile goes to the data folder \"%s\"",
+                 dataPath.c_str());
   }
 
   // The cache folder (decoded textures): the data folder, unless the temporary folder is
-  // known.
+  // known and its folders can be made. Each fallback is logged.
   setResourceCachePath(dataPath.c_str());
   if (platformGetCacheFolder(folder, sizeof folder)) {
     std::string cache = std::string(folder) + "VLR";
-    platformCreateFolder(cache.c_str());
+    bool made = platformCreateFolder(cache.c_str());
     cache += "/Cache";
-    platformCreateFolder(cache.c_str());
-    cache += "/";
-    setResourceCachePath(cache.c_str());
+    made = made && platformCreateFolder(cache.c_str());
+    if (made) {
+      cache += "/";
+      setResourceCachePath(cache.c_str());
+    } else {
+      logMessageAt(SourcePosition("main", __LINE__), "Can't create the cache folder \"%s\" (%s): the cache goes to the data folder \"%s\"",
+                   cache.c_str(), std::strerror(errno), dataPath.c_str());
+    }
+  } else {
+    logMessageAt(SourcePosition("main", __LINE__),
+                 "No cache folder (XDG_CACHE_HOME and HOME unusable): the cache goes to the data folder \"%s\"",
+                 dataPath.c_str());
   }
 
   // The archive; without it every read goes to the native files.
@@ -132,8 +152,15 @@ int runGame(int argc, char** argv) {
   // The driver check.
   if (!app->checkOpenGLDriver()) return -1;
 
-  // The data, user and cache folders, and the archive.
+  // The data, user and cache folders, and the archive. A data folder the game cannot start
+  // from ends the program with a message naming it, instead of a black window.
   setUpFolders(argc, argv);
+  char problem[1200];
+  if (!checkDataFolder(getResourceDataPath(), problem, sizeof problem)) {
+    platformMessageBox(kMessageBoxError, "Can't start the game", problem);
+    SDLApp::shutdown();
+    std::exit(1);
+  }
 
   // No system cursor; typed characters on key events.
   SDL_ShowCursor(SDL_DISABLE);

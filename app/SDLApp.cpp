@@ -207,8 +207,16 @@ void SDLApp::createWindow(bool fullScreen) {
   m_uLogicalHeight = m_uWindowHeight = 768;
   m_bFullScreen = m_bRequestedFullScreen = fullScreen;
 
-  // Start SDL's video. An X server busy with a burst of connections can refuse one for a
-  // moment: a few tries.
+  // Without an X display SDL would fall back to a text-mode driver that takes over the
+  // terminal: say what is missing and end, leaving the terminal as it is.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const char* display = std::getenv("DISPLAY");
+  if ((!driver || !*driver || std::strcmp(driver, "x11") == 0) && (!display || !*display)) {
+    platformMessageBox(kMessageBoxError, "Can't start the game",
+                       "No X display: the DISPLAY variable is not set. Start the game from a desktop session.");
+    std::exit(1);
+  }
+  // An X server busy with a burst of connections can refuse one for a moment: a few tries.
   bool videoUp = false;
   for (int attempt = 0; attempt < 5 && !videoUp; ++attempt) {
     if (attempt > 0) platformSleepMs(200);

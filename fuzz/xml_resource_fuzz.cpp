@@ -1,6 +1,6 @@
 // XML resources, plain and encrypted, and element lookups through "Include" elements: arbitrary
-// bytes become a resource as loadPackage would create it; lookups must end (cycles included) and
-// return elements of the requested tag.
+// bytes become a resource as loadPackage would create it (its buffers placed before a guard
+// page); lookups must end (cycles included) and return elements of the requested tag.
 #include <cstring>
 #include <string>
 
@@ -13,6 +13,7 @@
 #include "engine/files/ResourceModule.h"
 #include "engine/files/XmlResource.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GuardPage.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ void setUp() {
   initPlatformModule();
   XmlResource::setRootElementName(TavWString("TAV"));
   XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
+  // Every resource buffer right before an inaccessible page, for the whole run: a read past the
+  // text faults even inside the parser, which no sanitizer instruments.
+  static guardpage::GuardPageScope guard;
 }
 
 void assign(ResourceManager* manager, const char* resID, const uint8_t* bytes, size_t size) {

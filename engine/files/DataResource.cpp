@@ -8,18 +8,24 @@
 
 namespace {
 DataResourceSoundStopHook s_soundStopHook = nullptr;
+const ResourceBufferAllocator* s_bufferAllocator = nullptr;
 }
 
 void setDataResourceSoundStopHook(DataResourceSoundStopHook hook) { s_soundStopHook = hook; }
 DataResourceSoundStopHook getDataResourceSoundStopHook() { return s_soundStopHook; }
 
+void setResourceBufferAllocator(const ResourceBufferAllocator* allocator) { s_bufferAllocator = allocator; }
+
 void* allocateResourceBuffer(size_t size) {
+  if (s_bufferAllocator) return s_bufferAllocator->allocate(size ? size : 1);
   // The same alignment as readWholeFile's buffers, so one free serves both.
   return memoryAllocate(size ? size : 1, 16, kHeapCurrent);
 }
 
 void freeResourceBuffer(void* buffer) {
-  if (buffer) memoryFree(buffer);
+  if (!buffer) return;
+  if (s_bufferAllocator && s_bufferAllocator->release(buffer)) return;
+  memoryFree(buffer);
 }
 
 DataResource::DataResource() : m_uSize(0), m_pData(nullptr) {}

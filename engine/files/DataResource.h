@@ -59,3 +59,13 @@ DataResourceSoundStopHook getDataResourceSoundStopHook();
 // or the allocation fails.
 void* allocateResourceBuffer(size_t size);
 void freeResourceBuffer(void* buffer);
+
+// Where allocateResourceBuffer takes its blocks: the engine heap unless one of these is
+// installed (a test harness that places every block right before an inaccessible page, so a
+// parser reading past its buffer faults at once). release answers whether the block was its own;
+// others go back to the engine heap. Null restores the engine heap.
+struct ResourceBufferAllocator {
+  void* (*allocate)(size_t size);
+  bool (*release)(void* buffer);
+};
+void setResourceBufferAllocator(const ResourceBufferAllocator* allocator);

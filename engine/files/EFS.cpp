@@ -27,6 +27,16 @@ std::atomic<uint64_t> s_scheduleCount{0};
 // The outermost key scope open on this thread, or null.
 thread_local EFSKeyScope* t_keyScope = nullptr;  // constant-initialised: no guard
 
+// Held around every walk of the mount list and every change to it, so an archive may be mounted
+// while other threads look members up. Mounts last until the process ends, so a mount found
+// under the lock stays valid after it. Constant-initialised; made usable on first use.
+TavSystemMutex s_mountListLock;
+
+TavSystemMutex& mountListLock() {
+  s_mountListLock.create();
+  return s_mountListLock;
+}
+
 // Created on first use; mounts last until the process ends.
 TavList<MountedEFS*>& mounts() {
   static TavList<MountedEFS*>* s_mounts = new TavList<MountedEFS*>();
@@ -59,6 +69,7 @@ MountedEFS* findIn(MountedEFS* only, const TavWString& name, EFSEntry& entry, in
   char normalised[kMaxArchiveName + 1];
   size_t length = 0;
   if (!normalise(name, normalised, length)) return nullptr;
+  TavMutexLock lock(mountListLock());
   TavList<MountedEFS*>& list = mounts();
   for (TavList<MountedEFS*>::Node* n = list.begin(); n != list.end(); n = list.next(n)) {
     MountedEFS* mount = n->value;
@@ -329,6 +340,7 @@ bool mountArchive(const TavWString& path) {
   mount->m_pEFS = efs;
   mount->m_pFile = file;
   mount->m_mutex.create();
+  TavMutexLock lock(mountListLock());
   mounts().pushBack(mount);
   return true;
 }
@@ -336,13 +348,18 @@ bool mountArchive(const TavWString& path) {
 void unmountArchives() {}
 
 void detachAllArchives() {
+  TavMutexLock lock(mountListLock());
   TavList<MountedEFS*>& list = mounts();
   list.deleteAll();
 }
 
-uint32_t getMountedArchiveCount() { return mounts().size(); }
+uint32_t getMountedArchiveCount() {
+  TavMutexLock lock(mountListLock());
+  return mounts().size();
+}
 
 MountedEFS* getMountedArchive(uint32_t position) {
+  TavMutexLock lock(mountListLock());
   TavList<MountedEFS*>& list = mounts();
   for (TavList<MountedEFS*>::Node* n = list.begin(); n != list.end(); n = list.next(n)) {
     if (position-- == 0) return n->value;

@@ -170,7 +170,8 @@ uint64_t getArchiveKeyScheduleCount();
 // when it has not been done).
 void initArchiveKey();
 // Mounts the archive at path (opened through the file layer); false when it cannot be opened
-// or is not a valid archive (logged).
+// or is not a valid archive (logged). The mount list is locked: a mount may be made while other
+// threads read archives (it joins the search order at its end).
 bool mountArchive(const TavWString& path);
 // Mounts last until the process ends: nothing to do.
 void unmountArchives();

@@ -76,23 +76,59 @@ bool resolveNoCase(const std::string& path, std::string& out) {
   return true;
 }
 
-bool isFolder(FILE* stream) {
-  struct stat st;
-  return ::fstat(::fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+int openFlags(uint8_t mode) {
+  switch (mode) {
+    case kFileModeRead: return O_RDONLY;
+    case kFileModeWrite: return O_WRONLY | O_CREAT | O_TRUNC;
+    case kFileModeReadWrite: return O_RDWR;
+    case kFileModeAppend: return O_WRONLY | O_CREAT | O_APPEND;
+    default: return -1;
+  }
 }
 
-// fopen, refusing folders; for reads a miss is retried with a case-insensitive match.
+// Opens without blocking (a FIFO or a device would otherwise hold the open forever), then keeps
+// only regular files: folders are refused quietly, anything else with a log line. For reads a
+// miss is retried with a case-insensitive match. On failure errno tells why.
 FILE* openStream(const char* path, uint8_t mode) {
   const char* how = stdioMode(mode);
-  if (!how) return nullptr;
-  FILE* stream = std::fopen(path, how);
-  if (!stream && mode == kFileModeRead && errno == ENOENT) {
-    std::string resolved;
-    if (resolveNoCase(path, resolved)) stream = std::fopen(resolved.c_str(), how);
-  }
-  if (stream && isFolder(stream)) {
-    std::fclose(stream);
+  int flags = openFlags(mode);
+  if (!how || flags < 0) {
+    errno = EINVAL;
     return nullptr;
+  }
+  flags |= O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(path, flags, 0666);
+  if (fd < 0 && mode == kFileModeRead && errno == ENOENT) {
+    std::string resolved;
+    if (resolveNoCase(path, resolved)) {
+      fd = ::open(resolved.c_str(), flags, 0666);
+    } else {
+      errno = ENOENT;
+    }
+  }
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    if (error == ENODEV) TAV_LOG_AT("Error: Skipped \"%s\": not a regular file.", path);
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  // Reads and writes of a regular file block as usual from here on.
+  int status = ::fcntl(fd, F_GETFL);
+  if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  FILE* stream = ::fdopen(fd, how);
+  if (!stream) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
   }
   return stream;
 }
@@ -212,9 +248,20 @@ void* readNativeFile(const TavWString& path, size_t& outSize) {
   TavWStringToChar native(path);
   FILE* stream = openStream(native.c_str(), kFileModeRead);
   struct stat st;
-  if (!stream || ::fstat(::fileno(stream), &st) != 0 || st.st_size < 0) {
-    TAV_LOG_AT("Error: Can't find the file \"%s\".", native.c_str());
-    if (stream) std::fclose(stream);
+  if (!stream) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM) {
+      TAV_LOG_AT("Error: Permission denied reading the file \"%s\".", native.c_str());
+    } else if (error == ENOENT || error == ENOTDIR) {
+      TAV_LOG_AT("Error: Can't find the file \"%s\".", native.c_str());
+    } else if (error != ENODEV) {  // a file that is not a regular one is logged where it is refused
+      TAV_LOG_AT("Error: Can't open the file \"%s\": %s.", native.c_str(), std::strerror(error));
+    }
+    return nullptr;
+  }
+  if (::fstat(::fileno(stream), &st) != 0 || st.st_size < 0) {
+    TAV_LOG_AT("Error: Can't read the file \"%s\".", native.c_str());
+    std::fclose(stream);
     return nullptr;
   }
   size_t size = static_cast<size_t>(st.st_size);

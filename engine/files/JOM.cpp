@@ -131,7 +131,9 @@ public:
       Unit* dst = m_pPos;
       uint32_t k = i;
       if (sizeof(Unit) == 2) {
-        while (k < n && (u[k] >= 0x80 || kPlain.plain[u[k]])) *dst++ = static_cast<Unit>(u[k++]);
+        while (k < n && (u[k] >= 0x80 ? (u[k] < 0xD800 || u[k] > 0xDFFF) : kPlain.plain[u[k]] != 0)) {
+          *dst++ = static_cast<Unit>(u[k++]);
+        }
       } else {
         while (k < n && u[k] < 0x80 && kPlain.plain[u[k]]) *dst++ = static_cast<Unit>(u[k++]);
       }
@@ -156,12 +158,24 @@ public:
         // Other control characters as \u escapes, so the text is valid JSON for any reader.
         const char esc[6] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
         putRaw(esc, 6);
+      } else if (isHighSurrogate(c) && i < n && isLowSurrogate(u[i])) {
+        // A surrogate pair: as it is in UTF-16 output, one 4-byte sequence in UTF-8 output.
+        if (sizeof(Unit) == 2) {
+          *m_pPos++ = static_cast<Unit>(c);
+          *m_pPos++ = static_cast<Unit>(u[i++]);
+        } else {
+          char bytes[5];
+          putRaw(bytes, utf8EncodeCodePoint(combineSurrogates(c, u[i++]), bytes));
+        }
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        // A lone surrogate has no UTF-8 form that other readers accept: a \u escape, which
+        // reads back to the same unit.
+        const char* hex = "0123456789abcdef";
+        const char esc[6] = {'\\', 'u', hex[c >> 12], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+        putRaw(esc, 6);
       } else {
-        // UTF-8 output: a surrogate pair becomes one 4-byte sequence.
-        uint32_t cp = c;
-        if (isHighSurrogate(c) && i < n && isLowSurrogate(u[i])) cp = combineSurrogates(c, u[i++]);
         char bytes[5];
-        putRaw(bytes, utf8EncodeCodePoint(cp, bytes));
+        putRaw(bytes, utf8EncodeCodePoint(c, bytes));
       }
     }
     if (ensure(1)) *m_pPos++ = '"';

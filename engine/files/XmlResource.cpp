@@ -1,5 +1,6 @@
 #include "engine/files/XmlResource.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -142,14 +143,16 @@ size_t XmlResource::measureDepth(const char* text, size_t length, size_t limit) 
 }
 
 bool XmlResource::load(void* data, size_t size) {
-  // The text is kept with a terminating zero, counted in the stored size.
-  if (size == static_cast<size_t>(-1)) {
+  // The text is kept with a terminating zero, counted in the stored size, and more zeros behind
+  // it: the parser steps over a whole UTF-8 sequence as its lead byte announces, so a text that
+  // ends inside one would otherwise be read past its end.
+  if (size > SIZE_MAX - kParserPadding) {
     TAV_LOG_AT("ERROR: XML resource %s is too large", TavWStringToChar(getFileName()).c_str());
     freeResourceBuffer(data);
     unload();
     return false;
   }
-  char* text = static_cast<char*>(allocateResourceBuffer(size + 1));
+  char* text = static_cast<char*>(allocateResourceBuffer(size + kParserPadding));
   if (!text) {
     TAV_LOG_AT("ERROR: Not enough memory for XML resource %s", TavWStringToChar(getFileName()).c_str());
     freeResourceBuffer(data);
@@ -157,7 +160,7 @@ bool XmlResource::load(void* data, size_t size) {
     return false;
   }
   if (size > 0 && data) std::memcpy(text, data, size);
-  text[size] = 0;
+  std::memset(text + size, 0, kParserPadding);
   freeResourceBuffer(data);
 
   if (containsNoCase(getFileName(), ".exml")) {
@@ -186,8 +189,12 @@ bool XmlResource::load(void* data, size_t size) {
   m_pDocument = new (std::nothrow) TiXmlDocument();
   if (!m_pDocument) return false;
   TiXmlBase::SetCondenseWhiteSpace(false);
-  // The parse result is not checked: a malformed file keeps what was parsed before the error.
+  // A malformed file keeps what was parsed before the error; the error is logged.
   m_pDocument->Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
+  if (m_pDocument->Error()) {
+    TAV_LOG_AT("ERROR: XML %s: %s at row %d, column %d", TavWStringToChar(getResID()).c_str(),
+               m_pDocument->ErrorDesc(), m_pDocument->ErrorRow(), m_pDocument->ErrorCol());
+  }
   return true;
 }
 

@@ -46,6 +46,10 @@ public:
   static const char* getRootElementName();
   static const char* getSecondaryRootElementName();
 
+  // Zero bytes behind every text handed to the parser: the longest step it takes from one byte
+  // is a four-byte UTF-8 sequence, so a text cut after any lead byte still ends on a zero.
+  static constexpr size_t kParserPadding = 8;
+
   // Deepest element nesting a document may have. Deeper text is refused before it reaches the
   // parser, whose recursion would otherwise follow the data's depth.
   static constexpr size_t kMaxDepth = 256;

@@ -135,7 +135,7 @@ public:
              "TAV_TEST_INPUT_LOG=" + inputLog(),
              "TAV_TEST_FRAME_FILE=" + frameFile()};
     for (std::string& e : env) m_env.push_back(e);
-    m_tmp.mkdirs("gamedata");
+    m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");  // the smallest data folder the game starts from
     if (prepare) prepare(*this);
     m_pid = spawn({TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
   }

@@ -625,3 +625,36 @@ TEST_F(Archives, PackageLoadSharesOneSchedule) {
   EXPECT_NE(manager->getResource(TavWString("Common/sub/deep.xml")), nullptr);
   manager->unloadResourceLevel(0, false);
 }
+
+// Archives are mounted while other threads read members: the mount list is locked, so every
+// read finds its member whole and every mount joins the list (none lost to a race).
+TEST_F(Archives, MountingWhileOtherThreadsReadIsSafe) {
+  ASSERT_TRUE(mountArchive(wide(TAV_TEST_ARCHIVE)));
+  std::atomic<bool> mounting{true};
+  std::atomic<int> badReads{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t) {
+    readers.emplace_back([&] {
+      EFSKeyScope keys;
+      while (mounting.load()) {
+        size_t size = 0;
+        void* data = readArchiveMember(TavWString("UI/Menu/A.png"), size);
+        if (!data || std::string(static_cast<const char*>(data), size) != "menu picture") ++badReads;
+        if (data) memoryFree(data);
+        MountedEFS* mount = nullptr;
+        EFSEntry entry;
+        if (findArchiveEntry(TavWString("readme.txt"), mount, entry) < 0 || !mount) ++badReads;
+        const uint32_t count = getMountedArchiveCount();
+        if (count == 0 || !getMountedArchive(count - 1)) ++badReads;
+      }
+    });
+  }
+  const uint32_t kMounts = 300;
+  uint32_t mounted = 0;
+  for (uint32_t i = 0; i < kMounts; ++i) mounted += mountArchive(wide(TAV_TEST_ARCHIVE)) ? 1 : 0;
+  mounting = false;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(mounted, kMounts);
+  EXPECT_EQ(getMountedArchiveCount(), kMounts + 1);
+  EXPECT_EQ(badReads.load(), 0);
+}

@@ -409,3 +409,25 @@ TEST(DataRoots, FileLayerOwnsTheRootsAndTheManagerForwards) {
   };
   EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "failures 0");
 }
+
+// A file the process may not read is logged as a permission error, a missing one as missing.
+// (Root reads everything, so the check runs as an unprivileged user in a child process.)
+TEST_F(FileLayer, PermissionErrorsAreLoggedAsSuch) {
+  root.write("Data/locked.txt", "secret");
+  ASSERT_EQ(chmod(root.file("Data/locked.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(root.file("Data").c_str(), 0755), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+        LogCapture log;
+        size_t size = 0;
+        void* locked = readWholeFile(wide("locked.txt"), size);
+        void* missing = readWholeFile(wide("missing.txt"), size);
+        const bool ok = !locked && !missing &&
+                        log.contains("Permission denied reading the file \"" + data + "locked.txt\"") &&
+                        log.contains("Can't find the file") && !log.contains("Can't find the file \"" + data + "locked");
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -135,6 +135,11 @@ TEST(Json, StringsRoundTripEveryUnit) {
     ASSERT_TRUE(value);
     EXPECT_EQ(*value, text);
   }
+  // Lone surrogates have no UTF-8 form: they are written as \u escapes (UTF-8 and UTF-16 text).
+  JOM lone;
+  lone.getRoot()->insertValue("s", new JOM::ValueString(TavWString(std::u16string(u"a\xD800" "b\xDC00").c_str())));
+  EXPECT_EQ(writeUtf8(lone), "{\"s\":\"a\\ud800b\\udc00\"}");
+  EXPECT_EQ(writeText(lone), "{\"s\":\"a\\ud800b\\udc00\"}");
   // Valid JSON for an outside reader (control characters escaped), with the same text.
   std::string written = writeUtf8(doc);
   JOM pairOnly;

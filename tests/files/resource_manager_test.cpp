@@ -1,3 +1,9 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -315,4 +321,28 @@ TEST_F(ResourceTest, CommonModuleLoadsCommonPackage) {
   EXPECT_STREQ(XmlResource::getSecondaryRootElementName(), "ZRT");
   ASSERT_NE(xml("Common/a.xml"), nullptr);
   EXPECT_NE(xml("Common/a.xml")->getElement(TavWString("Item"), TavWString("c")), nullptr);
+}
+
+// A FIFO in a package folder is skipped with a log line instead of holding the load forever in
+// its open; the files around it still load. Should the load block, the FIFO is opened for
+// writing and closed, which lets it go on, and the test fails.
+TEST_F(ResourceTest, FifoInAPackageIsSkipped) {
+  dir.write("Pipes/a.txt", "a");
+  dir.write("Pipes/c.txt", "c");
+  const std::string fifo = dir.file("Pipes/b.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::future<void> load = std::async(std::launch::async, [this] {
+    manager->loadPackage(TavWString("Pipes"), false, false);
+  });
+  const bool finished = load.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!finished) {
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    load.wait();
+  }
+  EXPECT_TRUE(finished) << "the load blocked on the FIFO";
+  EXPECT_EQ(text("Pipes/a.txt"), "a");
+  EXPECT_EQ(text("Pipes/c.txt"), "c");
+  EXPECT_FALSE(has("Pipes/b.txt"));
+  EXPECT_TRUE(log.contains("Skipped \"" + fifo + "\": not a regular file")) << log.debugger();
 }

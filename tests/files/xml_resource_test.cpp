@@ -1,9 +1,11 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "fuzz/GuardPage.h"
 #include "tests/files/resource_support.h"
 
 using restest::ResourceTest;
@@ -198,4 +200,44 @@ TEST(XmlResourceDepth, MeasuresLikeTheParser) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(XmlResource::measureDepth(c.text, std::strlen(c.text), 100), c.depth);
   }
+}
+
+// A document that ends inside a multi-byte UTF-8 character makes the parser step over the
+// terminating zero. Each buffer here ends right before an inaccessible page, so a read past it
+// faults (the parser is not instrumented, the sanitizers cannot see it). Plain, encrypted
+// (eight bytes, so no padding is added) and string-table files all go through the same load.
+TEST_F(ResourceTest, DocumentCutInsideACharacterIsNotReadPastItsEnd) {
+  struct Case {
+    const char* resID;
+    std::string text;
+  } cases[] = {
+      {"Cut/minimal.xml", "<?xml><a>\xF1"},
+      {"Cut/text.xml", "<TAV><Item id=\"x\">Caf\xC3"},
+      {"Cut/attribute.xml", "<TAV><Item id=\"\xE2\x82"},
+      {"Cut/name.xml", "<TAV><\xF0\x9F"},
+      {"Cut/comment.xml", "<TAV><!--\xF4"},
+      {"Cut/whole.exml", restest::encryptXml("<TAV>ab\xF1")},
+      {"Cut/strings.str", "<TAV><Strings><S id=\"k\" text=\"\xF1"},
+  };
+  EXPECT_EXIT(
+      {
+        {
+          guardpage::GuardPageScope guard;
+          for (const Case& c : cases) add(c.resID, c.text);
+          for (const Case& c : cases) {
+            if (!has(c.resID)) std::_Exit(2);
+          }
+          manager->unloadResourceLevel(0, false);
+        }
+        std::_Exit(guardpage::liveBlocks() == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A malformed document is logged with the parser's own words and the row where it stopped.
+TEST_F(ResourceTest, MalformedXmlIsLoggedWithTheParserErrorAndRow) {
+  add("Bad/broken.xml", "<TAV>\n  <Item id=\"a\">\n  </Wrong>\n</TAV>\n");
+  EXPECT_TRUE(log.contains("Bad/broken.xml")) << log.debugger();
+  EXPECT_TRUE(log.contains("Error reading end tag")) << log.debugger();
+  EXPECT_TRUE(log.contains("row 3")) << log.debugger();
 }

@@ -1,7 +1,9 @@
 #include "tests/tools/ToolRunner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,5 +44,51 @@ ToolResult runTavtool(const std::vector<std::string>& args) {
   };
   result.out = slurp(outPath);
   result.err = slurp(errPath);
+  return result;
+}
+
+ToolResult runTavtool(const std::vector<std::string>& args, const ToolLimits& limits) {
+  TempDir dir;
+  std::string outPath = dir.file("out"), errPath = dir.file("err");
+  std::vector<char*> argv;
+  std::string program = TAVTOOL_PATH;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ToolResult result;
+  // The output files are opened here, before the limit applies to the child.
+  int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (limits.fileSizeBytes >= 0) {
+      // A write past the limit then fails with EFBIG instead of killing the process.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeBytes);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.seconds) alarm(limits.seconds);
+    execve(program.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  close(in);
+  close(out);
+  close(err);
+  if (pid > 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::ifstream outFile(outPath, std::ios::binary), errFile(errPath, std::ios::binary);
+  std::stringstream o, e;
+  o << outFile.rdbuf();
+  e << errFile.rdbuf();
+  result.out = o.str();
+  result.err = e.str();
   return result;
 }

@@ -10,3 +10,10 @@ struct ToolResult {
 };
 
 ToolResult runTavtool(const std::vector<std::string>& args);
+
+// Limits the run is started under.
+struct ToolLimits {
+  long fileSizeBytes = -1;  // RLIMIT_FSIZE (a full disk: writes past it fail with EFBIG); -1: none
+  unsigned seconds = 0;     // killed by SIGALRM after this long (exit code 128 + 14); 0: none
+};
+ToolResult runTavtool(const std::vector<std::string>& args, const ToolLimits& limits);

@@ -1,6 +1,8 @@
 // tavtool's commands that read a data folder the way the game does: cat and string.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "tests/support/TempDir.h"
@@ -62,4 +64,18 @@ TEST(TavtoolData, StringPrintsTheTextOrNull) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.out, "NULL\n");
   EXPECT_EQ(runTavtool({"string", "-v", dir.file("data")}).exitCode, 2);
+}
+
+// A FIFO in a package folder is skipped (with a log line under -v) instead of blocking the
+// package load in its open; the other files of the package still print.
+TEST(TavtoolData, CatSkipsAFifoInThePackage) {
+  TempDir dir;
+  writeDataFolder(dir);
+  ASSERT_EQ(mkfifo(dir.file("data/Pack/b.txt").c_str(), 0600), 0);
+  ToolLimits bounded;
+  bounded.seconds = 60;
+  ToolResult cat = runTavtool({"cat", "-v", dir.file("data"), "Pack/a.txt"}, bounded);
+  EXPECT_EQ(cat.exitCode, 0) << cat.err;
+  EXPECT_EQ(cat.out, "plain bytes");
+  EXPECT_NE(cat.err.find("b.txt\": not a regular file"), std::string::npos) << cat.err;
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory/MemoryCore.h"
@@ -232,10 +236,154 @@ TEST(TavtoolEfs, PackingIntoTheInputFolderLeavesTheArchiveOut) {
   std::string archive = dir.file("in/out.efs");
   ASSERT_EQ(runTavtool({"efs", "pack", dir.file("in"), archive}).exitCode, 0);
   std::string first = dir.read("in/out.efs");
-  dir.write("in/out.efs.tmp", "left by a packing that was cut short");
+  dir.write("in/.out.efs.Xq3kLm", "left by a packing that was cut short");
   ToolResult again = runTavtool({"efs", "pack", dir.file("in") + "/", archive});
   ASSERT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(dir.read("in/out.efs"), first);
   ToolResult list = runTavtool({"efs", "list", archive});
   EXPECT_EQ(list.out, "a.txt\n");
+}
+
+namespace {
+
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> folderNames(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// The temporary file of a packing is created new, beside the archive: a link planted under a
+// name the tool might use is never written through.
+TEST(TavtoolEfs, PackNeverWritesThroughALinkBesideTheArchive) {
+  TempDir dir;
+  dir.write("in/a.txt", "a");
+  dir.write("victim", "precious");
+  ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("out.efs.tmp").c_str()), 0);
+  ToolResult pack = runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(dir.read("victim"), "precious");
+  ToolResult list = runTavtool({"efs", "list", dir.file("out.efs")});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "a.txt\n");
+  EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"in", "out.efs", "out.efs.tmp", "victim"}));
+}
+
+// Packings into one archive at the same time each succeed and the archive is whole: one of the
+// two trees, never a mixture.
+TEST(TavtoolEfs, ConcurrentPacksIntoOneArchiveLeaveAWholeOne) {
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) {
+    dir.write("one/f" + std::to_string(i) + ".txt", std::string(3000 + i, 'a'));
+    dir.write("two/g" + std::to_string(i) + ".txt", std::string(2000 + i, 'b'));
+  }
+  const std::string archive = dir.file("out.efs");
+  const std::string one = runTavtool({"efs", "pack", dir.file("one"), dir.file("one.efs")}).exitCode == 0
+                              ? dir.read("one.efs") : "";
+  const std::string two = runTavtool({"efs", "pack", dir.file("two"), dir.file("two.efs")}).exitCode == 0
+                              ? dir.read("two.efs") : "";
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<ToolResult> results(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i) {
+      threads.emplace_back([&, i] {
+        results[i] = runTavtool({"efs", "pack", dir.file(i % 2 ? "two" : "one"), archive});
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const ToolResult& r : results) EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string packed = dir.read("out.efs");
+    EXPECT_TRUE(packed == one || packed == two) << "a mixed archive of " << packed.size() << " bytes";
+  }
+  EXPECT_EQ(folderNames(dir.path()),
+            (std::vector<std::string>{"one", "one.efs", "out.efs", "two", "two.efs"}));
+}
+
+// A full disk while packing leaves the old archive whole and no temporary file behind.
+TEST(TavtoolEfs, PackOnAFullDiskKeepsTheOldArchive) {
+  TempDir dir;
+  dir.write("in/small.txt", "small");
+  ASSERT_EQ(runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")}).exitCode, 0);
+  const std::string old = dir.read("out.efs");
+  dir.write("in/big.bin", std::string(64 * 1024, 'x'));
+  ToolLimits full;
+  full.fileSizeBytes = 16 * 1024;
+  ToolResult r = runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")}, full);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot write " + dir.file("out.efs")), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("out.efs"), old);
+  EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"in", "out.efs"}));
+}
+
+// A FIFO (or any file that is not a regular file) in the packed tree is skipped with a line that
+// names it, and never blocks the packing.
+TEST(TavtoolEfs, PackSkipsAFifoWithALogLine) {
+  TempDir dir;
+  dir.write("in/a.txt", "a");
+  ASSERT_EQ(mkfifo(dir.file("in/pipe").c_str(), 0600), 0);
+  ToolLimits bounded;
+  bounded.seconds = 60;
+  ToolResult r = runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")}, bounded);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("skipped " + dir.file("in/pipe") + ": not a regular file"), std::string::npos) << r.err;
+  EXPECT_EQ(runTavtool({"efs", "list", dir.file("out.efs")}).out, "a.txt\n");
+}
+
+// An archive cut short lists with exit code 1 and names what is missing; the whole archive
+// lists with 0.
+TEST(TavtoolEfs, ListOfATruncatedArchiveFails) {
+  TempDir dir;
+  dir.write("in/a.txt", std::string(100, 'a'));
+  dir.write("in/Sub/b.txt", std::string(100, 'b'));
+  dir.write("in/z.txt", std::string(100, 'z'));
+  ASSERT_EQ(runTavtool({"efs", "pack", dir.file("in"), dir.file("whole.efs")}).exitCode, 0);
+  const std::string whole = dir.read("whole.efs");
+  ASSERT_EQ(runTavtool({"efs", "list", dir.file("whole.efs")}).exitCode, 0);
+  for (size_t cut : {whole.size() - 1, whole.size() - 150, whole.size() / 2, size_t(100), size_t(40)}) {
+    SCOPED_TRACE(cut);
+    dir.write("cut.efs", whole.substr(0, cut));
+    ToolResult r = runTavtool({"efs", "list", dir.file("cut.efs")});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_FALSE(r.err.empty());
+  }
+  dir.write("cut.efs", whole.substr(0, whole.size() - 1));
+  ToolResult r = runTavtool({"efs", "list", dir.file("cut.efs")});
+  EXPECT_NE(r.err.find("truncated or damaged: z.txt"), std::string::npos) << r.err;
+}
+
+// exml: a folder as input is reported (exit 1, not an abort); a full disk keeps the old output.
+TEST(TavtoolExml, FolderInputAndFullDiskAreReported) {
+  TempDir dir;
+  dir.mkdirs("folder");
+  for (const char* how : {"encrypt", "decrypt"}) {
+    SCOPED_TRACE(how);
+    ToolResult r = runTavtool({"exml", how, dir.file("folder"), dir.file("out.exml")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("tavtool exml: cannot read " + dir.file("folder")), std::string::npos) << r.err;
+  }
+  dir.write("in.xml", "<TAV>" + std::string(20000, ' ') + "</TAV>");
+  dir.write("out.exml", "old output");
+  ToolLimits full;
+  full.fileSizeBytes = 4096;
+  ToolResult r = runTavtool({"exml", "encrypt", dir.file("in.xml"), dir.file("out.exml")}, full);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot write " + dir.file("out.exml")), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("out.exml"), "old output");
+  EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"folder", "in.xml", "out.exml"}));
+  // Without the limit the same call replaces the output whole.
+  ToolResult ok = runTavtool({"exml", "encrypt", dir.file("in.xml"), dir.file("out.exml")});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_EQ(dir.read("out.exml").size(), 20016u);
 }

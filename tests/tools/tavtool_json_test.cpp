@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -100,4 +101,43 @@ TEST(TavtoolJson, DeeplyNestedObjectsWithinTheLimitRoundTrip) {
   ToolResult r = runTavtool({"json", dir.file("deep.json")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, text + "\n");
+}
+
+// A full disk while writing OUT keeps the old OUT whole and leaves no temporary file.
+TEST(TavtoolJson, FullDiskKeepsTheOldOutput) {
+  TempDir dir;
+  std::string big = "{\"list\": [";
+  for (int i = 0; i < 8000; ++i) big += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+  big += "]}";
+  dir.write("in.json", big);
+  dir.write("out.json", "{\"old\":1}");
+  ToolLimits full;
+  full.fileSizeBytes = 8192;
+  ToolResult r = runTavtool({"json", dir.file("in.json"), dir.file("out.json")}, full);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("tavtool json: cannot write " + dir.file("out.json")), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("out.json"), "{\"old\":1}");
+  ToolResult ok = runTavtool({"json", dir.file("in.json"), dir.file("out.json")});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_GT(dir.read("out.json").size(), 8192u);
+}
+
+// A lone surrogate is written as a \u escape: another reader (python3's) takes the file and
+// reads the same UTF-16 units back.
+TEST(TavtoolJson, LoneSurrogatesReadBackInAnotherReader) {
+  TempDir dir;
+  dir.write("in.json", "{\"s\": \"a\\ud800b\\udc00c\\ud83d\\ude00\"}");
+  ToolResult r = runTavtool({"json", dir.file("in.json"), dir.file("out.json")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(dir.read("out.json"), "{\"s\":\"a\\ud800b\\udc00c\xF0\x9F\x98\x80\"}");
+  const std::string script =
+      "import json, sys\n"
+      "s = json.load(open(sys.argv[1], encoding='utf-8', errors='strict'))['s']\n"
+      "units = s.encode('utf-16-le', 'surrogatepass')\n"
+      "print(' '.join('%04x' % int.from_bytes(units[i:i + 2], 'little') for i in range(0, len(units), 2)))\n";
+  dir.write("check.py", script);
+  const std::string command = "python3 " + dir.file("check.py") + " " + dir.file("out.json") + " > " +
+                              dir.file("units.txt") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("units.txt");
+  EXPECT_EQ(dir.read("units.txt"), "0061 d800 0062 dc00 0063 d83d de00\n");
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
 #include "tools/tavtool/Command.h"
+#include "tools/tavtool/OutputFile.h"
 
 // tavtool efs pack DIR OUT.efs | list ARCHIVE | cat ARCHIVE NAME
 //
@@ -43,16 +43,10 @@ void putLE32(std::string& out, uint32_t v) {
   out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-bool readFile(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // Walks one folder: its listing member, then its files and subfolders in name order.
-// The archive being written and its temporary file: left out when they lie in the packed tree,
-// so packing into the input folder never packs an earlier archive.
+// The archive being written: left out when it lies in the packed tree, so packing into the input
+// folder never packs an earlier archive. Its temporary file begins with "." and is left out too.
 std::vector<fs::path> s_outputs;
 
 bool isOutput(const fs::path& path) {
@@ -86,7 +80,10 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
       return false;
     }
     bool folder = fs::is_directory(status);
-    if (!folder && !fs::is_regular_file(status)) continue;
+    if (!folder && !fs::is_regular_file(status)) {
+      std::fprintf(stderr, "tavtool efs: skipped %s: not a regular file\n", it->path().c_str());
+      continue;
+    }
     entries.emplace_back(name, folder);
   }
   if (ec) {
@@ -121,10 +118,7 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
     } else {
       Member m;
       m.name = child;
-      if (!readFile(dir / e.first, m.data)) {
-        std::fprintf(stderr, "tavtool efs: cannot read %s\n", (dir / e.first).c_str());
-        return false;
-      }
+      if (!tavtoolReadRegularFile("efs", (dir / e.first).c_str(), m.data)) return false;
       members.push_back(std::move(m));
     }
   }
@@ -138,10 +132,8 @@ int pack(const char* dirArg, const char* outArg) {
     std::fprintf(stderr, "tavtool efs pack: %s is not a folder\n", dirArg);
     return 1;
   }
-  for (const std::string& out : {std::string(outArg), std::string(outArg) + ".tmp"}) {
-    fs::path full = fs::weakly_canonical(out, ec);
-    if (!ec) s_outputs.push_back(full);
-  }
+  fs::path full = fs::weakly_canonical(outArg, ec);
+  if (!ec) s_outputs.push_back(full);
   if (!collect(dirArg, "", members, 0)) return 1;
 
   TavMD5 saltDigest;
@@ -219,22 +211,9 @@ int pack(const char* dirArg, const char* outArg) {
     out += m.data;
   }
 
-  std::string temp = std::string(outArg) + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), std::streamsize(out.size()));
-    if (!file.flush()) {
-      std::fprintf(stderr, "tavtool efs pack: cannot write %s\n", temp.c_str());
-      std::remove(temp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(temp.c_str(), outArg) != 0) {
-    std::fprintf(stderr, "tavtool efs pack: cannot write %s\n", outArg);
-    std::remove(temp.c_str());
-    return 1;
-  }
-  return 0;
+  // A temporary file of its own beside OUT, renamed over it at the end: a link planted at some
+  // fixed name is never followed, and packings running at once each leave a whole archive.
+  return tavtoolWriteFileAtomically("efs pack", outArg, out.data(), out.size()) ? 0 : 1;
 }
 
 bool mountForReading(const char* archive) {
@@ -250,19 +229,37 @@ bool mountForReading(const char* archive) {
   return true;
 }
 
-void listFolder(IODirImplementation* dir, const TavWString& path) {
+// Prints the files below a folder; false when a listed file or folder is not whole in the
+// archive (a truncated or damaged archive), which is reported.
+bool listFolder(const char* archive, IODirImplementation* dir, const TavWString& path) {
+  bool whole = true;
   TavPathList files, folders;
   dir->list(path, files, &folders, kListFiles);
   for (TavPathList::Node* n = files.begin(); n != files.end(); n = files.next(n)) {
     TavWStringToChar name(n->value);
-    std::printf("%s\n", name.c_str() + (name.c_str()[0] == '/' ? 1 : 0));
+    const char* shown = name.c_str() + (name.c_str()[0] == '/' ? 1 : 0);
+    MountedEFS* mount = nullptr;
+    EFSEntry entry;
+    if (findArchiveEntry(n->value, mount, entry) < 0) {
+      std::fprintf(stderr, "tavtool efs list: %s is truncated or damaged: %s is not in it whole\n", archive, shown);
+      whole = false;
+      continue;
+    }
+    std::printf("%s\n", shown);
   }
   for (TavPathList::Node* n = folders.begin(); n != folders.end(); n = folders.next(n)) {
     IODirImplementation* sub = dir->openSubdirectory(n->value);
-    if (!sub) continue;
-    listFolder(sub, n->value);
+    if (!sub) {
+      TavWStringToChar name(n->value);
+      std::fprintf(stderr, "tavtool efs list: %s is truncated or damaged: the listing of %s is not in it whole\n",
+                   archive, name.c_str() + (name.c_str()[0] == '/' ? 1 : 0));
+      whole = false;
+      continue;
+    }
+    whole = listFolder(archive, sub, n->value) && whole;
     delete sub;
   }
+  return whole;
 }
 
 int list(const char* archive) {
@@ -272,9 +269,9 @@ int list(const char* archive) {
     std::fprintf(stderr, "tavtool efs list: %s has no root listing\n", archive);
     return 1;
   }
-  listFolder(root, TavWString(""));
+  bool whole = listFolder(archive, root, TavWString(""));
   delete root;
-  return 0;
+  return whole ? 0 : 1;
 }
 
 int cat(const char* archive, const char* name) {

@@ -1,15 +1,16 @@
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "engine/files/Blowfish.h"
 #include "engine/files/Keys.h"
 #include "tools/tavtool/Command.h"
+#include "tools/tavtool/OutputFile.h"
 
 // tavtool exml encrypt|decrypt IN OUT: the encrypted-XML form (Blowfish ECB under the engine's
 // XML key). Encryption pads the text with spaces to whole 8-byte blocks; decryption needs whole
-// blocks and keeps the padding (white space after the document).
+// blocks and keeps the padding (white space after the document). IN must be a regular file; OUT
+// is replaced whole or not at all.
 
 namespace {
 
@@ -17,12 +18,8 @@ int runExml(int argc, char** argv) {
   if (argc != 4) return tavtoolUsage(argv[0]);
   bool encrypt = std::strcmp(argv[1], "encrypt") == 0;
   if (!encrypt && std::strcmp(argv[1], "decrypt") != 0) return tavtoolUsage(argv[0]);
-  std::ifstream in(argv[2], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tavtool exml: cannot open %s\n", argv[2]);
-    return 1;
-  }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data;
+  if (!tavtoolReadRegularFile("exml", argv[2], data)) return 1;
   if (encrypt) {
     while (data.size() % 8 != 0) data += ' ';
   } else if (data.size() % 8 != 0) {
@@ -38,12 +35,7 @@ int runExml(int argc, char** argv) {
     cipher.decryptECB(bytes, data.size());
   }
   cipher.clear();
-  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-  out.write(data.data(), std::streamsize(data.size()));
-  if (!out.flush()) {
-    std::fprintf(stderr, "tavtool exml: cannot write %s\n", argv[3]);
-    return 1;
-  }
+  if (!tavtoolWriteFileAtomically("exml", argv[3], data.data(), data.size())) return 1;
   return 0;
 }
 
