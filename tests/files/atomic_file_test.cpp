@@ -2,7 +2,10 @@
 // with a complete one.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 
@@ -19,18 +22,29 @@ bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 
 }  // namespace
 
+// A full disk, made by a file-size limit in a child process: the C library's buffer takes every
+// write, and the refusal comes when it is passed on, at the flush or at the close.
 TEST(CheckedFile, AFullDiskFailsTheFlushAndTheClose) {
-  // /dev/full takes every write into the C library's buffer and refuses it when it is passed on.
-  IOFile flushed;
-  ASSERT_TRUE(flushed.open(wide("/dev/full"), kFileModeWrite));
-  EXPECT_EQ(flushed.write(5, "hello"), 5u);
-  EXPECT_FALSE(flushed.flush());
-
-  IOFile closed;
-  ASSERT_TRUE(closed.open(wide("/dev/full"), kFileModeWrite));
-  EXPECT_EQ(closed.write(5, "hello"), 5u);
-  EXPECT_FALSE(closed.close());
-  EXPECT_FALSE(closed.close());  // nothing left to close
+  TempDir dir;
+  const std::string flushedPath = dir.file("flushed.bin"), closedPath = dir.file("closed.bin");
+  auto writeUnderLimit = [&]() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 2;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+    int failures = 0;
+    IOFile flushed;
+    if (!flushed.open(wide(flushedPath), kFileModeWrite)) failures |= 1;
+    if (flushed.write(5, "hello") != 5u) failures |= 2;
+    if (flushed.flush()) failures |= 4;
+    IOFile closed;
+    if (!closed.open(wide(closedPath), kFileModeWrite)) failures |= 8;
+    if (closed.write(5, "hello") != 5u) failures |= 16;
+    if (closed.close()) failures |= 32;
+    if (closed.close()) failures |= 64;  // nothing left to close
+    std::_Exit(failures);  // the bits of what went wrong (the limit also cuts the child's stderr)
+  };
+  EXPECT_EXIT(writeUnderLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CheckedFile, AGoodFileFlushesAndClosesTrue) {

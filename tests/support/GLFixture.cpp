@@ -20,18 +20,22 @@ bool setMode() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   return SDL_SetVideoMode(GLFixture::kWidth, GLFixture::kHeight, 32, SDL_OPENGL) != nullptr;
 }
+
+// Starts SDL's video. A busy X server (a loaded machine, other tests connecting) can refuse a
+// connection for a moment: try for up to about five seconds.
+bool startVideo(bool firstStart) {
+  for (int attempt = 0; attempt < 25; ++attempt) {
+    if (attempt > 0) SDL_Delay(200);
+    if ((firstStart ? SDL_Init(SDL_INIT_VIDEO) : SDL_InitSubSystem(SDL_INIT_VIDEO)) == 0) return true;
+  }
+  return false;
+}
 }  // namespace
 
 bool GLFixture::openWindow() {
   if (g_open) return true;
   if (!std::getenv("DISPLAY")) return false;
-  // A busy X server can refuse a connection for a moment: try a few times.
-  bool ok = false;
-  for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
-    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-    if (!ok) SDL_Delay(200);
-  }
-  if (!ok || !setMode()) return false;
+  if (!startVideo(true) || !setMode()) return false;
   g_open = true;
   platformPinGLDriver();
   // The window stays open until the test program ends; SDL_Quit then closes it.
@@ -43,7 +47,7 @@ bool GLFixture::reopenWindow() {
   if (!g_open) return openWindow();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_open = false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !setMode()) return false;
+  if (!startVideo(false) || !setMode()) return false;
   g_open = true;
   glViewport(0, 0, kWidth, kHeight);
   setPixelProjection();
