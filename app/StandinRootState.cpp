@@ -1,6 +1,9 @@
 #include "app/StandinRootState.h"
 
 #include "app/ShellAudio.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/files/ResourceManager.h"
 #include "engine/kernel/ShellServices.h"
 
 namespace {
@@ -13,6 +16,17 @@ constexpr float kMusicVolume = 0.5f;
 constexpr float kEffectsVolume = 0.5f;
 constexpr float kGamma = 0.5f;
 constexpr float kFullScreen = 1.0f;
+
+// The main menu's music: the sample theme, looping, faded in.
+constexpr const char* kMusicPackage = "Sound";
+constexpr const char* kMusic = "Sound/Theme.ogg";
+constexpr int32_t kMusicFadeIn = 2000;
+
+void startMenuMusic() {
+  if (!isAudioModuleRunning()) return;  // the shell's tests record audio calls instead
+  ResourceManager::getInstance()->loadPackage(TavWString(kMusicPackage), false, false);
+  AudioManager::getInstance()->playMusic(TavWString(kMusic), -1, kMusicFadeIn);
+}
 }  // namespace
 
 void setRootStateFactory(RootStateFactory factory) { g_factory = factory; }
@@ -26,6 +40,7 @@ State* StandinRootState::create() {
   }
   State* state = new StandinRootState();
   shellAudio().setVolumes(kMusicVolume, kEffectsVolume);
+  startMenuMusic();
   setDisplayGamma(2.0f * kGamma - 1.0f);
   requestFullScreen(kFullScreen > 0.5f);
   return state;

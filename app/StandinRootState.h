@@ -5,7 +5,8 @@
 // builds the real one, as far as the shell can see. Its first creation runs the common module
 // (the XML root tags and the "Common" package); every creation applies the default options
 // (music and effect volumes 0.5, gamma 0.5, full screen on) to the audio manager, the display
-// and the shell's full-screen request. It loads nothing and never reports loading.
+// and the shell's full-screen request, and starts the main menu's music (the "Sound" package's
+// theme, looping, faded in) as the main menu will. It never reports loading.
 class StandinRootState : public State {
 public:
   TAV_CLASS_NAME(RootState)
