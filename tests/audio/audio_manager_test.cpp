@@ -2,7 +2,13 @@
 // module's registration and its shut-down.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -284,6 +290,54 @@ TEST_F(AudioManagerTest, BrsarFilesLoadAsAudioResourcesAndSoundsStayDataResource
   ASSERT_NE(sound, nullptr);
   EXPECT_STREQ(static_cast<DataResource*>(sound)->getClassName(), "DataResource");
   EXPECT_NE(getDataResourceSoundStopHook(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Plays, stops, pauses and fades music and effects from the main thread as fast as it can while
+// another thread plays the devices' buffers (the audio notification thread), then shuts the
+// audio down with that thread still running. Run under ThreadSanitizer by scripts/tsan; a
+// deadlock fails the test at its deadline instead of hanging the run.
+TEST_F(AudioManagerTest, PlayStopStormAgainstTheAudioThread) {
+  load("Sound/a.wav", dc(1000, 4096));
+  load("Sound/b.ogg", readFixture("tone_stereo_44100.ogg"));
+  load("Sound/c.wav", wave(1, 11025, rampSamples(3000)));
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> buffers{0};
+  std::thread device([&] {
+    std::vector<int16_t> out(2048);
+    while (!stop.load()) {
+      waveOutPumpManual(out.data(), 1024);
+      buffers.fetch_add(1);
+    }
+  });
+  auto storm = std::async(std::launch::async, [&] {
+    const char* names[] = {"Sound/a.wav", "Sound/b.ogg", "Sound/c.wav"};
+    for (int i = 0; i < 3000; ++i) {
+      const TavWString name(names[i % 3]);
+      switch (i % 7) {
+        case 0: audio->playMusic(name, -1, i % 2 ? 0 : 300); break;
+        case 1: audio->playSound(name, i % 3 - 1, 0); break;
+        case 2: audio->stopMusic(name, i % 2 ? 0 : 200, true); break;
+        case 3: audio->stopSound(name, 0, true); break;
+        case 4: AudioMusicStreamer::getInstance()->pauseAll(i % 2 == 0); break;
+        case 5: audio->setMasterVolume(float(i % 10) / 9.0f); break;
+        case 6: AudioFxStreamer::getInstance()->fadeStream(name, 0.5f, 3.0f); break;
+      }
+    }
+    AudioManager::destroyInstance();  // closes both devices while buffers are being played
+  });
+  const bool finished = storm.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+  if (!finished) {
+    std::fprintf(stderr, "audio storm: no progress within 120 s (deadlock?)\n");
+    std::_Exit(1);
+  }
+  stop.store(true);
+  device.join();
+  EXPECT_GT(buffers.load(), 0u);
+  EXPECT_EQ(AudioMusicStreamer::peekInstance(), nullptr);
 }
 
 }  // namespace

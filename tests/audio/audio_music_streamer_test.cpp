@@ -4,10 +4,16 @@
 // before the change).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "tests/audio/MixerTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace audiotest;
 
@@ -294,6 +300,56 @@ TEST_F(Mixer, TheTwoMixersAreSeparateDevicesSummedWithSaturation) {
   for (int16_t v : pump()) ASSERT_EQ(v, 32767);
   fx->setMasterVolume(0.0f);
   for (int16_t v : pumpPastQueue()) ASSERT_EQ(v, 30000);
+}
+
+}  // namespace
+
+namespace {
+
+// The mixers on SDL's own audio thread (the dummy driver): streams added, stopped, paused and
+// faded from this thread while SDL's thread mixes, then the mixers freed while it plays. Run
+// under ThreadSanitizer by scripts/tsan; a deadlock fails at the deadline instead of hanging.
+TEST(MixerOnSdl, PlayStopStormWhileSdlsThreadMixes) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const std::vector<uint8_t> a = wave(1, 22050, constantSamples(2048, 1000));
+  const std::vector<uint8_t> b = wave(2, 44100, rampSamples(4096));
+  const std::vector<uint8_t> c = wave(1, 11025, rampSamples(1500));
+  bool mixed = false;
+  auto storm = std::async(std::launch::async, [&] {
+    AudioMusicStreamer* mixers[] = {AudioMusicStreamer::getInstance(), AudioFxStreamer::getInstance()};
+    const std::vector<uint8_t>* sounds[] = {&a, &b, &c};
+    const char* names[] = {"a", "b", "c"};
+    for (int i = 0; i < 4000; ++i) {
+      AudioMusicStreamer* mixer = mixers[i % 2];
+      const TavWString name(names[i % 3]);
+      const std::vector<uint8_t>& sound = *sounds[(i / 2) % 3];
+      switch (i % 6) {
+        case 0: mixer->addStream(name, new Source(sound.data(), sound.size()), i % 4 - 1, float(i % 3)); break;
+        case 1: mixer->setStreamPlaying(name, true); break;
+        case 2: mixer->stopStream(name, float(i % 2) * 20.0f); break;
+        case 3: mixer->pauseAll(i % 4 == 3); break;
+        case 4: mixer->setMasterVolume(float(i % 5) / 4.0f); break;
+        case 5: mixer->fadeStream(name, 0.3f, 5.0f); break;
+      }
+      if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let SDL's thread in
+    }
+    // SDL's thread does mix: a short stream runs out and is removed by the mix.
+    mixers[0]->addStream(TavWString("end"), new Source(c.data(), c.size()), 0, 0.0f);
+    mixers[0]->setStreamPlaying(TavWString("end"), true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (mixers[0]->hasStream(TavWString("end")) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    mixed = !mixers[0]->hasStream(TavWString("end"));
+    AudioFxStreamer::freeInstance();
+    AudioMusicStreamer::freeInstance();
+  });
+  if (storm.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    std::fprintf(stderr, "mixer storm: no progress within 120 s (deadlock?)\n");
+    std::_Exit(1);
+  }
+  EXPECT_TRUE(mixed) << "SDL's thread never mixed";
+  EXPECT_EQ(AudioMusicStreamer::peekInstance(), nullptr);
 }
 
 }  // namespace
