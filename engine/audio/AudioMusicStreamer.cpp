@@ -356,23 +356,49 @@ bool AudioMusicStreamer::mixStream(Stream& stream, uint32_t count) {
       }
     }
   } else {
-    const size_t last = available - 1;  // past the data, the last frame stands for its successor
-    for (uint32_t i = 0; i < n; ++i, gain += step) {
-      const double p = start + double(i) * double(ratio);
-      size_t k = static_cast<size_t>(p);
-      if (k > last) k = last;
-      const size_t k1 = k < last ? k + 1 : last;
-      const float f = static_cast<float>(p - double(static_cast<size_t>(p)));
-      if (channels == 1) {
-        const int32_t s = static_cast<int32_t>(float(x[k]) + float(x[k1] - x[k]) * f);
+    // Linear interpolation at start + i x ratio. Past the data, the last frame stands for its
+    // successor: the frames that would need it are mixed by the careful loop at the end.
+    const size_t last = available - 1;
+    // The position runs in 32.32 fixed point.
+    constexpr double kOne = 4294967296.0;
+    constexpr float kFraction = float(1.0 / kOne);
+    const uint64_t fixedStart = static_cast<uint64_t>(start * kOne);
+    const uint64_t fixedStep = static_cast<uint64_t>(double(ratio) * kOne);
+    uint32_t inside = n;
+    while (inside > 0 && static_cast<size_t>((fixedStart + fixedStep * (inside - 1)) >> 32) + 1 > last) --inside;
+    if (channels == 1) {
+      uint64_t position = fixedStart;
+      for (uint32_t i = 0; i < inside; ++i, gain += step, position += fixedStep) {
+        const size_t k = static_cast<size_t>(position >> 32);
+        const float f = float(static_cast<uint32_t>(position)) * kFraction;
+        const int32_t s = static_cast<int32_t>(float(x[k]) + float(x[k + 1] - x[k]) * f);
         const int32_t v = (s * (gain >> 8)) >> 15;
         acc[2 * i] += v;
         acc[2 * i + 1] += v;
-      } else {
-        const int32_t l = static_cast<int32_t>(float(x[2 * k]) + float(x[2 * k1] - x[2 * k]) * f);
-        const int32_t r = static_cast<int32_t>(float(x[2 * k + 1]) + float(x[2 * k1 + 1] - x[2 * k + 1]) * f);
+      }
+    } else {
+      uint64_t position = fixedStart;
+      for (uint32_t i = 0; i < inside; ++i, gain += step, position += fixedStep) {
+        const size_t k = static_cast<size_t>(position >> 32);
+        const float f = float(static_cast<uint32_t>(position)) * kFraction;
+        const int16_t* a0 = x + 2 * k;
+        const int32_t l = static_cast<int32_t>(float(a0[0]) + float(a0[2] - a0[0]) * f);
+        const int32_t r = static_cast<int32_t>(float(a0[1]) + float(a0[3] - a0[1]) * f);
         acc[2 * i] += (l * (gain >> 8)) >> 15;
         acc[2 * i + 1] += (r * (gain >> 8)) >> 15;
+      }
+    }
+    for (uint32_t i = inside; i < n; ++i, gain += step) {
+      const uint64_t position = fixedStart + fixedStep * i;
+      size_t k = static_cast<size_t>(position >> 32);
+      if (k > last) k = last;
+      const size_t k1 = k < last ? k + 1 : last;
+      const float f = float(static_cast<uint32_t>(position)) * kFraction;
+      for (int32_t c = 0; c < 2; ++c) {
+        const int32_t ch = channels == 2 ? c : 0;
+        const int32_t a0 = x[size_t(channels) * k + size_t(ch)], a1 = x[size_t(channels) * k1 + size_t(ch)];
+        const int32_t v = static_cast<int32_t>(float(a0) + float(a1 - a0) * f);
+        acc[2 * i + uint32_t(c)] += (v * (gain >> 8)) >> 15;
       }
     }
   }
