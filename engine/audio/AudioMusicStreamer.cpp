@@ -22,6 +22,25 @@ int16_t saturate(int32_t value) {
   return static_cast<int16_t>(value);
 }
 
+// The source at the output rate: no interpolation. gain and step carry 8 fraction bits below
+// Q15.
+void mixExactMono(int32_t* __restrict acc, const int16_t* __restrict x, uint32_t n, int32_t gain, int32_t step) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t g = (gain + step * int32_t(i)) >> 8;
+    const int32_t v = (int32_t(x[i]) * g) >> 15;
+    acc[2 * i] += v;
+    acc[2 * i + 1] += v;
+  }
+}
+
+void mixExactStereo(int32_t* __restrict acc, const int16_t* __restrict x, uint32_t n, int32_t gain, int32_t step) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t g = (gain + step * int32_t(i)) >> 8;
+    acc[2 * i] += (int32_t(x[2 * i]) * g) >> 15;
+    acc[2 * i + 1] += (int32_t(x[2 * i + 1]) * g) >> 15;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -344,16 +363,9 @@ bool AudioMusicStreamer::mixStream(Stream& stream, uint32_t count) {
   if (first) std::memset(acc, 0, sizeof(int32_t) * 2 * count);
   if (exact) {
     if (channels == 1) {
-      for (uint32_t i = 0; i < n; ++i, gain += step) {
-        const int32_t v = (int32_t(x[i]) * (gain >> 8)) >> 15;
-        acc[2 * i] += v;
-        acc[2 * i + 1] += v;
-      }
+      mixExactMono(acc, x, n, gain, step);
     } else {
-      for (uint32_t i = 0; i < n; ++i, gain += step) {
-        acc[2 * i] += (int32_t(x[2 * i]) * (gain >> 8)) >> 15;
-        acc[2 * i + 1] += (int32_t(x[2 * i + 1]) * (gain >> 8)) >> 15;
-      }
+      mixExactStereo(acc, x, n, gain, step);
     }
   } else {
     // Linear interpolation at start + i x ratio. Past the data, the last frame stands for its
