@@ -189,6 +189,21 @@ TEST_F(AudioManagerTest, StoppingOrPlayingUnknownTracks) {
   EXPECT_FALSE(audio->isMusicCurrent(TavWString("Sound/missing.ogg")));
 }
 
+TEST_F(AudioManagerTest, AStreamTheMixerRefusesIsReportedAndNotMadeCurrent) {
+  load("Sound/a.wav", dc(1000));
+  // A stream of that name already plays in the music mixer, outside the manager's table.
+  const auto& other = keep(dc(2000));
+  ASSERT_TRUE(add(music(), "Sound/a.wav", other, -1));
+  LogCapture log;
+  EXPECT_FALSE(audio->addMusicStream(TavWString("Sound/a.wav"), other.data(), other.size(), -1, 0));
+  audio->playMusic(TavWString("Sound/a.wav"), -1, 0);
+  EXPECT_NE(log.debugger().find("Couldn't load music to mixer: Sound/a.wav"), std::string::npos) << log.debugger();
+  EXPECT_NE(log.debugger().find("Couldn't play music: Sound/a.wav"), std::string::npos);
+  EXPECT_FALSE(audio->isMusicCurrent(TavWString("Sound/a.wav")));
+  pumpPrimed();
+  for (int16_t v : pump()) ASSERT_EQ(v, 2000) << "the playing stream is untouched";
+}
+
 TEST_F(AudioManagerTest, ATrackThatEndedStaysCurrentAndReportsItsStreamMissing) {
   load("Sound/short.wav", dc(1000, 100));
   audio->playMusic(TavWString("Sound/short.wav"), 0, 0);
