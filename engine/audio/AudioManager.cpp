@@ -19,11 +19,6 @@ AudioManager* s_pInstance = nullptr;
 bool s_bClosed = false;          // the module has shut down: calls do nothing
 AudioManager* s_pClosed = nullptr;  // answers getInstance after shut-down once the manager has gone
 
-float clampVolume(float volume) {
-  if (!(volume > 0.0f)) return 0.0f;  // NaN too
-  return volume > 1.0f ? 1.0f : volume;
-}
-
 // Volume units per second of a fade lasting `milliseconds`; 0 (at once) below 1 ms.
 float fadeRate(int32_t milliseconds) { return milliseconds < 1 ? 0.0f : 1000.0f / float(milliseconds); }
 
@@ -115,17 +110,17 @@ void AudioManager::applyVolumes() {
 }
 
 void AudioManager::setMasterVolume(float volume) {
-  m_fMasterVolume = clampVolume(volume);
+  m_fMasterVolume = AudioMusicStreamer::clampVolume(volume);
   applyVolumes();
 }
 
 void AudioManager::setMusicVolume(float volume) {
-  m_fMusicVolume = clampVolume(volume);
+  m_fMusicVolume = AudioMusicStreamer::clampVolume(volume);
   applyVolumes();
 }
 
 void AudioManager::setSfxVolume(float volume) {
-  m_fSfxVolume = clampVolume(volume);
+  m_fSfxVolume = AudioMusicStreamer::clampVolume(volume);
   applyVolumes();
 }
 

@@ -4,17 +4,11 @@
 #include <cstring>
 #include <sched.h>
 
-#include "engine/audio/AudioFxStreamer.h"
 #include "engine/audio/MemorySource.h"
 #include "engine/audio/StreamReader.h"
 #include "engine/core/memory/Memory.h"
 
 namespace {
-
-float clampVolume(float volume) {
-  if (!(volume > 0.0f)) return 0.0f;  // NaN too
-  return volume > 1.0f ? 1.0f : volume;
-}
 
 int16_t saturate(int32_t value) {
   if (value > 32767) return 32767;
@@ -42,6 +36,11 @@ void mixExactStereo(int32_t* __restrict acc, const int16_t* __restrict x, uint32
 }
 
 }  // namespace
+
+float AudioMusicStreamer::clampVolume(float volume) {
+  if (!(volume > 0.0f)) return 0.0f;  // NaN too
+  return volume > 1.0f ? 1.0f : volume;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Stream

@@ -122,6 +122,8 @@ public:
   HWAVEOUT getDevice() const { return m_hDevice.load(std::memory_order_acquire); }
 
   static constexpr float kOutputRate = 22050.0f;
+  // A volume within 0..1 (NaN: 0): gains above unity would overflow the 16-bit samples.
+  static float clampVolume(float volume);
 
 protected:
   friend class TavSingleton<AudioMusicStreamer, kHeapAudio>;
