@@ -13,8 +13,9 @@ namespace {
 // discovered portal.
 constexpr int kPortalDiscoveryLimit = 32;
 constexpr int kPortalRefinementLimit = 32;
-// Below this squared length a portal's normal is no direction.
-constexpr float kMinPortalNormalSquared = 0.0001f;
+// A portal whose normal is this short next to its edges (sine of the angle between them
+// squared) has collapsed onto a line.
+constexpr float kMinPortalSineSquared = 1e-10f;
 // Refinement ends when the portal advances less than this along its normal.
 constexpr float kPortalTolerance = 0.0001f;
 
@@ -306,8 +307,14 @@ bool CollisionDetector::testConvex(PhysicsActor* a, PhysicsActor* b, PhysicsColl
     // Portal refinement: push the portal out towards the surface of B - A along the ray.
     bool hit = false;
     for (int pass = 0; pass < kPortalRefinementLimit; ++pass) {
-      u = (p2.m - p1.m).cross(p3.m - p1.m);
-      if (u.lengthSquared() < kMinPortalNormalSquared) return false;
+      // A portal shrinking onto a rounded surface (a sphere's) gets small but keeps its
+      // direction; only one collapsed onto a line has none left. A contact found by then
+      // stands.
+      const TavVector3D edge1 = p2.m - p1.m, edge2 = p3.m - p1.m;
+      u = edge1.cross(edge2);
+      const float squared = u.lengthSquared();
+      if (!(squared > kMinPortalSineSquared * edge1.lengthSquared() * edge2.lengthSquared()) || !(squared > 0.0f))
+        return hit;
       u.normalise();
 
       if (!hit && u.dot(p1.m) >= 0.0f) {
