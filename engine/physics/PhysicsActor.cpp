@@ -281,6 +281,8 @@ void PhysicsActor::integratePosition(float dt) {
 // Serial forms.
 
 void PhysicsActor::serialize(Serializer& s) {
+  // The locks and the shape's class ID.
+  if (!physicsCanRead(s, 2 + 4)) return;
   uint8_t lockPosition = m_bLockPosition ? 1 : 0;
   uint8_t lockOrientation = m_bLockOrientation ? 1 : 0;
   s.serializeUInt8(lockPosition);
@@ -307,6 +309,7 @@ void PhysicsActor::serialize(Serializer& s) {
     getShape()->serialize(s);
   }
 
+  if (s.hasFailed() || !physicsCanRead(s, 2 * PhysicsState::kSerialBytes)) return;
   recalculate();
   m_previous = m_current;
   m_current.serialize(s);
@@ -322,6 +325,7 @@ void PhysicsActor::serialize(Serializer& s) {
 }
 
 void PhysicsActor::serializeState(Serializer& s) {
+  if (!physicsCanRead(s, PhysicsState::kShortSerialBytes)) return;
   s.serializeVector3(m_current.position);
   s.serializeQuaternion(m_current.orientation);
   s.serializeVector3(m_current.momentum);

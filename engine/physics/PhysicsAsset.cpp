@@ -18,6 +18,15 @@ TavVector3D physicsNormalised(const TavVector3D& v, const TavVector3D& fallback)
   return v / length;
 }
 
+bool physicsCanRead(Serializer& s, size_t bytes) {
+  if (s.isWriting()) return true;
+  if (s.hasFailed()) return false;
+  if (s.bytesRemaining() >= bytes) return true;
+  s.setFailed();
+  TAV_LOG_AT("ERROR: physics data ends %zu bytes short", bytes - s.bytesRemaining());
+  return false;
+}
+
 bool physicsIsFinite(const TavVector3D& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -34,6 +43,7 @@ PhysicsAsset::PhysicsAsset()
 PhysicsAsset::~PhysicsAsset() {}
 
 void PhysicsAsset::serialize(Serializer& s) {
+  if (!physicsCanRead(s, kPhysicsSerialMaterialBytes)) return;
   float mass = m_fMass;
   s.serializeFloat(mass);
   s.serializeFloat(m_fDrag);

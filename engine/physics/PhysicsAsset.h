@@ -1,5 +1,6 @@
 #pragma once
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/containers/Array.h"
@@ -12,6 +13,10 @@
 // shape's local frame, whose origin is the body's centre; the body turns world directions and
 // points into this frame and back.
 //
+// Serial sizes of the fixed parts: the material (six 16.16 floats) and a plane's two vectors.
+constexpr size_t kPhysicsSerialMaterialBytes = 6 * 4;
+constexpr size_t kPhysicsSerialPlaneBytes = 6 * 4;
+
 // Kinds and their type tags: PhysicsPlane 1, PhysicsSphere 2, PhysicsCube 3, PhysicsMesh 4; the
 // base (0) is no kind and the collision dispatch rejects it.
 //
@@ -104,5 +109,9 @@ protected:
 // Normalising helpers for the collision code: a vector too short to give a direction yields
 // the fallback instead of non-finite components.
 TavVector3D physicsNormalised(const TavVector3D& v, const TavVector3D& fallback);
+// Reading: true when the stream still holds bytes for a fixed-size part. Otherwise the
+// serializer is marked failed and one line is logged, so a truncated stream ends the read
+// cleanly instead of running into the buffer's end. Writing: always true.
+bool physicsCanRead(Serializer& serializer, size_t bytes);
 // True when all three components are finite.
 bool physicsIsFinite(const TavVector3D& v);

@@ -24,7 +24,12 @@ float pseudoAngle(const TavVector2D& offset) {
 }  // namespace
 
 void PhysicsMesh::serialize(Serializer& s) {
+  if (!physicsCanRead(s, 4)) return;
   m_indices.serialize(s);
+  if (!physicsCanRead(s, 4)) {
+    m_indices.resize(0);
+    return;
+  }
   uint32_t count = m_points.size();
   s.serializeUInt32(count);
   if (!s.isWriting()) {

@@ -24,6 +24,7 @@ TavVector3D sweptSupport(const PhysicsAsset& shape, const TavVector3D& d, const 
 PhysicsPlane::PhysicsPlane() : m_normal(0.0f, 1.0f, 0.0f) {}
 
 void PhysicsPlane::serialize(Serializer& s) {
+  if (!physicsCanRead(s, kPhysicsSerialPlaneBytes + kPhysicsSerialMaterialBytes)) return;
   s.serializeVector3(m_point);
   s.serializeVector3(m_normal);
   PhysicsAsset::serialize(s);

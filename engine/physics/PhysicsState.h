@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/core/math/Matrix3D.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3D.h"
@@ -9,6 +11,11 @@ class Serializer;
 // angular momentum are the integrated quantities; velocity and angular velocity are derived
 // from them by recalculate.
 struct PhysicsState {
+  // Bytes of the full serial form: 41 floats of 16.16.
+  static constexpr size_t kSerialBytes = 41 * 4;
+  // Bytes of the short form (position, orientation, momentum, angular momentum).
+  static constexpr size_t kShortSerialBytes = 13 * 4;
+
   TavVector3D position;              // centre, world
   TavQuaternion orientation;         // unit rotation, body frame to world
   TavVector3D startPosition;         // as loaded (read by the actor code)

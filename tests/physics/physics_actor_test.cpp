@@ -397,3 +397,28 @@ TEST(PhysicsActor, LeavingTheWorld) {
   EXPECT_EQ(other.getActors().size(), 0u);
   EXPECT_EQ(other.getDetector()->getActorCount(), 0u);
 }
+
+TEST(PhysicsActor, EveryTruncatedStreamFailsCleanly) {
+  // Each kind of shape; every prefix of the stream must fail without running into the buffer's
+  // end (which the buffer reports through the assertion channel, fatal in tests).
+  PhysicsAsset* shapes[] = {makeSphere(1.0f), makeCube(TavVector3D(1, 2, 3)),
+                            makePlane(TavVector3D(0, 1, 0), TavVector3D(0, 1, 0)), makeTetrahedron(1.0f)};
+  for (PhysicsAsset* shape : shapes) {
+    PhysicsActor body;
+    place(body, shape, TavVector3D(1, 2, 3));
+    const std::vector<uint8_t> bytes = writeBytes(body);
+    LogCapture log;
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      PhysicsActor back;
+      EXPECT_FALSE(readBytes(back, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n))))
+          << shape->getClassName() << " " << n;
+    }
+    PhysicsActor whole;
+    EXPECT_TRUE(readBytes(whole, bytes));
+    std::vector<uint8_t> state(PhysicsState::kShortSerialBytes - 1);
+    SerialBuffer in(state.data(), state.size(), false);
+    whole.serializeState(in);
+    EXPECT_TRUE(in.hasFailed());
+    EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), whole.getPosition(), 0.0f);
+  }
+}
