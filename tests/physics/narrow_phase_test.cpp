@@ -197,6 +197,19 @@ TEST(NarrowPhase, CubeSphereFollowsTheCubesPose) {
   EXPECT_NEAR(c.depth, -0.1f, 1e-5f);
 }
 
+TEST(NarrowPhase, CubeSphereDeepInsideALargeCube) {
+  // Every face is more than 100 away from the sphere's centre: the nearest face still wins.
+  CollisionDetector detector(4);
+  PhysicsActor cube, sphere;
+  place(cube, makeCube(TavVector3D(300, 300, 300)), TavVector3D());
+  place(sphere, makeSphere(1.0f), TavVector3D(0, 150, 0));
+  PhysicsCollision c;
+  ASSERT_TRUE(detector.testPair(&cube, &sphere, c, kDt));
+  EXPECT_VEC_NEAR(TavVector3D(0, -1, 0), c.normal, 0.0f);
+  EXPECT_VEC_NEAR(TavVector3D(0, 300, 0), c.pointA, 0.0f);
+  EXPECT_NEAR(c.depth, -151.0f, 1e-3f);
+}
+
 TEST(NarrowPhase, ShapelessAndKindlessPairsAreLoggedNotHalted) {
   CollisionDetector detector(4);
   PhysicsActor a, b;
