@@ -173,22 +173,27 @@ bool CollisionDetector::testCubeSphere(PhysicsActor* cubeBody, PhysicsActor* sph
   TavVector3D M, pointA, pointB;
   bool found = false;
 
-  // Face regions, one axis at a time.
+  // Face regions, one axis at a time: the centre lies over the face rectangle of the axis (within
+  // r outside its faces) and inside the slabs of the other two axes. The contact takes the face
+  // the centre is nearest to (least inside distance). The W values, in which only the axis's
+  // own faces carry the radius, decide the region only: as a choice of face they would prefer
+  // a side face over the nearer face of the axis whenever the sphere is large next to the cube
+  // (a ball resting on a thin slab pushed out sideways).
   for (int k = 0; k < 3 && !found; ++k) {
     const TavVector3D axis(k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f);
-    float w[PhysicsCube::kFaceCount];
     bool inside = true;
-    for (int i = 0; i < PhysicsCube::kFaceCount; ++i) {
+    for (int i = 0; i < PhysicsCube::kFaceCount && inside; ++i) {
       const TavVector3D& n = cube->getFaceNormal(i);
-      w[i] = ((d - cube->getFacePoint(i)) + axis * (r * axis.dot(n))).dot(n);
-      if (w[i] < 0.0f) inside = false;
+      const float w = ((d - cube->getFacePoint(i)) + axis * (r * axis.dot(n))).dot(n);
+      if (w < 0.0f) inside = false;
     }
     if (!inside) continue;
     int face = 0;
     float least = FLT_MAX;
     for (int i = 0; i < PhysicsCube::kFaceCount; ++i) {
-      if (w[i] < least) {
-        least = w[i];
+      const float distance = (d - cube->getFacePoint(i)).dot(cube->getFaceNormal(i));
+      if (distance < least) {
+        least = distance;
         face = i;
       }
     }
@@ -204,14 +209,29 @@ bool CollisionDetector::testCubeSphere(PhysicsActor* cubeBody, PhysicsActor* sph
       TavVector3D(h.x, h.y, h.z),   TavVector3D(-h.x, h.y, -h.z), TavVector3D(h.x, h.y, -h.z),
       TavVector3D(-h.x, -h.y, -h.z), TavVector3D(h.x, -h.y, -h.z)};
 
-  // Edges.
+  // Edges: the nearest edge whose segment the centre projects onto, within r (the first of
+  // equally near ones). A sphere large next to the cube reaches several edges; the first of
+  // them in the table may be a far one, with a normal across the cube and a shallow depth.
   if (!found) {
     static const int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {1, 7}, {7, 5},
                                       {5, 3}, {7, 6}, {6, 4}, {4, 5}, {6, 0}, {2, 4}};
-    for (const auto& edge : kEdges) {
-      const TavVector3D& s = corners[edge[0]];
-      const TavVector3D& e = corners[edge[1]];
+    int nearest = -1;
+    float least = FLT_MAX;
+    for (int k = 0; k < 12; ++k) {
+      const TavVector3D& s = corners[kEdges[k][0]];
+      const TavVector3D& e = corners[kEdges[k][1]];
       if (!pointNearSegment(d, s, e, r * r)) continue;
+      const TavVector3D u = e - s;
+      const float t = (d - s).dot(u) / u.lengthSquared();
+      const float squared = (d - (s + u * t)).lengthSquared();
+      if (squared < least) {
+        least = squared;
+        nearest = k;
+      }
+    }
+    if (nearest >= 0) {
+      const TavVector3D& s = corners[kEdges[nearest][0]];
+      const TavVector3D& e = corners[kEdges[nearest][1]];
       const TavVector3D u = e - s;
       const TavVector3D p = (s + e) * 0.5f - d;
       M = physicsNormalised(p.cross(u).cross(u), physicsNormalised(p, kUp));
@@ -223,19 +243,27 @@ bool CollisionDetector::testCubeSphere(PhysicsActor* cubeBody, PhysicsActor* sph
       pointB = d + M * r;
       pointA = d + M * Q;
       found = true;
-      break;
     }
   }
 
-  // Corners.
+  // Corners: the nearest corner inside the sphere (the first of equally near ones).
   if (!found) {
-    for (const TavVector3D& corner : corners) {
-      if (!pointInSphere(d, corner, r * r)) continue;
+    int nearest = -1;
+    float least = FLT_MAX;
+    for (int k = 0; k < PhysicsCube::kCornerCount; ++k) {
+      if (!pointInSphere(d, corners[k], r * r)) continue;
+      const float squared = (corners[k] - d).lengthSquared();
+      if (squared < least) {
+        least = squared;
+        nearest = k;
+      }
+    }
+    if (nearest >= 0) {
+      const TavVector3D& corner = corners[nearest];
       M = physicsNormalised(corner - d, kUp);
       pointB = d + M * r;
       pointA = d + M * M.dot(corner - d);
       found = true;
-      break;
     }
   }
   if (!found) return false;

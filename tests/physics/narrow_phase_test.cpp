@@ -197,6 +197,41 @@ TEST(NarrowPhase, CubeSphereFollowsTheCubesPose) {
   EXPECT_NEAR(c.depth, -0.1f, 1e-5f);
 }
 
+TEST(NarrowPhase, CubeSphereLargeSphereOnASmallCube) {
+  CollisionDetector detector(4);
+  PhysicsCollision c;
+  // A ball sunk 0.95 into a thin slab near its +x side: pushed up out of the slab's top face,
+  // not sideways through the nearer-by-W side face.
+  {
+    PhysicsActor slab, ball;
+    place(slab, makeCube(TavVector3D(2, 0.1f, 2)), TavVector3D());
+    place(ball, makeSphere(1.0f), TavVector3D(1.9f, 0.15f, 0));
+    ASSERT_TRUE(detector.testPair(&slab, &ball, c, kDt));
+    EXPECT_VEC_NEAR(TavVector3D(0, -1, 0), c.normal, 0.0f);
+    EXPECT_NEAR(penetration(c), 0.95f, 1e-5f);
+  }
+  // A ball beside a thin rod, nearest its (+x, +y) edge but within reach of all four long
+  // edges: the nearest edge gives the contact.
+  {
+    PhysicsActor rod, ball;
+    place(rod, makeCube(TavVector3D(0.2f, 0.2f, 2)), TavVector3D());
+    place(ball, makeSphere(1.0f), TavVector3D(0.5f, 0.5f, 0));
+    ASSERT_TRUE(detector.testPair(&rod, &ball, c, kDt));
+    EXPECT_VEC_NEAR(TavVector3D(-0.70710678f, -0.70710678f, 0), c.normal, 1e-5f);
+    EXPECT_VEC_NEAR(TavVector3D(0.2f, 0.2f, 0), c.pointA, 1e-5f);
+    EXPECT_NEAR(penetration(c), 1.0f - 0.3f * std::sqrt(2.0f), 1e-5f);
+  }
+  // Beyond a small cube's corner, within reach of several corners: the nearest one.
+  {
+    PhysicsActor cube, ball;
+    place(cube, makeCube(TavVector3D(0.2f, 0.2f, 0.2f)), TavVector3D());
+    place(ball, makeSphere(1.0f), TavVector3D(0.5f, 0.5f, 0.5f));
+    ASSERT_TRUE(detector.testPair(&cube, &ball, c, kDt));
+    EXPECT_VEC_NEAR(TavVector3D(-0.57735027f, -0.57735027f, -0.57735027f), c.normal, 1e-5f);
+    EXPECT_VEC_NEAR(TavVector3D(0.2f, 0.2f, 0.2f), c.pointA, 1e-5f);
+  }
+}
+
 TEST(NarrowPhase, CubeSphereDeepInsideALargeCube) {
   // Every face is more than 100 away from the sphere's centre: the nearest face still wins.
   CollisionDetector detector(4);
