@@ -1,5 +1,7 @@
 #include "app/StandinSampleLayer.h"
 
+#include <GL/glew.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +25,37 @@ TavList<StandinSampleLayer*>& liveLayers() {
 // A palette of warm and cool tiles, so neighbouring tiles always differ.
 constexpr uint8_t kPalette[6][3] = {{214, 92, 48}, {56, 142, 196}, {242, 196, 70},
                                     {92, 170, 96}, {150, 84, 172}, {232, 232, 220}};
+
+// The OpenGL state a 2D layer changes (enables, blend function, viewport, colour, matrices),
+// saved around the stand-in's renders so that the shell's start-up state holds between frames
+// for whatever draws next, as it did before the stand-in drew through 2D layers.
+void saveGLState() {
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+}
+
+void restoreGLState() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+  // The texture target went back to its old enable state: the cache must bind afresh.
+  GraphicsManager::getInstance()->forgetBoundTexture();
+}
+
+// The badge's 2D layer, rendering into its target with the state saved around it.
+class BadgeLayer : public GxLayer2D {
+public:
+  void render() override {
+    saveGLState();
+    GxLayer2D::render();
+    restoreGLState();
+  }
+};
 
 constexpr const char* kAnimationFile = "Common/animations.xml";
 constexpr const char* kOrbitAnimation = "spin";
@@ -128,7 +161,7 @@ void StandinSampleLayer::buildOrbit() {
 
 void StandinSampleLayer::buildBadge() {
   m_pBadgeTarget = new GxRenderedTexture(kBadgeSize, kBadgeSize);
-  m_pBadge = new GxLayer2D();
+  m_pBadge = new BadgeLayer();
   m_pBadge->setRenderTarget(0, m_pBadgeTarget);
   // Listed picture first, square second: into a render target the layer composites front to
   // back, so the square still shows over the picture.
@@ -154,6 +187,12 @@ void StandinSampleLayer::update(float dt) {
   const float along = phase < 1.0f ? phase : 2.0f - phase;
   m_pBadgeSquare->setPosition(TavVector2D(8.0f + along * (kBadgeSize - 40.0f), 52.0f));
   GxLayer2D::update(dt);
+}
+
+void StandinSampleLayer::render() {
+  saveGLState();
+  GxLayer2D::render();
+  restoreGLState();
 }
 
 void StandinSampleLayer::onAdded(GraphicsManager* graphics) {

@@ -61,6 +61,9 @@ public:
 
   // The orbit's parent steps its animation, the badge's square slides, then the actors update.
   void update(float dt) override;
+  // The 2D layer's render with the OpenGL state it changes saved around it (the badge's layer
+  // does the same), so what draws next finds the shell's state.
+  void render() override;
   // The badge's layer comes and goes with this one.
   void onAdded(GraphicsManager* graphics) override;
   void onRemoved(GraphicsManager* graphics) override;
