@@ -1,6 +1,8 @@
 // The camera XML reader over arbitrary XML text: whatever the element holds, reading logs and
 // skips bad values, and the camera read writes itself back in full into a buffer of the size it
-// asks for (a terminated text that parses again), builds its matrices and names its tweaks.
+// asks for (a terminated text that reads back to the same numbers), builds its matrices and
+// names its tweaks.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GxCamera3DData back;
   back.readXml(again.RootElement());
   TAV_FUZZ_CHECK(back.viewMethod == camera.viewMethod);
+  // Every finite number comes back exactly.
+  const float written[] = {camera.position.x, camera.target.y, camera.upVector.z, camera.rotation.x, camera.twist,
+                           camera.getProjection().aspect, camera.getProjection().zNear, camera.getProjection().zFar};
+  const float read[] = {back.position.x, back.target.y, back.upVector.z, back.rotation.x, back.twist,
+                        back.getProjection().aspect, back.getProjection().zNear, back.getProjection().zFar};
+  for (size_t i = 0; i < sizeof written / sizeof written[0]; ++i)
+    if (std::isfinite(written[i])) TAV_FUZZ_CHECK(read[i] == written[i]);
   // A short buffer takes what fits, terminated.
   char small[16];
   camera.writeXml(small, sizeof small);

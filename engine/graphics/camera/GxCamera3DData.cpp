@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/math/MathUtil.h"
@@ -20,31 +21,45 @@ const char* const kTweakNames[26] = {"Mov(L)",  "Mov(R)",   "Mov(U)",  "Mov(D)",
                                      "Mov(+Y)", "Mov(-Y)",  "Mov(+Z)", "Mov(-Z)",  "Rot(+Y)",  "Rot(-Y)",  "Fov(-)",
                                      "Fov(+)",  "NClip(-)", "NClip(+)", "FClip(-)", "FClip(+)"};
 
-// The attribute as a float into field; a malformed number is logged and the field kept.
-void readFloat(const TiXmlElement* element, const char* name, float& field) {
+// The attribute as a float into field; a malformed number is logged, the field kept and the
+// good flag cleared.
+void readFloat(const TiXmlElement* element, const char* name, float& field, bool& good) {
   if (!element->Attribute(name)) return;
   float value = 0.0f;
   if (element->QueryFloatAttribute(name, &value) == TIXML_SUCCESS) {
     field = value;
   } else {
     logMessage("ERROR: Camera attribute %s=\"%s\" is not a number - Skipped", name, element->Attribute(name));
+    good = false;
   }
 }
 
-void readVector(const TiXmlElement* element, const char* prefix, TavVector3D& field) {
+void readVector(const TiXmlElement* element, const char* prefix, TavVector3D& field, bool& good) {
   static const char* const kAxes[3] = {"X", "Y", "Z"};
   float* parts[3] = {&field.x, &field.y, &field.z};
   char name[32];
   for (int i = 0; i < 3; ++i) {
     std::snprintf(name, sizeof name, "%s%s", prefix, kAxes[i]);
-    readFloat(element, name, *parts[i]);
+    readFloat(element, name, *parts[i], good);
   }
+}
+
+// A number as the camera files write it: two decimals (the fraction truncated) when that text
+// reads back to the same float, else nine significant digits, so that no value is lost on the
+// way back (0.01, the default near plane, would otherwise come back as 0).
+TavWString numberText(float value) {
+  TavWString text = TavWString::fromFloat(value, 2);
+  const TavWStringToChar utf8(text);
+  if (static_cast<float>(std::strtod(utf8.c_str(), nullptr)) == value) return text;
+  char exact[32];
+  std::snprintf(exact, sizeof exact, "%.9g", static_cast<double>(value));
+  return TavWString(exact);
 }
 
 void appendAttribute(TavWString& text, const char* name, float value, const char* after) {
   text += name;
   text += "=\"";
-  text += TavWString::fromFloat(value, 2);
+  text += numberText(value);
   text += "\"";
   text += after;
 }
@@ -208,19 +223,22 @@ void GxCamera3DData::apply(GxLayer* layer) const {
   glViewport(v[0], v[1], v[2], v[3]);
 }
 
-void GxCamera3DData::readXml(const TiXmlElement* element) {
-  if (!element) return;
+bool GxCamera3DData::readXml(const TiXmlElement* element) {
+  if (!element) return true;
+  bool good = true;
   if (element->Attribute("version")) {
     int version = 0;
-    if (element->QueryIntAttribute("version", &version) != TIXML_SUCCESS || version != 1)
+    if (element->QueryIntAttribute("version", &version) != TIXML_SUCCESS || version != 1) {
       logMessage("ERROR: Wrong camera version number \"%s\"", element->Attribute("version"));
+      good = false;
+    }
   }
   if (const char* id = element->Attribute("id")) m_name = TavWString(id);
-  readVector(element, "position", position);
-  readVector(element, "target", target);
-  readVector(element, "upVector", upVector);
-  readVector(element, "rotation", rotation);
-  readFloat(element, "twist", twist);
+  readVector(element, "position", position, good);
+  readVector(element, "target", target, good);
+  readVector(element, "upVector", upVector, good);
+  readVector(element, "rotation", rotation, good);
+  readFloat(element, "twist", twist, good);
   if (const char* method = element->Attribute("viewMethod")) {
     bool known = false;
     for (int32_t m = VIEW_AIM; m <= VIEW_ROTATE; ++m) {
@@ -229,16 +247,22 @@ void GxCamera3DData::readXml(const TiXmlElement* element) {
         known = true;
       }
     }
-    if (!known) logMessage("ERROR: Invalid camera type \"%s\"", method);
+    if (!known) {
+      logMessage("ERROR: Invalid camera type \"%s\"", method);
+      good = false;
+    }
   }
   float degrees = m_projection.fovy * kRadiansToDegrees;
   if (element->Attribute("fovy")) {
-    readFloat(element, "fovy", degrees);
-    m_projection.fovy = degrees * kDegreesToRadians;
+    bool fovyGood = true;
+    readFloat(element, "fovy", degrees, fovyGood);
+    if (fovyGood) m_projection.fovy = degrees * kDegreesToRadians;
+    good = good && fovyGood;
   }
-  readFloat(element, "aspect", m_projection.aspect);
-  readFloat(element, "near", m_projection.zNear);
-  readFloat(element, "far", m_projection.zFar);
+  readFloat(element, "aspect", m_projection.aspect, good);
+  readFloat(element, "near", m_projection.zNear, good);
+  readFloat(element, "far", m_projection.zFar, good);
+  return good;
 }
 
 size_t GxCamera3DData::writeXml(char* buffer, size_t length) const {

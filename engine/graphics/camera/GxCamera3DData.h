@@ -20,8 +20,9 @@ class TiXmlElement;
 //   VIEW_LOOKAT  look at the target from the position with the up vector.
 //   VIEW_ROTATE  rotation (radians about x, then y, then -z) and position, no target.
 //
-// "Camera" XML (readXml reads each attribute only when present; writeXml writes them all with
-// two decimals, angles of "fovy" in degrees, "rotation*" and "twist" in radians):
+// "Camera" XML (readXml reads each attribute only when present; writeXml writes them all, with
+// two decimals where those give the value back exactly, else with nine significant digits;
+// "fovy" in degrees, "rotation*" and "twist" in radians):
 //   <Camera version="1"
 //   positionX=".." positionY=".." positionZ=".."
 //   targetX=".." targetY=".." targetZ=".."
@@ -75,8 +76,8 @@ public:
   // The camera's rotation alone: identity for VIEW_AIM and VIEW_LOOKAT.
   void getRotationMatrix(TavMatrix3D& out) const;
 
-  // Reads a "Camera" element (null: nothing).
-  void readXml(const TiXmlElement* element);
+  // Reads a "Camera" element (null: nothing). False when a value was rejected (and logged).
+  bool readXml(const TiXmlElement* element);
   // The element text (UTF-8), at most length - 1 bytes of it and always a terminating zero
   // (nothing for length 0). Returns the length of the whole text, as snprintf does.
   size_t writeXml(char* buffer, size_t length) const;

@@ -255,7 +255,7 @@ TEST_F(CameraTest, XmlIsWrittenAndReadBack) {
   doc.Parse(text);
   ASSERT_NE(doc.RootElement(), nullptr);
   GxCamera3DData back;
-  back.readXml(doc.RootElement());
+  EXPECT_TRUE(back.readXml(doc.RootElement()));
   EXPECT_FLOAT_EQ(back.getProjection().fovy, 1.5707963f);
   EXPECT_FLOAT_EQ(back.getProjection().aspect, 2.0f);
   EXPECT_FLOAT_EQ(back.getProjection().zFar, 900.0f);
@@ -263,6 +263,18 @@ TEST_F(CameraTest, XmlIsWrittenAndReadBack) {
   EXPECT_EQ(back.rotation, TavVector3D(0.5f, 0.0f, -1.25f));
   EXPECT_FLOAT_EQ(back.twist, 0.75f);
   EXPECT_EQ(back.viewMethod, GxCamera3DData::VIEW_LOOKAT);
+
+  // Values that two decimals would cut (the default near plane 0.01, the 4:3 aspect) are
+  // written in full and come back unchanged.
+  GxCamera3DData defaults;
+  defaults.writeXml(text, sizeof text);
+  EXPECT_NE(std::string(text).find("aspect=\"1.33333337\" near=\"0.00999999978\" far=\"800\""), std::string::npos)
+      << text;
+  TiXmlDocument again;
+  again.Parse(text);
+  EXPECT_TRUE(back.readXml(again.RootElement()));
+  EXPECT_EQ(back.getProjection().zNear, 0.01f);
+  EXPECT_EQ(back.getProjection().aspect, defaults.getProjection().aspect);
 
   // A short buffer gets as much as fits and always its terminating zero.
   char small[12];
@@ -282,7 +294,7 @@ TEST_F(CameraTest, BadXmlValuesAreLoggedAndKeepThePreviousValue) {
   data.viewMethod = GxCamera3DData::VIEW_ROTATE;
   data.position = TavVector3D(1, 2, 3);
   AssertCapture asserts;
-  data.readXml(doc.RootElement());
+  EXPECT_FALSE(data.readXml(doc.RootElement()));
   EXPECT_FALSE(asserts.any());
   EXPECT_TRUE(asserts.log().contains("ERROR: Wrong camera version number \"2\"")) << asserts.log().stdOut();
   EXPECT_TRUE(asserts.log().contains("ERROR: Invalid camera type \"VIEW_SIDEWAYS\""));
@@ -291,6 +303,6 @@ TEST_F(CameraTest, BadXmlValuesAreLoggedAndKeepThePreviousValue) {
   EXPECT_EQ(data.position, TavVector3D(1, 4, 3));  // the good value is still read
   EXPECT_FLOAT_EQ(data.getProjection().fovy, 45.0f * 0.017453292f);
   EXPECT_EQ(data.getName(), TavWString("main"));
-  data.readXml(nullptr);
+  EXPECT_TRUE(data.readXml(nullptr));
 }
 }  // namespace
