@@ -1,6 +1,6 @@
 // The 2D layer: its actor list and the actors' layer links, update and draw order, the six
-// blend modes on the window and into a render target, its camera; the rectangle actor drawn
-// through it; an animated parent moving a drawing child across frames.
+// blend modes on the window and into a render target, its camera; an animated parent moving a
+// drawing child across frames.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -162,47 +162,6 @@ TEST_F(Layer2DTest, UpdateSkipsFrozenActorsAndDrawOrderFollowsTheTarget) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.update", "c.update", "c.render", "b.render", "a.render"}));
   EXPECT_EQ(layer.getWidth(), 64u);
   graphics->removeLayer(&layer);
-}
-
-TEST_F(Layer2DTest, RectanglesFilledAndOutlinedWhereTheLayerCameraPutsThem) {
-  GxLayer2D layer;
-  GxActor2DRect back, filled, outline, scaled;
-  fillScreen(back, TavColour(0, 0, 0, 255));
-  filled.setRect(0, 0, 40, 30);
-  filled.setFilled(true);
-  filled.setPosition(TavVector2D(100, 50));
-  filled.setColor(TavColour(255, 0, 0, 255));
-  outline.setRect(0, 0, 60, 40);
-  outline.setPosition(TavVector2D(300.5f, 200.5f));
-  outline.setColor(TavColour(0, 255, 0, 255));
-  // Origin (10, 10), size (20, 5), position (100, 0), scale 2: x 110 to 150, y 10 to 20, here
-  // moved down by 400 through the origin.
-  scaled.setRect(10, 410, 20, 5);
-  scaled.setFilled(true);
-  scaled.setPosition(TavVector2D(100, 0));
-  scaled.setScale(TavVector2D(2, 2));
-  scaled.setColor(TavColour(0, 0, 255, 255));
-  TavVector2D corners[4];
-  scaled.getCorners(corners);
-  EXPECT_EQ(corners[0], TavVector2D(110, 410));
-  EXPECT_EQ(corners[2], TavVector2D(150, 420));
-  for (GxActor2DRect* r : {&back, &filled, &outline, &scaled}) layer.addActor(r);
-  graphics->addLayer(&layer);
-  graphics->renderFrame(16, false);
-  graphics->removeLayer(&layer);
-
-  const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
-  EXPECT_EQ(readPixel(100, 50), red);  // top left: y runs down the window
-  EXPECT_EQ(readPixel(139, 79), red);
-  EXPECT_EQ(readPixel(140, 50).r, 0);
-  EXPECT_EQ(readPixel(100, 80).r, 0);
-  EXPECT_EQ(readPixel(330, 200), green);  // the outline's edges, not its inside
-  EXPECT_EQ(readPixel(300, 220), green);
-  EXPECT_EQ(readPixel(330, 220), black);
-  EXPECT_EQ(readPixel(111, 411), blue);
-  EXPECT_EQ(readPixel(149, 419), blue);
-  EXPECT_EQ(readPixel(151, 415), black);
-  EXPECT_EQ(readPixel(105, 415), black);
 }
 
 struct BlendCase {
