@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -405,9 +407,10 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1280);
-  // The middle of the sample picture's tile (2, 1) is the logical (640, 384): the window's
-  // (800, 480) at 1.25 window pixels per logical one. Its colour is the tile's (150 84 172);
-  // the tile's darker rim runs round it.
+  // The sample layer's background picture: the middle of its tile (2, 1) is the logical
+  // (640, 384), the window's (800, 480) at 1.25 window pixels per logical one. Its colour is the
+  // tile's (150 84 172); the tile's darker rim runs round it. The blend row and the orbiting
+  // square (next test) leave these points alone.
   const std::string id = std::to_string(w.id);
   std::string centre;
   auto end = Clock::now() + std::chrono::seconds(20);
@@ -532,6 +535,123 @@ TEST(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
   mark = capturedSamples(audio).size();
   ASSERT_TRUE(waitForAudio(audio, mark, 1.0));
   EXPECT_FALSE(silentFrom(capturedSamples(audio), mark)) << "the music did not come back";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+namespace {
+
+// A window picture taken by the helper (PPM, 8-bit RGB).
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || width <= 0 || height <= 0) return false;
+    in.get();
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
+  }
+  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+bool takeShot(const Game& game, const WindowInfo& w, Shot& shot) {
+  const std::string path = game.tmp().file("shot.ppm");
+  int rc = -1;
+  game.run({TAV_XHELPER_PATH, "shot", std::to_string(w.id), path}, &rc);
+  return rc == 0 && shot.load(path);
+}
+
+// The middle of the magenta square in logical units; false when none is seen.
+bool orbitCentre(const Shot& shot, double& x, double& y) {
+  double sx = 0, sy = 0;
+  long n = 0;
+  for (int py = 0; py < shot.height; ++py)
+    for (int px = 0; px < shot.width; ++px) {
+      const unsigned char* p = shot.at(px, py);
+      if (p[0] == 255 && p[1] == 0 && p[2] == 255) {
+        sx += px;
+        sy += py;
+        ++n;
+      }
+    }
+  if (n < 100) return false;
+  x = sx / n / 1.25;
+  y = sy / n / 1.25;
+  return true;
+}
+}  // namespace
+
+TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimatedParent) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    g.tmp().write("gamedata/Common/animations.xml", slurp(TAV_SOURCE_DIR "/data/Common/animations.xml"));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1280);
+
+  // Six rectangles of (60 200 240) at alpha 160 in the blend modes 0 to 5, left to right, over
+  // the bottom row of tiles; each sampled 20 logical units in from its left edge at y 600.
+  // Mode 2 keeps the state of the mode 1 rectangle before it.
+  struct Sample {
+    int x;
+    int background[3];
+    int mode;
+  };
+  const Sample samples[] = {{60, {150, 84, 172}, 0},  {220, {150, 84, 172}, 1}, {380, {232, 232, 220}, 2},
+                            {540, {214, 92, 48}, 3},  {700, {214, 92, 48}, 4},  {860, {56, 142, 196}, 5}};
+  const int source[3] = {60, 200, 240};
+  const double alpha = 160.0 / 255.0;
+  Shot shot;
+  auto end = Clock::now() + std::chrono::seconds(20);
+  bool drawn = false;
+  while (!drawn && Clock::now() < end) {
+    // The first frames may still be on their way.
+    drawn = takeShot(game, w, shot) && shot.width == 1280 && shot.height > 480 && shot.at(800, 480)[0] == 150 &&
+            shot.at(800, 480)[1] == 84 && shot.at(800, 480)[2] == 172;
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(drawn) << slurp(game.output());
+  for (const Sample& s : samples) {
+    const unsigned char* got = shot.at(static_cast<int>(s.x * 1.25), 750);
+    for (int c = 0; c < 3; ++c) {
+      const double d = s.background[c], src = source[c];
+      double want = d;
+      switch (s.mode) {
+        case 0: want = src * alpha + d * (1 - alpha); break;
+        case 1:
+        case 2: want = d + src * alpha; break;
+        case 3: want = src * d / 255.0; break;
+        case 4: want = src + d; break;
+        case 5: want = src * d / 255.0 + d * (1 - alpha); break;
+      }
+      want = std::min(255.0, want);
+      EXPECT_NEAR(got[c], want, 3.0) << "mode " << s.mode << " channel " << c;
+    }
+  }
+
+  // The square circles (832, 224) at radius 96 as "spin" turns its parent: two pictures some
+  // frames apart show it at two places on that circle.
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_TRUE(orbitCentre(shot, x0, y0));
+  EXPECT_NEAR(std::hypot(x0 - 832, y0 - 224), 96.0, 4.0) << x0 << " " << y0;
+  bool moved = false;
+  end = Clock::now() + std::chrono::seconds(20);
+  while (!moved && Clock::now() < end) {
+    const unsigned frames = game.frames();
+    ASSERT_TRUE(game.waitFrames(frames + 5)) << slurp(game.output());
+    Shot later;
+    ASSERT_TRUE(takeShot(game, w, later));
+    ASSERT_TRUE(orbitCentre(later, x1, y1));
+    EXPECT_NEAR(std::hypot(x1 - 832, y1 - 224), 96.0, 4.0) << x1 << " " << y1;
+    moved = std::hypot(x1 - x0, y1 - y0) > 10.0;
+  }
+  EXPECT_TRUE(moved) << x0 << " " << y0 << " / " << x1 << " " << y1;
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
