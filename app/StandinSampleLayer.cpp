@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/StandinSampleImages.h"
 #include "engine/core/containers/List.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
@@ -144,6 +145,7 @@ void StandinSampleLayer::render() {
                              GraphicsManager::kBlendModulate);
   graphics->drawTexturedQuad(m_pBadgeTarget, 0, 0, -1, -1, kBadgeX, kBadgeY, -1, -1, TavMatrix2D(), 255, 255, 255,
                              255, GraphicsManager::kBlendModulate);
+  drawStandinSampleImages(graphics);
   restoreView(graphics);
 }
 
