@@ -5,11 +5,10 @@
 // against libjpeg's own decode of the same file, reported.
 // Pictures: painted-looking scenes (gradients, flat shapes, soft noise, transparent borders) of
 // 256 by 256, 512 by 512 and 1024 by 768, made here with the reference encoders.
-#include <jpeglib.h>
-#include <png.h>
-
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -20,6 +19,10 @@
 #include "engine/graphics/image/TextureCache.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "tools/images/ImageWriters.h"
+
+// libjpeg needs size_t and FILE declared before its header.
+#include <jpeglib.h>
+#include <png.h>
 
 namespace {
 

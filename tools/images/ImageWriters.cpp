@@ -4,6 +4,7 @@
 #include <openjpeg.h>
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +113,8 @@ Bytes encodeJpeg(uint32_t width, uint32_t height, const uint8_t* rgba, int quali
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
+  Bytes out(buffer ? size : 0);
+  if (!out.empty()) std::memcpy(out.data(), buffer, out.size());
   std::free(buffer);
   return out;
 }
@@ -250,28 +252,30 @@ Bytes encodeTga(uint32_t width, uint32_t height, const uint8_t* rgba, uint8_t ty
       out.push_back(static_cast<uint8_t>(i));
     }
   }
-  // The stored pixels in file order.
-  std::vector<Bytes> pixels;
+  // The stored pixels in file order, pixelBytes of each four used.
+  std::vector<std::array<uint8_t, 4>> pixels;
   for (uint32_t row = 0; row < height; ++row) {
     const uint32_t y = topToBottom ? row : height - 1 - row;
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* p = rgba + (static_cast<size_t>(y) * width + x) * 4;
-      Bytes stored;
+      std::array<uint8_t, 4> stored = {0, 0, 0, 0};
       if (mapped) {
-        stored = {p[0]};
+        stored[0] = p[0];
       } else if (bitsPerPixel == 16) {
         const uint16_t v = static_cast<uint16_t>(((p[3] >= 128) << 15) | ((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3));
-        stored = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-      } else if (bitsPerPixel == 24) {
-        stored = {p[2], p[1], p[0]};
+        stored[0] = static_cast<uint8_t>(v);
+        stored[1] = static_cast<uint8_t>(v >> 8);
       } else {
         stored = {p[2], p[1], p[0], p[3]};
       }
       pixels.push_back(stored);
     }
   }
+  auto append = [&out, pixelBytes](const std::array<uint8_t, 4>& p) {
+    for (uint32_t k = 0; k < pixelBytes; ++k) out.push_back(p[k]);
+  };
   if (!runLength) {
-    for (const Bytes& p : pixels) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : pixels) append(p);
     return out;
   }
   // Packets of equal pixels become repeats, the rest literal runs; packets may cross rows.
@@ -281,7 +285,7 @@ Bytes encodeTga(uint32_t width, uint32_t height, const uint8_t* rgba, uint8_t ty
     while (i + same < pixels.size() && same < 128 && pixels[i + same] == pixels[i]) ++same;
     if (same >= 2) {
       out.push_back(static_cast<uint8_t>(0x80 | (same - 1)));
-      out.insert(out.end(), pixels[i].begin(), pixels[i].end());
+      append(pixels[i]);
       i += same;
       continue;
     }
@@ -291,10 +295,9 @@ Bytes encodeTga(uint32_t width, uint32_t height, const uint8_t* rgba, uint8_t ty
       ++literal;
     }
     out.push_back(static_cast<uint8_t>(literal - 1));
-    for (size_t k = 0; k < literal; ++k) out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
+    for (size_t k = 0; k < literal; ++k) append(pixels[i + k]);
     i += literal;
   }
-  (void)pixelBytes;
   return out;
 }
 

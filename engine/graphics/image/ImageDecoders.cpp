@@ -214,9 +214,78 @@ GxTexture* decodeWithOpenJPEG(const void* data, size_t size) {
   return texture;
 }
 
+namespace {
+
+// The surface layouts SDL_image gives most pictures (PNG and JPEG), copied straight: bytes red,
+// green, blue (24 bits) or red, green, blue, alpha (32 bits), no colour key.
+enum class DirectLayout { kNone, kRgb, kRgba };
+
+// The byte of a pixel in memory that a channel mask selects, or -1 when it is not one whole byte.
+int maskByte(Uint32 mask) {
+  uint8_t bytes[4];
+  std::memcpy(bytes, &mask, sizeof bytes);
+  int found = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (bytes[i] == 0xFF && found < 0) {
+      found = i;
+    } else if (bytes[i] != 0) {
+      return -1;
+    }
+  }
+  return found;
+}
+
+DirectLayout directLayout(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  if (!f || f->palette || (surface->flags & SDL_SRCCOLORKEY)) return DirectLayout::kNone;
+  if (maskByte(f->Rmask) != 0 || maskByte(f->Gmask) != 1 || maskByte(f->Bmask) != 2) return DirectLayout::kNone;
+  if (f->BytesPerPixel == 3 && f->Amask == 0 && !(surface->flags & SDL_SRCALPHA)) return DirectLayout::kRgb;
+  if (f->BytesPerPixel == 4 && maskByte(f->Amask) == 3) return DirectLayout::kRgba;
+  return DirectLayout::kNone;
+}
+
+GxTexture* copySurface(SDL_Surface* surface, DirectLayout layout) {
+  const uint32_t width = static_cast<uint32_t>(surface->w), height = static_cast<uint32_t>(surface->h);
+  if (width == 0 || height == 0 || SDL_LockSurface(surface) != 0) return nullptr;
+  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, true);
+  if (texture && texture->getPixels()) {
+    uint8_t* pixels = reinterpret_cast<uint8_t*>(texture->getPixels());
+    const size_t stride = static_cast<size_t>(texture->getPaddedWidth()) * 4;
+    const uint8_t* source = static_cast<const uint8_t*>(surface->pixels);
+    for (uint32_t y = 0; y < height; ++y) {
+      const uint8_t* in = source + static_cast<size_t>(y) * surface->pitch;
+      uint8_t* out = pixels + y * stride;
+      if (layout == DirectLayout::kRgba) {
+        std::memcpy(out, in, static_cast<size_t>(width) * 4);
+      } else {
+        for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+          out[0] = in[0];
+          out[1] = in[1];
+          out[2] = in[2];
+          out[3] = 255;
+        }
+      }
+    }
+  } else {
+    delete texture;
+    texture = nullptr;
+  }
+  SDL_UnlockSurface(surface);
+  return texture;
+}
+
+}  // namespace
+
 GxTexture* surfaceToTexture(SDL_Surface* surface) {
   if (!surface) return nullptr;
-  // RGBA bytes in memory: on a little-endian machine red is the lowest byte of the word.
+  const DirectLayout layout = directLayout(surface);
+  if (layout != DirectLayout::kNone) {
+    GxTexture* texture = copySurface(surface, layout);
+    SDL_FreeSurface(surface);
+    return texture;
+  }
+  // Any other layout through SDL's conversion into RGBA bytes: on a little-endian machine red
+  // is the lowest byte of the word.
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
   const Uint32 rMask = 0x000000FF, gMask = 0x0000FF00, bMask = 0x00FF0000, aMask = 0xFF000000;
 #else
@@ -227,24 +296,7 @@ GxTexture* surfaceToTexture(SDL_Surface* surface) {
   if (model) SDL_FreeSurface(model);
   SDL_FreeSurface(surface);
   if (!converted) return nullptr;
-
-  GxTexture* texture = nullptr;
-  const uint32_t width = static_cast<uint32_t>(converted->w), height = static_cast<uint32_t>(converted->h);
-  if (width > 0 && height > 0 && SDL_LockSurface(converted) == 0) {
-    texture = new (std::nothrow) GxTexture(width, height, true, true);
-    if (texture && texture->getPixels()) {
-      uint32_t* pixels = texture->getPixels();
-      const size_t stride = texture->getPaddedWidth();
-      const uint8_t* source = static_cast<const uint8_t*>(converted->pixels);
-      for (uint32_t y = 0; y < height; ++y) {
-        std::memcpy(pixels + y * stride, source + static_cast<size_t>(y) * converted->pitch, width * 4);
-      }
-    } else {
-      delete texture;
-      texture = nullptr;
-    }
-    SDL_UnlockSurface(converted);
-  }
+  GxTexture* texture = copySurface(converted, DirectLayout::kRgba);
   SDL_FreeSurface(converted);
   return texture;
 }

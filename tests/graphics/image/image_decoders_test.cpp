@@ -39,6 +39,63 @@ TEST_F(ImageDecodersTest, PngWithAndWithoutAlphaGivesTheSourcePixels) {
   }
 }
 
+// A Windows bitmap: 24-bit (stored blue, green, red) or 8-bit with a palette, rows bottom first.
+Bytes bitmap(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba, bool paletted) {
+  const uint32_t bytesPerPixel = paletted ? 1 : 3;
+  const uint32_t rowBytes = (width * bytesPerPixel + 3) / 4 * 4;
+  const uint32_t paletteBytes = paletted ? 256 * 4 : 0;
+  const uint32_t offset = 14 + 40 + paletteBytes;
+  Bytes out(offset + rowBytes * height, 0);
+  auto put32 = [&out](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out[at + k] = uint8_t(v >> (8 * k));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, uint32_t(out.size()));
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  out[26] = 1;
+  out[28] = uint8_t(bytesPerPixel * 8);
+  if (paletted) {
+    put32(46, 256);
+    for (uint32_t i = 0; i < 256; ++i) out[54 + i * 4] = out[54 + i * 4 + 1] = out[54 + i * 4 + 2] = uint8_t(i);
+  }
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
+      uint8_t* q = &out[offset + y * rowBytes + x * bytesPerPixel];
+      if (paletted) {
+        q[0] = p[0];
+      } else {
+        q[0] = p[2];
+        q[1] = p[1];
+        q[2] = p[0];
+      }
+    }
+  return out;
+}
+
+TEST_F(ImageDecodersTest, BitmapsInOtherLayoutsAreConvertedToRgba) {
+  const uint32_t width = 7, height = 5;
+  const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
+  for (bool paletted : {false, true}) {
+    SCOPED_TRACE(paletted ? "8-bit paletted" : "24-bit");
+    const Bytes bmp = bitmap(width, height, source, paletted);
+    GxTexture* texture = decodeImageFromMemory(bmp.data(), bmp.size());
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> want = source;
+    if (paletted) {
+      for (size_t i = 0; i < want.size(); i += 4) want[i + 1] = want[i + 2] = want[i];
+    }
+    const auto result = compare(texture, want.data(), width, height);
+    EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+    EXPECT_TRUE(result.paddingClear);
+    delete texture;
+  }
+}
+
 TEST_F(ImageDecodersTest, JpegGivesLibjpegsOwnDecode) {
   const uint32_t width = 40, height = 24;
   const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
