@@ -42,26 +42,17 @@ GxTexture* GxImageResource::textureFromCache() const {
 }
 
 GxTexture* GxImageResource::decode(const void* data, size_t size) const {
-  if (getFileExtension(getFileName()).toLower() == "tga") return loadTgaTexture(data, size);
-  GxTexture* texture = decodeImageFromMemory(data, size);
+  GxTexture* texture = decodeImageByExtension(data, size, getFileExtension(getFileName()).toLower());
   if (texture) texture->upload();
   return texture;
 }
 
 void GxImageResource::writeCache(GxTexture* texture) const {
-  ResourceManager* manager = ResourceManager::getInstance();
-  const TavWString name(m_cacheName);
-  IOFile file;
-  TavWString temporaryPath;
-  // Without a cache folder the texture is used all the same; the next run decodes again.
-  if (!manager->openCacheFileForWrite(name, file, temporaryPath)) return;
-  if (!writeTextureCache(texture, file)) {
-    manager->abandonCacheFile(file, temporaryPath);
+  // Without a cache folder, or when a step fails, the texture is used all the same; the next run
+  // decodes again.
+  if (ResourceManager::getInstance()->getCachePath().isEmptyString()) return;
+  if (!storeTextureCache(texture, TavWString(m_cacheName))) {
     TAV_LOG_AT("WARNING: Could not write the cache file of \"%s\"", TavWStringToChar(getResID()).c_str());
-    return;
-  }
-  if (!manager->commitCacheFile(file, temporaryPath, name)) {
-    TAV_LOG_AT("WARNING: Could not store the cache file of \"%s\"", TavWStringToChar(getResID()).c_str());
   }
 }
 

@@ -321,7 +321,7 @@ GxTexture* decodeImageFromFile(const TavWString& path) {
   return texture;
 }
 
-GxTexture* loadTgaTexture(const void* data, size_t size) {
+GxTexture* decodeTga(const void* data, size_t size) {
   TgaImage tga;
   const int32_t result = tga.parse(data, size);
   if (result != TgaImage::kOk) {
@@ -339,6 +339,16 @@ GxTexture* loadTgaTexture(const void* data, size_t size) {
   const uint8_t* source = tga.getPixels();
   const size_t rowBytes = static_cast<size_t>(tga.getWidth()) * 4;
   for (uint32_t y = 0; y < tga.getHeight(); ++y) std::memcpy(pixels + y * stride, source + y * rowBytes, rowBytes);
-  texture->upload();
   return texture;
+}
+
+GxTexture* loadTgaTexture(const void* data, size_t size) {
+  GxTexture* texture = decodeTga(data, size);
+  if (texture) texture->upload();
+  return texture;
+}
+
+GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension) {
+  if (extension == "tga") return decodeTga(data, size);
+  return decodeImageFromMemory(data, size);
 }

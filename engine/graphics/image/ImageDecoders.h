@@ -28,9 +28,14 @@ GxTexture* surfaceToTexture(SDL_Surface* surface);
 // and subsampling. A mipmapped texture, or null (not JPEG-2000, a broken stream, a colour space
 // that is not one of those, or a picture wider or higher than kMaxDecodedImageSide).
 GxTexture* decodeWithOpenJPEG(const void* data, size_t size);
-// A TGA file in memory (TgaImage) as a texture, not mipmapped, uploaded. Null when the file
+// A TGA file in memory (TgaImage) as a texture, not mipmapped, not uploaded. Null when the file
 // is refused; one log line gives the reason code.
+GxTexture* decodeTga(const void* data, size_t size);
+// decodeTga, then the upload.
 GxTexture* loadTgaTexture(const void* data, size_t size);
+// The decoder a file's lower-case extension chooses: "tga" decodeTga, any other
+// decodeImageFromMemory. Not uploaded.
+GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension);
 
 // The largest picture side the JPEG-2000 path decodes: its decoder sizes its buffers from the
 // header before reading any pixel, and no texture is larger.

@@ -3,8 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/Keys.h"
+#include "engine/files/RawGraphicsResources.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/graphics/image/ImageDecoders.h"
 #include "engine/graphics/texture/GxTexture.h"
 
 namespace {
@@ -155,4 +161,53 @@ bool writeTextureCache(GxTexture* texture, IOFile& file) {
   delete[] coded;
   if (!ok) file.seek(kSeekStart, 0);
   return ok;
+}
+
+bool storeTextureCache(GxTexture* texture, const TavWString& name) {
+  ResourceManager* manager = ResourceManager::getInstance();
+  IOFile file;
+  TavWString temporaryPath;
+  if (!manager->openCacheFileForWrite(name, file, temporaryPath)) return false;
+  if (!writeTextureCache(texture, file)) {
+    manager->abandonCacheFile(file, temporaryPath);
+    return false;
+  }
+  return manager->commitCacheFile(file, temporaryPath, name);
+}
+
+uint32_t prebuildTextureCache(const TavWString& folder) {
+  IODir dir;
+  if (!dir.open(folder)) return 0;
+  TavList<TavWString> files;
+  dir.listEntries(files, kListFiles, true);
+  dir.close();
+  ResourceManager* manager = ResourceManager::getInstance();
+  uint32_t written = 0;
+  for (auto* entry = files.begin(); entry != files.end(); entry = files.next(entry)) {
+    // Native listings give full paths; an archive's may begin with "/", which its reads do not.
+    TavWString path = entry->value;
+    if (path.length() > 0 && path.charAt(0) == '/' && !path.startsWith(manager->getDataPath()) &&
+        !folder.startsWith(TavWString("/"))) {
+      path = path.substring(1);
+    }
+    const TavWString extension = getFileExtension(path).toLower();
+    bool image = false;
+    for (const char* known : kImageExtensions) image = image || extension == known;
+    if (!image) continue;
+    size_t size = 0;
+    void* data = readWholeFile(path, size);
+    if (!data) continue;
+    const TavWString name = textureCacheName(data, size);
+    if (!manager->cacheFileExists(name)) {
+      GxTexture* texture = decodeImageByExtension(data, size, extension);
+      if (!texture) {
+        TAV_LOG_AT("ERROR: No decoder reads the image \"%s\"; skipped", TavWStringToChar(path).c_str());
+      } else if (storeTextureCache(texture, name)) {
+        ++written;
+      }
+      delete texture;
+    }
+    memoryFree(data);
+  }
+  return written;
 }

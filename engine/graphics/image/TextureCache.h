@@ -63,3 +63,15 @@ constexpr size_t maxCodedPlaneSize(size_t count) { return count + count / 128 + 
 // keeps no pixels, its sizes do not fit 16 bits, the file is not open or a write fails (the file
 // is then seeked back to its start; the caller abandons it).
 bool writeTextureCache(GxTexture* texture, IOFile& file);
+
+// Writes the texture as the cache file name in the ResourceManager's cache folder: a unique
+// temporary file, written, then renamed to the name. False when there is no cache folder or a
+// step fails (nothing is left behind then).
+bool storeTextureCache(GxTexture* texture, const TavWString& name);
+
+// Decodes every image file below folder (its files listed recursively: archives first, then the
+// native folder; names with one of the image extensions) whose cache file does not exist yet and
+// stores the cache file, so that the game's first start finds its pictures decoded. Needs no
+// OpenGL context. Returns the number of cache files written; a file no decoder reads is logged
+// and skipped.
+uint32_t prebuildTextureCache(const TavWString& folder);

@@ -190,3 +190,33 @@ TEST_F(ImageResourceTest, AHitMaskImageDrawsAgainAfterTheWindowIsRecreated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageResourceTest, PrebuildingWritesTheCacheFilesTheLoadThenReads) {
+  const std::vector<uint8_t> source = testpictures::pattern(9, 7, true);
+  const Bytes png = imagewriters::encodePng(9, 7, source.data(), true);
+  const Bytes tga = imagewriters::encodeTga(9, 7, source.data(), 2, 32, true);
+  writeData("Pics/a.png", png);
+  writeData("Pics/Deeper/b.tga", tga);
+  writeData("Pics/broken.gif", Bytes{'G', 'I', 'F'});
+  writeData("Pics/notes.txt", Bytes{'h', 'i'});
+  LogCapture log;
+  EXPECT_EQ(prebuildTextureCache(TavWString((data.path() + "/Pics").c_str())), 2u);
+  std::vector<std::string> want = {nameOf(png), nameOf(tga)};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(cacheFiles(), want);
+  EXPECT_TRUE(log.contains("No decoder reads the image"));
+  // Nothing is written twice.
+  EXPECT_EQ(prebuildTextureCache(TavWString((data.path() + "/Pics").c_str())), 0u);
+  // The load reads the TGA from the cache: the TGA reader's line is not written.
+  log.clear();
+  resources->loadPackage(TavWString("Pics"), false, false);
+  GxImageResource* image = resource<GxImageResource>("Pics/Deeper/b.tga");
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image->getTexture(), nullptr);
+  EXPECT_EQ(compare(image->getTexture(), source.data(), 9, 7).worst, 0);
+  EXPECT_FALSE(log.contains("(9 x 7 x 32)"));
+}
+
+}  // namespace
