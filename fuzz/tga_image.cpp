@@ -25,11 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Run-length data yields at most 128 pixels for every two bytes; plain data one per pixel size.
   const size_t pixels = static_cast<size_t>(tga.getWidth()) * tga.getHeight();
   TAV_FUZZ_CHECK(pixels <= size * 64);
-  uint32_t sum = 0;
-  for (size_t i = 0; i < pixels * 4; ++i) sum += tga.getPixels()[i];
+  // Every byte is read: a buffer shorter than the picture shows under the sanitizers.
+  volatile uint32_t sum = 0;
+  for (size_t i = 0; i < pixels * 4; ++i) sum = sum + tga.getPixels()[i];
   if (type == 1 || type == 9) {
     // Colour-mapped pixels are opaque.
     for (size_t i = 0; i < pixels; ++i) TAV_FUZZ_CHECK(tga.getPixels()[i * 4 + 3] == 255);
   }
-  return static_cast<int>(sum & 0);
+  return 0;
 }

@@ -202,8 +202,12 @@ int32_t TgaImage::parse(const void* data, size_t size) {
     }
   }
   if (descriptor & kDescriptorRightToLeft) {
-    uint32_t* words = reinterpret_cast<uint32_t*>(out);
-    for (uint32_t row = 0; row < height; ++row) std::reverse(words + row * width, words + (row + 1) * width);
+    for (uint32_t row = 0; row < height; ++row) {
+      uint8_t* line = out + row * rowBytes;
+      for (uint32_t left = 0, right = width - 1; left < right; ++left, --right) {
+        std::swap_ranges(line + left * 4, line + left * 4 + 4, line + right * 4);
+      }
+    }
   }
 
   m_pPixels = out;
