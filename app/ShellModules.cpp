@@ -8,6 +8,9 @@
 #include "app/StandinRootState.h"
 #include "app/StandinSampleLayer.h"
 #include "app/TestHooks.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/audio/AudioMusicStreamer.h"
 #include "engine/core/object/CoreModule.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
@@ -36,7 +39,22 @@ void mousePositionQuery(int32_t* x, int32_t* y) {
   if (x) *x = mx;
   if (y) *y = my;
 }
+
+// The audio module as the shell reaches it (see ShellAudio.h).
+void engineAudioPauseMusic(bool paused) {
+  if (isAudioModuleRunning()) AudioMusicStreamer::getInstance()->pauseAll(paused);
+}
+void engineAudioCreateManager() { AudioManager::getInstance()->init(); }
+void engineAudioSetVolumes(float music, float effects) {
+  AudioManager* audio = AudioManager::getInstance();
+  audio->setMusicVolume(music);
+  audio->setSfxVolume(effects);
+}
+constexpr ShellAudio kEngineAudio{&initAudioModule, &shutdownAudioModule, &engineAudioCreateManager,
+                                  &engineAudioPauseMusic, &engineAudioSetVolumes};
 }  // namespace
+
+void useEngineAudio() { setShellAudio(&kEngineAudio); }
 
 void startShellModules() {
   setMouseStateQueries(&mouseButtonQuery, &mousePositionQuery);

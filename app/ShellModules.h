@@ -6,6 +6,10 @@ class StylusEvent;
 
 // The shell's calls into the engine's modules and managers, kept in one place.
 
+// The game's audio: installs the audio module's functions as the shell's audio table (the
+// shell's own tests keep the recording stand-in).
+void useEngineAudio();
+
 // Module start-up and shut-down, in the shell's fixed orders.
 void startShellModules();
 void shutdownShellModules();

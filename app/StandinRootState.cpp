@@ -2,6 +2,9 @@
 
 #include "app/ShellAudio.h"
 #include "app/StandinSampleLayer.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/kernel/ShellServices.h"
 #include "game/framework/ProfileManager.h"
@@ -10,6 +13,17 @@ namespace {
 RootStateFactory g_factory = nullptr;
 CommonModuleStartup g_commonStartup = nullptr;
 bool g_commonStarted = false;
+
+// The main menu's music: the sample theme, looping, faded in.
+constexpr const char* kMusicPackage = "Sound";
+constexpr const char* kMusic = "Sound/Theme.ogg";
+constexpr int32_t kMusicFadeIn = 2000;
+
+void startMenuMusic() {
+  if (!isAudioModuleRunning()) return;  // the shell's tests record audio calls instead
+  ResourceManager::getInstance()->loadPackage(TavWString(kMusicPackage), false, false);
+  AudioManager::getInstance()->playMusic(TavWString(kMusic), -1, kMusicFadeIn);
+}
 }  // namespace
 
 void setRootStateFactory(RootStateFactory factory) { g_factory = factory; }
@@ -25,6 +39,7 @@ State* StandinRootState::create() {
   // The options come from the profile store, which reads the profile file on first use.
   ProfileManager* profile = ProfileManager::getInstance();
   shellAudio().setVolumes(profile->getMusicVolume(), profile->getSfxVolume());
+  startMenuMusic();
   setDisplayGamma(2.0f * profile->getGamma() - 1.0f);
   requestFullScreen(profile->getFullscreen() > 0.5f);
   return state;

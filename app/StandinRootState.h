@@ -7,10 +7,11 @@ class StandinSampleLayer;
 // builds the real one, as far as the shell can see. Its first creation runs the common module
 // (the XML root tags and the "Common" package); every creation applies the options of the profile
 // store (music and effect volumes, gamma, full screen; their defaults when no sealed profile file
-// exists) to the audio manager, the display and the shell's full-screen request. Like every game
-// screen it writes the profile file when it is destroyed (at shut-down). It loads nothing and
-// never reports loading. From when it first becomes current until it goes, a sample layer stands
-// in for the game's screens (StandinSampleLayer).
+// exists) to the audio manager, the display and the shell's full-screen request, and starts the
+// main menu's music (the "Sound" package's theme, looping, faded in) as the main menu will. Like
+// every game screen it writes the profile file when it is destroyed (at shut-down). It never
+// reports loading. From when it first becomes current until it goes, a sample layer stands in for
+// the game's screens (StandinSampleLayer).
 class StandinRootState : public State {
 public:
   TAV_CLASS_NAME(RootState)

@@ -1,3 +1,7 @@
 #include "app/MainLoop.h"
+#include "app/ShellModules.h"
 
-int main(int argc, char** argv) { return runGame(argc, argv); }
+int main(int argc, char** argv) {
+  useEngineAudio();
+  return runGame(argc, argv);
+}

@@ -9,7 +9,8 @@
 // on demand, one request at a time, and carries the sound's looping.
 //
 // Use: open once; then per mixer buffer fetch (at least the requested bytes when the data holds
-// them), read the samples, consume what fetch returned. The request during which the data runs
+// them), read the samples, consume the bytes used; what was fetched and not consumed comes again
+// at the front of the next request. The request during which the data runs
 // out yields nothing; if loops remain, the decoder has then rewound the source and reopened
 // itself, and the next request starts from the beginning.
 //

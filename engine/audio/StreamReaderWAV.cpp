@@ -116,10 +116,11 @@ bool wAV::parseRiff(const uint8_t* bytes, size_t size) {
 }
 
 bool wAV::decode(AudioMusicStreamer::MemorySource& /*source*/, size_t bytes) {
+  // The slice starts where consumption stopped: bytes fetched but not consumed (the mixer's
+  // look-ahead frame) come again with the next request.
   const size_t left = m_uDataSize - m_uReadPosition;
   m_uSliceLength = bytes < left ? bytes : left;
   m_pSlice = m_pSampleData + m_uReadPosition;
-  m_uReadPosition += m_uSliceLength;
   return m_uSliceLength > 0;
 }
 
@@ -127,4 +128,5 @@ void wAV::consume(size_t bytes) {
   if (bytes > m_uSliceLength) bytes = m_uSliceLength;
   m_pSlice += bytes;
   m_uSliceLength -= bytes;
+  m_uReadPosition += bytes;
 }

@@ -39,5 +39,5 @@ private:
   size_t m_uDataSize;            // bytes of whole frames in the "data" chunk
   const uint8_t* m_pSlice;       // the samples fetch made available
   size_t m_uSliceLength;         // their length in bytes
-  size_t m_uReadPosition;        // bytes from the start of the sample data
+  size_t m_uReadPosition;        // bytes consumed from the start of the sample data
 };

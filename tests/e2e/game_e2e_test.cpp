@@ -1,5 +1,5 @@
 // The real program under its own X server of the size each test needs: its windows, a click,
-// closing it, a halt on a failed assertion, minimise and restore.
+// closing it, a halt on a failed assertion, minimise and restore, the menu music.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -17,11 +17,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/audio/MemorySource.h"
+#include "engine/audio/StreamReader.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -123,7 +126,8 @@ struct WindowInfo {
 // The game running on an X server, with its test switches and its own user folders.
 class Game {
 public:
-  // prepare, when given, runs before the game starts (files in the user folders, ...).
+  // env entries replace the defaults of the same name; prepare, when given, runs before the game
+  // starts (files in the data or user folders, ...).
   Game(const XServer& x, std::vector<std::string> env = {}, const std::function<void(const Game&)>& prepare = {})
       : m_display(x.display()) {
     m_env = {"DISPLAY=" + m_display,
@@ -136,14 +140,11 @@ public:
              "TAV_TEST_GAMMA_LOG=" + gammaLog(),
              "TAV_TEST_INPUT_LOG=" + inputLog(),
              "TAV_TEST_FRAME_FILE=" + frameFile()};
-    // A variable given by the test replaces the default of the same name.
     for (std::string& e : env) {
-      const std::string name = e.substr(0, e.find('=') + 1);
-      for (std::string& d : m_env)
-        if (d.compare(0, name.size(), name) == 0) d.clear();
+      const std::string key = e.substr(0, e.find('=') + 1);
+      for (auto it = m_env.begin(); it != m_env.end();) it = it->rfind(key, 0) == 0 ? m_env.erase(it) : it + 1;
       m_env.push_back(e);
     }
-    m_env.erase(std::remove(m_env.begin(), m_env.end(), std::string()), m_env.end());
     m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");  // the smallest data folder the game starts from
     if (prepare) prepare(*this);
     m_pid = spawn({TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
@@ -221,6 +222,13 @@ private:
   pid_t m_pid = -1;
   int m_exit = -1000;
 };
+
+// A prepare step for Game: the data folder holds the sample sounds ("Sound/").
+void withSampleSounds(const Game& game) {
+  for (const char* name : {"Theme.ogg", "Click_Negative1.wav"}) {
+    game.tmp().write(std::string("gamedata/Sound/") + name, slurp(std::string(TAV_DATA_DIR) + "/Sound/" + name));
+  }
+}
 
 const char* kTitle = "Wendrick";
 
@@ -490,4 +498,106 @@ TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
       EXPECT_EQ(slurp(game.output()).find("(96 x 72 x 32)"), std::string::npos);  // read from the cache
     }
   }
+
+namespace {
+
+// The whole of a sound as the engine's decoders give it (interleaved 16-bit samples).
+std::vector<int16_t> decodeSound(const std::string& bytes) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  AudioMusicStreamer::MemorySource source(data, bytes.size());
+  std::unique_ptr<AudioMusicStreamer::StreamReader> reader(AudioMusicStreamer::StreamReader::createFor(data, bytes.size()));
+  std::vector<int16_t> out;
+  if (!reader->open(source)) return out;
+  int32_t loops = 0;
+  for (;;) {
+    size_t got = 4096;
+    const int16_t* p = reader->fetch(source, got, loops);
+    if (!p) break;
+    out.insert(out.end(), p, p + got / 2);
+    reader->consume(got);
+  }
+  return out;
+}
+
+// The captured output so far (16-bit stereo at 22050 Hz).
+std::vector<int16_t> capturedSamples(const std::string& file) {
+  const std::string bytes = slurp(file);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// Waits until the capture holds `seconds` more of sound than `from` samples.
+bool waitForAudio(const std::string& file, size_t from, double seconds, int timeoutMs = 60000) {
+  const size_t want = from * 2 + size_t(seconds * 22050) * 4;
+  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    if (slurp(file).size() >= want) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool silentFrom(const std::vector<int16_t>& samples, size_t from) {
+  for (size_t i = from; i < samples.size(); ++i)
+    if (samples[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir capture;
+  const std::string audio = capture.file("audio.raw");
+  // The disk driver writes a buffer every 10 ms: faster than real time, never behind it.
+  Game game(x, {"SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=10"}, withSampleSounds);
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(waitForAudio(audio, 0, 7.0)) << slurp(game.output());
+
+  // The theme loops with a two-second fade-in; after it every sample is the theme's at the
+  // music volume the root state applied, 0.5: (x * 16384) >> 15.
+  const std::vector<int16_t> theme = decodeSound(slurp(std::string(TAV_DATA_DIR) + "/Sound/Theme.ogg"));
+  ASSERT_GT(theme.size(), 22050u * 2);
+  std::vector<int16_t> heard = capturedSamples(audio);
+  size_t start = 0;
+  while (start < heard.size() && heard[start] == 0) ++start;
+  ASSERT_LT(start, heard.size()) << "no music";
+  start &= ~size_t(1);
+  const size_t window = 512;  // 256 frames
+  int matched = 0, windows = 0;
+  for (double t = 2.5; t <= 5.0; t += 0.25) {
+    const size_t at = start + size_t(t * 22050) * 2;
+    ASSERT_LE(at + window, heard.size());
+    ++windows;
+    for (size_t offset = 0; offset + window <= theme.size(); offset += 2) {
+      bool same = true;
+      for (size_t i = 0; i < window && same; ++i) same = heard[at + i] == int16_t((theme[offset + i] * 16384) >> 15);
+      if (same) {
+        ++matched;
+        break;
+      }
+    }
+  }
+  // A window may span the loop's boundary (an empty buffer between two passes).
+  EXPECT_GE(matched, windows - 2) << matched << " of " << windows << " windows match the theme at half volume";
+
+  // Losing the focus (a minimise) pauses the music: silence once the queued buffers have played.
+  game.run({TAV_XHELPER_PATH, "unmap", std::to_string(w.id)});
+  size_t mark = capturedSamples(audio).size();
+  ASSERT_TRUE(waitForAudio(audio, mark, 2.0));
+  mark = capturedSamples(audio).size();
+  ASSERT_TRUE(waitForAudio(audio, mark, 1.0));
+  EXPECT_TRUE(silentFrom(capturedSamples(audio), mark)) << "the music still plays without the focus";
+  // Regaining it resumes the music.
+  game.run({TAV_XHELPER_PATH, "map", std::to_string(w.id)});
+  ASSERT_TRUE(game.waitFrames(game.frames() + 2)) << slurp(game.output());
+  mark = capturedSamples(audio).size();
+  ASSERT_TRUE(waitForAudio(audio, mark, 1.0));
+  EXPECT_FALSE(silentFrom(capturedSamples(audio), mark)) << "the music did not come back";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -1,5 +1,6 @@
 #include "tools/tavtool/ToolEngine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,4 +40,17 @@ void tavtoolOpenData(const char* folder, bool verbose) {
   manager->setDataPath(TavWString(path.c_str()));
   mountArchive(TavWString((path + "default.efs").c_str()));
   manager->setLanguagePath(TavWString("US/"));
+}
+
+TavResource* tavtoolLoadResource(const char* command, const char* folder, const char* resID) {
+  const char* slash = std::strpbrk(resID, "/\\");
+  if (!slash || slash == resID) {
+    std::fprintf(stderr, "tavtool %s: %s names no package (expected PACKAGE/FILE)\n", command, resID);
+    return nullptr;
+  }
+  ResourceManager* manager = ResourceManager::getInstance();
+  manager->loadPackage(TavWString(std::string(resID, static_cast<size_t>(slash - resID)).c_str()), false, false);
+  TavResource* resource = manager->getResource(TavWString(resID));
+  if (!resource) std::fprintf(stderr, "tavtool %s: %s is not a resource of %s\n", command, resID, folder);
+  return resource;
 }

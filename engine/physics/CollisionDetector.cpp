@@ -1,0 +1,129 @@
+#include "engine/physics/CollisionDetector.h"
+
+#include "engine/core/object/Assert.h"
+#include "engine/physics/PhysicsActor.h"
+
+CollisionDetector::CollisionDetector(uint32_t capacity) : m_uFreeCount(0) {
+  // The pool never grows after this: element addresses stay valid for the detector's life.
+  m_pool.resize(capacity);
+  m_freeStack.resize(capacity);
+  if (m_pool.size() != capacity || m_freeStack.size() != capacity) {
+    m_pool.resize(0);
+    m_freeStack.resize(0);
+    return;
+  }
+  for (uint32_t i = 0; i < capacity; ++i) m_freeStack[i] = &m_pool[i];
+  m_uFreeCount = capacity;
+}
+
+CollisionDetector::~CollisionDetector() {}
+
+bool CollisionDetector::addActor(PhysicsActor* actor) {
+  if (!actor || !actor->getShape()) {
+    TAV_LOG_AT("WARNING! Collision detector refuses a physics actor without a collision shape");
+    return false;
+  }
+  if (holds(actor)) {
+    TAV_LOG_AT("WARNING! Collision detector already holds this physics actor");
+    return false;
+  }
+  if (m_uFreeCount == 0) {
+    TAV_LOG_AT("WARNING! Collision detector element buffer is full. Try increasing the buffer size "
+               "(MAX_COLLISION_DETECTOR_NODES)");
+    return false;
+  }
+  IntervalElement* element = m_freeStack[m_uFreeCount - 1];
+  AABBElement record;
+  record.interval = element;
+  auto* node = m_actors.insert(record, actor);
+  if (node == m_actors.end()) return false;  // allocation failure, reported by the map
+  if (m_sorted.add(element) == TavArray<IntervalElement*>::invalidIndex) {
+    m_actors.erase(node);
+    return false;
+  }
+  --m_uFreeCount;
+  element->owner = &node->value;
+  element->lower = 0.0f;
+  node->value.actor = actor;
+  node->value.upper = 0.0f;
+  return true;
+}
+
+bool CollisionDetector::removeActor(PhysicsActor* actor) {
+  auto* node = m_actors.find(actor);
+  if (node == m_actors.end()) return false;
+  IntervalElement* element = node->value.interval;
+  m_sorted.remove(m_sorted.find(element));
+  element->owner = nullptr;
+  m_freeStack[m_uFreeCount] = element;
+  ++m_uFreeCount;
+  m_actors.erase(node);
+  return true;
+}
+
+const CollisionDetector::IntervalElement* CollisionDetector::findInterval(PhysicsActor* actor) const {
+  auto* node = m_actors.find(actor);
+  return node == m_actors.end() ? nullptr : node->value.interval;
+}
+
+void CollisionDetector::updateIntervals() {
+  for (auto* node = m_actors.begin(); node != m_actors.end(); node = m_actors.next(node)) {
+    AABBElement& record = node->value;
+    const PhysicsActor* actor = record.actor;
+    const float r = actor->getBoundingRadius();
+    const float z1 = actor->getCurrentState().position.z;
+    const float z0 = actor->getPreviousState().position.z;
+    record.interval->lower = (z0 < z1 ? z0 : z1) - r;
+    record.upper = (z0 > z1 ? z0 : z1) + r;
+  }
+}
+
+void CollisionDetector::sortIntervals() {
+  const uint32_t n = m_sorted.size();
+  IntervalElement** list = m_sorted.data();
+  for (uint32_t i = 1; i < n; ++i) {
+    IntervalElement* element = list[i];
+    uint32_t j = i;
+    // Past every element whose lower bound is strictly greater: equal bounds keep their order.
+    while (j > 0 && list[j - 1]->lower > element->lower) {
+      list[j] = list[j - 1];
+      --j;
+    }
+    list[j] = element;
+  }
+}
+
+void CollisionDetector::insertByTime(TavArray<PhysicsCollision>& out, const PhysicsCollision& record) {
+  uint32_t at = out.size();
+  for (uint32_t i = 0; i < out.size(); ++i) {
+    if (out[i].time > record.time) {
+      at = i;
+      break;
+    }
+  }
+  out.insertAt(record, at);
+}
+
+void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float dt) {
+  if (m_sorted.size() == 0) return;
+  updateIntervals();
+  sortIntervals();
+
+  PhysicsCollision record;
+  const uint32_t n = m_sorted.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    const AABBElement* a = m_sorted[i]->owner;
+    PhysicsActor* actorA = a->actor;
+    if (actorA->getCollisionCheckMask() == 0 || !actorA->isEnabled()) continue;
+    const float upper = a->upper;
+    for (uint32_t j = i + 1; j < n; ++j) {
+      const IntervalElement* element = m_sorted[j];
+      if (upper < element->lower) break;  // touching intervals still pair
+      PhysicsActor* actorB = element->owner->actor;
+      if (actorA->isPositionLocked() && actorB->isPositionLocked()) continue;
+      if ((actorA->getCollisionCheckMask() & actorB->getCollisionCheckMask()) == 0) continue;
+      if (!actorB->isEnabled()) continue;
+      if (testPair(actorA, actorB, record, dt)) insertByTime(out, record);
+    }
+  }
+}
