@@ -498,6 +498,7 @@ TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
       EXPECT_EQ(slurp(game.output()).find("(96 x 72 x 32)"), std::string::npos);  // read from the cache
     }
   }
+}
 
 namespace {
 
