@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/StandinSampleImages.h"
 #include "app/StandinTextureActor.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/ResourceManager.h"
@@ -15,6 +16,7 @@
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
+#include "platform/GLSurface.h"
 
 namespace {
 TavList<StandinSampleLayer*>& liveLayers() {
@@ -192,6 +194,16 @@ void StandinSampleLayer::update(float dt) {
 void StandinSampleLayer::render() {
   saveGLState();
   GxLayer2D::render();
+  // The sample pictures, drawn straight on the logical screen over the whole window.
+  uint32_t width = 0, height = 0;
+  platformGetGLSurfaceSize(width, height);
+  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, GraphicsManager::getVirtualWidth(), GraphicsManager::getVirtualHeight(), 0.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  drawStandinSampleImages(GraphicsManager::getInstance());
   restoreGLState();
 }
 

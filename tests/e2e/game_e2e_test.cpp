@@ -2,6 +2,7 @@
 // closing it, a halt on a failed assertion, minimise and restore, the menu music.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -434,6 +435,71 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   EXPECT_LE(last - first, static_cast<unsigned>(seconds * 60.0 + 6.0)) << first << " " << last;
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+// The sample pictures of the data folder (PNG, JPEG, JPEG-2000, TGA and the atlas) reach the
+// screen, and the first run leaves one cache file per distinct picture, which the second run
+// reads instead of decoding.
+TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir shared;
+  const std::string cacheHome = shared.file("cache-home");
+  const std::string cacheFolder = cacheHome + "/VLR/Cache";
+  auto copySamples = [](const Game& g) {
+    for (const char* name : {"badge.png", "photo.jpg", "glass.jp2", "stamp.tga", "Atlas/icons.png", "Atlas/icons.atlas"}) {
+      g.tmp().write(std::string("gamedata/Common/Samples/") + name,
+                    slurp(std::string(TAV_SOURCE_DIR) + "/data/Common/Samples/" + name));
+    }
+  };
+  auto cacheFiles = [&cacheFolder]() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(cacheFolder.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // Window pixels (1.25 a logical one) inside flat areas of the pictures of the strip at the
+  // logical y 600: the photo's sun, the stamp's red band (on the other side of the stamp were its
+  // rows left bottom first), the atlas's disc.
+  struct Probe {
+    const char* what;
+    int x, y, r, g, b;
+  } probes[] = {{"photo.jpg sun", 370, 800, 255, 214, 90},
+                {"stamp.tga band", 652, 772, 200, 40, 50},
+                {"icon_disc.png", 785, 770, 240, 200, 40}};
+  std::vector<std::string> firstRun;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run");
+    Game game(x, {"XDG_CACHE_HOME=" + cacheHome}, copySamples);
+    WindowInfo w;
+    ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+    ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(p.what);
+      const std::string text = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), std::to_string(p.x), std::to_string(p.y)});
+      int r = -1, g = -1, b = -1;
+      ASSERT_EQ(std::sscanf(text.c_str(), "%d %d %d", &r, &g, &b), 3) << text;
+      EXPECT_NEAR(r, p.r, 4) << text;
+      EXPECT_NEAR(g, p.g, 4) << text;
+      EXPECT_NEAR(b, p.b, 4) << text;
+    }
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+    const std::vector<std::string> files = cacheFiles();
+    EXPECT_EQ(files.size(), 5u);  // four pictures and the atlas image
+    for (const std::string& name : files) EXPECT_EQ(name.size(), 32u) << name;
+    if (run == 0) {
+      firstRun = files;
+      EXPECT_NE(slurp(game.output()).find("(96 x 72 x 32)"), std::string::npos);  // the TGA was decoded
+    } else {
+      EXPECT_EQ(files, firstRun);
+      EXPECT_EQ(slurp(game.output()).find("(96 x 72 x 32)"), std::string::npos);  // read from the cache
+    }
+  }
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/files/EFS.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
-#include "engine/files/StandInGraphicsResources.h"
+#include "engine/files/RawGraphicsResources.h"
 #include "engine/files/XmlResource.h"
 #include "platform/Output.h"
 
@@ -31,7 +31,7 @@ void tavtoolOpenData(const char* folder, bool verbose) {
   platformSetOutputMuted(!verbose);
   initResourceModule();
   initPlatformModule();
-  registerStandInGraphicsResourceTypes();
+  registerRawGraphicsResourceTypes();
   XmlResource::setRootElementName(TavWString("TAV"));
   XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
   std::string path(folder);
