@@ -13,5 +13,5 @@ void drawStandinSampleImages(GraphicsManager* graphics);
 extern const char* const kStandinSampleImages[8];
 // Where the strip starts on the logical screen, and the gap between pictures.
 constexpr int kStandinSampleImagesX = 40;
-constexpr int kStandinSampleImagesY = 600;
+constexpr int kStandinSampleImagesY = 340;
 constexpr int kStandinSampleImagesGap = 24;

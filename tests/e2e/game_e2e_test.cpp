@@ -463,14 +463,14 @@ TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
     return names;
   };
   // Window pixels (1.25 a logical one) inside flat areas of the pictures of the strip at the
-  // logical y 600: the photo's sun, the stamp's red band (on the other side of the stamp were its
+  // logical y 340: the photo's sun, the stamp's red band (on the other side of the stamp were its
   // rows left bottom first), the atlas's disc.
   struct Probe {
     const char* what;
     int x, y, r, g, b;
-  } probes[] = {{"photo.jpg sun", 370, 800, 255, 214, 90},
-                {"stamp.tga band", 652, 772, 200, 40, 50},
-                {"icon_disc.png", 785, 770, 240, 200, 40}};
+  } probes[] = {{"photo.jpg sun", 370, 475, 255, 214, 90},
+                {"stamp.tga band", 652, 447, 200, 40, 50},
+                {"icon_disc.png", 785, 445, 240, 200, 40}};
   std::vector<std::string> firstRun;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
