@@ -20,7 +20,7 @@ endif()
 
 # tav_library(NAME [DEPS ...]): one static library from every .cpp/.c in the calling folder and
 # its subfolders (a folder shows its concerns as subfolders; it is still one library).
-# The repository root is the include root: code includes "engine/core/TavObject.h".
+# The repository root is the include root: code includes "engine/core/object/TavObject.h".
 function(tav_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
