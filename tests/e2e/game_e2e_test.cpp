@@ -7,9 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,110 +20,23 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/MemorySource.h"
 #include "engine/audio/StreamReader.h"
+#include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace e2e;
 
-// Deadlines in milliseconds: for the game and the X server (windows, frames, exits), and for the
-// short tools run against them (xdotool, the X helper).
-constexpr int kGameDeadlineMs = 120000;
-constexpr int kToolDeadlineMs = 60000;
-
+// Starts a program with this process's environment, the variables of extraEnv replaced or added.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) {
-    bool replaced = false;
-    for (const std::string& x : extraEnv)
-      if (std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0) replaced = true;
-    if (!replaced) envStore.push_back(*e);
-  }
-  for (const std::string& x : extraEnv) envStore.push_back(x);
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (outFile) {
-    posix_spawn_file_actions_addopen(&actions, 1, outFile, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid = -1;
-  int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return err == 0 ? pid : -1;
+  return spawnProcess(args, environmentWith({}, extraEnv), outFile);
 }
-
-// Waits for the process; -1000 when it is still running after the timeout.
-int waitExit(pid_t pid, int timeoutMs) {
-  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < end) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1000;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One X server of the given size for one test, on a free display.
-class XServer {
-public:
-  explicit XServer(const char* screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string fd = std::to_string(fds[1]);
-    m_pid = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, "/dev/null");
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (Clock::now() < end && number.find('\n') == std::string::npos) {
-      if (poll(&p, 1, 200) > 0) {
-        char buf[32];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<size_t>(n));
-      }
-    }
-    close(fds[0]);
-    if (number.find('\n') != std::string::npos) m_display = ":" + number.substr(0, number.find('\n'));
-  }
-  ~XServer() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      if (waitExit(m_pid, 5000) == -1000) {
-        kill(m_pid, SIGKILL);
-        waitExit(m_pid, 5000);
-      }
-    }
-  }
-  const std::string& display() const { return m_display; }
-
-private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
 
 struct WindowInfo {
   unsigned long id = 0;
