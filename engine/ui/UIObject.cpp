@@ -96,11 +96,25 @@ void UIObject::applyStyle(UIStyle* style) {
     return;
   }
   m_applying.add(style);
-  // The style may be the object's own m_style: walk a snapshot of its attribute list.
+  // Applying the object's own m_style (as the loader does with the attributes of its element)
+  // replaces and deletes entries of that very list as it goes: walk detached copies of them,
+  // raw texts kept. A registered style is never changed by being applied.
+  const bool own = style == &m_style;
   TavArray<UIAttribute*> attributes;
-  for (uint32_t i = 0; i < style->getAttributeCount(); ++i) attributes.add(style->getAttributeAt(i));
+  for (uint32_t i = 0; i < style->getAttributeCount(); ++i) {
+    UIAttribute* attribute = style->getAttributeAt(i);
+    if (own) {
+      UIAttribute* copy = new UIAttribute(attribute->m_name, attribute->m_value);
+      copy->m_pRawValue = attribute->m_pRawValue;
+      attribute = copy;
+    }
+    attributes.add(attribute);
+  }
   for (uint32_t i = 0; i < attributes.size(); ++i) {
     if (!setAttribute(attributes[i])) addAttribute(attributes[i], 1);
+  }
+  if (own) {
+    for (uint32_t i = 0; i < attributes.size(); ++i) delete attributes[i];
   }
   m_applying.popBack();
 }

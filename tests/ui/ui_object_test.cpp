@@ -257,3 +257,20 @@ TEST_F(UIObjectTest, WritesIdOwnAttributesAndOwnHandlers) {
             "</UIEventHandler>\n"
             "</UIActor>\n");
 }
+
+// The loader applies an object's own attributes through applyStyle on its own m_style; a style
+// named there replaces entries of that same list while it is walked.
+TEST_F(UIObjectTest, ApplyingTheOwnStyleSurvivesReplacementsOfItsEntries) {
+  addStyle("s", {{"color", "2"}, {"size", "5"}});
+  UIStyle& own = m_object.getStyle();
+  UIAttribute* style = new UIAttribute(TavWString("style"), TavWString("s"), &own);
+  UIAttribute* color = new UIAttribute(TavWString("color"), TavWString("1"), &own);
+  color->m_pRawValue = "1";
+  own.addAttribute(style, false);
+  own.addAttribute(color, false);
+  m_object.applyStyle(&own);
+  // The style's color replaced the own one, then the own one came back from the walk.
+  EXPECT_EQ(value("color"), "1");
+  EXPECT_EQ(value("size"), "5");
+  EXPECT_EQ(value("style"), "s");
+}
