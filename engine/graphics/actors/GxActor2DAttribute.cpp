@@ -108,9 +108,11 @@ void GxActor2DAttribute::setColorBlend(uint8_t blend) {
   if (blend < 3) m_uColorBlend = blend;
 }
 
-void GxActor2DAttribute::updateMatrix() {
+void GxActor2DAttribute::updateMatrix() { buildLocalMatrix(m_position); }
+
+void GxActor2DAttribute::buildLocalMatrix(const TavVector2D& translation) {
   TavMatrix2D m;
-  m.translate(m_position);
+  m.translate(translation);
   // The comparisons are exact: they only skip work.
   if (m_scale.x != 1.0f || m_scale.y != 1.0f) m.scale(m_scale);
   if (m_skew.x != 0.0f || m_skew.y != 0.0f) m.multiply(TavMatrix2D(1.0f, m_skew.x, m_skew.y, 1.0f, 0.0f, 0.0f));

@@ -91,6 +91,9 @@ protected:
   // defaults; rotate centre, blend modes, frozen flag, parent, name and visibility stay.
   void resetAttributes();
   void markMatrixDirty() { m_bMatrixDirty = true; }
+  // Builds the local matrix as updateMatrix does, with `translation` in place of the position,
+  // stores it and clears the dirty mark (actors that add an offset of their own to the position).
+  void buildLocalMatrix(const TavVector2D& translation);
 
 private:
   TavVector2D m_position;

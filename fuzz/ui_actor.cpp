@@ -1,0 +1,95 @@
+// A UI actor built from arbitrary XML text: the root element's attributes applied through
+// setAttribute, its "AnimEvent" children read, a "GxAnim2DAttribute" child as the manager's
+// animation library; then its animations played, its events collected and the actor written.
+// The comma-list readers see the raw text too. Whatever the data, nothing asserts or runs away.
+#include <string>
+
+#include <tinyxml.h>
+
+#include "engine/core/serial/Serializer.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/XmlResource.h"
+#include "engine/graphics/anim/GxAnim2DAttribute.h"
+#include "engine/graphics/anim/GxAnim2DAttributeLib.h"
+#include "engine/graphics/anim/GxAnimEvent.h"
+#include "engine/ui/UIActor.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/UIParsers.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+class CountingWriter : public Serializer {
+public:
+  bool isWriting() const override { return true; }
+  size_t serializeBytes(uint32_t&, void*) override { return 0; }
+  void serializeUInt32(uint32_t&) override {}
+  void serializeInt32(int32_t&) override {}
+  void serializeUInt16(uint16_t&) override {}
+  void serializeInt16(int16_t&) override {}
+  void serializeUInt8(uint8_t&) override {}
+  void serializeInt8(int8_t&) override {}
+  bool beginElement(const char*) override {
+    ++depth;
+    return true;
+  }
+  void endElement() override {
+    TAV_FUZZ_CHECK(depth > 0);
+    --depth;
+  }
+  bool writeAttribute(const char* name, const char* value) override {
+    TAV_FUZZ_CHECK(depth > 0 && name && value);
+    return true;
+  }
+  int depth = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tavFuzzInit();
+  std::string text(reinterpret_cast<const char*>(data), size);
+
+  TavArray<TavWString> items;
+  parseStringArray(text.c_str(), items);
+  TavArray<float> reals;
+  parseRealArray(text.c_str(), reals);
+  TavArray<TavWString> quoted;
+  const int32_t end = parseLineString(text.c_str(), quoted);
+  TAV_FUZZ_CHECK(end == -1 || (end > 0 && static_cast<size_t>(end) <= text.size()));
+
+  if (XmlResource::measureDepth(text.c_str(), text.size(), XmlResource::kMaxDepth) > XmlResource::kMaxDepth) return 0;
+  TiXmlDocument doc;
+  doc.Parse(text.c_str());
+  const TiXmlElement* root = doc.RootElement();
+  if (!root) return 0;
+
+  UIManager manager;
+  manager.getAnimLib()->loadFromXml(root->FirstChildElement("GxAnim2DAttribute"));
+  UIActor actor;
+  actor.setUIManager(&manager);
+  for (const TiXmlAttribute* a = root->FirstAttribute(); a; a = a->Next()) {
+    UIAttribute attribute{TavWString(a->Name()), TavWString(a->Value())};
+    attribute.m_pRawValue = a->Value();
+    actor.setAttribute(&attribute);
+  }
+  actor.readAnimEvents(root);
+  static const float kSteps[] = {0.0f, 1.0f / 30.0f, 0.7f};
+  for (uint32_t i = 0; i < manager.getAnimLib()->getAnimCount(); ++i) {
+    UICommand play(TavWString("playAnim"), TavWString(), nullptr);
+    const TavWStringToChar name(manager.getAnimLib()->getAnimAt(static_cast<int32_t>(i))->getName());
+    play.m_pParam = name.c_str();
+    actor.handleUICommand(&play);
+    for (float dt : kSteps) {
+      actor.update(dt);
+      TavArray<UIActor::TriggeredEvent> events;
+      actor.getTriggeredAnimEvents(events, GxAnimEvent::kCategoryAll);
+    }
+  }
+  actor.isPointInside(512.0f, 384.0f);
+  manager.update(16);
+  CountingWriter writer;
+  actor.serialize(writer);
+  TAV_FUZZ_CHECK(writer.depth == 0);
+  return 0;
+}
