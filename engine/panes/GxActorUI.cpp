@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/memory/Memory.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/panes/GxAnimUI.h"
@@ -16,9 +16,12 @@ GxActorUI::GxActorUI()
     : m_pLayer(nullptr),
       m_pCurrentAnimation(nullptr),
       m_pPaneHandle(nullptr),
-      m_pConnections(new (kHeapSlowGfx, 4) UIConnection()),
+      m_pConnections(nullptr),
       m_nextScreen(kNoScreen),
-      m_drillName(kNoDrill) {}
+      m_drillName(kNoDrill) {
+  SetHeap heap(kHeapSlowGfx);
+  m_pConnections = new (std::nothrow) UIConnection();
+}
 
 GxActorUI::~GxActorUI() { clear(); }
 

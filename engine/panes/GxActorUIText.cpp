@@ -2,9 +2,12 @@
 
 #include <new>
 
-#include "engine/core/memory/Memory.h"
+#include "engine/core/memory/MemoryCore.h"
 
 void GxActorUIText::setLocID(const char* utf8) {
   delete m_pLocID;
-  m_pLocID = utf8 ? new (kHeapSlowGfx, 4) TavWString(utf8) : nullptr;
+  m_pLocID = nullptr;
+  if (!utf8) return;
+  SetHeap heap(kHeapSlowGfx);
+  m_pLocID = new (std::nothrow) TavWString(utf8);
 }

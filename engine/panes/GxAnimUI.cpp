@@ -2,12 +2,16 @@
 
 #include <new>
 
-#include "engine/core/memory/Memory.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/panes/GxLayerUI.h"
 #include "engine/panes/GxUIResource.h"
 
-GxAnimUI::GxAnimUI() : m_pHandle(new (kHeapSlowGfx, 1) char(0)) { m_fRate = kPaneFrameRate / kAnimFrameRate; }
+GxAnimUI::GxAnimUI() : m_pHandle(nullptr) {
+  m_fRate = kPaneFrameRate / kAnimFrameRate;
+  SetHeap heap(kHeapSlowGfx);
+  m_pHandle = new (std::nothrow) char(0);
+}
 
 GxAnimUI::~GxAnimUI() {
   release();

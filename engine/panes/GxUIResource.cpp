@@ -2,10 +2,13 @@
 
 #include <new>
 
-#include "engine/core/memory/Memory.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/files/ResourceManager.h"
 
-GxUIResource::GxUIResource() : m_pHandle(new (kHeapSlowGfx, 1) char(0)) {}
+GxUIResource::GxUIResource() : m_pHandle(nullptr) {
+  SetHeap heap(kHeapSlowGfx);
+  m_pHandle = new (std::nothrow) char(0);
+}
 
 GxUIResource::~GxUIResource() {
   release();
