@@ -48,6 +48,8 @@ public:
   void setVisible(bool visible) override { (void)visible; }
   virtual int32_t getPaneType() const { return kPanePlain; }
   virtual void onPointerLeave(uint8_t player, const TavVector2D& position) { (void)player, (void)position; }
+  // The localisation id of a text pane; null for every other pane.
+  virtual const TavWString* getLocID() const { return nullptr; }
 
   // Binds the pane to the layout pane paneName of layer under id (the pane runtime would look
   // paneName up). Always succeeds here.

@@ -16,7 +16,7 @@ public:
   int32_t getPaneType() const override { return kPaneText; }
 
   // Null until set.
-  const TavWString* getLocID() const { return m_pLocID; }
+  const TavWString* getLocID() const override { return m_pLocID; }
   // Replaces any earlier id; null clears it.
   void setLocID(const char* utf8);
 

@@ -180,6 +180,11 @@ TEST(GxActorUITextTest, LocalisationIdIsReplacedAndOptionKept) {
   EXPECT_EQ("MENU_PLAY", utf8(*text.getLocID()));
   text.setLocID("MENU_QUIT");
   EXPECT_EQ("MENU_QUIT", utf8(*text.getLocID()));
+  const GxActorUI& asPane = text;  // the layer's walk sees panes by their base
+  EXPECT_EQ(text.getLocID(), asPane.getLocID());
+  EXPECT_EQ(nullptr, GxActorUI().getLocID());
+  text.setLocID(nullptr);
+  EXPECT_EQ(nullptr, text.getLocID());
   text.setTextOption32(-7);
   EXPECT_EQ(-7, text.getTextOption32());
   EXPECT_EQ(TavVector2D(), text.getTextVector());
