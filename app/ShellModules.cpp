@@ -30,6 +30,7 @@
 #include "engine/kernel/input/KeyboardManager.h"
 #include "engine/kernel/input/StylusManager.h"
 #include "engine/kernel/net/Network.h"
+#include "engine/panes/PanesModule.h"
 
 namespace {
 bool mouseButtonQuery(uint16_t button) { return isMouseButtonDown(button); }
@@ -70,6 +71,8 @@ void startShellModules() {
   setGraphicsManagerAccessor(&graphicsManagerAccessor);
   registerGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
+  // Pane layouts: ".arc" archives load as GxUIResource; panes are made by class name.
+  initPanesModule();
   shellAudio().initModule();
   initStateModule();
   initTimerModule();
@@ -79,6 +82,7 @@ void startShellModules() {
 void shutdownShellModules() {
   shellAudio().shutdownModule();
   shutdownTimerModule();
+  shutdownPanesModule();
   unregisterGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(nullptr);
   shutdownKernelModule();

@@ -668,3 +668,14 @@ TEST_F(ShellTest, WindowedModeIsAFullSizeWindowWithTheIcon) {
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 768);
 }
+
+TEST_F(ShellTest, StartUpRegistersThePaneModule) {
+  SDLApp::getInstance(false);
+  FactoryManager* factories = FactoryManager::getInstance();
+  for (const char* name : {"GxActorUI", "GxActorUIText", "GxUIResource"}) {
+    EXPECT_TRUE(factories->isRegistered(hashString(name))) << name;
+  }
+  EXPECT_EQ(ResourceManager::getInstance()->getResourceClassID(TavWString("arc")), hashString("GxUIResource"));
+  SDLApp::shutdown();
+  EXPECT_FALSE(factories->isRegistered(hashString("GxActorUI")));
+}
