@@ -1,5 +1,7 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 
+#include <cmath>
+
 #include "engine/core/object/Assert.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/texture/GxTexture.h"
@@ -93,6 +95,8 @@ bool GxActor2DSprite::hitTestPixel(float x, float y, float threshold, const TavV
   world.multiply(own);
   const TavVector2D p = world.inverse().transformPoint(TavVector2D(x, y));
   const float u = p.x, v = p.y;
+  // A matrix that flattens the cell (a scale of 0) maps no point into it.
+  if (!std::isfinite(u) || !std::isfinite(v)) return false;
   const bool outside = u - margin.x > cell->width || u + margin.x < 0.0f || v - margin.y > cell->height ||
                        v + margin.y < 0.0f;
   if (threshold == 0.0f || outside) return !outside;

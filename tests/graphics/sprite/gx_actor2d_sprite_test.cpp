@@ -235,6 +235,10 @@ TEST_F(SpriteActorTest, ATextureWithoutPixelsOrMaskHitsAnywhereInsideAndTheTurne
   actor.setRotation(1.5707963f);
   EXPECT_TRUE(actor.hitTestPixel(45, 75, 0, TavVector2D(0, 0)));
   EXPECT_FALSE(actor.hitTestPixel(60, 60, 0, TavVector2D(0, 0)));
+  // Scaled to nothing, the cell covers no point (not even its own origin).
+  actor.setRotation(0);
+  actor.setScale(TavVector2D(0, 0));
+  EXPECT_FALSE(actor.hitTestPixel(50, 50, 0, TavVector2D(2, 2)));
   actor.setSpriteResource(nullptr);
   delete texture;
 }
