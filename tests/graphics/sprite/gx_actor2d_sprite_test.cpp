@@ -178,6 +178,27 @@ TEST_F(SpriteDrawTest, ReloadAfterReleasingTheCellTexturesDrawsTheSamePixels) {
   EXPECT_EQ(resource->findAnim(TavWString("a"))->getCells()[0].texture, textureOf("D/stripes.png"));
 }
 
+TEST_F(SpriteActorTest, AnAttachedAnimationShowsFrameZeroUntilItsFirstStepWhereverItsStartPutIt) {
+  writeData("R/pic.png", solidPng(32, 8, 1, 2, 3));
+  writeSprite("R/s.sprite",
+              "<Animation id=\"a\" start=\"3\" repeat=\"0\"><Cells texture=\"R/pic.png\" tableCols=\"4\" "
+              "framesPerCell=\"2\"/></Animation>");
+  load("R");
+  GxActor2DSprite actor;
+  actor.setSpriteResource(sprite("R/s.sprite"));
+  GxAnim2DSprite* anim = actor.getCurrentAnim();
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->getCurrentFrame(), 3.0f);  // the resource animation's frame, copied
+  EXPECT_EQ(anim->getFrame(), 0.0f);         // what the actor shows
+  EXPECT_EQ(anim->getCurrentCell()->x, 0);
+  actor.update(1.0f / 30.0f);
+  EXPECT_EQ(anim->getFrame(), 4.0f);
+  EXPECT_EQ(anim->getCurrentCell()->x, 16);
+  EXPECT_EQ(anim->getCellScale(), TavVector2D(1, 1));
+  anim->setCellTranslate(TavVector2D(5, 6));  // written into the resource's cell
+  EXPECT_EQ(sprite("R/s.sprite")->findAnim(TavWString("a"))->getCells()[2].translate, TavVector2D(5, 6));
+}
+
 // A 64 by 32 texture whose left 40 by 20 rectangle is one cell; the texture's kept alpha is 255
 // only in the 4 by 4 square at (20, 8).
 TEST_F(SpriteActorTest, ThePixelTestGrowsTheCellByTheMarginAndReadsAlphaAboveTheThreshold) {
