@@ -47,6 +47,8 @@ State* StandinRootState::create() {
 
 void StandinRootState::enter() {
   if (!m_pSampleLayer) {
+    // As a screen does before its first frame: post-load what was loaded (sprites link images).
+    ResourceManager::getInstance()->finishLoading();
     m_pSampleLayer = new StandinSampleLayer();
     GraphicsManager::getInstance()->addLayer(m_pSampleLayer);
   }

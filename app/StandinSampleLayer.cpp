@@ -14,6 +14,7 @@
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/anim/GxAnim2DAttributeLib.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "platform/GLSurface.h"
@@ -61,6 +62,7 @@ public:
 
 constexpr const char* kAnimationFile = "Common/animations.xml";
 constexpr const char* kOrbitAnimation = "spin";
+constexpr const char* kSpriteFile = "Common/Sprites/samples.sprite";
 constexpr float kBadgeSquareSize = 24.0f;
 }  // namespace
 
@@ -76,7 +78,9 @@ StandinSampleLayer::StandinSampleLayer()
       m_fSeconds(0.0f),
       m_pAnimations(new GxAnim2DAttributeLib()),
       m_pOrbitParent(nullptr),
-      m_pOrbitRect(nullptr) {
+      m_pOrbitRect(nullptr),
+      m_pLantern(nullptr),
+      m_pWheel(nullptr) {
   if (uint32_t* pixels = m_pTexture->getPixels()) {
     const uint32_t stride = m_pTexture->getPaddedWidth();
     for (uint32_t y = 0; y < m_pTexture->getHeight(); ++y) {
@@ -98,6 +102,7 @@ StandinSampleLayer::StandinSampleLayer()
   buildBlendRow();
   buildOrbit();
   buildBadge();
+  buildSprites();
   liveLayers().pushBack(this);
 }
 
@@ -179,6 +184,30 @@ void StandinSampleLayer::buildBadge() {
   StandinTextureActor* badge = new StandinTextureActor(m_pBadgeTarget);
   badge->setPosition(TavVector2D(kBadgeX, kBadgeY));
   own(badge);
+}
+
+void StandinSampleLayer::buildSprites() {
+  ResourceManager* resources = ResourceManager::getInstance();
+  GxSpriteResource* sprite =
+      resources ? dynamic_cast<GxSpriteResource*>(resources->getResource(TavWString(kSpriteFile))) : nullptr;
+  if (!sprite) {
+    logMessage("WARNING: StandinSampleLayer: no sprite resource %s; no sprites shown", kSpriteFile);
+    return;
+  }
+  const struct {
+    const char* anim;
+    float x;
+    GxActor2DSprite** actor;
+  } sprites[] = {{"lantern", kLanternX, &m_pLantern}, {"wheel", kWheelX, &m_pWheel}};
+  for (const auto& entry : sprites) {
+    GxActor2DSprite* actor = new GxActor2DSprite();
+    actor->setSpriteResource(sprite);
+    actor->setAnim(TavWString(entry.anim));
+    actor->setPosition(TavVector2D(entry.x, kSpritesY));
+    actor->setScale(TavVector2D(kSpriteScale, kSpriteScale));
+    *entry.actor = actor;
+    own(actor);
+  }
 }
 
 void StandinSampleLayer::update(float dt) {

@@ -8,6 +8,7 @@
 class GxActor2D;
 class GxActor2DAttribute;
 class GxActor2DRect;
+class GxActor2DSprite;
 class GxAnim2DAttributeLib;
 class GxRenderedTexture;
 class GxTexture;
@@ -28,6 +29,10 @@ class GxTexture;
 //   badge       a 2D layer of its own, listed just below this one, renders the first tile's
 //               picture and a white square sliding to and fro into a 128 by 128 render target,
 //               which this layer draws at the logical (320, 64).
+//   sprites     two sprite actors of "Common/Sprites/samples.sprite" in the top-left tile, each
+//               drawn at kSpriteScale about its cell's middle: the "lantern" animation (a
+//               numbered image sequence) at kLanternX, kSpritesY and the "wheel" animation (a
+//               table over an atlas sub-image) at kWheelX, kSpritesY. Without the file, none.
 class StandinSampleLayer : public GxLayer2D {
 public:
   TAV_CLASS_NAME(StandinSampleLayer)
@@ -56,6 +61,12 @@ public:
   static constexpr float kOrbitSize = 48.0f;
   static constexpr TavColour kOrbitColour = TavColour(255, 0, 255, 255);
 
+  // The sprites: each cell's reference pixel (its middle) lands on these logical points.
+  static constexpr float kLanternX = 64.0f;
+  static constexpr float kWheelX = 176.0f;
+  static constexpr float kSpritesY = 96.0f;
+  static constexpr float kSpriteScale = 2.0f;
+
   StandinSampleLayer();
   ~StandinSampleLayer() override;
 
@@ -71,6 +82,9 @@ public:
   GxTexture* getTexture() const { return m_pTexture; }
   GxActor2DAttribute* getOrbitParent() const { return m_pOrbitParent; }
   GxActor2DRect* getOrbitRect() const { return m_pOrbitRect; }
+  // The sprite actors (null when the sprite file is not loaded).
+  GxActor2DSprite* getLantern() const { return m_pLantern; }
+  GxActor2DSprite* getWheel() const { return m_pWheel; }
   // After the OpenGL context was recreated: the texture into the new one.
   void reupload();
 
@@ -83,6 +97,7 @@ private:
   void buildBlendRow();
   void buildOrbit();
   void buildBadge();
+  void buildSprites();
   // Appends an actor this layer owns.
   void own(GxActor2D* actor);
 
@@ -94,6 +109,8 @@ private:
   GxAnim2DAttributeLib* m_pAnimations;
   GxActor2DAttribute* m_pOrbitParent;
   GxActor2DRect* m_pOrbitRect;
+  GxActor2DSprite* m_pLantern;
+  GxActor2DSprite* m_pWheel;
   TavList<GxActor2D*> m_owned;  // every actor built here, in either layer
 };
 

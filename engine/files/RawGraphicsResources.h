@@ -5,8 +5,7 @@
 // layer's tests): the image, sprite and atlas files load as data resources under the graphics
 // classes' names, class IDs and file extensions, so packages that hold pictures load, and the
 // ResourceManager tells images from other resources, without decoding anything. The game
-// registers the real classes (registerGraphicsResourceTypes in engine/graphics); until the
-// sprite resource comes it also uses RawSpriteResource for sprite files.
+// registers the real classes (registerGraphicsResourceTypes in engine/graphics).
 
 // The bytes of an image file, under the class of "GxImageResource".
 class RawImageResource : public DataResource {

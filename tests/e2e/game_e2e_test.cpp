@@ -373,6 +373,44 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
+// The sample sprites of the data folder reach the top-left tile: the lantern (a numbered image
+// sequence) and the wheel (a table over an atlas sub-image), each drawn twice its size about its
+// middle. The probes lie on parts that every frame shares: the lantern's dark top bar and the
+// wheel's blue rim.
+TEST(GameE2E, SampleSpritesShowInTheTopLeftTile) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  auto copySprites = [](const Game& g) {
+    for (const char* name : {"Sprites/samples.sprite", "Sprites/Lantern/lantern.0000.png", "Sprites/Lantern/lantern.0001.png",
+                             "Sprites/Lantern/lantern.0002.png", "Sprites/Lantern/lantern.0003.png",
+                             "Sprites/Atlas/sheet.png", "Sprites/Atlas/sheet.atlas", "TexNotFound.PNG"}) {
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_SOURCE_DIR) + "/data/Common/" + name));
+    }
+  };
+  Game game(x, {}, copySprites);
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  // Window pixels, 1.25 a logical one: the lantern's bar at the logical (64, 68), the wheel's rim
+  // at (176, 56).
+  struct Probe {
+    const char* what;
+    int x, y, r, g, b;
+  } probes[] = {{"lantern bar", 80, 85, 70, 50, 40}, {"wheel rim", 220, 70, 40, 170, 220}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    const std::string text = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), std::to_string(p.x), std::to_string(p.y)});
+    int r = -1, g = -1, b = -1;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%d %d %d", &r, &g, &b), 3) << text;
+    EXPECT_NEAR(r, p.r, 6) << text;
+    EXPECT_NEAR(g, p.g, 6) << text;
+    EXPECT_NEAR(b, p.b, 6) << text;
+  }
+  EXPECT_EQ(slurp(game.output()).find("no sprite resource"), std::string::npos);
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
 // The sample pictures of the data folder (PNG, JPEG, JPEG-2000, TGA and the atlas) reach the
 // screen, and the first run leaves one cache file per distinct picture, which the second run
 // reads instead of decoding.

@@ -75,8 +75,12 @@ TEST(ResourceToolTest, TexcacheWritesOneCacheFilePerPicture) {
   ToolRun first = tavtool("texcache " + kData + " " + folder + " Common/Samples");
   EXPECT_EQ(first.exitCode, 0);
   EXPECT_EQ(first.out.rfind("5 cache files written", 0), 0u) << first.out;
+  // The whole data folder: only the pictures outside Common/Samples are new (the fallback image,
+  // the four lantern frames and the sprite sheet).
   ToolRun second = tavtool("texcache " + kData + " " + folder);
-  EXPECT_EQ(second.out.rfind("0 cache files written", 0), 0u) << second.out;
+  EXPECT_EQ(second.out.rfind("6 cache files written", 0), 0u) << second.out;
+  ToolRun third = tavtool("texcache " + kData + " " + folder);
+  EXPECT_EQ(third.out.rfind("0 cache files written", 0), 0u) << third.out;
   EXPECT_EQ(tavtool("texcache " + kData).exitCode, 2);
   std::system((std::string("rm -rf ") + folder).c_str());
 }

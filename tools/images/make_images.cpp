@@ -1,4 +1,6 @@
-// Makes the sample pictures of data/Common/Samples/ (one picture in each format the engine reads
+// Makes the fallback image data/Common/TexNotFound.PNG, the sprite pictures of
+// data/Common/Sprites/ (a numbered sequence and an atlas sheet) and the sample pictures of
+// data/Common/Samples/ (one picture in each format the engine reads
 // by its own code path: PNG, JPEG, JPEG-2000, TGA) and the sample atlas with its image.
 // Build and run through tools/images/make_images.sh; the outputs are committed.
 #include <cmath>
@@ -125,6 +127,69 @@ Picture icons() {
   return p;
 }
 
+// The fallback image shown where a sprite's picture is missing: a magenta and black checker
+// of 8-pixel squares with a white frame, 64 by 64.
+Picture texNotFound() {
+  Picture p(64, 64);
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) {
+      if (x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2) p.set(x, y, 255, 255, 255, 255);
+      else if (((x / 8) + (y / 8)) % 2) p.set(x, y, 255, 0, 255, 255);
+      else p.set(x, y, 0, 0, 0, 255);
+    }
+  return p;
+}
+
+// Frame f (0..3) of the lantern sequence, 48 by 48: a dark lantern body and a flame whose height
+// and colour change from frame to frame; transparent round it.
+Picture lantern(int f) {
+  static const int kFlame[4][4] = {{255, 210, 60, 10}, {255, 170, 40, 14}, {255, 120, 30, 17}, {255, 180, 50, 12}};
+  Picture p(48, 48);
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) {
+      const double cx = x - 23.5;
+      const bool frame = (y >= 8 && y < 12) || (y >= 40 && y < 44) || ((y >= 8 && y < 44) && std::fabs(cx) >= 14 &&
+                                                                      std::fabs(cx) < 18);
+      const double flameTop = 38.0 - kFlame[f][3] * 1.5;
+      const bool flame = y >= flameTop && y < 38 && std::fabs(cx) < (y - flameTop) * 0.35 + 1;
+      if (frame) p.set(x, y, 70, 50, 40, 255);
+      else if (flame) p.set(x, y, kFlame[f][0], kFlame[f][1], kFlame[f][2], 255);
+      else if (y >= 12 && y < 40 && std::fabs(cx) < 14) p.set(x, y, 250, 230, 160, 96);
+    }
+  return p;
+}
+
+// The sprite sheet: a 256 by 64 sheet holding, at (8, 8), four 48 by 48 frames of a wheel whose
+// bright spoke turns a quarter from frame to frame (the atlas sub-image "wheel").
+Picture wheelSheet() {
+  Picture p(256, 64);
+  const double kPi = 3.14159265358979;
+  for (int f = 0; f < 4; ++f)
+    for (uint32_t y = 0; y < 48; ++y)
+      for (uint32_t x = 0; x < 48; ++x) {
+        const double dx = x - 23.5, dy = y - 23.5, d = std::sqrt(dx * dx + dy * dy);
+        if (d > 22) continue;
+        const uint32_t px = 8 + f * 48 + x, py = 8 + y;
+        if (d > 18) {
+          p.set(px, py, 40, 170, 220, 255);
+          continue;
+        }
+        const double angle = f * kPi / 4, along = dx * std::cos(angle) + dy * std::sin(angle);
+        const double across = -dx * std::sin(angle) + dy * std::cos(angle);
+        if (std::fabs(across) < 4 && along > -18) p.set(px, py, 250, 250, 250, 255);
+        else p.set(px, py, 20, 60, 110, 255);
+      }
+  return p;
+}
+
+const char* kSpriteAtlas =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Atlas>\n"
+    "  <Image file=\"sheet.png\">\n"
+    "    <Sprite name=\"wheel\" x=\"8\" y=\"8\" width=\"192\" height=\"48\"/>\n"
+    "  </Image>\n"
+    "</Atlas>\n";
+
 const char* kAtlas =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Atlas>\n"
@@ -162,5 +227,17 @@ int main(int argc, char** argv) {
   ok = save(samples + "stamp.tga", encodeTga(s.width, s.height, s.rgba.data(), 10, 32, false)) && ok;
   ok = save(samples + "Atlas/icons.png", encodePng(i.width, i.height, i.rgba.data(), true)) && ok;
   ok = save(samples + "Atlas/icons.atlas", Bytes(kAtlas, kAtlas + std::string(kAtlas).size())) && ok;
+  const std::string common = std::string(argv[1]) + "/Common/";
+  Picture t = texNotFound(), w = wheelSheet();
+  ok = save(common + "TexNotFound.PNG", encodePng(t.width, t.height, t.rgba.data(), true)) && ok;
+  for (int f = 0; f < 4; ++f) {
+    Picture l = lantern(f);
+    char name[64];
+    std::snprintf(name, sizeof name, "Sprites/Lantern/lantern.%04d.png", f);
+    ok = save(common + name, encodePng(l.width, l.height, l.rgba.data(), true)) && ok;
+  }
+  ok = save(common + "Sprites/Atlas/sheet.png", encodePng(w.width, w.height, w.rgba.data(), true)) && ok;
+  ok = save(common + "Sprites/Atlas/sheet.atlas",
+            Bytes(kSpriteAtlas, kSpriteAtlas + std::string(kSpriteAtlas).size())) && ok;
   return ok ? 0 : 1;
 }

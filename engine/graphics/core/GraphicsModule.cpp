@@ -4,12 +4,12 @@
 
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
-#include "engine/files/RawGraphicsResources.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/image/GxAtlasResource.h"
 #include "engine/graphics/image/GxImageResource.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
 
 namespace {
 
@@ -38,9 +38,8 @@ void registerGraphicsResourceTypes() {
   // Font resources register here when they come.
   registerFactory<GxImageResource>();
   GxImageResource::registerTypes();
-  // STAND-IN until the sprite resource comes: sprite files load as their bytes.
-  registerFactory<RawSpriteResource>();
-  ResourceManager::getInstance()->addResourceType(RawSpriteResource::staticClassID(), TavWString("sprite"));
+  registerFactory<GxSpriteResource>();
+  GxSpriteResource::registerType();
   registerFactory<GxAtlasResource>();
   GxAtlasResource::registerType();
   if (s_registerUIClasses) s_registerUIClasses();
@@ -50,7 +49,7 @@ void registerGraphicsResourceTypes() {
 
 void unregisterGraphicsResourceTypes() {
   if (s_unregisterUIClasses) s_unregisterUIClasses();
-  unregisterClassFactory(RawSpriteResource::staticClassID());
+  unregisterClassFactory(GxSpriteResource::staticClassID());
   unregisterClassFactory(GxImageResource::staticClassID());
   GraphicsManager::setResourceTextureAccessor(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/image/GxAtlasResource.h"
 #include "engine/graphics/image/GxImageResource.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "tests/graphics/GraphicsFixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(GraphicsModuleTest, RegistersEveryGraphicsTypeTheUIClassesAndTheClearColo
     const char* extension;
     uint32_t classID;
   } extensions[] = {{"geom", GeomResource::staticClassID()},       {"atlas", GxAtlasResource::staticClassID()},
-                    {"sprite", RawSpriteResource::staticClassID()}, {"png", GxImageResource::staticClassID()},
+                    {"sprite", GxSpriteResource::staticClassID()}, {"png", GxImageResource::staticClassID()},
                     {"jp2", GxImageResource::staticClassID()},      {"tga", GxImageResource::staticClassID()}};
   for (const Extension& e : extensions) {
     SCOPED_TRACE(e.extension);

@@ -1,0 +1,150 @@
+#include "engine/graphics/sprite/GxActor2DSprite.h"
+
+#include <cmath>
+
+#include "engine/core/object/Assert.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/texture/GxTexture.h"
+
+namespace {
+constexpr const char* kNoResAnim = "m_pResAnim is NULL in GxActor2DSprite::render()";
+
+// The integer part of a frame, as the cell lookup takes it (a negative frame shows no cell).
+uint32_t cellFrame(float frame) { return frame >= 0.0f ? static_cast<uint32_t>(frame) : UINT32_MAX; }
+}  // namespace
+
+GxActor2DSprite::GxActor2DSprite() : m_pResource(nullptr), m_pCurrent(m_anims.end()) {
+  setColor(TavColour(255, 255, 255, 255));
+  reset();
+}
+
+GxActor2DSprite::~GxActor2DSprite() { clearAnims(); }
+
+void GxActor2DSprite::reset() {
+  clearAnims();
+  GxActor2D::reset();
+}
+
+void GxActor2DSprite::clearAnims() {
+  m_pResource = nullptr;
+  m_anims.deleteAll();
+  m_pCurrent = m_anims.end();
+}
+
+void GxActor2DSprite::setSpriteResource(GxSpriteResource* resource) {
+  clearAnims();
+  if (!resource) return;
+  m_pResource = resource;
+  const GxSpriteResource::AnimMap& resAnims = resource->getAnimations();
+  for (auto* node = resAnims.begin(); node != resAnims.end(); node = resAnims.next(node)) {
+    GxAnim2DSprite* anim = new GxAnim2DSprite(this);
+    anim->setResAnim(node->value);
+    anim->copyFrom(*node->value);
+    m_anims.insert(anim, node->key);
+  }
+  m_pCurrent = m_anims.begin();
+}
+
+void GxActor2DSprite::setAnim(const TavWString& name) {
+  AnimMap::Node* node = m_anims.find(name);
+  if (node == m_anims.end()) return;
+  m_pCurrent = node;
+  node->value->rewind();
+}
+
+GxAnim2DSprite* GxActor2DSprite::getCurrentAnim() const {
+  return m_pCurrent != m_anims.end() ? m_pCurrent->value : nullptr;
+}
+
+void GxActor2DSprite::update(float dt) {
+  if (GxAnim2DSprite* anim = getCurrentAnim()) anim->update(dt);
+}
+
+GxSpriteResource::ResCell* GxActor2DSprite::currentCell() const {
+  GxAnim2DSprite* anim = getCurrentAnim();
+  if (!anim) return nullptr;
+  GxSpriteResource::ResAnim* resAnim = anim->getResAnim();
+  TAV_ASSERT_MSG(resAnim != nullptr, kNoResAnim);
+  if (!resAnim) return nullptr;
+  GxSpriteResource::ResCell* cell = resAnim->getCell(cellFrame(anim->getFrame()));
+  return cell && cell->texture ? cell : nullptr;
+}
+
+void GxActor2DSprite::render() {
+  if (!isVisible()) return;
+  const GxSpriteResource::ResCell* cell = currentCell();
+  if (!cell) return;
+  const TavColour& colour = getColor();
+  if (colour.a < 1 && getBlendMode() == 0 && getColorBlend() == 0) return;
+  TavMatrix2D world, own;
+  getWorldMatrix(world);
+  cell->getMatrix(own);
+  world.multiply(own);
+  const int16_t width = static_cast<int16_t>(cell->width), height = static_cast<int16_t>(cell->height);
+  GraphicsManager::getInstance()->drawTexturedQuad(cell->texture, static_cast<int16_t>(cell->x),
+                                                   static_cast<int16_t>(cell->y), width, height, 0, 0, width, height,
+                                                   world, colour.r, colour.g, colour.b, colour.a, getColorBlend());
+}
+
+bool GxActor2DSprite::hitTestPixel(float x, float y, float threshold, const TavVector2D& margin) {
+  const GxSpriteResource::ResCell* cell = currentCell();
+  if (!cell) return false;
+  TavMatrix2D world, own;
+  getWorldMatrix(world);
+  cell->getMatrix(own);
+  world.multiply(own);
+  const TavVector2D p = world.inverse().transformPoint(TavVector2D(x, y));
+  const float u = p.x, v = p.y;
+  // A matrix that flattens the cell (a scale of 0) maps no point into it.
+  if (!std::isfinite(u) || !std::isfinite(v)) return false;
+  const bool outside = u - margin.x > cell->width || u + margin.x < 0.0f || v - margin.y > cell->height ||
+                       v + margin.y < 0.0f;
+  if (threshold == 0.0f || outside) return !outside;
+
+  const GxTexture* texture = cell->texture;
+  // getAlphaAt answers -1 for a texture that keeps neither its pixels nor a mask.
+  if (texture->getAlphaAt(0) < 0) return true;
+  const uint64_t last = static_cast<uint64_t>(texture->getPaddedWidth()) * texture->getPaddedHeight() - 1;
+  const float limit = threshold * 255.0f;
+  for (int32_t dx = static_cast<int32_t>(-margin.x); static_cast<float>(dx) <= margin.x; ++dx) {
+    for (int32_t dy = static_cast<int32_t>(-margin.y); static_cast<float>(dy) <= margin.y; ++dy) {
+      const int64_t px = static_cast<int64_t>(static_cast<float>(dx) + u + cell->x);
+      const int64_t py = static_cast<int64_t>(static_cast<float>(dy) + v + cell->y);
+      // A point past a row's end reads the start of the next row; the index stays in storage.
+      uint64_t index = static_cast<uint64_t>(py * static_cast<int64_t>(texture->getPaddedWidth()) + px);
+      if (index > last) index = last;
+      if (static_cast<float>(texture->getAlphaAt(static_cast<uint32_t>(index))) >= limit) return true;
+    }
+  }
+  return false;
+}
+
+void GxActor2DSprite::getCellSize(TavVector2D& out) const {
+  const GxSpriteResource::ResCell* cell = currentCell();
+  if (cell) {
+    out.set(cell->width, cell->height);
+  } else {
+    out.set(0.0f, 0.0f);
+  }
+}
+
+void GxActor2DSprite::getCellRefPixel(TavVector2D& out) const {
+  const GxSpriteResource::ResCell* cell = currentCell();
+  if (cell) {
+    out = cell->refpixel;
+  } else {
+    out.set(0.0f, 0.0f);
+  }
+}
+
+uint16_t GxActor2DSprite::getRows() const {
+  GxAnim2DSprite* anim = getCurrentAnim();
+  GxSpriteResource::ResAnim* resAnim = anim ? anim->getResAnim() : nullptr;
+  return resAnim ? resAnim->getRows() : 0;
+}
+
+uint16_t GxActor2DSprite::getCols() const {
+  GxAnim2DSprite* anim = getCurrentAnim();
+  GxSpriteResource::ResAnim* resAnim = anim ? anim->getResAnim() : nullptr;
+  return resAnim ? resAnim->getCols() : 0;
+}
