@@ -28,6 +28,11 @@ class GxTexture;
 //   badge       a 2D layer of its own, listed just below this one, renders the first tile's
 //               picture and a white square sliding to and fro into a 128 by 128 render target,
 //               which this layer draws at the logical (320, 64).
+//   texts       in the top-left tile, in the fonts of "Common/Fonts/fonts.font": a title with
+//               accented and non-BMP characters anchored top left at (kTextLeft, kTextTop), a
+//               paragraph wrapped and centred by a layout about x = kTextCentre, and a line of
+//               the monospaced font whose bottom-right corner sits on (kTextRight, kTextBottom).
+//               A font that is missing leaves its text out.
 class StandinSampleLayer : public GxLayer2D {
 public:
   TAV_CLASS_NAME(StandinSampleLayer)
@@ -56,6 +61,13 @@ public:
   static constexpr float kOrbitSize = 48.0f;
   static constexpr TavColour kOrbitColour = TavColour(255, 0, 255, 255);
 
+  // The texts' anchor points.
+  static constexpr float kTextLeft = 12.0f;
+  static constexpr float kTextTop = 12.0f;
+  static constexpr float kTextCentre = 128.0f;
+  static constexpr float kTextRight = 248.0f;
+  static constexpr float kTextBottom = 244.0f;
+
   StandinSampleLayer();
   ~StandinSampleLayer() override;
 
@@ -83,6 +95,7 @@ private:
   void buildBlendRow();
   void buildOrbit();
   void buildBadge();
+  void buildTexts();
   // Appends an actor this layer owns.
   void own(GxActor2D* actor);
 

@@ -7,6 +7,7 @@
 #include "engine/files/RawGraphicsResources.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/image/GxAtlasResource.h"
 #include "engine/graphics/image/GxImageResource.h"
@@ -35,7 +36,8 @@ void setUIClassHooks(UIClassesHook registerUIClasses, UIClassesHook unregisterUI
 void registerGraphicsResourceTypes() {
   registerFactory<GeomResource>();
   GeomResource::registerType();
-  // Font resources register here when they come.
+  registerFactory<GxFontResource>();
+  GxFontResource::registerType();
   registerFactory<GxImageResource>();
   GxImageResource::registerTypes();
   // STAND-IN until the sprite resource comes: sprite files load as their bytes.
@@ -52,6 +54,7 @@ void unregisterGraphicsResourceTypes() {
   if (s_unregisterUIClasses) s_unregisterUIClasses();
   unregisterClassFactory(RawSpriteResource::staticClassID());
   unregisterClassFactory(GxImageResource::staticClassID());
+  unregisterClassFactory(GxFontResource::staticClassID());
   GraphicsManager::setResourceTextureAccessor(nullptr);
 }
 
