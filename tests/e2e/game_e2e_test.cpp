@@ -721,3 +721,69 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+namespace {
+
+// Pixels of the shot inside the rectangle whose every channel lies within 12 of the colour.
+int countNear(const Shot& shot, int x0, int y0, int x1, int y1, const int colour[3]) {
+  int n = 0;
+  for (int y = y0; y < y1 && y < shot.height; ++y)
+    for (int x = x0; x < x1 && x < shot.width; ++x) {
+      const unsigned char* p = shot.at(x, y);
+      if (std::abs(p[0] - colour[0]) <= 12 && std::abs(p[1] - colour[1]) <= 12 && std::abs(p[2] - colour[2]) <= 12) ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  int sealExit = -1;
+  Game game(x, {}, [&](const Game& g) {
+    for (const std::string name : {"fonts.font", "DejaVuSans.ttf", "DejaVuSansMono.ttf"}) {
+      g.tmp().write("gamedata/Common/Fonts/" + name, slurp(TAV_SOURCE_DIR "/data/Common/Fonts/" + name));
+    }
+    // A windowed profile: the shell starts full screen and the root state switches to the
+    // window, a new OpenGL context in which the texture fonts must be made again.
+    g.tmp().write("profile.json", "{\"fullscreen\":0}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      g.tmp().file("seal.txt").c_str());
+    sealExit = pid > 0 ? waitExit(pid, 30000) : -1;
+  });
+  ASSERT_EQ(sealExit, 0);
+  WindowInfo w;
+  bool windowed = false;
+  auto end = Clock::now() + std::chrono::seconds(30);
+  while (!windowed && Clock::now() < end) {
+    windowed = game.find("name", kTitle, w) && w.width == 1024 && w.height == 768;
+    if (!windowed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(windowed) << slurp(game.output());
+
+  // The white title (a texture font) across the top-left tile, the pale yellow paragraph below
+  // it and the pale green monospaced line at the tile's bottom right, at the window's scale 1.
+  const int white[3] = {255, 255, 255}, yellow[3] = {255, 255, 160}, green[3] = {200, 255, 200};
+  int title = 0, paragraph = 0, mono = 0;
+  Shot shot;
+  end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    const unsigned frames = game.frames();
+    ASSERT_TRUE(game.waitFrames(frames + 2)) << slurp(game.output());
+    ASSERT_TRUE(takeShot(game, w, shot));
+    title = countNear(shot, 8, 8, 300, 44, white);
+    paragraph = countNear(shot, 8, 50, 250, 130, yellow);
+    mono = countNear(shot, 120, 220, 252, 248, green);
+    if (title > 150 && paragraph > 150 && mono > 40) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(title, 150) << slurp(game.output());
+  EXPECT_GT(paragraph, 150);
+  EXPECT_GT(mono, 40);
+  // Nothing of those colours where no text is: the middle of the top-left tile.
+  EXPECT_EQ(countNear(shot, 20, 150, 230, 200, white), 0);
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
