@@ -724,14 +724,12 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
 
 namespace {
 
-// Pixels of the shot inside the rectangle whose every channel lies within 12 of the colour.
-int countNear(const Shot& shot, int x0, int y0, int x1, int y1, const int colour[3]) {
+// Pixels of the shot inside the rectangle that the test accepts.
+template <class Accept>
+int countPixels(const Shot& shot, int x0, int y0, int x1, int y1, Accept accept) {
   int n = 0;
   for (int y = y0; y < y1 && y < shot.height; ++y)
-    for (int x = x0; x < x1 && x < shot.width; ++x) {
-      const unsigned char* p = shot.at(x, y);
-      if (std::abs(p[0] - colour[0]) <= 12 && std::abs(p[1] - colour[1]) <= 12 && std::abs(p[2] - colour[2]) <= 12) ++n;
-    }
+    for (int x = x0; x < x1 && x < shot.width; ++x) n += accept(shot.at(x, y)) ? 1 : 0;
   return n;
 }
 
@@ -746,7 +744,9 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
       g.tmp().write("gamedata/Common/Fonts/" + name, slurp(TAV_SOURCE_DIR "/data/Common/Fonts/" + name));
     }
     // A windowed profile: the shell starts full screen and the root state switches to the
-    // window, a new OpenGL context in which the texture fonts must be made again.
+    // window, a new OpenGL context. (The switch comes before the texts' first frame, so this
+    // shows the texts in the game after a switch; the texture fonts' rebuild itself is checked
+    // by the text actor's tests, which draw before and after a new window.)
     g.tmp().write("profile.json", "{\"fullscreen\":0}");
     g.tmp().mkdirs("data-home/Velkor Games");
     pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
@@ -765,7 +765,13 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
 
   // The white title (a texture font) across the top-left tile, the pale yellow paragraph below
   // it and the pale green monospaced line at the tile's bottom right, at the window's scale 1.
-  const int white[3] = {255, 255, 255}, yellow[3] = {255, 255, 160}, green[3] = {200, 255, 200};
+  // The tile is (214, 92, 48): a green channel of 200 or more is text. The paragraph's small
+  // glyphs are mostly edge pixels blended with the tile, so it is found by that alone.
+  auto white = [](const unsigned char* p) { return p[0] >= 243 && p[1] >= 243 && p[2] >= 243; };
+  auto yellow = [](const unsigned char* p) { return p[1] >= 200 && p[2] >= 100; };
+  auto green = [](const unsigned char* p) {
+    return std::abs(p[0] - 200) <= 12 && p[1] >= 243 && std::abs(p[2] - 200) <= 12;
+  };
   int title = 0, paragraph = 0, mono = 0;
   Shot shot;
   end = Clock::now() + std::chrono::seconds(20);
@@ -773,9 +779,9 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
     const unsigned frames = game.frames();
     ASSERT_TRUE(game.waitFrames(frames + 2)) << slurp(game.output());
     ASSERT_TRUE(takeShot(game, w, shot));
-    title = countNear(shot, 8, 8, 300, 44, white);
-    paragraph = countNear(shot, 8, 50, 250, 130, yellow);
-    mono = countNear(shot, 120, 220, 252, 248, green);
+    title = countPixels(shot, 8, 8, 300, 44, white);
+    paragraph = countPixels(shot, 8, 50, 250, 130, yellow);
+    mono = countPixels(shot, 120, 220, 252, 248, green);
     if (title > 150 && paragraph > 150 && mono > 40) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -783,7 +789,7 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
   EXPECT_GT(paragraph, 150);
   EXPECT_GT(mono, 40);
   // Nothing of those colours where no text is: the middle of the top-left tile.
-  EXPECT_EQ(countNear(shot, 20, 150, 230, 200, white), 0);
+  EXPECT_EQ(countPixels(shot, 20, 150, 230, 200, white), 0);
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -290,16 +290,24 @@ TEST_F(TextActorTest, AccentedAndNonBmpTextIsMeasuredAsFreeTypeMeasuresItAndDraw
 }
 
 TEST_F(TextActorTest, ATextureFontStillDrawsAndMeasuresAfterTheWindowIsRecreated) {
+  // An "O": a glyph texture draws a ring with a dark middle, where a texture that is gone would
+  // leave a solid quad.
   GxActor2DText single, laidOut;
-  setUp(single, tex, kBlock, 200.0f, 200.0f, 0);
-  setUp(laidOut, tex, u"\u2588 \u2588", 600.0f, 200.0f, 0);
+  setUp(single, tex, u"O", 200.0f, 200.0f, 0);
+  setUp(laidOut, tex, u"O O", 600.0f, 200.0f, 0);
   laidOut.setLayout(1);
   laidOut.setLineLength(333.0f);
   laidOut.setLineSpacing(1.25f);
-  TavVector2D before;
+  TavVector2D before, ring;
   laidOut.getTextSize(before);
+  single.getTextSize(ring);
+  const int middleX = static_cast<int>(200.0f + ring.x / 2.0f), middleY = static_cast<int>(200.0f + ring.y / 2.0f);
+  auto expectRing = [&](int x0) {
+    EXPECT_TRUE(lit(x0 + 2, middleY));
+    EXPECT_TRUE(dark(x0 + middleX - 200, middleY));
+  };
   draw(single);
-  EXPECT_TRUE(lit(205, 205));
+  expectRing(200);
 
   ASSERT_TRUE(reopenWindow());
   graphics->forgetGLState();
@@ -312,9 +320,9 @@ TEST_F(TextActorTest, ATextureFontStillDrawsAndMeasuresAfterTheWindowIsRecreated
   EXPECT_EQ(laidOut.getLineLength(), 333.0f);
   EXPECT_EQ(laidOut.getLineSpacing(), 1.25f);
   draw(single);
-  EXPECT_TRUE(lit(205, 205));
+  expectRing(200);
   draw(laidOut);
-  EXPECT_TRUE(lit(605, 205));
+  expectRing(600);
 }
 
 }  // namespace
