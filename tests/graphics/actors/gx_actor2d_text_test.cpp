@@ -102,6 +102,29 @@ TEST_F(TextActorTest, FlagsAnchorTheBoundingBoxOnTheOrigin) {
   }
 }
 
+TEST_F(TextActorTest, OffsetAndCharacterSpacingMoveTheDrawnTextButNotTheMeasure) {
+  GxActor2DText actor;
+  setUp(actor, poly, u"\u2588\u2588", 300.0f, 300.0f, 0);
+  TavVector2D plain;
+  actor.getTextSize(plain);
+  const float width = actor.getTextWidth();
+  actor.setTextOffset(TavVector2D(40.0f, 25.0f));
+  actor.setCharSpacing(TavVector2D(30.0f, 0.0f));
+  TavVector2D spaced;
+  actor.getTextSize(spaced);
+  EXPECT_FLOAT_EQ(spaced.x, plain.x);
+  EXPECT_FLOAT_EQ(spaced.y, plain.y);
+  EXPECT_FLOAT_EQ(actor.getTextWidth(), width);
+  draw(actor);
+  // The box starts at the origin plus the offset; the second block lies 30 further right, past
+  // the measured box, leaving a gap behind the first.
+  const int middle = static_cast<int>(325.0f + plain.y / 2.0f);
+  EXPECT_TRUE(dark(337, middle));
+  EXPECT_TRUE(lit(343, middle));
+  EXPECT_TRUE(dark(static_cast<int>(340.0f + plain.x / 2.0f) + 10, middle));
+  EXPECT_TRUE(lit(static_cast<int>(340.0f + plain.x) + 27, middle));
+}
+
 TEST_F(TextActorTest, IndexFlagsFollowTheKeypadAndTenOrMoreChangeNothing) {
   GxActor2DText actor;
   for (uint8_t i = 0; i < 10; ++i) {
