@@ -21,6 +21,7 @@
 #include "engine/files/ResourceModule.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/core/GraphicsModule.h"
+#include "engine/graphics/font/GxFontResource.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/Kernel.h"
 #include "engine/kernel/StateManager.h"
@@ -122,8 +123,9 @@ void showGraphicsErrorScreen(const char* message, const char* file, int32_t line
 void reloadGraphicsResources() {
   // The new context knows nothing of the old one's bindings and enabled arrays.
   GraphicsManager::getInstance()->forgetGLState();
-  // Every image texture (texture fonts come with their subsystem), and the sample layer's own.
+  // Every image texture, then the texture fonts, and the sample layer's own.
   restoreImageTextures();
+  GxFontResource::rebuildTextureFonts();
   reuploadStandinSampleLayers();
 }
 

@@ -11,10 +11,12 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
+#include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/anim/GxAnim2DAttributeLib.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
+#include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "platform/GLSurface.h"
@@ -103,6 +105,7 @@ StandinSampleLayer::StandinSampleLayer()
   buildOrbit();
   buildBadge();
   buildSprites();
+  buildTexts();
   liveLayers().pushBack(this);
 }
 
@@ -207,6 +210,46 @@ void StandinSampleLayer::buildSprites() {
     actor->setScale(TavVector2D(kSpriteScale, kSpriteScale));
     *entry.actor = actor;
     own(actor);
+  }
+}
+
+void StandinSampleLayer::buildTexts() {
+  // The fonts were built by their resource's post-load step (the root state finishes loading
+  // before it builds this layer).
+  struct Sample {
+    const char* font;
+    const char16_t* text;
+    uint8_t flagsIndex;
+    TavVector2D position;
+    float lineLength;  // > 0: wrapped and aligned by a layout
+    TavColour colour;
+  };
+  // U+1D538 and U+1F600 lie outside the Basic Multilingual Plane: surrogate pairs in the text.
+  const Sample samples[] = {
+      {"Title", u"Tav Engine \u00e9\u00e8\u00fc \U0001D538 \U0001F600", 0, TavVector2D(kTextLeft, kTextTop), 0.0f,
+       TavColour(255, 255, 255, 255)},
+      {"Body", u"Fonts through FTGL.\nLines wrap at the layout's length and centre on the tile.", 8,
+       TavVector2D(kTextCentre, 56.0f), 220.0f, TavColour(255, 255, 160, 255)},
+      {"Mono", u"mono \u00c5\u00f1\u2603 34", 3, TavVector2D(kTextRight, kTextBottom), 0.0f,
+       TavColour(200, 255, 200, 255)},
+  };
+  for (const Sample& sample : samples) {
+    GxFont* font = GxFontResource::findFont(TavWString(sample.font));
+    if (!font) {
+      logMessage("WARNING: StandinSampleLayer: no font \"%s\"; its text is left out", sample.font);
+      continue;
+    }
+    GxActor2DText* text = new GxActor2DText();
+    text->setFont(font);
+    text->setText(TavWString(sample.text));
+    if (sample.lineLength > 0.0f) {
+      text->setLayout(1);
+      text->setLineLength(sample.lineLength);
+    }
+    text->setTextFlagsByIndex(sample.flagsIndex);
+    text->setPosition(sample.position);
+    text->setColor(sample.colour);
+    own(text);
   }
 }
 

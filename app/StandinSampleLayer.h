@@ -29,10 +29,16 @@ class GxTexture;
 //   badge       a 2D layer of its own, listed just below this one, renders the first tile's
 //               picture and a white square sliding to and fro into a 128 by 128 render target,
 //               which this layer draws at the logical (320, 64).
-//   sprites     two sprite actors of "Common/Sprites/samples.sprite" in the top-left tile, each
+//   sprites     two sprite actors of "Common/Sprites/samples.sprite" in the third tile of the top
+//               row (the texts have the top-left one), each
 //               drawn at kSpriteScale about its cell's middle: the "lantern" animation (a
 //               numbered image sequence) at kLanternX, kSpritesY and the "wheel" animation (a
 //               table over an atlas sub-image) at kWheelX, kSpritesY. Without the file, none.
+//   texts       in the top-left tile, in the fonts of "Common/Fonts/fonts.font": a title with
+//               accented and non-BMP characters anchored top left at (kTextLeft, kTextTop), a
+//               paragraph wrapped and centred by a layout about x = kTextCentre, and a line of
+//               the monospaced font whose bottom-right corner sits on (kTextRight, kTextBottom).
+//               A font that is missing leaves its text out.
 class StandinSampleLayer : public GxLayer2D {
 public:
   TAV_CLASS_NAME(StandinSampleLayer)
@@ -62,10 +68,17 @@ public:
   static constexpr TavColour kOrbitColour = TavColour(255, 0, 255, 255);
 
   // The sprites: each cell's reference pixel (its middle) lands on these logical points.
-  static constexpr float kLanternX = 64.0f;
-  static constexpr float kWheelX = 176.0f;
+  static constexpr float kLanternX = 576.0f;
+  static constexpr float kWheelX = 688.0f;
   static constexpr float kSpritesY = 96.0f;
   static constexpr float kSpriteScale = 2.0f;
+
+  // The texts' anchor points.
+  static constexpr float kTextLeft = 12.0f;
+  static constexpr float kTextTop = 12.0f;
+  static constexpr float kTextCentre = 128.0f;
+  static constexpr float kTextRight = 248.0f;
+  static constexpr float kTextBottom = 244.0f;
 
   StandinSampleLayer();
   ~StandinSampleLayer() override;
@@ -98,6 +111,7 @@ private:
   void buildOrbit();
   void buildBadge();
   void buildSprites();
+  void buildTexts();
   // Appends an actor this layer owns.
   void own(GxActor2D* actor);
 

@@ -377,7 +377,7 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
 // sequence) and the wheel (a table over an atlas sub-image), each drawn twice its size about its
 // middle. The probes lie on parts that every frame shares: the lantern's dark top bar and the
 // wheel's blue rim.
-TEST(GameE2E, SampleSpritesShowInTheTopLeftTile) {
+TEST(GameE2E, SampleSpritesShowInTheTopRow) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
   auto copySprites = [](const Game& g) {
@@ -391,12 +391,12 @@ TEST(GameE2E, SampleSpritesShowInTheTopLeftTile) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  // Window pixels, 1.25 a logical one: the lantern's bar at the logical (64, 68), the wheel's rim
-  // at (176, 56).
+  // Window pixels, 1.25 a logical one: the lantern's bar at the logical (576, 68), the wheel's rim
+  // at (688, 56).
   struct Probe {
     const char* what;
     int x, y, r, g, b;
-  } probes[] = {{"lantern bar", 80, 85, 70, 50, 40}, {"wheel rim", 220, 70, 40, 170, 220}};
+  } probes[] = {{"lantern bar", 720, 85, 70, 50, 40}, {"wheel rim", 860, 70, 40, 170, 220}};
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.what);
     const std::string text = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), std::to_string(p.x), std::to_string(p.y)});
@@ -719,4 +719,76 @@ TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
     EXPECT_EQ(out.find(TAV_SOURCE_DIR), std::string::npos) << out;
     EXPECT_EQ(out.find("../"), std::string::npos) << out;
   }
+}
+
+namespace {
+
+// Pixels of the shot inside the rectangle that the test accepts.
+template <class Accept>
+int countPixels(const Shot& shot, int x0, int y0, int x1, int y1, Accept accept) {
+  int n = 0;
+  for (int y = y0; y < y1 && y < shot.height; ++y)
+    for (int x = x0; x < x1 && x < shot.width; ++x) n += accept(shot.at(x, y)) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  int sealExit = -1;
+  Game game(x, {}, [&](const Game& g) {
+    for (const std::string name : {"fonts.font", "DejaVuSans.ttf", "DejaVuSansMono.ttf"}) {
+      g.tmp().write("gamedata/Common/Fonts/" + name, slurp(TAV_SOURCE_DIR "/data/Common/Fonts/" + name));
+    }
+    // A windowed profile: the shell starts full screen and the root state switches to the
+    // window, a new OpenGL context. (The switch comes before the texts' first frame, so this
+    // shows the texts in the game after a switch; the texture fonts' rebuild itself is checked
+    // by the text actor's tests, which draw before and after a new window.)
+    g.tmp().write("profile.json", "{\"fullscreen\":0}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      g.tmp().file("seal.txt").c_str());
+    sealExit = pid > 0 ? waitExit(pid, 30000) : -1;
+  });
+  ASSERT_EQ(sealExit, 0);
+  WindowInfo w;
+  bool windowed = false;
+  auto end = Clock::now() + std::chrono::seconds(30);
+  while (!windowed && Clock::now() < end) {
+    windowed = game.find("name", kTitle, w) && w.width == 1024 && w.height == 768;
+    if (!windowed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(windowed) << slurp(game.output());
+
+  // The white title (a texture font) across the top-left tile, the pale yellow paragraph below
+  // it and the pale green monospaced line at the tile's bottom right, at the window's scale 1.
+  // The tile is (214, 92, 48): a green channel of 200 or more is text. The paragraph's small
+  // glyphs are mostly edge pixels blended with the tile, so it is found by that alone.
+  auto white = [](const unsigned char* p) { return p[0] >= 243 && p[1] >= 243 && p[2] >= 243; };
+  auto yellow = [](const unsigned char* p) { return p[1] >= 200 && p[2] >= 100; };
+  auto green = [](const unsigned char* p) {
+    return std::abs(p[0] - 200) <= 12 && p[1] >= 243 && std::abs(p[2] - 200) <= 12;
+  };
+  int title = 0, paragraph = 0, mono = 0;
+  Shot shot;
+  end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    const unsigned frames = game.frames();
+    ASSERT_TRUE(game.waitFrames(frames + 2)) << slurp(game.output());
+    ASSERT_TRUE(takeShot(game, w, shot));
+    title = countPixels(shot, 8, 8, 300, 44, white);
+    paragraph = countPixels(shot, 8, 50, 250, 130, yellow);
+    mono = countPixels(shot, 120, 220, 252, 248, green);
+    if (title > 150 && paragraph > 150 && mono > 40) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(title, 150) << slurp(game.output());
+  EXPECT_GT(paragraph, 150);
+  EXPECT_GT(mono, 40);
+  // Nothing of those colours where no text is: the middle of the top-left tile.
+  EXPECT_EQ(countPixels(shot, 20, 150, 230, 200, white), 0);
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -6,6 +6,7 @@
 #include "engine/core/object/FactoryManager.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/image/GxAtlasResource.h"
 #include "engine/graphics/image/GxImageResource.h"
@@ -35,7 +36,8 @@ void setUIClassHooks(UIClassesHook registerUIClasses, UIClassesHook unregisterUI
 void registerGraphicsResourceTypes() {
   registerFactory<GeomResource>();
   GeomResource::registerType();
-  // Font resources register here when they come.
+  registerFactory<GxFontResource>();
+  GxFontResource::registerType();
   registerFactory<GxImageResource>();
   GxImageResource::registerTypes();
   registerFactory<GxSpriteResource>();
@@ -51,6 +53,7 @@ void unregisterGraphicsResourceTypes() {
   if (s_unregisterUIClasses) s_unregisterUIClasses();
   unregisterClassFactory(GxSpriteResource::staticClassID());
   unregisterClassFactory(GxImageResource::staticClassID());
+  unregisterClassFactory(GxFontResource::staticClassID());
   GraphicsManager::setResourceTextureAccessor(nullptr);
 }
 

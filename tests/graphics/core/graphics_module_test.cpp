@@ -10,6 +10,7 @@
 #include "engine/core/object/FactoryManager.h"
 #include "engine/files/RawGraphicsResources.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/image/GxAtlasResource.h"
 #include "engine/graphics/image/GxImageResource.h"
@@ -48,7 +49,8 @@ TEST_F(GraphicsModuleTest, RegistersEveryGraphicsTypeTheUIClassesAndTheClearColo
   struct Extension {
     const char* extension;
     uint32_t classID;
-  } extensions[] = {{"geom", GeomResource::staticClassID()},       {"atlas", GxAtlasResource::staticClassID()},
+  } extensions[] = {{"geom", GeomResource::staticClassID()},       {"font", GxFontResource::staticClassID()},
+                    {"atlas", GxAtlasResource::staticClassID()},
                     {"sprite", GxSpriteResource::staticClassID()}, {"png", GxImageResource::staticClassID()},
                     {"jp2", GxImageResource::staticClassID()},      {"tga", GxImageResource::staticClassID()}};
   for (const Extension& e : extensions) {
@@ -59,7 +61,7 @@ TEST_F(GraphicsModuleTest, RegistersEveryGraphicsTypeTheUIClassesAndTheClearColo
     EXPECT_EQ(manager->getResourceClassID(TavWString(extension)), GxImageResource::staticClassID()) << extension;
   }
   FactoryManager* factories = FactoryManager::getInstance();
-  for (const char* name : {"GeomResource", "GxImageResource", "GxSpriteResource", "GxAtlasResource"}) {
+  for (const char* name : {"GeomResource", "GxFontResource", "GxImageResource", "GxSpriteResource", "GxAtlasResource"}) {
     TavObject* object = factories->create(hashString(name));
     ASSERT_NE(object, nullptr) << name;
     ASSERT_NE(dynamic_cast<DataResource*>(object), nullptr) << name;

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/containers/List.h"
+#include "engine/core/containers/Map.h"
+#include "engine/core/text/TavWString.h"
+#include "engine/files/XmlResource.h"
+
+class GxFont;
+
+// A font description (extension "font"): an XML file whose "Fonts" element (under the engine's
+// root tag) lists "Font" elements:
+//
+//   id          the font's id (required; unique within the file)
+//   file        ResID of the TrueType data resource (required; loaded from the resource folders)
+//   class       "bitmap", "pixmap", "outline", "polygon", "extrude", "texture" or "buffer"
+//               (exact case); anything else, or absent, is "polygon"
+//   size        face size in pixels (10 when absent or empty)
+//   outset      outline outset (outline, polygon and extrude classes)
+//   depth       extrusion depth (extrude; 0 when absent)
+//   frontOutset, backOutset   extrude outsets; set together when either is given (the other 0)
+//
+// The fonts are built in postLoad, once every file of the load is in memory. A bad element is
+// logged ("ERROR: ...") and skipped; the rest of the file loads. Each font holds a copy of the
+// TrueType bytes it was made from (one copy per file, shared by its fonts), so it keeps drawing
+// after the data resource goes.
+// The fonts live until the resource is destroyed (unload keeps them). Every font resource in
+// existence is listed, in order of construction, for findFont and rebuildTextureFonts.
+class GxFontResource : public XmlResource {
+public:
+  TAV_CLASS_NAME(GxFontResource)
+
+  using FontMap = TavMap<GxFont*, TavWString>;
+
+  GxFontResource();
+  ~GxFontResource() override;
+
+  void postLoad() override;
+  void unload() override { XmlResource::unload(); }
+  bool load(void* data, size_t size) override { return XmlResource::load(data, size); }
+
+  // This resource's font of an id, or null.
+  GxFont* getFont(const TavWString& id) const;
+  const FontMap& getFonts() const { return *m_pFontData; }
+
+  // Registers the extension "font" for this class with the ResourceManager.
+  static void registerType();
+  // The font of an id from the first font resource (in order of construction) that has one, or
+  // null. With a UTF-8 text, every font of that id first prepares the glyphs of the text.
+  static GxFont* findFont(const TavWString& id, const char* characters = nullptr);
+  // After the OpenGL context was recreated: every texture-class font is made anew at its size.
+  // Fonts of the other classes hold no OpenGL objects and stay.
+  static void rebuildTextureFonts();
+  // Every font resource in existence, in order of construction.
+  static const TavList<GxFontResource*>& getFontResources();
+
+private:
+  FontMap* m_pFontData;
+};
