@@ -7,8 +7,10 @@
 
 class GxActor2D;
 class GxActor2DAttribute;
+class GxActor2DEffect;
 class GxActor2DRect;
 class GxAnim2DAttributeLib;
+class GxMesh;
 class GxRenderedTexture;
 class GxTexture;
 
@@ -28,6 +30,10 @@ class GxTexture;
 //   badge       a 2D layer of its own, listed just below this one, renders the first tile's
 //               picture and a white square sliding to and fro into a 128 by 128 render target,
 //               which this layer draws at the logical (320, 64).
+//   effects     a fountain of sparks (the effect actor on "Common/Effects/sparkles.psi" over the
+//               sheet "sparkles.png") rising from (kSparklesX, kSparklesY), and the 9 by 9
+//               vertex grid of "Common/Effects/grid.geom" drawn as a mesh at (kMeshX, kMeshY),
+//               textured with the sample photo; both in the middle-right tile.
 class StandinSampleLayer : public GxLayer2D {
 public:
   TAV_CLASS_NAME(StandinSampleLayer)
@@ -56,6 +62,12 @@ public:
   static constexpr float kOrbitSize = 48.0f;
   static constexpr TavColour kOrbitColour = TavColour(255, 0, 255, 255);
 
+  // The effects: where the sparks rise from and where the mesh's top-left corner lies.
+  static constexpr float kSparklesX = 968.0f;
+  static constexpr float kSparklesY = 488.0f;
+  static constexpr float kMeshX = 808.0f;
+  static constexpr float kMeshY = 368.0f;
+
   StandinSampleLayer();
   ~StandinSampleLayer() override;
 
@@ -71,6 +83,8 @@ public:
   GxTexture* getTexture() const { return m_pTexture; }
   GxActor2DAttribute* getOrbitParent() const { return m_pOrbitParent; }
   GxActor2DRect* getOrbitRect() const { return m_pOrbitRect; }
+  GxActor2DEffect* getSparkles() const { return m_pSparkles; }
+  GxMesh* getMesh() const { return m_pMesh; }
   // After the OpenGL context was recreated: the texture into the new one.
   void reupload();
 
@@ -83,6 +97,7 @@ private:
   void buildBlendRow();
   void buildOrbit();
   void buildBadge();
+  void buildEffects();
   // Appends an actor this layer owns.
   void own(GxActor2D* actor);
 
@@ -94,6 +109,8 @@ private:
   GxAnim2DAttributeLib* m_pAnimations;
   GxActor2DAttribute* m_pOrbitParent;
   GxActor2DRect* m_pOrbitRect;
+  GxActor2DEffect* m_pSparkles;
+  GxMesh* m_pMesh;
   TavList<GxActor2D*> m_owned;  // every actor built here, in either layer
 };
 
