@@ -188,4 +188,31 @@ TEST_F(EffectTest, AnEffectDrawsInItsLayerAndResetReleasesIt) {
   EXPECT_TRUE(actor.getParticleSystem()->isStopped());
 }
 
+TEST_F(EffectTest, ANegativeRedKeepsTheSheetColourAndIgnoresTheActors) {
+  GxParticleParams p;
+  p.sheetWord = 2u << 16;
+  p.emissionRate = 10;
+  p.duration = -1.0f;
+  p.lifeMin = p.lifeMax = 100.0f;
+  p.sizeStart = p.sizeEnd = 0.25f;
+  p.colourStart[0] = p.colourEnd[0] = -1.0f;
+  p.colourStart[3] = p.colourEnd[3] = 1.0f;
+  std::vector<uint8_t> bytes(GxParticleParams::kBlockSize);
+  p.write(bytes.data());
+  GxLayer2D layer;
+  GxActor2DEffect actor;
+  actor.setFollow(true);
+  ASSERT_TRUE(actor.getParticleSystem()->setup(bytes.data(), bytes.size(), texture, 4, 1, 10.0f));
+  GxParticleSheet* sheet = actor.getParticleSystem()->getSheet();
+  sheet->setColor(0xff0000ffu);  // opaque blue
+  actor.setColor(TavColour(255, 0, 0, 255));
+  actor.setPosition(TavVector2D(300.0f, 200.0f));
+  layer.addActor(&actor);
+  actor.update(0.1f);
+  layer.render();
+  EXPECT_EQ(readPixel(300, 200), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(sheet->getColor(3), 0xff0000ffu);  // restored after the particles
+  layer.removeActor(&actor);
+}
+
 }  // namespace
