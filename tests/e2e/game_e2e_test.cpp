@@ -1,5 +1,8 @@
 // The real program under its own X server of the size each test needs: its windows, a click,
-// closing it, a halt on a failed assertion, minimise and restore, the menu music.
+// closing it, a halt on a failed assertion, minimise and restore, what it writes to its output,
+// the profile's options, the sample layer and pictures, the menu music.
+// Every wait is for an event (a window, a frame, a file's text, an exit) with a deadline long
+// enough for a sanitizer build on a busy two-core machine; a passing run never waits that long.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -33,6 +36,11 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Deadlines in milliseconds: for the game and the X server (windows, frames, exits), and for the
+// short tools run against them (xdotool, the X helper).
+constexpr int kGameDeadlineMs = 120000;
+constexpr int kToolDeadlineMs = 60000;
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* outFile) {
   std::vector<char*> argv;
@@ -91,7 +99,7 @@ public:
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    auto end = Clock::now() + std::chrono::seconds(15);
+    auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
     while (Clock::now() < end && number.find('\n') == std::string::npos) {
       if (poll(&p, 1, 200) > 0) {
         char buf[32];
@@ -169,12 +177,12 @@ public:
     std::string out = m_tmp.file("tool.txt");
     unlink(out.c_str());
     pid_t pid = spawn(args, {"DISPLAY=" + m_display}, out.c_str());
-    int code = pid > 0 ? waitExit(pid, 10000) : -1;
+    int code = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
     if (rc) *rc = code;
     return slurp(out);
   }
 
-  bool find(const char* how, const char* what, WindowInfo& info, int timeoutMs = 15000) const {
+  bool find(const char* how, const char* what, WindowInfo& info, int timeoutMs = kGameDeadlineMs) const {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       int rc = 0;
@@ -191,7 +199,7 @@ public:
   unsigned frames() const { return static_cast<unsigned>(std::strtoul(slurp(frameFile()).c_str(), nullptr, 10)); }
 
   // Waits until the frame count passes n.
-  bool waitFrames(unsigned n, int timeoutMs = 15000) const {
+  bool waitFrames(unsigned n, int timeoutMs = kGameDeadlineMs) const {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       if (frames() > n) return true;
@@ -200,7 +208,25 @@ public:
     return false;
   }
 
-  bool waitFor(const std::string& file, const std::string& text, int timeoutMs = 10000) const {
+  // Waits until no frame has come for quietMs; false when frames still come at the deadline.
+  bool waitFramesStop(int quietMs, int timeoutMs = kGameDeadlineMs) const {
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    unsigned last = frames();
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      unsigned now = frames();
+      if (now != last) {
+        last = now;
+        since = Clock::now();
+      } else if (Clock::now() - since >= std::chrono::milliseconds(quietMs)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool waitFor(const std::string& file, const std::string& text, int timeoutMs = kGameDeadlineMs) const {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       if (slurp(file).find(text) != std::string::npos) return true;
@@ -211,7 +237,7 @@ public:
 
   void close(const WindowInfo& w) const { run({TAV_XHELPER_PATH, "close", std::to_string(w.id)}); }
 
-  int exitCode(int timeoutMs = 15000) {
+  int exitCode(int timeoutMs = kGameDeadlineMs) {
     if (m_exit == -1000) m_exit = waitExit(m_pid, timeoutMs);
     return m_exit;
   }
@@ -304,7 +330,7 @@ TEST(GameE2E, FailedAssertionShowsTheBlueScreenUntilTheWindowCloses) {
   ASSERT_TRUE(game.waitFor(game.output(), "Forced assertion for the tests")) << slurp(game.output());
   // The halted game keeps its window blue.
   bool blue = false;
-  for (int i = 0; i < 50 && !blue; ++i) {
+  for (auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs); !blue && Clock::now() < end;) {
     blue = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), "640", "480"}) == "0 0 255\n";
     if (!blue) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -327,11 +353,10 @@ TEST(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   // Unmapping is what SDL on X11 sees of a minimise (a loss of both states), mapping of a
   // restore (a gain of the active state alone).
+  // The frames stop: none for a second, where a running game draws dozens.
   game.run({TAV_XHELPER_PATH, "unmap", std::to_string(w.id)});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(game.waitFramesStop(1000)) << game.frames();
   unsigned stopped = game.frames();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_EQ(game.frames(), stopped);
   game.run({TAV_XHELPER_PATH, "map", std::to_string(w.id)});
   EXPECT_TRUE(game.waitFrames(stopped + 3)) << stopped;
   game.close(w);
@@ -350,14 +375,14 @@ TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
     sealOutput = g.tmp().file("seal.txt");
     pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       sealOutput.c_str());
-    sealExit = pid > 0 ? waitExit(pid, 30000) : -1;
+    sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
   });
   ASSERT_EQ(sealExit, 0) << slurp(sealOutput);
   // The shell starts full screen; the root state's option switches to the window, which is then
   // centred on the desktop.
   WindowInfo w;
   bool windowed = false;
-  auto end = Clock::now() + std::chrono::seconds(30);
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   while (!windowed && Clock::now() < end) {
     windowed = game.find("name", kTitle, w) && w.width == 1024 && w.height == 768 && w.x == (1280 - 1024) / 2 &&
                w.y == (1024 - 768) / 2;
@@ -414,7 +439,7 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   // square (next test) leave these points alone.
   const std::string id = std::to_string(w.id);
   std::string centre;
-  auto end = Clock::now() + std::chrono::seconds(20);
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   while (Clock::now() < end && (centre = game.run({TAV_XHELPER_PATH, "pixel", id, "800", "480"})) != "150 84 172\n")
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(centre, "150 84 172\n");
@@ -531,7 +556,7 @@ std::vector<int16_t> capturedSamples(const std::string& file) {
 }
 
 // Waits until the capture holds `seconds` more of sound than `from` samples.
-bool waitForAudio(const std::string& file, size_t from, double seconds, int timeoutMs = 60000) {
+bool waitForAudio(const std::string& file, size_t from, double seconds, int timeoutMs = kGameDeadlineMs) {
   const size_t want = from * 2 + size_t(seconds * 22050) * 4;
   auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
@@ -674,7 +699,7 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
   const int source[3] = {60, 200, 240};
   const double alpha = 160.0 / 255.0;
   Shot shot;
-  auto end = Clock::now() + std::chrono::seconds(20);
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   bool drawn = false;
   while (!drawn && Clock::now() < end) {
     // The first frames may still be on their way.
@@ -707,7 +732,7 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
   ASSERT_TRUE(orbitCentre(shot, x0, y0));
   EXPECT_NEAR(std::hypot(x0 - 832, y0 - 224), 96.0, 4.0) << x0 << " " << y0;
   bool moved = false;
-  end = Clock::now() + std::chrono::seconds(20);
+  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   while (!moved && Clock::now() < end) {
     const unsigned frames = game.frames();
     ASSERT_TRUE(game.waitFrames(frames + 5)) << slurp(game.output());
@@ -742,7 +767,7 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
   Shot shot;
   int sparks = 0;
   bool sea = false;
-  auto end = Clock::now() + std::chrono::seconds(20);
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   while ((sparks < 20 || !sea) && Clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!takeShot(game, w, shot) || shot.width != 1280 || shot.height < 640) continue;
@@ -761,4 +786,29 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
   EXPECT_TRUE(isTile(shot.at(static_cast<int>(790 * 1.25), static_cast<int>(470 * 1.25))));
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+// The engine's located log lines are debugger output: they reach the program's stderr only when
+// TAV_DEBUG_OUTPUT asks for them, and then name each source file by its path in the project.
+TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  const std::string located = "engine/files/ResourceManager.cpp(";
+  for (const char* asked : {"0", "1"}) {
+    SCOPED_TRACE(asked);
+    Game game(x, {std::string("TAV_DEBUG_OUTPUT=") + asked});
+    WindowInfo w;
+    ASSERT_TRUE(game.waitFrames(0)) << slurp(game.output());
+    ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    game.close(w);
+    ASSERT_EQ(game.exitCode(), 0) << slurp(game.output());
+    std::string out = slurp(game.output());
+    if (std::string(asked) == "0") {
+      EXPECT_EQ(out.find(".cpp("), std::string::npos) << out;
+      continue;
+    }
+    EXPECT_TRUE(out.rfind(located, 0) == 0 || out.find("\n" + located) != std::string::npos) << out;
+    EXPECT_EQ(out.find(TAV_SOURCE_DIR), std::string::npos) << out;
+    EXPECT_EQ(out.find("../"), std::string::npos) << out;
+  }
 }

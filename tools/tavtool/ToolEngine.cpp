@@ -29,6 +29,7 @@ bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool
 
 void tavtoolOpenData(const char* folder, bool verbose) {
   platformSetOutputMuted(!verbose);
+  if (verbose) platformSetDebugOutputEcho(true);  // the engine's located log lines too
   initResourceModule();
   initPlatformModule();
   registerRawGraphicsResourceTypes();
