@@ -10,6 +10,9 @@
 #include "engine/core/object/Assert.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
+#include "engine/files/JOM.h"
+#include "engine/graphics/actors/GxActor2DEffect.h"
+#include "engine/graphics/actors/GxActor2DMesh.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
 #include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
@@ -17,6 +20,8 @@
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/font/GxFontResource.h"
+#include "engine/graphics/geom/GxMesh.h"
+#include "engine/graphics/image/GxImageResource.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "platform/GLSurface.h"
@@ -62,6 +67,38 @@ public:
   }
 };
 
+// A mesh actor whose mesh has no material yet (the 3D scene layer brings materials): it binds
+// its picture itself and scales the model's 0 to 1 texture coordinates to the picture inside
+// the texture's padded storage.
+class StandinTexturedMeshActor : public GxActor2DMesh {
+public:
+  StandinTexturedMeshActor(GxMesh* mesh, GxTexture* texture) : GxActor2DMesh(mesh), m_pTexture(texture) {}
+  void render() override {
+    if (!m_pTexture) return;
+    GraphicsManager::getInstance()->bindTexture(m_pTexture);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glScalef(m_pTexture->getWidth() * m_pTexture->getTexelWidth(), m_pTexture->getHeight() * m_pTexture->getTexelHeight(),
+             1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glColor4ub(255, 255, 255, 255);
+    GxActor2DMesh::render();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+  }
+
+private:
+  GxTexture* m_pTexture;
+};
+
+constexpr const char* kSparklesBlock = "Common/Effects/sparkles.psi";
+constexpr const char* kSparklesSheet = "Common/Effects/sparkles.png";
+constexpr uint32_t kSparklesColumns = 4;
+constexpr float kSparklesFps = 10.0f;
+constexpr const char* kMeshModel = "Common/Effects/grid.geom";
+constexpr const char* kMeshPicture = "Common/Samples/photo.jpg";
+
 constexpr const char* kAnimationFile = "Common/animations.xml";
 constexpr const char* kOrbitAnimation = "spin";
 constexpr const char* kSpriteFile = "Common/Sprites/samples.sprite";
@@ -82,7 +119,9 @@ StandinSampleLayer::StandinSampleLayer()
       m_pOrbitParent(nullptr),
       m_pOrbitRect(nullptr),
       m_pLantern(nullptr),
-      m_pWheel(nullptr) {
+      m_pWheel(nullptr),
+      m_pSparkles(nullptr),
+      m_pMesh(nullptr) {
   if (uint32_t* pixels = m_pTexture->getPixels()) {
     const uint32_t stride = m_pTexture->getPaddedWidth();
     for (uint32_t y = 0; y < m_pTexture->getHeight(); ++y) {
@@ -106,6 +145,7 @@ StandinSampleLayer::StandinSampleLayer()
   buildBadge();
   buildSprites();
   buildTexts();
+  buildEffects();
   liveLayers().pushBack(this);
 }
 
@@ -118,6 +158,7 @@ StandinSampleLayer::~StandinSampleLayer() {
   delete m_pTexture;
   delete m_pOrbitParent;
   delete m_pAnimations;
+  delete m_pMesh;  // its actor went with m_owned
 }
 
 void StandinSampleLayer::own(GxActor2D* actor) {
@@ -251,6 +292,45 @@ void StandinSampleLayer::buildTexts() {
     text->setColor(sample.colour);
     own(text);
   }
+}
+
+void StandinSampleLayer::buildEffects() {
+  ResourceManager* resources = ResourceManager::getInstance();
+  if (!resources) return;
+  // The sparks: the effect actor follows its position, so the fountain stays where it is put.
+  const DataResource* block = dynamic_cast<DataResource*>(resources->getResource(TavWString(kSparklesBlock)));
+  GxImageResource* sheet = dynamic_cast<GxImageResource*>(resources->getResource(TavWString(kSparklesSheet)));
+  GxTexture* sheetTexture = sheet ? sheet->getTexture() : nullptr;
+  GxActor2DEffect* sparkles = new GxActor2DEffect();
+  if (block && sparkles->getParticleSystem()->setup(block->getData(), block->getDataSize(), sheetTexture,
+                                                    kSparklesColumns, 1, kSparklesFps)) {
+    sparkles->setFollow(true);
+    sparkles->setPosition(TavVector2D(kSparklesX, kSparklesY));
+    m_pSparkles = sparkles;
+    own(sparkles);
+  } else {
+    logMessage("WARNING: StandinSampleLayer: no sparkles (%s with %s)", kSparklesBlock, kSparklesSheet);
+    delete sparkles;
+  }
+
+  // The mesh: the first model of the geometry file.
+  const DataResource* geometry = dynamic_cast<DataResource*>(resources->getResource(TavWString(kMeshModel)));
+  GxImageResource* picture = dynamic_cast<GxImageResource*>(resources->getResource(TavWString(kMeshPicture)));
+  JOM doc;
+  if (geometry && geometry->getData()) {
+    JOM::StringReader reader(static_cast<const char*>(geometry->getData()), geometry->getDataSize());
+    doc.parse(reader);
+  }
+  const JOM::Array* models = doc.getRoot() ? doc.getRoot()->getArray(TavWString("models")) : nullptr;
+  const JOM::Object* model = models && models->size() > 0 ? models->getObject(0) : nullptr;
+  if (!model || !picture || !picture->getTexture()) {
+    logMessage("WARNING: StandinSampleLayer: no mesh (%s with %s)", kMeshModel, kMeshPicture);
+    return;
+  }
+  m_pMesh = new GxMesh(model);
+  StandinTexturedMeshActor* actor = new StandinTexturedMeshActor(m_pMesh, picture->getTexture());
+  actor->setPosition(TavVector2D(kMeshX, kMeshY));
+  own(actor);
 }
 
 void StandinSampleLayer::update(float dt) {

@@ -7,9 +7,11 @@
 
 class GxActor2D;
 class GxActor2DAttribute;
+class GxActor2DEffect;
 class GxActor2DRect;
 class GxActor2DSprite;
 class GxAnim2DAttributeLib;
+class GxMesh;
 class GxRenderedTexture;
 class GxTexture;
 
@@ -39,6 +41,10 @@ class GxTexture;
 //               paragraph wrapped and centred by a layout about x = kTextCentre, and a line of
 //               the monospaced font whose bottom-right corner sits on (kTextRight, kTextBottom).
 //               A font that is missing leaves its text out.
+//   effects     a fountain of sparks (the effect actor on "Common/Effects/sparkles.psi" over the
+//               sheet "sparkles.png") rising from (kSparklesX, kSparklesY), and the 9 by 9
+//               vertex grid of "Common/Effects/grid.geom" drawn as a mesh at (kMeshX, kMeshY),
+//               textured with the sample photo; both in the middle-right tile.
 class StandinSampleLayer : public GxLayer2D {
 public:
   TAV_CLASS_NAME(StandinSampleLayer)
@@ -79,6 +85,11 @@ public:
   static constexpr float kTextCentre = 128.0f;
   static constexpr float kTextRight = 248.0f;
   static constexpr float kTextBottom = 244.0f;
+  // The effects: where the sparks rise from and where the mesh's top-left corner lies.
+  static constexpr float kSparklesX = 968.0f;
+  static constexpr float kSparklesY = 488.0f;
+  static constexpr float kMeshX = 808.0f;
+  static constexpr float kMeshY = 368.0f;
 
   StandinSampleLayer();
   ~StandinSampleLayer() override;
@@ -98,6 +109,8 @@ public:
   // The sprite actors (null when the sprite file is not loaded).
   GxActor2DSprite* getLantern() const { return m_pLantern; }
   GxActor2DSprite* getWheel() const { return m_pWheel; }
+  GxActor2DEffect* getSparkles() const { return m_pSparkles; }
+  GxMesh* getMesh() const { return m_pMesh; }
   // After the OpenGL context was recreated: the texture into the new one.
   void reupload();
 
@@ -112,6 +125,7 @@ private:
   void buildBadge();
   void buildSprites();
   void buildTexts();
+  void buildEffects();
   // Appends an actor this layer owns.
   void own(GxActor2D* actor);
 
@@ -125,6 +139,8 @@ private:
   GxActor2DRect* m_pOrbitRect;
   GxActor2DSprite* m_pLantern;
   GxActor2DSprite* m_pWheel;
+  GxActor2DEffect* m_pSparkles;
+  GxMesh* m_pMesh;
   TavList<GxActor2D*> m_owned;  // every actor built here, in either layer
 };
 

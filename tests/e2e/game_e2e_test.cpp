@@ -696,6 +696,47 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
+// The sample effects in the middle-right tile: the photo drawn as a waving mesh and the fountain
+// of orange sparks beside it.
+TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"Effects/sparkles.psi", "Effects/sparkles.png", "Effects/grid.geom", "Samples/photo.jpg"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1280);
+  // The mesh covers the logical (814 .. 936, 368 .. 496); the tile under it is (232 232 220).
+  // The photo's sea (blue) fills the lower part of the grid: logical (872, 470). Sparks: pixels
+  // far more red than blue, right of the mesh over the same tile.
+  const auto isTile = [](const unsigned char* p) { return p[0] == 232 && p[1] == 232 && p[2] == 220; };
+  Shot shot;
+  int sparks = 0;
+  bool sea = false;
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while ((sparks < 20 || !sea) && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!takeShot(game, w, shot) || shot.width != 1280 || shot.height < 640) continue;
+    const unsigned char* p = shot.at(static_cast<int>(872 * 1.25), static_cast<int>(470 * 1.25));
+    sea = p[2] > p[0] + 40;
+    sparks = 0;
+    for (int y = 300; y < 508; ++y)
+      for (int xx = 946; xx < 1020; ++xx) {
+        const unsigned char* q = shot.at(static_cast<int>(xx * 1.25), static_cast<int>(y * 1.25));
+        if (!isTile(q) && q[0] >= 200 && q[0] >= q[2] + 60) ++sparks;
+      }
+  }
+  EXPECT_TRUE(sea) << slurp(game.output());
+  EXPECT_GE(sparks, 20);
+  // Away from both, the tile shows as it is.
+  EXPECT_TRUE(isTile(shot.at(static_cast<int>(790 * 1.25), static_cast<int>(470 * 1.25))));
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
 // The engine's located log lines are debugger output: they reach the program's stderr only when
 // TAV_DEBUG_OUTPUT asks for them, and then name each source file by its path in the project.
 TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {

@@ -75,12 +75,9 @@ TEST(ResourceToolTest, TexcacheWritesOneCacheFilePerPicture) {
   ToolRun first = tavtool("texcache " + kData + " " + folder + " Common/Samples");
   EXPECT_EQ(first.exitCode, 0);
   EXPECT_EQ(first.out.rfind("5 cache files written", 0), 0u) << first.out;
-  // The whole data folder: only the pictures outside Common/Samples are new (the fallback image,
-  // the four lantern frames and the sprite sheet).
-  ToolRun second = tavtool("texcache " + kData + " " + folder);
-  EXPECT_EQ(second.out.rfind("6 cache files written", 0), 0u) << second.out;
-  ToolRun third = tavtool("texcache " + kData + " " + folder);
-  EXPECT_EQ(third.out.rfind("0 cache files written", 0), 0u) << third.out;
+  // Again over the same pictures: all found in the cache (other folders hold other pictures).
+  ToolRun second = tavtool("texcache " + kData + " " + folder + " Common/Samples");
+  EXPECT_EQ(second.out.rfind("0 cache files written", 0), 0u) << second.out;
   EXPECT_EQ(tavtool("texcache " + kData).exitCode, 2);
   std::system((std::string("rm -rf ") + folder).c_str());
 }

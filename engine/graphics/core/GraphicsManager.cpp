@@ -9,6 +9,8 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GxLayer.h"
 #include "engine/graphics/core/Shader.h"
+#include "engine/graphics/geom/GxGeomShader.h"
+#include "engine/graphics/geom/GxMesh.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "platform/GLSurface.h"
@@ -469,6 +471,57 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   }
+}
+
+void GraphicsManager::drawMesh(const GxMesh* mesh, const TavMatrix2D& transform, const TavColour& colour) {
+  (void)colour;
+  if (!mesh) return;
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(transform.toMatrix3D().data());
+
+  // The attributes become the client arrays of their kind.
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < mesh->getAttributeCount(); ++i) {
+    const GxMesh::Attribute* a = mesh->getAttribute(i);
+    const GxMesh::Format* format = GxMesh::getFormat(a->type);
+    if (!format || !a->data) continue;
+    const GLenum type = static_cast<GLenum>(format->glType);
+    switch (a->usage) {
+      case GxMesh::kUsagePosition:
+        glVertexPointer(format->components, type, a->elementSize, a->data);
+        mask |= kClientVertex;
+        break;
+      case GxMesh::kUsageNormal:
+        glNormalPointer(type, a->elementSize, a->data);
+        mask |= kClientNormal;
+        break;
+      case GxMesh::kUsageTexCoord:
+        glClientActiveTexture(GL_TEXTURE0);
+        glTexCoordPointer(format->components, type, a->elementSize, a->data);
+        mask |= kClientTexCoord0;
+        break;
+      case GxMesh::kUsageColour:
+        glColorPointer(format->components, type, a->elementSize, a->data);
+        mask |= kClientColour;
+        break;
+      default:
+        break;
+    }
+  }
+  setClientStates(mask);
+
+  // Each index set under its material.
+  const uint16_t* indices = mesh->getIndices();
+  for (int32_t i = 0; i < mesh->getIndexSetCount(); ++i) {
+    const GxMesh::IndexSet* set = mesh->getIndexSet(i);
+    setShader(set->shader);
+    const size_t count = static_cast<size_t>(set->triangleCount) * 3;
+    if (count && indices && set->first + count <= mesh->getIndexCount()) {
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, indices + set->first);
+    }
+  }
+  restoreShader();
+  glLoadIdentity();
 }
 
 bool GraphicsManager::hasGLExtension(const char* name) const {

@@ -169,6 +169,10 @@ public:
                         int16_t sourceHeight, int16_t destX, int16_t destY, int16_t destWidth, int16_t destHeight,
                         const TavMatrix2D& transform, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
                         uint8_t colourBlend);
+  // A mesh with client arrays: the matrix becomes the model-view matrix, the mesh's position,
+  // normal, texture-coordinate (unit 0) and colour attributes become the arrays, and each index
+  // set's triangles are drawn under its shader. The colour is not applied.
+  void drawMesh(const GxMesh* mesh, const TavMatrix2D& transform, const TavColour& colour);
   // Whether the driver's extension string holds the name as a whole word (a name that merely
   // begins with an extension's name is not that extension).
   bool hasGLExtension(const char* name) const;

@@ -1,0 +1,127 @@
+// 1024 particle quads a pass through a particle sheet and the batching quad renderer (corners
+// placed about the hotspot, colours set, appended to the batch, one client-array draw), against
+// one bare glDrawArrays of the same 1024 quads from client arrays filled beforehand. Both sides
+// finish the GL work of each pass, so the ratio shows what the sheet and the batch cost on top of
+// the driver's draw. Needs a display (scripts/bench runs it under xvfb-run when there is none).
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/BenchRatio.h"
+#include "engine/core/threads/TavThread.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/particles/GxParticleSheet.h"
+#include "engine/graphics/particles/GxQuadRenderer.h"
+#include "engine/graphics/texture/GxTexture.h"
+
+namespace {
+constexpr int kQuads = 1024;
+constexpr float kCell = 16.0f;
+
+struct Scene {
+  GraphicsManager* graphics = nullptr;
+  GxTexture* texture = nullptr;
+  GxParticleSheet* sheet = nullptr;
+  bool ready = false;
+};
+
+Scene& scene() {
+  static Scene s;
+  if (s.ready) return s;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "particles_bench: no display (%s)\n", SDL_GetError());
+    std::exit(1);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (!SDL_SetVideoMode(1024, 768, 32, SDL_OPENGL)) {
+    std::fprintf(stderr, "particles_bench: no OpenGL window (%s)\n", SDL_GetError());
+    std::exit(1);
+  }
+  recordMainThreadId();
+  s.graphics = GraphicsManager::getInstance();
+  s.graphics->initGraphics();
+  glViewport(0, 0, 1024, 768);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1024, 768, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  s.texture = new GxTexture(64, 16, false, true);
+  s.texture->fill(TavColour(200, 120, 40, 255));
+  s.texture->upload();
+  s.sheet = new GxParticleSheet(s.texture, 4, 10.0f, 0.0f, 0.0f, kCell, kCell);
+  s.sheet->setHotSpot(kCell / 2.0f, kCell / 2.0f);
+  s.ready = true;
+  return s;
+}
+
+float particleX(int i) { return static_cast<float>((i * 37) % 1000) + 12.0f; }
+float particleY(int i) { return static_cast<float>((i * 53) % 740) + 12.0f; }
+uint32_t particleColour(int i) { return 0xff000000u | static_cast<uint32_t>(i * 2654435761u >> 8); }
+
+void tavParticles(benchmark::State& state) {
+  Scene& s = scene();
+  GxQuadRenderer* renderer = GxQuadRenderer::acquire(GxQuadRenderer::kInterfaceVersion);
+  for (auto _ : state) {
+    renderer->setBatching(GxQuadRenderer::kModeBatch);
+    for (int i = 0; i < kQuads; ++i) {
+      s.sheet->setColor(particleColour(i));
+      s.sheet->renderEx(particleX(i), particleY(i), 0.0f, 1.0f);
+    }
+    renderer->setBatching(GxQuadRenderer::kModeImmediate);
+    glFinish();
+  }
+  renderer->release();
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
+
+void baseParticles(benchmark::State& state) {
+  Scene& s = scene();
+  // The same quads, corners, colours and texture coordinates, made once.
+  std::vector<float, tavbench::SystemAllocator<float>> positions, texCoords;
+  std::vector<uint8_t, tavbench::SystemAllocator<uint8_t>> colours;
+  const GxQuad& quad = s.sheet->getQuad();
+  for (int i = 0; i < kQuads; ++i) {
+    const float x = particleX(i) - kCell / 2.0f, y = particleY(i) - kCell / 2.0f;
+    const float corners[4][2] = {{x, y}, {x + kCell, y}, {x + kCell, y + kCell}, {x, y + kCell}};
+    const uint32_t c = particleColour(i);
+    for (int k = 0; k < 4; ++k) {
+      positions.insert(positions.end(), {corners[k][0], corners[k][1], 0.5f});
+      colours.insert(colours.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                     static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
+      texCoords.insert(texCoords.end(), {quad.v[k].u, quad.v[k].v});
+    }
+  }
+  const GLuint name = s.texture->getTextureName();
+  s.graphics->forgetBoundTexture();
+  for (auto _ : state) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glDisable(GL_MULTISAMPLE);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDrawArrays(GL_QUADS, 0, kQuads * 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_MULTISAMPLE);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
+}  // namespace
+
+BENCHMARK(tavParticles)->Name("tav/particle_quads_1024")->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseParticles)->Name("base/particle_quads_1024")->Unit(benchmark::kMicrosecond);
+
+TAV_BENCH_MAIN()
