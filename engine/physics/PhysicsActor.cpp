@@ -133,6 +133,23 @@ void PhysicsActor::applyImpulse(const TavVector3D& impulse, const TavVector3D& a
   recalculate();
 }
 
+void PhysicsActor::applyContactImpulse(const TavVector3D& impulse, const TavVector3D& arm) {
+  if (m_bLockPosition) {
+    m_current.momentum.clear();
+    m_current.velocity.clear();
+  } else {
+    m_current.momentum += impulse;
+    m_current.velocity = m_current.momentum * getInverseMass();
+  }
+  if (m_bLockOrientation) {
+    m_current.angularMomentum.clear();
+    m_current.angularVelocity.clear();
+  } else {
+    m_current.angularMomentum += arm.cross(impulse);
+    m_current.angularVelocity = m_current.inverseInertiaWorld.transformVector(m_current.angularMomentum);
+  }
+}
+
 TavVector3D PhysicsActor::getPointVelocity(const TavVector3D& point) const {
   return m_current.velocity + m_current.angularVelocity.cross(point - m_current.position);
 }

@@ -11,7 +11,8 @@
 using namespace physics_test;
 
 TEST(PhysicsManager, ListsBodiesByMassAndNumbersThem) {
-  PhysicsManager world;
+  WorldHolder holder;
+  PhysicsManager& world = *holder;
   EXPECT_EQ(world.getPriority(), 400);
   EXPECT_STREQ(world.getClassName(), "PhysicsManager");
   const float masses[] = {2.0f, 1.0f, 2.0f, 0.5f, 3.0f};
@@ -55,7 +56,8 @@ TEST(PhysicsManager, ListsBodiesByMassAndNumbersThem) {
 }
 
 TEST(PhysicsManager, RefusedBodyIsLinkedButNotListed) {
-  PhysicsManager world;
+  WorldHolder holder;
+  PhysicsManager& world = *holder;
   PhysicsActor bare;
   {
     LogCapture log;
@@ -74,7 +76,8 @@ TEST(PhysicsManager, RefusedBodyIsLinkedButNotListed) {
 }
 
 TEST(PhysicsManager, The1025thBodyIsRefused) {
-  PhysicsManager world;
+  WorldHolder holder;
+  PhysicsManager& world = *holder;
   std::vector<std::unique_ptr<PhysicsActor>> bodies;
   for (int i = 0; i < 1025; ++i) {
     bodies.emplace_back(new PhysicsActor());
