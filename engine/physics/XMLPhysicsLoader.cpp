@@ -20,6 +20,8 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr int kMinWaferSides = 3;
 const char* const kInvalidFile = "invalid XML physics file";
 
+bool inRange(float value) { return std::fabs(value) <= kMaxPhysicsValue; }
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A cursor over an attribute's text.
@@ -29,7 +31,8 @@ struct TextCursor {
   explicit TextCursor(const char* text) : p(text), end(text + std::strlen(text)) {}
 
   // The number up to the next separator (blanks before it are skipped); false when the
-  // separator is missing. With separator 0 the number runs to ";" or the end of the text.
+  // separator is missing or the number is out of range. With separator 0 the number runs to
+  // ";" or the end of the text.
   bool number(char separator, float& value, bool* sawSemicolon = nullptr) {
     while (p < end && isBlank(*p)) ++p;
     const char* stop = p;
@@ -42,7 +45,7 @@ struct TextCursor {
     }
     value = parseFloatRange(p, stop, true);
     p = stop < end ? stop + 1 : stop;
-    return true;
+    return inRange(value);
   }
   // Another entry follows when a comma lies ahead.
   bool moreEntries() const { return std::memchr(p, ',', static_cast<size_t>(end - p)) != nullptr; }
@@ -85,7 +88,8 @@ bool readVector(const TiXmlElement* e, const char* name, TavVector3D& out, const
     return false;
   }
   if (!parseVector(text, out)) {
-    TAV_LOG_AT("ERROR: %s: \"%s\" needs \"x,y,z\"; the default is kept", kInvalidFile, name);
+    TAV_LOG_AT("ERROR: %s: \"%s\" needs \"x,y,z\" within +-%g; the default is kept", kInvalidFile, name,
+               static_cast<double>(kMaxPhysicsValue));
     return false;
   }
   return true;
@@ -98,7 +102,13 @@ bool readNumber(const TiXmlElement* e, const char* name, float& out, const char*
     if (missing) TAV_LOG_AT("%s", missing);
     return false;
   }
-  out = stringToFloat(text);
+  const float value = stringToFloat(text);
+  if (!inRange(value)) {
+    TAV_LOG_AT("ERROR: \"%s\" of %g is out of range (+-%g); the default is kept", name, static_cast<double>(value),
+               static_cast<double>(kMaxPhysicsValue));
+    return false;
+  }
+  out = value;
   return true;
 }
 
@@ -166,7 +176,7 @@ PhysicsAsset* makeWafer(const TiXmlElement* e) {
   readPositive(e, "bias", bias, "Warning: no bias defined for PolygonWafer asset", "PolygonWafer");
 
   int n = kMinWaferSides;
-  if (sidesValue >= static_cast<float>(kMaxWaferSides + 1)) {
+  if (sidesValue >= static_cast<float>(kMaxWaferSides + 1)) {  // in range: no overflow below
     TAV_LOG_AT("Warning: at most %d sides defined for PolygonWafer asset", kMaxWaferSides);
     n = kMaxWaferSides;
   } else {
@@ -211,8 +221,8 @@ PhysicsAsset* makeMesh(const TiXmlElement* e, const char* name) {
   if (!pointText) TAV_LOG_AT("Warning: no points defined in PhysicsActor config");
   if (!indexText) TAV_LOG_AT("Warning: no indicies defined in PhysicsActor config");
   if (pointText && !parseTriples(pointText, points)) {
-    TAV_LOG_AT("ERROR: %s: a point of physics actor %s lacks a \",\" or \";\"; the mesh is refused", kInvalidFile,
-               name);
+    TAV_LOG_AT("ERROR: %s: a point of physics actor %s lacks a \",\" or \";\" or is out of range; the mesh is refused",
+               kInvalidFile, name);
     return nullptr;
   }
   if (indexText && !parseTriples(indexText, triangles)) {
@@ -281,7 +291,8 @@ void loadPhysicsActor(const TiXmlElement* e, PhysicsActor* body) {
       body->setOrientation(q);
       body->getCurrentState().startOrientation = q;
     } else {
-      TAV_LOG_AT("ERROR: %s: \"startingOrientation\" needs \"degrees,x,y,z;\"; the identity is kept", kInvalidFile);
+      TAV_LOG_AT("ERROR: %s: \"startingOrientation\" needs \"degrees,x,y,z;\" within +-%g; the identity is kept",
+                 kInvalidFile, static_cast<double>(kMaxPhysicsValue));
     }
   }
 

@@ -19,9 +19,13 @@ class TiXmlElement;
 // malformed, or whose triangles name points it does not have, is refused (the body gets no
 // shape, so the world will not take it), as is an unrecognised "type". "mass", "radius",
 // "thickness", "bias" and the cube's bounds must be greater than 0; a wafer has 3 to
-// kMaxWaferSides sides; a plane without a usable "normal" faces up (0, 1, 0). A position-locked
-// body gets the static mass.
+// kMaxWaferSides sides; a plane without a usable "normal" faces up (0, 1, 0). Every number must
+// lie within +-kMaxPhysicsValue (single-precision scenes lose their precision beyond it, and
+// contact impulses overflow): a number out of range counts as malformed. A position-locked body
+// gets the static mass.
 void loadPhysicsActor(const TiXmlElement* element, PhysicsActor* body);
 
+// The greatest magnitude of a number in physics XML.
+constexpr float kMaxPhysicsValue = 100000.0f;
 // The most sides a PolygonWafer may have.
 constexpr int kMaxWaferSides = 256;

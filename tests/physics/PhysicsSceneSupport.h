@@ -45,9 +45,13 @@ public:
     return addStatic(makePlane(TavVector3D(), TavVector3D(0, 1, 0)));
   }
 
-  // Steps of the world's step size.
+  // Steps of the world's step size, each a frame of its own (the bodies' collision lists hold
+  // the last step's collisions, as after an update).
   void steps(int n) {
-    for (int i = 0; i < n; ++i) m_world->step(m_world->getStepSize(), true);
+    for (int i = 0; i < n; ++i) {
+      for (auto& b : m_bodies) b->clearCollisions();
+      m_world->step(m_world->getStepSize(), true);
+    }
   }
 
   // Kinetic and potential energy (height above 0) of every moving body.

@@ -159,6 +159,23 @@ TEST(XMLPhysicsLoader, SizesAndMassesMustBePositive) {
   }
 }
 
+TEST(XMLPhysicsLoader, NumbersOutOfRangeAreRefused) {
+  {
+    Loaded l(R"(<P type="Sphere" radius="200000" mass="100001" startingPosition="0,100001,0"/>)");
+    EXPECT_EQ(l.body.getBoundingRadius(), 1.0f);
+    EXPECT_EQ(l.body.getMass(), 1.0f);
+    EXPECT_VEC_NEAR(TavVector3D(), l.body.getPosition(), 0.0f);
+    EXPECT_TRUE(l.log.contains("out of range"));
+  }
+  {
+    Loaded l(R"(<P type="Sphere" radius="100000" startingPosition="0,-100000,0"/>)");  // the limit itself
+    EXPECT_EQ(l.body.getBoundingRadius(), 100000.0f);
+    EXPECT_VEC_NEAR(TavVector3D(0, -100000, 0), l.body.getPosition(), 0.0f);
+  }
+  Loaded mesh(R"(<P type="Mesh" points="0,0,0;1,0,0;0,2000000000,0;" indicies="0,1,2;"/>)");
+  EXPECT_EQ(mesh.body.getShape(), nullptr);
+}
+
 TEST(XMLPhysicsLoader, CubeBounds) {
   {
     Loaded l(R"(<P type="Cube" bounds="-1,2,-3"/>)");
@@ -201,8 +218,9 @@ TEST(XMLPhysicsLoader, WaferSidesAreBounded) {
       {"2.9", 3, "Warning: three sides minimum defined for PolygonWafer asset"},
       {"-5", 3, "three sides minimum"},
       {"6.99", 6, nullptr},
-      {"100000000", kMaxWaferSides, "at most"},
-      {"99999999999999", kMaxWaferSides, nullptr},  // wraps as an integer: still bounded
+      {"5000", kMaxWaferSides, "at most"},
+      {"100001", 3, "out of range"},  // too large: the default is kept, with the warning
+      {"99999999999999", 3, nullptr},  // wraps as an integer: still bounded
   };
   for (const auto& c : cases) {
     Loaded l(std::string(R"(<P type="PolygonWafer" radius="1" thickness="1" angleOffset="0" bias="1" sides=")") +
