@@ -164,9 +164,9 @@ void baseContact(benchmark::State& s) { simulate<runBullet>(s, true); }
 
 }  // namespace
 
-BENCHMARK(tavStep)->Name("tav/spheres per step")->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(baseStep)->Name("base/spheres per step")->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(tavContact)->Name("tav/spheres per contact")->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kNanosecond);
-BENCHMARK(baseContact)->Name("base/spheres per contact")->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(tavStep)->Name("tav/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseStep)->Name("base/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavContact)->Name("tav/spheres per contact")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(baseContact)->Name("base/spheres per contact")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 TAV_BENCH_MAIN()

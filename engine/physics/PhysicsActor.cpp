@@ -146,7 +146,10 @@ void PhysicsActor::applyContactImpulse(const TavVector3D& impulse, const TavVect
     m_current.angularVelocity.clear();
   } else {
     m_current.angularMomentum += arm.cross(impulse);
-    m_current.angularVelocity = m_current.inverseInertiaWorld.transformVector(m_current.angularMomentum);
+    const float* m = m_current.inverseInertiaWorld.m;
+    const TavVector3D& l = m_current.angularMomentum;
+    m_current.angularVelocity.set(l.x * m[0] + l.y * m[4] + l.z * m[8], l.x * m[1] + l.y * m[5] + l.z * m[9],
+                                  l.x * m[2] + l.y * m[6] + l.z * m[10]);
   }
 }
 

@@ -12,13 +12,21 @@ constexpr float kReplaceDistanceSquared = kContactTolerance * kContactTolerance;
 // The starting "nearest to the centre" distance of the replacement walk.
 constexpr float kReplaceSearchStart = 10000.0f;
 
+// The upper 3 by 3 part of a matrix applied to a vector (TavMatrix3D::transformVector, inline for
+// the solver's passes).
+inline TavVector3D applyInertia(const TavMatrix3D& i, const TavVector3D& v) {
+  const float* m = i.m;
+  return TavVector3D(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                     v.x * m[2] + v.y * m[6] + v.z * m[10]);
+}
+
 // The effective mass along a direction: 1 / (1/mA + 1/mB + d . ((IA (rA x d)) x rA + (IB (rB x d)) x rB)).
-float effectiveMass(const PhysicsActor* a, const PhysicsActor* b, const TavVector3D& rA, const TavVector3D& rB,
-                    const TavVector3D& d) {
+inline float effectiveMass(const PhysicsActor* a, const PhysicsActor* b, float inverseMassSum, const TavVector3D& rA,
+                           const TavVector3D& rB, const TavVector3D& d) {
   const TavMatrix3D& iA = a->getCurrentState().inverseInertiaWorld;
   const TavMatrix3D& iB = b->getCurrentState().inverseInertiaWorld;
-  const float k = a->getInverseMass() + b->getInverseMass() +
-                  d.dot(iA.transformVector(rA.cross(d)).cross(rA) + iB.transformVector(rB.cross(d)).cross(rB));
+  const float k =
+      inverseMassSum + d.dot(applyInertia(iA, rA.cross(d)).cross(rA) + applyInertia(iB, rB.cross(d)).cross(rB));
   return k > 0.0f ? 1.0f / k : 0.0f;
 }
 
@@ -64,9 +72,12 @@ void ConstraintContact::preStep(PhysicsActor* a, PhysicsActor* b, float dt) {
   const TavVector3D pA = a->getPosition() + rA;
   const TavVector3D pB = b->getPosition() + rB;
 
+  armA = rA;
+  armB = rB;
+  inverseMassSum = a->getInverseMass() + b->getInverseMass();
   biasFactor = kBiasRate / dt;
   bias = ((pB - pA).dot(normal) - kContactSlop) * biasFactor;
-  normalMass = effectiveMass(a, b, rA, rB, normal);
+  normalMass = effectiveMass(a, b, inverseMassSum, rA, rB, normal);
 
   // Restitution: only as the contact is first prepared, for a pair that really approaches.
   restitutionBias = 0.0f;
@@ -90,8 +101,9 @@ void ConstraintContact::preStep(PhysicsActor* a, PhysicsActor* b, float dt) {
 }
 
 void ConstraintContact::applyImpulse(PhysicsActor* a, PhysicsActor* b, float) {
-  const TavVector3D rA = a->getOrientation().rotate(localA);
-  const TavVector3D rB = b->getOrientation().rotate(localB);
+  // The arms of the pre-step: orientations do not change between the passes.
+  const TavVector3D& rA = armA;
+  const TavVector3D& rB = armB;
   const TavVector3D dv = (b->getVelocity() + b->getAngularVelocity().cross(rB)) -
                          (a->getVelocity() + a->getAngularVelocity().cross(rA));
   const float vn = dv.dot(normal);
@@ -108,7 +120,7 @@ void ConstraintContact::applyImpulse(PhysicsActor* a, PhysicsActor* b, float) {
   const float squared = tangent.lengthSquared();
   if (squared > 0.0f) {
     tangent = tangent / std::sqrt(squared);
-    tangentMass = effectiveMass(a, b, rA, rB, tangent);
+    tangentMass = effectiveMass(a, b, inverseMassSum, rA, rB, tangent);
     const float limit = friction * accumulatedImpulse;
     float lambdaT = -dv.dot(tangent) * tangentMass;
     if (lambdaT < limit) lambdaT = limit;

@@ -76,6 +76,10 @@ public:
   TavVector3D normal;                 // world, unit, from B towards A
   TavVector3D tangent;                // friction direction of the last pass
   float previousStep = 0.0f;          // dt of the last pre-step; 0 when just set
+  // Kept by the pre-step for the passes, during which orientations stand still.
+  TavVector3D armA;                   // anchor A rotated into the world, from A's centre
+  TavVector3D armB;                   // anchor B likewise, from B's centre
+  float inverseMassSum = 0.0f;        // 1/mA + 1/mB
 };
 
 // The contacts of one touching pair, A having the smaller body id. Stored by value in the
