@@ -11,6 +11,8 @@
 
 namespace {
 
+// The serial size of the world's own fields: six floats, two vectors and the body count.
+constexpr size_t kWorldSerialBytes = 4 * (2 + 3 + 3 + 2 + 1);
 // The least serial size of one body: two lock bytes, a class ID and its two full states.
 constexpr size_t kActorMinSerialBytes = 2 + 4 + 2 * PhysicsState::kSerialBytes;
 constexpr float kMillisecondsPerSecond = 1000.0f;
@@ -322,6 +324,7 @@ bool PhysicsManager::rayQuery(const TavVector3D& start, const TavVector3D& direc
 // Serial form.
 
 void PhysicsManager::serialize(Serializer& s) {
+  if (!physicsCanRead(s, kWorldSerialBytes)) return;
   s.serializeFloat(m_fStepSize);
   s.serializeFloat(m_fAccumulator);
   s.serializeVector3(m_gravity);

@@ -428,4 +428,12 @@ TEST(PhysicsManager, SerialCountIsCheckedBeforeAnyBodyIsMade) {
     EXPECT_FALSE(readBytes(*back, bytes)) << count;
     EXPECT_EQ(back->getActors().size(), 0u) << count;
   }
+  // Every stream cut short of the world's own fields fails without reading past its end (the
+  // buffer reports that through the assertion channel, fatal in tests).
+  for (size_t n = 0; n < at + 4; ++n) {
+    WorldHolder back;
+    LogCapture log;
+    EXPECT_FALSE(readBytes(*back, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)))) << n;
+    EXPECT_FLOAT_EQ(back->getStepSize(), 0.016f) << n;
+  }
 }
