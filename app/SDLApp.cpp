@@ -40,7 +40,7 @@ void backdropClosed() {
 void assertHalt(const char* message, const char* file, int32_t line) {
   SDLApp* app = SDLApp::peekInstance();
   if (!app) {
-    platformDebugOutput("Assertion halt without a window; ending the process\n");
+    platformErrorOutput("Assertion halt without a window; ending the process\n");
     std::_Exit(3);
   }
   showGraphicsErrorScreen(message, file, line);

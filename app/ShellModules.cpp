@@ -19,8 +19,8 @@
 #include "engine/files/EFS.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
-#include "engine/files/StandInGraphicsResources.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/core/GraphicsModule.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/Kernel.h"
 #include "engine/kernel/StateManager.h"
@@ -64,12 +64,11 @@ void startShellModules() {
   initKernelModule();
   initResourceModule();
   initPlatformModule();
-  // The graphics module's registration: its resource types (stand-ins until the image and sprite
-  // resources come) and the GraphicsManager, which creates the EventManager, with the clear
-  // colour (0, 0, 0, 0). Package loads refresh the loading screen through it.
-  registerStandInGraphicsResourceTypes();
+  // The graphics module's registration: its resource types and the GraphicsManager, which
+  // creates the EventManager, with the clear colour (0, 0, 0, 0). Package loads refresh the
+  // loading screen through it.
   setGraphicsManagerAccessor(&graphicsManagerAccessor);
-  GraphicsManager::getInstance()->setClearColor(TavColour::fromRGBA(0));
+  registerGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
   shellAudio().initModule();
   initStateModule();
@@ -80,7 +79,7 @@ void startShellModules() {
 void shutdownShellModules() {
   shellAudio().shutdownModule();
   shutdownTimerModule();
-  unregisterStandInGraphicsResourceTypes();
+  unregisterGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(nullptr);
   shutdownKernelModule();
   setMouseStateQueries(nullptr, nullptr);
@@ -119,8 +118,8 @@ void showGraphicsErrorScreen(const char* message, const char* file, int32_t line
 void reloadGraphicsResources() {
   // The new context knows nothing of the old one's bindings and enabled arrays.
   GraphicsManager::getInstance()->forgetGLState();
-  // Image resources and texture fonts come with their subsystems; the sample layer's texture
-  // goes into the new context here.
+  // Every image texture (texture fonts come with their subsystem), and the sample layer's own.
+  restoreImageTextures();
   reuploadStandinSampleLayers();
 }
 

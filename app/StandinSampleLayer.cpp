@@ -5,7 +5,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/containers/List.h"
+#include "app/StandinSampleImages.h"
+#include "app/StandinTextureActor.h"
+#include "engine/core/object/Assert.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/files/XmlResource.h"
+#include "engine/graphics/actors/GxActor2DRect.h"
+#include "engine/graphics/anim/GxAnim2DAttribute.h"
+#include "engine/graphics/anim/GxAnim2DAttributeLib.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
@@ -20,62 +27,41 @@ TavList<StandinSampleLayer*>& liveLayers() {
 // A palette of warm and cool tiles, so neighbouring tiles always differ.
 constexpr uint8_t kPalette[6][3] = {{214, 92, 48}, {56, 142, 196}, {242, 196, 70},
                                     {92, 170, 96}, {150, 84, 172}, {232, 232, 220}};
-// Sets the viewport and a projection of width by height logical units over the window, y
-// pointing down, saving the state it changes (restoreView puts it back).
-void saveView() {
-  glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+
+// The OpenGL state a 2D layer changes (enables, blend function, viewport, colour, matrices),
+// saved around the stand-in's renders so that the shell's start-up state holds between frames
+// for whatever draws next, as it did before the stand-in drew through 2D layers.
+void saveGLState() {
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void restoreView(GraphicsManager* graphics) {
+void restoreGLState() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glPopAttrib();
-  // The texture target went back to disabled with the enable bits: the cache must bind afresh.
-  graphics->forgetBoundTexture();
+  // The texture target went back to its old enable state: the cache must bind afresh.
+  GraphicsManager::getInstance()->forgetBoundTexture();
 }
 
-// The badge: the first tile and a sliding white square, rendered into its render target.
-class BadgeLayer : public GxLayer {
+// The badge's 2D layer, rendering into its target with the state saved around it.
+class BadgeLayer : public GxLayer2D {
 public:
-  explicit BadgeLayer(GxTexture* picture) : m_pPicture(picture), m_fSeconds(0.0f) {}
-  void update(float dt) override { m_fSeconds += dt; }
   void render() override {
-    GraphicsManager* graphics = GraphicsManager::getInstance();
-    saveView();
-    // The target's rows are stored bottom row first: y up here shows the badge upright.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, StandinSampleLayer::kBadgeSize, 0.0, StandinSampleLayer::kBadgeSize, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    const int16_t size = static_cast<int16_t>(StandinSampleLayer::kBadgeSize);
-    const int16_t tile = static_cast<int16_t>(StandinSampleLayer::kTileSize);
-    graphics->drawTexturedQuad(m_pPicture, 0, 0, tile, tile, 0, 0, size, size, TavMatrix2D(), 255, 255, 255, 255,
-                               GraphicsManager::kBlendModulate);
-    // To and fro across the badge's middle row every two seconds.
-    const float phase = std::fmod(m_fSeconds, 2.0f);
-    const float along = phase < 1.0f ? phase : 2.0f - phase;
-    const int16_t x = static_cast<int16_t>(8.0f + along * (size - 40));
-    graphics->drawTexturedQuad(m_pPicture, 80, 80, 24, 24, x, 52, -1, -1, TavMatrix2D(), 255, 255, 255, 0,
-                               GraphicsManager::kBlendAdd);
-    restoreView(graphics);
+    saveGLState();
+    GxLayer2D::render();
+    restoreGLState();
   }
-
-private:
-  GxTexture* m_pPicture;
-  float m_fSeconds;
 };
+
+constexpr const char* kAnimationFile = "Common/animations.xml";
+constexpr const char* kOrbitAnimation = "spin";
+constexpr float kBadgeSquareSize = 24.0f;
 }  // namespace
 
 void StandinSampleLayer::tileColour(uint32_t column, uint32_t row, uint8_t rgb[3]) {
@@ -83,7 +69,14 @@ void StandinSampleLayer::tileColour(uint32_t column, uint32_t row, uint8_t rgb[3
 }
 
 StandinSampleLayer::StandinSampleLayer()
-    : m_pTexture(new GxTexture(kTileSize * kTilesAcross, kTileSize * kTilesDown, false, true)) {
+    : m_pTexture(new GxTexture(kTileSize * kTilesAcross, kTileSize * kTilesDown, false, true)),
+      m_pBadgeTarget(nullptr),
+      m_pBadge(nullptr),
+      m_pBadgeSquare(nullptr),
+      m_fSeconds(0.0f),
+      m_pAnimations(new GxAnim2DAttributeLib()),
+      m_pOrbitParent(nullptr),
+      m_pOrbitRect(nullptr) {
   if (uint32_t* pixels = m_pTexture->getPixels()) {
     const uint32_t stride = m_pTexture->getPaddedWidth();
     for (uint32_t y = 0; y < m_pTexture->getHeight(); ++y) {
@@ -100,10 +93,118 @@ StandinSampleLayer::StandinSampleLayer()
     }
   }
   m_pTexture->upload();
-  m_pBadgeTarget = new GxRenderedTexture(kBadgeSize, kBadgeSize);
-  m_pBadge = new BadgeLayer(m_pTexture);
-  m_pBadge->setRenderTarget(0, m_pBadgeTarget);
+
+  buildBackground();
+  buildBlendRow();
+  buildOrbit();
+  buildBadge();
   liveLayers().pushBack(this);
+}
+
+StandinSampleLayer::~StandinSampleLayer() {
+  liveLayers().remove(this);
+  // Each actor leaves its layer as it goes.
+  m_owned.deleteAll();
+  delete m_pBadge;  // leaves the graphics lists
+  delete m_pBadgeTarget;
+  delete m_pTexture;
+  delete m_pOrbitParent;
+  delete m_pAnimations;
+}
+
+void StandinSampleLayer::own(GxActor2D* actor) {
+  m_owned.pushBack(actor);
+  addActor(actor);
+}
+
+void StandinSampleLayer::buildBackground() {
+  StandinTextureActor* background = new StandinTextureActor(m_pTexture);
+  background->setScale(TavVector2D(static_cast<float>(GraphicsManager::getVirtualWidth()) / m_pTexture->getWidth(),
+                                   static_cast<float>(GraphicsManager::getVirtualHeight()) / m_pTexture->getHeight()));
+  own(background);
+}
+
+void StandinSampleLayer::buildBlendRow() {
+  for (uint32_t mode = 0; mode < kBlendRowCount; ++mode) {
+    GxActor2DRect* rect = new GxActor2DRect(0.0f, 0.0f, kBlendRowWidth, kBlendRowHeight, true);
+    rect->setPosition(TavVector2D(kBlendRowX + static_cast<float>(mode) * kBlendRowStep, kBlendRowY));
+    rect->setColor(kBlendRowColour);
+    rect->setBlendMode(static_cast<uint8_t>(mode));
+    own(rect);
+  }
+}
+
+void StandinSampleLayer::buildOrbit() {
+  // The parent carries the animation, which also sets its position (to the animation's
+  // translate, 0 here): it stays at the layer's origin and turns about it. The square's middle
+  // lies kOrbitRadius to the right of the parent, so the turn carries it round; the rectangle's
+  // origin, a window-space offset added last, moves the whole circle to its place.
+  m_pOrbitParent = new GxActor2DAttribute();
+  m_pOrbitParent->setName(TavWString("orbit"));
+  m_pOrbitRect = new GxActor2DRect(kOrbitX, kOrbitY, kOrbitSize, kOrbitSize, true);
+  m_pOrbitRect->setRotateCenter(TavVector2D(kOrbitSize / 2.0f, kOrbitSize / 2.0f));
+  m_pOrbitRect->setPosition(TavVector2D(kOrbitRadius, 0.0f));
+  m_pOrbitRect->setColor(kOrbitColour);
+  m_pOrbitRect->setParent(m_pOrbitParent);
+  own(m_pOrbitRect);
+
+  ResourceManager* resources = ResourceManager::getInstance();
+  const XmlResource* xml = resources ? dynamic_cast<XmlResource*>(resources->getResource(TavWString(kAnimationFile)))
+                                     : nullptr;
+  if (xml) m_pAnimations->loadFromXml(xml->getElement(TavWString("GxAnim2DAttribute"), TavWString()));
+  const GxAnim2DAttribute* spin = m_pAnimations->findAnim(TavWString(kOrbitAnimation));
+  if (!spin) {
+    logMessage("WARNING: StandinSampleLayer: no animation \"%s\" in %s; the orbit stands still", kOrbitAnimation,
+               kAnimationFile);
+    return;
+  }
+  m_pOrbitParent->setAnim(spin);
+}
+
+void StandinSampleLayer::buildBadge() {
+  m_pBadgeTarget = new GxRenderedTexture(kBadgeSize, kBadgeSize);
+  m_pBadge = new BadgeLayer();
+  m_pBadge->setRenderTarget(0, m_pBadgeTarget);
+  // Listed picture first, square second: into a render target the layer composites front to
+  // back, so the square still shows over the picture.
+  StandinTextureActor* picture = new StandinTextureActor(m_pTexture, 0, 0, static_cast<int16_t>(kTileSize),
+                                                         static_cast<int16_t>(kTileSize));
+  picture->setScale(TavVector2D(static_cast<float>(kBadgeSize) / kTileSize, static_cast<float>(kBadgeSize) / kTileSize));
+  m_owned.pushBack(picture);
+  m_pBadge->addActor(picture);
+  m_pBadgeSquare = new GxActor2DRect(0.0f, 0.0f, kBadgeSquareSize, kBadgeSquareSize, true);
+  m_owned.pushBack(m_pBadgeSquare);
+  m_pBadge->addActor(m_pBadgeSquare);
+
+  StandinTextureActor* badge = new StandinTextureActor(m_pBadgeTarget);
+  badge->setPosition(TavVector2D(kBadgeX, kBadgeY));
+  own(badge);
+}
+
+void StandinSampleLayer::update(float dt) {
+  m_fSeconds += dt;
+  m_pOrbitParent->update(dt);
+  // To and fro across the badge's middle row every two seconds.
+  const float phase = std::fmod(m_fSeconds, 2.0f);
+  const float along = phase < 1.0f ? phase : 2.0f - phase;
+  m_pBadgeSquare->setPosition(TavVector2D(8.0f + along * (kBadgeSize - 40.0f), 52.0f));
+  GxLayer2D::update(dt);
+}
+
+void StandinSampleLayer::render() {
+  saveGLState();
+  GxLayer2D::render();
+  // The sample pictures, drawn straight on the logical screen over the whole window.
+  uint32_t width = 0, height = 0;
+  platformGetGLSurfaceSize(width, height);
+  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, GraphicsManager::getVirtualWidth(), GraphicsManager::getVirtualHeight(), 0.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  drawStandinSampleImages(GraphicsManager::getInstance());
+  restoreGLState();
 }
 
 void StandinSampleLayer::onAdded(GraphicsManager* graphics) {
@@ -113,38 +214,9 @@ void StandinSampleLayer::onAdded(GraphicsManager* graphics) {
 
 void StandinSampleLayer::onRemoved(GraphicsManager* graphics) { graphics->removeLayer(m_pBadge); }
 
-StandinSampleLayer::~StandinSampleLayer() {
-  liveLayers().remove(this);
-  delete m_pBadge;  // leaves the graphics lists
-  delete m_pBadgeTarget;
-  delete m_pTexture;
-}
-
 void StandinSampleLayer::reupload() {
   m_pTexture->reupload();
   m_pBadgeTarget->recreate();
-}
-
-void StandinSampleLayer::render() {
-  GraphicsManager* graphics = GraphicsManager::getInstance();
-  // The whole window shows the logical screen.
-  saveView();
-  uint32_t width = 0, height = 0;
-  platformGetGLSurfaceSize(width, height);
-  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0.0, GraphicsManager::getVirtualWidth(), GraphicsManager::getVirtualHeight(), 0.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-
-  const TavMatrix2D stretch(static_cast<float>(GraphicsManager::getVirtualWidth()) / m_pTexture->getWidth(), 0.0f, 0.0f,
-                            static_cast<float>(GraphicsManager::getVirtualHeight()) / m_pTexture->getHeight(), 0.0f,
-                            0.0f);
-  graphics->drawTexturedQuad(m_pTexture, 0, 0, -1, -1, 0, 0, -1, -1, stretch, 255, 255, 255, 255,
-                             GraphicsManager::kBlendModulate);
-  graphics->drawTexturedQuad(m_pBadgeTarget, 0, 0, -1, -1, kBadgeX, kBadgeY, -1, -1, TavMatrix2D(), 255, 255, 255,
-                             255, GraphicsManager::kBlendModulate);
-  restoreView(graphics);
 }
 
 void reuploadStandinSampleLayers() {

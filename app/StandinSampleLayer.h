@@ -1,23 +1,34 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/graphics/core/GxLayer.h"
+#include "engine/core/containers/List.h"
+#include "engine/core/math/Colour.h"
+#include "engine/graphics/layers/GxLayer2D.h"
 
+class GxActor2D;
+class GxActor2DAttribute;
+class GxActor2DRect;
+class GxAnim2DAttributeLib;
+class GxRenderedTexture;
 class GxTexture;
 
-class GxRenderedTexture;
-
-// STAND-IN for the game's screens until they land: one layer over the whole window that shows a
-// texture it generates (a 256 by 192 picture of 64-pixel tiles, stored at 256 by 256) stretched
-// over the logical 1024 by 768 screen as one textured quad, so the running program shows what the
-// graphics engine draws. Each graphics subsystem extends it with what it builds. The stand-in
-// root state adds it when it becomes current.
+// STAND-IN for the game's screens until they land: a 2D layer over the logical 1024 by 768
+// screen that shows what the graphics engine draws. Each graphics subsystem adds its own group of
+// actors (one build function each, below); the stand-in root state adds the layer when it
+// becomes current. The layer owns every actor it builds.
 //
-// Over the second tile of the top row it shows a badge: a layer of its own, listed just below
-// it, renders the first tile's picture and a white square sliding to and fro (an additive
-// colour blend) into a 128 by 128 render target, which this layer then draws at the logical
-// (320, 64).
-class StandinSampleLayer : public GxLayer {
+//   background  a generated picture (256 by 192 of 64-pixel tiles, stored at 256 by 256)
+//               stretched over the whole screen by its actor's scale.
+//   blend row   six filled rectangles of one colour, in the blend modes 0 to 5 from left to
+//               right, across the bottom row of tiles (kBlendRow...).
+//   orbit       a square whose parent attribute actor plays the "spin" animation of
+//               "Common/animations.xml" (through a GxAnim2DAttributeLib): the turning parent
+//               carries the square round the circle of kOrbitRadius about (kOrbitX, kOrbitY).
+//               Without the animation it stands still at the circle's right-hand point.
+//   badge       a 2D layer of its own, listed just below this one, renders the first tile's
+//               picture and a white square sliding to and fro into a 128 by 128 render target,
+//               which this layer draws at the logical (320, 64).
+class StandinSampleLayer : public GxLayer2D {
 public:
   TAV_CLASS_NAME(StandinSampleLayer)
 
@@ -28,15 +39,38 @@ public:
   static constexpr int16_t kBadgeX = 320;
   static constexpr int16_t kBadgeY = 64;
 
+  // The blend row: rectangle i covers x from kBlendRowX + i * kBlendRowStep over kBlendRowWidth,
+  // y from kBlendRowY over kBlendRowHeight, in blend mode i.
+  static constexpr float kBlendRowX = 40.0f;
+  static constexpr float kBlendRowStep = 160.0f;
+  static constexpr float kBlendRowWidth = 120.0f;
+  static constexpr float kBlendRowY = 576.0f;
+  static constexpr float kBlendRowHeight = 96.0f;
+  static constexpr uint32_t kBlendRowCount = 6;
+  static constexpr TavColour kBlendRowColour = TavColour(60, 200, 240, 160);
+
+  // The orbit: a kOrbitSize square whose middle circles (kOrbitX, kOrbitY) at kOrbitRadius.
+  static constexpr float kOrbitX = 832.0f;
+  static constexpr float kOrbitY = 224.0f;
+  static constexpr float kOrbitRadius = 96.0f;
+  static constexpr float kOrbitSize = 48.0f;
+  static constexpr TavColour kOrbitColour = TavColour(255, 0, 255, 255);
+
   StandinSampleLayer();
   ~StandinSampleLayer() override;
 
+  // The orbit's parent steps its animation, the badge's square slides, then the actors update.
+  void update(float dt) override;
+  // The 2D layer's render with the OpenGL state it changes saved around it (the badge's layer
+  // does the same), so what draws next finds the shell's state.
   void render() override;
   // The badge's layer comes and goes with this one.
   void onAdded(GraphicsManager* graphics) override;
   void onRemoved(GraphicsManager* graphics) override;
-  GxLayer* getBadgeLayer() const { return m_pBadge; }
+  GxLayer2D* getBadgeLayer() const { return m_pBadge; }
   GxTexture* getTexture() const { return m_pTexture; }
+  GxActor2DAttribute* getOrbitParent() const { return m_pOrbitParent; }
+  GxActor2DRect* getOrbitRect() const { return m_pOrbitRect; }
   // After the OpenGL context was recreated: the texture into the new one.
   void reupload();
 
@@ -44,9 +78,23 @@ public:
   static void tileColour(uint32_t column, uint32_t row, uint8_t rgb[3]);
 
 private:
+  // The groups of actors, each appended on top of those before.
+  void buildBackground();
+  void buildBlendRow();
+  void buildOrbit();
+  void buildBadge();
+  // Appends an actor this layer owns.
+  void own(GxActor2D* actor);
+
   GxTexture* m_pTexture;
   GxRenderedTexture* m_pBadgeTarget;
-  GxLayer* m_pBadge;
+  GxLayer2D* m_pBadge;
+  GxActor2D* m_pBadgeSquare;
+  float m_fSeconds;
+  GxAnim2DAttributeLib* m_pAnimations;
+  GxActor2DAttribute* m_pOrbitParent;
+  GxActor2DRect* m_pOrbitRect;
+  TavList<GxActor2D*> m_owned;  // every actor built here, in either layer
 };
 
 // Every sample layer's texture into the new OpenGL context (the shell, after a mode change).

@@ -22,7 +22,7 @@ inline void tavFuzzInit() {
   do {                                                                                \
     if (!(cond)) {                                                                    \
       platformSetOutputMuted(false);                                                  \
-      platformDebugOutput("fuzz check failed: " #cond "\n");                          \
+      platformErrorOutput("fuzz check failed: " #cond "\n");                          \
       __builtin_trap();                                                               \
     }                                                                                 \
   } while (0)

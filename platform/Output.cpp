@@ -1,16 +1,20 @@
 #include "platform/Output.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
+constexpr int kEchoUnread = -1;
+
 struct SinkSlot {
   std::atomic<OutputSink> sink{nullptr};
   std::atomic<void*> user{nullptr};
   std::atomic<bool> muted{false};
+  std::atomic<int> debugEcho{kEchoUnread};
 };
 SinkSlot g_slot;  // constant-initialised
 
@@ -26,11 +30,23 @@ void writeAll(int fd, const char* text, size_t len) {
   }
 }
 
-void emit(OutputChannel ch, int fd, const char* text) {
+bool debugEcho() {
+  int echo = g_slot.debugEcho.load(std::memory_order_relaxed);
+  if (echo == kEchoUnread) {
+    const char* asked = std::getenv("TAV_DEBUG_OUTPUT");
+    echo = asked && *asked && std::strcmp(asked, "0") != 0 ? 1 : 0;
+    int expected = kEchoUnread;  // a setting made meanwhile wins
+    if (!g_slot.debugEcho.compare_exchange_strong(expected, echo)) echo = expected;
+  }
+  return echo == 1;
+}
+
+// The sink sees the text on its channel; the file descriptor only when `toFd` (and not muted).
+void emit(OutputChannel ch, int fd, const char* text, bool toFd) {
   if (!text) text = "";
   size_t len = std::strlen(text);
   if (OutputSink s = g_slot.sink.load(std::memory_order_acquire)) s(ch, text, len, g_slot.user.load());
-  if (!g_slot.muted.load(std::memory_order_relaxed)) writeAll(fd, text, len);
+  if (toFd && !g_slot.muted.load(std::memory_order_relaxed)) writeAll(fd, text, len);
 }
 }  // namespace
 
@@ -48,12 +64,18 @@ OutputSink platformGetOutputSink(void** user) {
   return g_slot.sink.load(std::memory_order_acquire);
 }
 
-void platformDebugOutput(const char* text) { emit(OutputChannel::Debugger, STDERR_FILENO, text); }
+void platformDebugOutput(const char* text) { emit(OutputChannel::Debugger, STDERR_FILENO, text, debugEcho()); }
+
+void platformSetDebugOutputEcho(bool echo) { g_slot.debugEcho.store(echo ? 1 : 0); }
+
+bool platformIsDebugOutputEcho() { return debugEcho(); }
+
+void platformErrorOutput(const char* text) { emit(OutputChannel::Debugger, STDERR_FILENO, text, true); }
 
 void platformStdOutput(const char* text) {
   // stdout may be buffered by stdio elsewhere in the program; flush it first to keep order.
   fflush(stdout);
-  emit(OutputChannel::StdOut, STDOUT_FILENO, text);
+  emit(OutputChannel::StdOut, STDOUT_FILENO, text, true);
 }
 
 void platformMessageBox(int type, const char* caption, const char* text) {

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstddef>
 
-// Text output channels of the engine: the debugger output (stderr on Linux), standard output
-// and the message box. None of these allocate from the engine heaps and none use iostreams,
-// so the heap manager and the assertion channel can report through them.
+// Text output channels of the engine: the debugger output, standard output and the message box.
+// A Windows program's debugger output is seen only under a debugger; here it reaches stderr only
+// when the environment asks for it (TAV_DEBUG_OUTPUT set to anything but "" or "0"), so a plain
+// run shows the plain log lines on standard output and nothing else. None of these allocate from
+// the engine heaps and none use iostreams, so the heap manager and the assertion channel can
+// report through them.
 enum class OutputChannel { Debugger = 0, StdOut = 1, MessageBox = 2 };
 
 // A capture sink sees every text written to every channel (tests install one).
@@ -19,6 +22,16 @@ bool platformIsOutputMuted();
 
 void platformDebugOutput(const char* text);
 void platformStdOutput(const char* text);
+
+// Whether debugger output is copied to stderr. Read from TAV_DEBUG_OUTPUT at the first write;
+// setting it replaces what the environment said.
+void platformSetDebugOutputEcho(bool echo);
+bool platformIsDebugOutputEcho();
+
+// The last words of a process that is about to end (a halt, a failed allocation): the sink sees
+// them as debugger output, and they reach stderr whether debugger output was asked for or not
+// (unless muted).
+void platformErrorOutput(const char* text);
 
 // Message box kinds; any other value shows as plain.
 enum MessageBoxKind : int {

@@ -255,6 +255,11 @@ bool removeFile(const TavWString& path) {
   return removeNativeFile(toNativePath(path));
 }
 
+bool createUniqueFile(const TavWString& prefix, TavWString& outPath) {
+  if (injectedFault(FileOperation::OpenForWriting, prefix)) return false;
+  return createUniqueNativeFile(toNativePath(prefix), outPath);
+}
+
 bool syncFolder(const TavWString& folder) {
   if (injectedFault(FileOperation::SyncFolder, folder)) return false;
   return syncNativeFolder(toNativePath(folder));

@@ -104,6 +104,10 @@ bool renameFile(const TavWString& from, const TavWString& to);
 // Deletes a native file (archive members cannot be deleted); true when it is gone, also when it
 // never existed.
 bool removeFile(const TavWString& path);
+// Creates a new empty native file whose name is prefix followed by six characters chosen so that
+// no other file has the name (mkstemp: made exclusively, mode 0600), and gives its path. False
+// when it cannot be made (the fault hook sees it as OpenForWriting on the prefix).
+bool createUniqueFile(const TavWString& prefix, TavWString& outPath);
 // Flushes the entries of a native folder to the disk, so that a file renamed into it stays
 // renamed after a power cut; true on success.
 bool syncFolder(const TavWString& folder);

@@ -338,3 +338,13 @@ bool syncNativeFolder(const TavWString& path) {
   ::close(fd);
   return ok;
 }
+
+bool createUniqueNativeFile(const TavWString& prefix, TavWString& outPath) {
+  TavWStringToChar native(prefix);
+  std::string pattern = std::string(native.c_str()) + "XXXXXX";
+  int fd = ::mkstemp(&pattern[0]);
+  if (fd < 0) return false;
+  ::close(fd);
+  outPath = TavWString(pattern.c_str());
+  return true;
+}

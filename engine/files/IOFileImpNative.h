@@ -62,3 +62,6 @@ bool removeNativeFile(const TavWString& path);
 // Flushes a folder's entries (a rename or a new file in it) to the disk; true on success, and on
 // file systems that cannot sync a folder at all.
 bool syncNativeFolder(const TavWString& path);
+// Creates a new empty file named prefix followed by six unique characters (mkstemp: created
+// exclusively, mode 0600) and gives its path; false when it cannot be made.
+bool createUniqueNativeFile(const TavWString& prefix, TavWString& outPath);

@@ -305,13 +305,16 @@ void ResourceManager::loadPackage(const TavWString& name, bool reload, bool imag
   }
 }
 
+// Without a cache folder there is no cache: nothing is read from or written to the working
+// folder in its place.
 bool ResourceManager::cacheFileExists(const TavWString& name) const {
+  if (getCacheRoot().isEmptyString()) return false;
   IOFile file;
   return file.open(getCacheRoot() + name, kFileModeRead);
 }
 
 bool ResourceManager::loadCachedFile(const TavWString& name, DataResource* resource) const {
-  if (!resource) return false;
+  if (!resource || getCacheRoot().isEmptyString()) return false;
   size_t size = 0;
   void* data = readWholeFile(getCacheRoot() + name, size);
   if (!data) return false;
@@ -319,6 +322,20 @@ bool ResourceManager::loadCachedFile(const TavWString& name, DataResource* resou
   return true;
 }
 
-bool ResourceManager::openCacheFileForWrite(const TavWString& name, IOFile& file) const {
-  return file.open(getCacheRoot() + name, kFileModeWrite);
+bool ResourceManager::openCacheFileForWrite(const TavWString& name, IOFile& file, TavWString& temporaryPath) const {
+  if (getCacheRoot().isEmptyString() || !createUniqueFile(getCacheRoot() + name + ".", temporaryPath)) return false;
+  if (file.open(temporaryPath, kFileModeWrite)) return true;
+  removeFile(temporaryPath);
+  return false;
+}
+
+bool ResourceManager::commitCacheFile(IOFile& file, const TavWString& temporaryPath, const TavWString& name) const {
+  if (file.close() && renameFile(temporaryPath, getCacheRoot() + name)) return true;
+  removeFile(temporaryPath);
+  return false;
+}
+
+void ResourceManager::abandonCacheFile(IOFile& file, const TavWString& temporaryPath) const {
+  file.close();
+  removeFile(temporaryPath);
 }

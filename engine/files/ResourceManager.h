@@ -109,10 +109,19 @@ public:
   TavWString getFullLanguagePath() const { return getDataRoot() + m_languagePath; }
   TavWString getFullAlternatePath() const { return getDataRoot() + m_alternatePath; }
 
-  // The decoded-texture cache: files below the cache path.
+  // The decoded-texture cache: files below the cache path (none while the path is empty).
   bool cacheFileExists(const TavWString& name) const;
   bool loadCachedFile(const TavWString& name, DataResource* resource) const;
-  bool openCacheFileForWrite(const TavWString& name, IOFile& file) const;
+  // A cache file is written under a unique temporary name in the cache folder (name + "."
+  // and six characters, made by mkstemp), then renamed to name, so that a half-written file
+  // is never read and two writers never share a file. Opens the temporary file for writing
+  // and gives its path; false when it cannot be made or opened.
+  bool openCacheFileForWrite(const TavWString& name, IOFile& file, TavWString& temporaryPath) const;
+  // Closes the file and renames the temporary file to name. False when the close or the rename
+  // fails; the temporary file is removed then.
+  bool commitCacheFile(IOFile& file, const TavWString& temporaryPath, const TavWString& name) const;
+  // Closes the file and removes the temporary file (a write failed).
+  void abandonCacheFile(IOFile& file, const TavWString& temporaryPath) const;
 
   // Refreshes the loading screen between the files of a package (the graphics manager's
   // renderFrameIfDue, installed by the graphics module). Without a hook nothing is drawn.

@@ -1,7 +1,11 @@
 // The real program under its own X server of the size each test needs: its windows, a click,
-// closing it, a halt on a failed assertion, minimise and restore, the menu music.
+// closing it, a halt on a failed assertion, minimise and restore, what it writes to its output,
+// the profile's options, the sample layer and pictures, the menu music.
+// Every wait is for an event (a window, a frame, a file's text, an exit) with a deadline long
+// enough for a sanitizer build on a busy two-core machine; a passing run never waits that long.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +36,11 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Deadlines in milliseconds: for the game and the X server (windows, frames, exits), and for the
+// short tools run against them (xdotool, the X helper).
+constexpr int kGameDeadlineMs = 120000;
+constexpr int kToolDeadlineMs = 60000;
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* outFile) {
   std::vector<char*> argv;
@@ -88,7 +99,7 @@ public:
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    auto end = Clock::now() + std::chrono::seconds(15);
+    auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
     while (Clock::now() < end && number.find('\n') == std::string::npos) {
       if (poll(&p, 1, 200) > 0) {
         char buf[32];
@@ -166,12 +177,12 @@ public:
     std::string out = m_tmp.file("tool.txt");
     unlink(out.c_str());
     pid_t pid = spawn(args, {"DISPLAY=" + m_display}, out.c_str());
-    int code = pid > 0 ? waitExit(pid, 10000) : -1;
+    int code = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
     if (rc) *rc = code;
     return slurp(out);
   }
 
-  bool find(const char* how, const char* what, WindowInfo& info, int timeoutMs = 15000) const {
+  bool find(const char* how, const char* what, WindowInfo& info, int timeoutMs = kGameDeadlineMs) const {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       int rc = 0;
@@ -188,7 +199,7 @@ public:
   unsigned frames() const { return static_cast<unsigned>(std::strtoul(slurp(frameFile()).c_str(), nullptr, 10)); }
 
   // Waits until the frame count passes n.
-  bool waitFrames(unsigned n, int timeoutMs = 15000) const {
+  bool waitFrames(unsigned n, int timeoutMs = kGameDeadlineMs) const {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       if (frames() > n) return true;
@@ -197,7 +208,25 @@ public:
     return false;
   }
 
-  bool waitFor(const std::string& file, const std::string& text, int timeoutMs = 10000) const {
+  // Waits until no frame has come for quietMs; false when frames still come at the deadline.
+  bool waitFramesStop(int quietMs, int timeoutMs = kGameDeadlineMs) const {
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    unsigned last = frames();
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      unsigned now = frames();
+      if (now != last) {
+        last = now;
+        since = Clock::now();
+      } else if (Clock::now() - since >= std::chrono::milliseconds(quietMs)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool waitFor(const std::string& file, const std::string& text, int timeoutMs = kGameDeadlineMs) const {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       if (slurp(file).find(text) != std::string::npos) return true;
@@ -208,7 +237,7 @@ public:
 
   void close(const WindowInfo& w) const { run({TAV_XHELPER_PATH, "close", std::to_string(w.id)}); }
 
-  int exitCode(int timeoutMs = 15000) {
+  int exitCode(int timeoutMs = kGameDeadlineMs) {
     if (m_exit == -1000) m_exit = waitExit(m_pid, timeoutMs);
     return m_exit;
   }
@@ -301,7 +330,7 @@ TEST(GameE2E, FailedAssertionShowsTheBlueScreenUntilTheWindowCloses) {
   ASSERT_TRUE(game.waitFor(game.output(), "Forced assertion for the tests")) << slurp(game.output());
   // The halted game keeps its window blue.
   bool blue = false;
-  for (int i = 0; i < 50 && !blue; ++i) {
+  for (auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs); !blue && Clock::now() < end;) {
     blue = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), "640", "480"}) == "0 0 255\n";
     if (!blue) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -324,11 +353,10 @@ TEST(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   // Unmapping is what SDL on X11 sees of a minimise (a loss of both states), mapping of a
   // restore (a gain of the active state alone).
+  // The frames stop: none for a second, where a running game draws dozens.
   game.run({TAV_XHELPER_PATH, "unmap", std::to_string(w.id)});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(game.waitFramesStop(1000)) << game.frames();
   unsigned stopped = game.frames();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_EQ(game.frames(), stopped);
   game.run({TAV_XHELPER_PATH, "map", std::to_string(w.id)});
   EXPECT_TRUE(game.waitFrames(stopped + 3)) << stopped;
   game.close(w);
@@ -347,14 +375,14 @@ TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
     sealOutput = g.tmp().file("seal.txt");
     pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       sealOutput.c_str());
-    sealExit = pid > 0 ? waitExit(pid, 30000) : -1;
+    sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
   });
   ASSERT_EQ(sealExit, 0) << slurp(sealOutput);
   // The shell starts full screen; the root state's option switches to the window, which is then
   // centred on the desktop.
   WindowInfo w;
   bool windowed = false;
-  auto end = Clock::now() + std::chrono::seconds(30);
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   while (!windowed && Clock::now() < end) {
     windowed = game.find("name", kTitle, w) && w.width == 1024 && w.height == 768 && w.x == (1280 - 1024) / 2 &&
                w.y == (1024 - 768) / 2;
@@ -405,12 +433,13 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1280);
-  // The middle of the sample picture's tile (2, 1) is the logical (640, 384): the window's
-  // (800, 480) at 1.25 window pixels per logical one. Its colour is the tile's (150 84 172);
-  // the tile's darker rim runs round it.
+  // The sample layer's background picture: the middle of its tile (2, 1) is the logical
+  // (640, 384), the window's (800, 480) at 1.25 window pixels per logical one. Its colour is the
+  // tile's (150 84 172); the tile's darker rim runs round it. The blend row and the orbiting
+  // square (next test) leave these points alone.
   const std::string id = std::to_string(w.id);
   std::string centre;
-  auto end = Clock::now() + std::chrono::seconds(20);
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   while (Clock::now() < end && (centre = game.run({TAV_XHELPER_PATH, "pixel", id, "800", "480"})) != "150 84 172\n")
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(centre, "150 84 172\n");
@@ -431,6 +460,71 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   EXPECT_LE(last - first, static_cast<unsigned>(seconds * 60.0 + 6.0)) << first << " " << last;
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+// The sample pictures of the data folder (PNG, JPEG, JPEG-2000, TGA and the atlas) reach the
+// screen, and the first run leaves one cache file per distinct picture, which the second run
+// reads instead of decoding.
+TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir shared;
+  const std::string cacheHome = shared.file("cache-home");
+  const std::string cacheFolder = cacheHome + "/VLR/Cache";
+  auto copySamples = [](const Game& g) {
+    for (const char* name : {"badge.png", "photo.jpg", "glass.jp2", "stamp.tga", "Atlas/icons.png", "Atlas/icons.atlas"}) {
+      g.tmp().write(std::string("gamedata/Common/Samples/") + name,
+                    slurp(std::string(TAV_SOURCE_DIR) + "/data/Common/Samples/" + name));
+    }
+  };
+  auto cacheFiles = [&cacheFolder]() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(cacheFolder.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // Window pixels (1.25 a logical one) inside flat areas of the pictures of the strip at the
+  // logical y 340: the photo's sun, the stamp's red band (on the other side of the stamp were its
+  // rows left bottom first), the atlas's disc.
+  struct Probe {
+    const char* what;
+    int x, y, r, g, b;
+  } probes[] = {{"photo.jpg sun", 370, 475, 255, 214, 90},
+                {"stamp.tga band", 652, 447, 200, 40, 50},
+                {"icon_disc.png", 785, 445, 240, 200, 40}};
+  std::vector<std::string> firstRun;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run");
+    Game game(x, {"XDG_CACHE_HOME=" + cacheHome}, copySamples);
+    WindowInfo w;
+    ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+    ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(p.what);
+      const std::string text = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), std::to_string(p.x), std::to_string(p.y)});
+      int r = -1, g = -1, b = -1;
+      ASSERT_EQ(std::sscanf(text.c_str(), "%d %d %d", &r, &g, &b), 3) << text;
+      EXPECT_NEAR(r, p.r, 4) << text;
+      EXPECT_NEAR(g, p.g, 4) << text;
+      EXPECT_NEAR(b, p.b, 4) << text;
+    }
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+    const std::vector<std::string> files = cacheFiles();
+    EXPECT_EQ(files.size(), 5u);  // four pictures and the atlas image
+    for (const std::string& name : files) EXPECT_EQ(name.size(), 32u) << name;
+    if (run == 0) {
+      firstRun = files;
+      EXPECT_NE(slurp(game.output()).find("(96 x 72 x 32)"), std::string::npos);  // the TGA was decoded
+    } else {
+      EXPECT_EQ(files, firstRun);
+      EXPECT_EQ(slurp(game.output()).find("(96 x 72 x 32)"), std::string::npos);  // read from the cache
+    }
+  }
 }
 
 namespace {
@@ -462,7 +556,7 @@ std::vector<int16_t> capturedSamples(const std::string& file) {
 }
 
 // Waits until the capture holds `seconds` more of sound than `from` samples.
-bool waitForAudio(const std::string& file, size_t from, double seconds, int timeoutMs = 60000) {
+bool waitForAudio(const std::string& file, size_t from, double seconds, int timeoutMs = kGameDeadlineMs) {
   const size_t want = from * 2 + size_t(seconds * 22050) * 4;
   auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
@@ -534,4 +628,146 @@ TEST(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
   EXPECT_FALSE(silentFrom(capturedSamples(audio), mark)) << "the music did not come back";
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+namespace {
+
+// A window picture taken by the helper (PPM, 8-bit RGB).
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || width <= 0 || height <= 0) return false;
+    in.get();
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
+  }
+  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+bool takeShot(const Game& game, const WindowInfo& w, Shot& shot) {
+  const std::string path = game.tmp().file("shot.ppm");
+  int rc = -1;
+  game.run({TAV_XHELPER_PATH, "shot", std::to_string(w.id), path}, &rc);
+  return rc == 0 && shot.load(path);
+}
+
+// The middle of the magenta square in logical units; false when none is seen.
+bool orbitCentre(const Shot& shot, double& x, double& y) {
+  double sx = 0, sy = 0;
+  long n = 0;
+  for (int py = 0; py < shot.height; ++py)
+    for (int px = 0; px < shot.width; ++px) {
+      const unsigned char* p = shot.at(px, py);
+      if (p[0] == 255 && p[1] == 0 && p[2] == 255) {
+        sx += px;
+        sy += py;
+        ++n;
+      }
+    }
+  if (n < 100) return false;
+  x = sx / n / 1.25;
+  y = sy / n / 1.25;
+  return true;
+}
+}  // namespace
+
+TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimatedParent) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    g.tmp().write("gamedata/Common/animations.xml", slurp(TAV_SOURCE_DIR "/data/Common/animations.xml"));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1280);
+
+  // Six rectangles of (60 200 240) at alpha 160 in the blend modes 0 to 5, left to right, over
+  // the bottom row of tiles; each sampled 20 logical units in from its left edge at y 600.
+  // Mode 2 keeps the state of the mode 1 rectangle before it.
+  struct Sample {
+    int x;
+    int background[3];
+    int mode;
+  };
+  const Sample samples[] = {{60, {150, 84, 172}, 0},  {220, {150, 84, 172}, 1}, {380, {232, 232, 220}, 2},
+                            {540, {214, 92, 48}, 3},  {700, {214, 92, 48}, 4},  {860, {56, 142, 196}, 5}};
+  const int source[3] = {60, 200, 240};
+  const double alpha = 160.0 / 255.0;
+  Shot shot;
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  bool drawn = false;
+  while (!drawn && Clock::now() < end) {
+    // The first frames may still be on their way.
+    drawn = takeShot(game, w, shot) && shot.width == 1280 && shot.height > 480 && shot.at(800, 480)[0] == 150 &&
+            shot.at(800, 480)[1] == 84 && shot.at(800, 480)[2] == 172;
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(drawn) << slurp(game.output());
+  for (const Sample& s : samples) {
+    const unsigned char* got = shot.at(static_cast<int>(s.x * 1.25), 750);
+    for (int c = 0; c < 3; ++c) {
+      const double d = s.background[c], src = source[c];
+      double want = d;
+      switch (s.mode) {
+        case 0: want = src * alpha + d * (1 - alpha); break;
+        case 1:
+        case 2: want = d + src * alpha; break;
+        case 3: want = src * d / 255.0; break;
+        case 4: want = src + d; break;
+        case 5: want = src * d / 255.0 + d * (1 - alpha); break;
+      }
+      want = std::min(255.0, want);
+      EXPECT_NEAR(got[c], want, 3.0) << "mode " << s.mode << " channel " << c;
+    }
+  }
+
+  // The square circles (832, 224) at radius 96 as "spin" turns its parent: two pictures some
+  // frames apart show it at two places on that circle.
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_TRUE(orbitCentre(shot, x0, y0));
+  EXPECT_NEAR(std::hypot(x0 - 832, y0 - 224), 96.0, 4.0) << x0 << " " << y0;
+  bool moved = false;
+  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (!moved && Clock::now() < end) {
+    const unsigned frames = game.frames();
+    ASSERT_TRUE(game.waitFrames(frames + 5)) << slurp(game.output());
+    Shot later;
+    ASSERT_TRUE(takeShot(game, w, later));
+    ASSERT_TRUE(orbitCentre(later, x1, y1));
+    EXPECT_NEAR(std::hypot(x1 - 832, y1 - 224), 96.0, 4.0) << x1 << " " << y1;
+    moved = std::hypot(x1 - x0, y1 - y0) > 10.0;
+  }
+  EXPECT_TRUE(moved) << x0 << " " << y0 << " / " << x1 << " " << y1;
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+// The engine's located log lines are debugger output: they reach the program's stderr only when
+// TAV_DEBUG_OUTPUT asks for them, and then name each source file by its path in the project.
+TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  const std::string located = "engine/files/ResourceManager.cpp(";
+  for (const char* asked : {"0", "1"}) {
+    SCOPED_TRACE(asked);
+    Game game(x, {std::string("TAV_DEBUG_OUTPUT=") + asked});
+    WindowInfo w;
+    ASSERT_TRUE(game.waitFrames(0)) << slurp(game.output());
+    ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    game.close(w);
+    ASSERT_EQ(game.exitCode(), 0) << slurp(game.output());
+    std::string out = slurp(game.output());
+    if (std::string(asked) == "0") {
+      EXPECT_EQ(out.find(".cpp("), std::string::npos) << out;
+      continue;
+    }
+    EXPECT_TRUE(out.rfind(located, 0) == 0 || out.find("\n" + located) != std::string::npos) << out;
+    EXPECT_EQ(out.find(TAV_SOURCE_DIR), std::string::npos) << out;
+    EXPECT_EQ(out.find("../"), std::string::npos) << out;
+  }
 }

@@ -86,7 +86,7 @@ public:
   XServer() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    m_pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    m_pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                   environment({}, {}), "/dev/null");
     close(fds[1]);
     std::string number;

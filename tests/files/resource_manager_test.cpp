@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/CommonModule.h"
+#include "engine/files/IOFile.h"
 #include "engine/files/StringManager.h"
 #include "engine/kernel/State.h"
 #include "engine/kernel/StateManager.h"
@@ -345,4 +346,54 @@ TEST_F(ResourceTest, FifoInAPackageIsSkipped) {
   EXPECT_EQ(text("Pipes/c.txt"), "c");
   EXPECT_FALSE(has("Pipes/b.txt"));
   EXPECT_TRUE(log.contains("Skipped \"" + fifo + "\": not a regular file")) << log.debugger();
+}
+
+namespace {
+bool failRenames(FileOperation operation, const TavWString&) { return operation == FileOperation::Rename; }
+}  // namespace
+
+// Cache files are written under unique temporary names in the cache folder and renamed into
+// place; a failed write or rename leaves nothing behind, and without a cache folder nothing is
+// read or written at all.
+TEST_F(ResourceTest, CacheFilesAreWrittenUnderUniqueNamesThenRenamed) {
+  TempDir cache;
+  const TavWString savedCache = manager->getCachePath();
+  manager->setCachePath(TavWString((cache.path() + "/").c_str()));
+  IOFile first, second;
+  TavWString firstPath, secondPath;
+  ASSERT_TRUE(manager->openCacheFileForWrite(TavWString("ABC"), first, firstPath));
+  ASSERT_TRUE(manager->openCacheFileForWrite(TavWString("ABC"), second, secondPath));
+  EXPECT_NE(firstPath, secondPath);
+  EXPECT_TRUE(firstPath.startsWith(TavWString((cache.path() + "/ABC.").c_str())));
+  struct stat st;
+  ASSERT_EQ(stat(restest::utf8(firstPath).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(manager->cacheFileExists(TavWString("ABC")));
+  first.write(5, "first");
+  second.write(6, "second");
+  manager->abandonCacheFile(second, secondPath);
+  EXPECT_NE(stat(restest::utf8(secondPath).c_str(), &st), 0);
+  EXPECT_TRUE(manager->commitCacheFile(first, firstPath, TavWString("ABC")));
+  EXPECT_EQ(cache.read("ABC"), "first");
+  EXPECT_NE(stat(restest::utf8(firstPath).c_str(), &st), 0);
+  DataResource loaded;
+  ASSERT_TRUE(manager->loadCachedFile(TavWString("ABC"), &loaded));
+  EXPECT_EQ(loaded.getDataSize(), 5u);
+
+  IOFile third;
+  TavWString thirdPath;
+  ASSERT_TRUE(manager->openCacheFileForWrite(TavWString("DEF"), third, thirdPath));
+  setFileFaultHook(&failRenames);
+  EXPECT_FALSE(manager->commitCacheFile(third, thirdPath, TavWString("DEF")));
+  setFileFaultHook(nullptr);
+  EXPECT_FALSE(manager->cacheFileExists(TavWString("DEF")));
+  EXPECT_NE(stat(restest::utf8(thirdPath).c_str(), &st), 0);
+
+  manager->setCachePath(TavWString());
+  IOFile none;
+  TavWString nonePath;
+  EXPECT_FALSE(manager->openCacheFileForWrite(TavWString("ABC"), none, nonePath));
+  EXPECT_FALSE(manager->cacheFileExists(TavWString("ABC")));
+  EXPECT_FALSE(manager->loadCachedFile(TavWString("ABC"), &loaded));
+  manager->setCachePath(savedCache);
 }

@@ -11,7 +11,7 @@
 #include "engine/files/Keys.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
-#include "engine/files/StandInGraphicsResources.h"
+#include "engine/files/RawGraphicsResources.h"
 #include "engine/files/XmlResource.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +26,7 @@ inline void ensureModules() {
   s_done = true;
   initResourceModule();
   initPlatformModule();
-  registerStandInGraphicsResourceTypes();
+  registerRawGraphicsResourceTypes();
 }
 
 // A buffer the resource layer may own, holding text.

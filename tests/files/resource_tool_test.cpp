@@ -1,6 +1,7 @@
 // tavtool's resource commands on the sample data folder: they run the built tool, which the
 // sample data build needs anyway, so it is built before this test program.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
@@ -65,4 +66,17 @@ TEST(ResourceToolTest, StringPrintsTheTextOrNull) {
   ToolRun missing = tavtool("string " + kData + " NO_SUCH_KEY");
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.out, "NULL\n");
+}
+
+// tavtool texcache writes the decoded-texture cache files of the sample pictures, once.
+TEST(ResourceToolTest, TexcacheWritesOneCacheFilePerPicture) {
+  char folder[] = "/tmp/tavtool-texcache-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ToolRun first = tavtool("texcache " + kData + " " + folder + " Common/Samples");
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_EQ(first.out.rfind("5 cache files written", 0), 0u) << first.out;
+  ToolRun second = tavtool("texcache " + kData + " " + folder);
+  EXPECT_EQ(second.out.rfind("0 cache files written", 0), 0u) << second.out;
+  EXPECT_EQ(tavtool("texcache " + kData).exitCode, 2);
+  std::system((std::string("rm -rf ") + folder).c_str());
 }

@@ -59,6 +59,8 @@ void GLFixture::SetUp() {
   glViewport(0, 0, kWidth, kHeight);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glDisable(GL_ALPHA_TEST);  // a 2D layer leaves it on
   glDisable(GL_TEXTURE_2D);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

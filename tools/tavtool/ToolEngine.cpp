@@ -1,12 +1,13 @@
 #include "tools/tavtool/ToolEngine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/files/EFS.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
-#include "engine/files/StandInGraphicsResources.h"
+#include "engine/files/RawGraphicsResources.h"
 #include "engine/files/XmlResource.h"
 #include "platform/Output.h"
 
@@ -28,9 +29,10 @@ bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool
 
 void tavtoolOpenData(const char* folder, bool verbose) {
   platformSetOutputMuted(!verbose);
+  if (verbose) platformSetDebugOutputEcho(true);  // the engine's located log lines too
   initResourceModule();
   initPlatformModule();
-  registerStandInGraphicsResourceTypes();
+  registerRawGraphicsResourceTypes();
   XmlResource::setRootElementName(TavWString("TAV"));
   XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
   std::string path(folder);
@@ -39,4 +41,17 @@ void tavtoolOpenData(const char* folder, bool verbose) {
   manager->setDataPath(TavWString(path.c_str()));
   mountArchive(TavWString((path + "default.efs").c_str()));
   manager->setLanguagePath(TavWString("US/"));
+}
+
+TavResource* tavtoolLoadResource(const char* command, const char* folder, const char* resID) {
+  const char* slash = std::strpbrk(resID, "/\\");
+  if (!slash || slash == resID) {
+    std::fprintf(stderr, "tavtool %s: %s names no package (expected PACKAGE/FILE)\n", command, resID);
+    return nullptr;
+  }
+  ResourceManager* manager = ResourceManager::getInstance();
+  manager->loadPackage(TavWString(std::string(resID, static_cast<size_t>(slash - resID)).c_str()), false, false);
+  TavResource* resource = manager->getResource(TavWString(resID));
+  if (!resource) std::fprintf(stderr, "tavtool %s: %s is not a resource of %s\n", command, resID, folder);
+  return resource;
 }

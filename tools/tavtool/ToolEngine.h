@@ -6,7 +6,13 @@
 // the subcommand's name. Returns false when the count is not two.
 bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool& verbose);
 
-// Sets the engine up on a data folder as the game does: the resource modules and the stand-in
-// graphics types registered, the data path set, "default.efs" mounted, the language folder
+// Sets the engine up on a data folder as the game does: the resource modules and the graphics
+// types registered as bytes (RawGraphicsResources.h), the data path set, "default.efs" mounted, the language folder
 // "US/" and the engine's XML root tags. Engine log lines go to stderr only with verbose.
 void tavtoolOpenData(const char* folder, bool verbose);
+
+class TavResource;
+// Loads the package named by the ResID's first folder ("PACKAGE/FILE") and looks the ResID up
+// with the game's fallbacks. Null, with a line on stderr naming the command, when the ResID
+// names no package or no resource.
+TavResource* tavtoolLoadResource(const char* command, const char* folder, const char* resID);

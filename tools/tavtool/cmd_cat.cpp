@@ -19,17 +19,11 @@ static int runCat(int argc, char** argv) {
   if (!tavtoolParseDataArgs(argc, argv, positional, verbose)) return tavtoolUsage(argv[0]);
 
   tavtoolOpenData(positional[0], verbose);
-  const char* resID = positional[1];
-  const char* slash = std::strpbrk(resID, "/\\");
-  if (!slash || slash == resID) {
-    std::fprintf(stderr, "tavtool cat: %s names no package (expected PACKAGE/FILE)\n", resID);
-    return 1;
-  }
-  ResourceManager::getInstance()->loadPackage(TavWString(std::string(resID, static_cast<size_t>(slash - resID)).c_str()), false, false);
-
-  DataResource* resource = dynamic_cast<DataResource*>(ResourceManager::getInstance()->getResource(TavWString(resID)));
+  TavResource* loaded = tavtoolLoadResource("cat", positional[0], positional[1]);
+  if (!loaded) return 1;
+  DataResource* resource = dynamic_cast<DataResource*>(loaded);
   if (!resource) {
-    std::fprintf(stderr, "tavtool cat: %s is not a resource of %s\n", resID, positional[0]);
+    std::fprintf(stderr, "tavtool cat: %s holds no bytes\n", positional[1]);
     return 1;
   }
   size_t size = resource->getDataSize();

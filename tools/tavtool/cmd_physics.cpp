@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/physics/PhysicsActor.h"
@@ -73,14 +72,9 @@ static int runPhysics(int argc, char** argv) {
 
   tavtoolOpenData(positional[0], verbose);
   const char* resID = positional[1];
-  const char* slash = std::strpbrk(resID, "/\\");
-  if (!slash || slash == resID) {
-    std::fprintf(stderr, "tavtool physics: %s names no package (expected PACKAGE/FILE)\n", resID);
-    return 1;
-  }
-  ResourceManager::getInstance()->loadPackage(
-      TavWString(std::string(resID, static_cast<size_t>(slash - resID)).c_str()), false, false);
-  XmlResource* xml = dynamic_cast<XmlResource*>(ResourceManager::getInstance()->getResource(TavWString(resID)));
+  TavResource* resource = tavtoolLoadResource("physics", positional[0], resID);
+  if (!resource) return 1;
+  XmlResource* xml = dynamic_cast<XmlResource*>(resource);
   if (!xml || !xml->getDocument()) {
     std::fprintf(stderr, "tavtool physics: %s is not an XML resource of %s\n", resID, positional[0]);
     return 1;

@@ -194,7 +194,9 @@ void TavMatrix3D::setLookAt(const TavVector3D& eye, const TavVector3D& centre,
                             const TavVector3D& up) {
   TavVector3D f = (centre - eye).normalised();
   TavVector3D u0 = up.normalised();
-  TavVector3D s = f.cross(u0);
+  // The side vector is normalised: with an up vector not at right angles to the view direction
+  // the cross product is shorter than 1, and the view would squeeze x.
+  TavVector3D s = f.cross(u0).normalised();
   TavVector3D u = s.cross(f);
   m[0] = s.x;
   m[4] = s.y;

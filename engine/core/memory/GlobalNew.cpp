@@ -29,7 +29,7 @@ int32_t alignmentOf(std::align_val_t alignment) {
 // Only reached when a failed allocation's assertion returned (record-and-continue): operator new
 // must not hand back null, so the program stops here.
 [[noreturn]] void allocationFailed() {
-  platformDebugOutput("operator new: allocation failed; ending the process\n");
+  platformErrorOutput("operator new: allocation failed; ending the process\n");
   std::abort();
 }
 

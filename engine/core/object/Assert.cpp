@@ -27,7 +27,7 @@ thread_local int t_safeHaltDepth = 0;    // trivially initialised: no allocation
   char text[512];
   std::snprintf(text, sizeof text, "Assertion halt: %s (%s:%d); ending the process\n", message ? message : "",
                 file ? file : "", line);
-  platformDebugOutput(text);
+  platformErrorOutput(text);
   if (!mainThread && g_mainHalting.load(std::memory_order_acquire)) {
     for (;;) platformSleepMs(1000);  // the main thread ends the process when its window closes
   }
@@ -117,7 +117,7 @@ bool assertHandler(bool condition, const char* message, const char* file, int32_
     case AssertMode::Abort: {
       char text[512];
       std::snprintf(text, sizeof text, "assertion: %s (%s:%d)\n", message ? message : "", file ? file : "", line);
-      platformDebugOutput(text);
+      platformErrorOutput(text);
       std::abort();
     }
     case AssertMode::Halt:

@@ -54,6 +54,18 @@ void GxTexture::reupload() {
   upload();
 }
 
+uint32_t* GxTexture::takePixels() {
+  uint32_t* pixels = m_pPixels;
+  m_pPixels = nullptr;
+  return pixels;
+}
+
+void GxTexture::adoptPixels(uint32_t* pixels) {
+  if (pixels == m_pPixels) return;
+  delete[] m_pPixels;
+  m_pPixels = pixels;
+}
+
 size_t GxTexture::getMaskSize() const {
   if (!m_pMask) return 0;
   return m_bMaskIsBits ? (pixelCount() + 7) / 8 : pixelCount();

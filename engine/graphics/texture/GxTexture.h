@@ -47,6 +47,12 @@ public:
   // case, so the texture can no longer be re-uploaded. Nothing without pixels.
   void makeMask(bool keep, bool asBits, uint8_t threshold);
 
+  // Hands the kept pixels to the caller (who frees them with delete[]) and forgets them.
+  uint32_t* takePixels();
+  // Keeps pixels (padded width x padded height, allocated with new[]) in place of any kept
+  // before: a hit-mask image gets its pixels back to be uploaded again.
+  void adoptPixels(uint32_t* pixels);
+
   // The smallest power of two not below size (1 for 0 and 1).
   static uint32_t paddedSize(uint32_t size);
 

@@ -168,6 +168,11 @@ TEST(Math3D, LookAt) {
   expectVec(side.transformPoint(TavVector3D(3, 2, 3)), 0, 0, -2);
   expectVec(side.transformPoint(TavVector3D(1, 3, 3)), 0, 1, 0);
   expectVec(side.transformPoint(TavVector3D(1, 2, 4)), 1, 0, 0);
+  // An up vector at a slant to the view direction still gives an orthonormal view: lengths stay.
+  TavMatrix3D slant;
+  slant.setLookAt(TavVector3D(0, 0, 0), TavVector3D(0, 0, -1), TavVector3D(0, 1, 1));
+  expectVec(slant.transformPoint(TavVector3D(1, 0, 0)), 1, 0, 0);
+  expectVec(slant.transformPoint(TavVector3D(0, 1, 0)), 0, 1, 0);
 }
 
 TEST(Math3D, ElementWiseForms) {

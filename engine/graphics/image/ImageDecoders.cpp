@@ -1,0 +1,354 @@
+#include "engine/graphics/image/ImageDecoders.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
+#include "engine/files/IOFile.h"
+#include "engine/graphics/image/TgaImage.h"
+#include "engine/graphics/texture/GxTexture.h"
+
+namespace {
+
+// ---- OpenJPEG over a memory buffer ----
+
+struct MemoryStream {
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+};
+
+OPJ_SIZE_T readStream(void* buffer, OPJ_SIZE_T bytes, void* user) {
+  MemoryStream* stream = static_cast<MemoryStream*>(user);
+  const size_t left = stream->size - stream->position;
+  if (left == 0) return static_cast<OPJ_SIZE_T>(-1);
+  const size_t n = std::min<size_t>(bytes, left);
+  std::memcpy(buffer, stream->data + stream->position, n);
+  stream->position += n;
+  return n;
+}
+
+OPJ_OFF_T skipStream(OPJ_OFF_T bytes, void* user) {
+  MemoryStream* stream = static_cast<MemoryStream*>(user);
+  if (bytes < 0) {
+    const size_t back = std::min<size_t>(static_cast<size_t>(-bytes), stream->position);
+    stream->position -= back;
+    return -static_cast<OPJ_OFF_T>(back);
+  }
+  const size_t forward = std::min<size_t>(static_cast<size_t>(bytes), stream->size - stream->position);
+  stream->position += forward;
+  return static_cast<OPJ_OFF_T>(forward);
+}
+
+OPJ_BOOL seekStream(OPJ_OFF_T position, void* user) {
+  MemoryStream* stream = static_cast<MemoryStream*>(user);
+  if (position < 0 || static_cast<uint64_t>(position) > stream->size) return OPJ_FALSE;
+  stream->position = static_cast<size_t>(position);
+  return OPJ_TRUE;
+}
+
+void quietMessage(const char*, void*) {}
+
+// A JP2 file begins with its signature box; a raw codestream with the SOC and SIZ markers.
+const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+const uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+
+// One component sampled at a picture position, as an unsigned value of its precision.
+struct ComponentSampler {
+  const opj_image_comp_t* comp;
+  uint32_t imageX0, imageY0;
+  int32_t offset;    // added to signed samples
+  int32_t maxValue;  // (1 << precision) - 1
+
+  explicit ComponentSampler(const opj_image_comp_t* c, uint32_t x0, uint32_t y0)
+      : comp(c), imageX0(x0), imageY0(y0), offset(0), maxValue(0) {
+    const uint32_t precision = std::min<uint32_t>(std::max<uint32_t>(c->prec, 1), 31);
+    maxValue = static_cast<int32_t>((1u << precision) - 1u);
+    offset = c->sgnd ? static_cast<int32_t>(1u << (precision - 1)) : 0;
+  }
+  int32_t at(uint32_t x, uint32_t y) const {
+    // Component coordinates of the picture position (components may be subsampled).
+    const uint32_t dx = comp->dx ? comp->dx : 1, dy = comp->dy ? comp->dy : 1;
+    uint32_t cx = (imageX0 + x) / dx, cy = (imageY0 + y) / dy;
+    cx = cx > comp->x0 ? cx - comp->x0 : 0;
+    cy = cy > comp->y0 ? cy - comp->y0 : 0;
+    if (cx >= comp->w) cx = comp->w - 1;
+    if (cy >= comp->h) cy = comp->h - 1;
+    const int32_t v = comp->data[static_cast<size_t>(cy) * comp->w + cx] + offset;
+    return v < 0 ? 0 : (v > maxValue ? maxValue : v);
+  }
+  int32_t precision() const { return std::min<int32_t>(std::max<int32_t>(comp->prec, 1), 31); }
+};
+
+// A value of the given precision brought to 8 bits: longer ones shifted right, shorter ones
+// scaled so that their largest value becomes 255.
+uint8_t toByte(int32_t value, int32_t precision) {
+  if (precision == 8) return static_cast<uint8_t>(value);
+  if (precision > 8) return static_cast<uint8_t>(value >> (precision - 8));
+  const int32_t maxValue = (1 << precision) - 1;
+  return static_cast<uint8_t>((value * 255 + maxValue / 2) / maxValue);
+}
+
+bool usableComponent(const opj_image_comp_t& comp) { return comp.data && comp.w > 0 && comp.h > 0; }
+
+GxTexture* imageToTexture(const opj_image_t* image) {
+  if (image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps == 0) return nullptr;
+  const uint32_t width = image->x1 - image->x0, height = image->y1 - image->y0;
+  if (width > kMaxDecodedImageSide || height > kMaxDecodedImageSide) return nullptr;
+  for (uint32_t i = 0; i < image->numcomps; ++i) {
+    if (!usableComponent(image->comps[i])) return nullptr;
+  }
+
+  // Which components carry colour and alpha.
+  int32_t alphaIndex = -1;
+  for (uint32_t i = 0; i < image->numcomps; ++i) {
+    if (image->comps[i].alpha) alphaIndex = static_cast<int32_t>(i);
+  }
+  uint32_t colourCount = 0;
+  uint32_t colour[3] = {0, 0, 0};
+  for (uint32_t i = 0; i < image->numcomps && colourCount < 3; ++i) {
+    if (static_cast<int32_t>(i) != alphaIndex) colour[colourCount++] = i;
+  }
+  bool grey = image->color_space == OPJ_CLRSPC_GRAY || colourCount < 3;
+  if (alphaIndex < 0 && !grey && image->numcomps >= 4) alphaIndex = 3;
+  if (alphaIndex < 0 && grey && image->numcomps == 2) alphaIndex = 1;
+  bool ycc = !grey && image->color_space == OPJ_CLRSPC_SYCC;
+  // A codestream without a colour space whose chroma is subsampled is YCbCr.
+  if (!grey && (image->color_space == OPJ_CLRSPC_UNKNOWN || image->color_space == OPJ_CLRSPC_UNSPECIFIED)) {
+    const opj_image_comp_t& y = image->comps[colour[0]];
+    const opj_image_comp_t& cb = image->comps[colour[1]];
+    ycc = cb.dx > y.dx || cb.dy > y.dy;
+  }
+  if (!grey && !ycc && image->color_space != OPJ_CLRSPC_SRGB && image->color_space != OPJ_CLRSPC_UNKNOWN &&
+      image->color_space != OPJ_CLRSPC_UNSPECIFIED) {
+    return nullptr;  // CMYK, e-YCC
+  }
+
+  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, true);
+  if (!texture) return nullptr;
+  uint32_t* pixels = texture->getPixels();
+  if (!pixels) {
+    delete texture;
+    return nullptr;
+  }
+  const ComponentSampler c0(&image->comps[colour[0]], image->x0, image->y0);
+  const ComponentSampler c1(&image->comps[grey ? colour[0] : colour[1]], image->x0, image->y0);
+  const ComponentSampler c2(&image->comps[grey ? colour[0] : colour[2]], image->x0, image->y0);
+  const ComponentSampler alpha(&image->comps[alphaIndex < 0 ? 0 : alphaIndex], image->x0, image->y0);
+  const size_t stride = texture->getPaddedWidth();
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = reinterpret_cast<uint8_t*>(pixels + y * stride);
+    for (uint32_t x = 0; x < width; ++x) {
+      int32_t r = c0.at(x, y), g = c1.at(x, y), b = c2.at(x, y);
+      if (ycc) {
+        // sYCC to RGB (ITU-R BT.601 full range) at the luma's precision.
+        const int32_t half = 1 << (c0.precision() - 1);
+        const int32_t luma = r, cb = g - half, cr = b - half;
+        r = luma + static_cast<int32_t>(1.402f * cr);
+        g = luma - static_cast<int32_t>(0.344136f * cb + 0.714136f * cr);
+        b = luma + static_cast<int32_t>(1.772f * cb);
+        r = std::clamp(r, 0, c0.maxValue);
+        g = std::clamp(g, 0, c0.maxValue);
+        b = std::clamp(b, 0, c0.maxValue);
+      }
+      uint8_t* p = row + x * 4;
+      p[0] = toByte(r, c0.precision());
+      p[1] = toByte(g, ycc ? c0.precision() : c1.precision());
+      p[2] = toByte(b, ycc ? c0.precision() : c2.precision());
+      p[3] = alphaIndex < 0 ? 255 : toByte(alpha.at(x, y), alpha.precision());
+    }
+  }
+  return texture;
+}
+
+}  // namespace
+
+GxTexture* decodeWithOpenJPEG(const void* data, size_t size) {
+  if (!data) return nullptr;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  OPJ_CODEC_FORMAT format;
+  if (size >= sizeof kJp2Signature && std::memcmp(bytes, kJp2Signature, sizeof kJp2Signature) == 0) {
+    format = OPJ_CODEC_JP2;
+  } else if (size >= sizeof kCodestreamSignature &&
+             std::memcmp(bytes, kCodestreamSignature, sizeof kCodestreamSignature) == 0) {
+    format = OPJ_CODEC_J2K;
+  } else {
+    return nullptr;
+  }
+
+  MemoryStream source{bytes, size, 0};
+  opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+  if (!stream) return nullptr;
+  opj_stream_set_user_data(stream, &source, nullptr);
+  opj_stream_set_user_data_length(stream, size);
+  opj_stream_set_read_function(stream, &readStream);
+  opj_stream_set_skip_function(stream, &skipStream);
+  opj_stream_set_seek_function(stream, &seekStream);
+
+  opj_codec_t* codec = opj_create_decompress(format);
+  GxTexture* texture = nullptr;
+  opj_image_t* image = nullptr;
+  if (codec) {
+    opj_set_info_handler(codec, &quietMessage, nullptr);
+    opj_set_warning_handler(codec, &quietMessage, nullptr);
+    opj_set_error_handler(codec, &quietMessage, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) && image &&
+        image->x1 > image->x0 && image->y1 > image->y0 && image->x1 - image->x0 <= kMaxDecodedImageSide &&
+        image->y1 - image->y0 <= kMaxDecodedImageSide && opj_decode(codec, stream, image) &&
+        opj_end_decompress(codec, stream)) {
+      texture = imageToTexture(image);
+    }
+  }
+  if (image) opj_image_destroy(image);
+  if (codec) opj_destroy_codec(codec);
+  opj_stream_destroy(stream);
+  return texture;
+}
+
+namespace {
+
+// The surface layouts SDL_image gives most pictures (PNG and JPEG), copied straight: bytes red,
+// green, blue (24 bits) or red, green, blue, alpha (32 bits), no colour key.
+enum class DirectLayout { kNone, kRgb, kRgba };
+
+// The byte of a pixel in memory that a channel mask selects, or -1 when it is not one whole byte.
+int maskByte(Uint32 mask) {
+  uint8_t bytes[4];
+  std::memcpy(bytes, &mask, sizeof bytes);
+  int found = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (bytes[i] == 0xFF && found < 0) {
+      found = i;
+    } else if (bytes[i] != 0) {
+      return -1;
+    }
+  }
+  return found;
+}
+
+DirectLayout directLayout(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  if (!f || f->palette || (surface->flags & SDL_SRCCOLORKEY)) return DirectLayout::kNone;
+  if (maskByte(f->Rmask) != 0 || maskByte(f->Gmask) != 1 || maskByte(f->Bmask) != 2) return DirectLayout::kNone;
+  if (f->BytesPerPixel == 3 && f->Amask == 0 && !(surface->flags & SDL_SRCALPHA)) return DirectLayout::kRgb;
+  if (f->BytesPerPixel == 4 && maskByte(f->Amask) == 3) return DirectLayout::kRgba;
+  return DirectLayout::kNone;
+}
+
+GxTexture* copySurface(SDL_Surface* surface, DirectLayout layout) {
+  const uint32_t width = static_cast<uint32_t>(surface->w), height = static_cast<uint32_t>(surface->h);
+  if (width == 0 || height == 0 || SDL_LockSurface(surface) != 0) return nullptr;
+  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, true);
+  if (texture && texture->getPixels()) {
+    uint8_t* pixels = reinterpret_cast<uint8_t*>(texture->getPixels());
+    const size_t stride = static_cast<size_t>(texture->getPaddedWidth()) * 4;
+    const uint8_t* source = static_cast<const uint8_t*>(surface->pixels);
+    for (uint32_t y = 0; y < height; ++y) {
+      const uint8_t* in = source + static_cast<size_t>(y) * surface->pitch;
+      uint8_t* out = pixels + y * stride;
+      if (layout == DirectLayout::kRgba) {
+        std::memcpy(out, in, static_cast<size_t>(width) * 4);
+      } else {
+        for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+          out[0] = in[0];
+          out[1] = in[1];
+          out[2] = in[2];
+          out[3] = 255;
+        }
+      }
+    }
+  } else {
+    delete texture;
+    texture = nullptr;
+  }
+  SDL_UnlockSurface(surface);
+  return texture;
+}
+
+}  // namespace
+
+GxTexture* surfaceToTexture(SDL_Surface* surface) {
+  if (!surface) return nullptr;
+  const DirectLayout layout = directLayout(surface);
+  if (layout != DirectLayout::kNone) {
+    GxTexture* texture = copySurface(surface, layout);
+    SDL_FreeSurface(surface);
+    return texture;
+  }
+  // Any other layout through SDL's conversion into RGBA bytes: on a little-endian machine red
+  // is the lowest byte of the word.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+  const Uint32 rMask = 0x000000FF, gMask = 0x0000FF00, bMask = 0x00FF0000, aMask = 0xFF000000;
+#else
+  const Uint32 rMask = 0xFF000000, gMask = 0x00FF0000, bMask = 0x0000FF00, aMask = 0x000000FF;
+#endif
+  SDL_Surface* model = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, rMask, gMask, bMask, aMask);
+  SDL_Surface* converted = model ? SDL_ConvertSurface(surface, model->format, SDL_SWSURFACE) : nullptr;
+  if (model) SDL_FreeSurface(model);
+  SDL_FreeSurface(surface);
+  if (!converted) return nullptr;
+  GxTexture* texture = copySurface(converted, DirectLayout::kRgba);
+  SDL_FreeSurface(converted);
+  return texture;
+}
+
+GxTexture* decodeImageFromMemory(const void* data, size_t size) {
+  if (!data || size == 0) return nullptr;
+  if (size <= static_cast<size_t>(INT_MAX)) {
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (stream) {
+      if (SDL_Surface* surface = IMG_Load_RW(stream, 1)) return surfaceToTexture(surface);
+    }
+  }
+  return decodeWithOpenJPEG(data, size);
+}
+
+GxTexture* decodeImageFromFile(const TavWString& path) {
+  size_t size = 0;
+  void* data = readWholeFile(path, size);
+  if (!data) return nullptr;
+  GxTexture* texture = decodeImageFromMemory(data, size);
+  memoryFree(data);
+  return texture;
+}
+
+GxTexture* decodeTga(const void* data, size_t size) {
+  TgaImage tga;
+  const int32_t result = tga.parse(data, size);
+  if (result != TgaImage::kOk) {
+    TAV_LOG_AT("ERROR: TGA image refused (code %d)", result);
+    return nullptr;
+  }
+  logMessage("(%u x %u x %d)\n", tga.getWidth(), tga.getHeight(), tga.getBitsPerPixel());
+  GxTexture* texture = new (std::nothrow) GxTexture(tga.getWidth(), tga.getHeight(), false, true);
+  if (!texture || !texture->getPixels()) {
+    delete texture;
+    return nullptr;
+  }
+  uint32_t* pixels = texture->getPixels();
+  const size_t stride = texture->getPaddedWidth();
+  const uint8_t* source = tga.getPixels();
+  const size_t rowBytes = static_cast<size_t>(tga.getWidth()) * 4;
+  for (uint32_t y = 0; y < tga.getHeight(); ++y) std::memcpy(pixels + y * stride, source + y * rowBytes, rowBytes);
+  return texture;
+}
+
+GxTexture* loadTgaTexture(const void* data, size_t size) {
+  GxTexture* texture = decodeTga(data, size);
+  if (texture) texture->upload();
+  return texture;
+}
+
+GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension) {
+  if (extension == "tga") return decodeTga(data, size);
+  return decodeImageFromMemory(data, size);
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/text/TavWString.h"
+
+class GxTexture;
+struct SDL_Surface;
+
+// The image decoders. Every result is a GxTexture keeping its pixels: 32-bit RGBA (bytes red,
+// green, blue, alpha), rows top first, each row padded-width pixels long, the padding
+// transparent black. None of them uploads, except loadTgaTexture.
+//
+// decodeImageFromMemory tries SDL_image first (PNG, JPEG, BMP, GIF and the other formats it
+// knows by their contents), then OpenJPEG (JPEG-2000: JP2 files and raw codestreams). Neither
+// needs any initialising. TGA files, which carry no signature, go to loadTgaTexture by their
+// extension.
+
+// The whole file in memory; null when no decoder reads it.
+GxTexture* decodeImageFromMemory(const void* data, size_t size);
+// The same from a file (read whole: archives first, then native files).
+GxTexture* decodeImageFromFile(const TavWString& path);
+// A mipmapped texture of the surface's size holding its pixels converted to RGBA. Frees the
+// surface it is given (also on failure); null when the conversion or an allocation fails.
+GxTexture* surfaceToTexture(SDL_Surface* surface);
+// JPEG-2000 in memory (a JP2 file or a raw codestream, told apart by their signatures): RGB,
+// grey and sYCC pictures, with an alpha component when there is one, components of any precision
+// and subsampling. A mipmapped texture, or null (not JPEG-2000, a broken stream, a colour space
+// that is not one of those, or a picture wider or higher than kMaxDecodedImageSide).
+GxTexture* decodeWithOpenJPEG(const void* data, size_t size);
+// A TGA file in memory (TgaImage) as a texture, not mipmapped, not uploaded. Null when the file
+// is refused; one log line gives the reason code.
+GxTexture* decodeTga(const void* data, size_t size);
+// decodeTga, then the upload.
+GxTexture* loadTgaTexture(const void* data, size_t size);
+// The decoder a file's lower-case extension chooses: "tga" decodeTga, any other
+// decodeImageFromMemory. Not uploaded.
+GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension);
+
+// The largest picture side the JPEG-2000 path decodes: its decoder sizes its buffers from the
+// header before reading any pixel, and no texture is larger.
+constexpr uint32_t kMaxDecodedImageSide = 16384;

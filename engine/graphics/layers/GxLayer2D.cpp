@@ -1,0 +1,174 @@
+#include "engine/graphics/layers/GxLayer2D.h"
+
+#include <GL/glew.h>
+
+#include "engine/core/object/Assert.h"
+#include "engine/graphics/actors/GxActor2D.h"
+#include "engine/graphics/camera/GxCamera3DData.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/texture/GxRenderedTexture.h"
+
+namespace {
+void alphaTest(bool on) {
+  if (on) {
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+  }
+}
+
+void blendSeparate(GLenum colourSource, GLenum colourDestination, GLenum alphaSource, GLenum alphaDestination) {
+  if (glBlendFuncSeparate) {
+    glBlendFuncSeparate(colourSource, colourDestination, alphaSource, alphaDestination);
+  } else if (glBlendFuncSeparateEXT) {
+    glBlendFuncSeparateEXT(colourSource, colourDestination, alphaSource, alphaDestination);
+  } else {
+    glBlendFunc(colourSource, colourDestination);
+  }
+}
+}  // namespace
+
+GxLayer2D::GxLayer2D() : m_pCamera(new GxCamera3DData()) {
+  setScreenCount(1);
+  clearLayer();
+}
+
+GxLayer2D::~GxLayer2D() {
+  clearLayer();
+  delete m_pCamera;
+}
+
+void GxLayer2D::clearLayer() {
+  for (ActorList::Node* n = m_actors.begin(); n != m_actors.end(); n = m_actors.next(n)) n->value->setLayer(nullptr);
+  m_actors.clear();
+  const float width = GraphicsManager::getVirtualWidth();
+  const float height = GraphicsManager::getVirtualHeight();
+  GxCamera3D camera = getCamera();
+  camera.setOrthographic(0.0f, 0.0f, width, height, -1000.0f, 1000.0f);
+  camera.setViewport(0.0f, 0.0f, width, height);
+}
+
+void GxLayer2D::reset() {
+  clearLayer();
+  GxLayer::reset();
+}
+
+bool GxLayer2D::addActor(GxActor2D* actor) {
+  if (!actor) return false;
+  if (m_actors.find(actor) != m_actors.end()) return true;
+  m_actors.pushBack(actor);
+  if (actor->getLayer() && actor->getLayer() != this)
+    TAV_ASSERT_MSG(false, "The GxActor2D already belongs to another GxLayer2D");
+  actor->setLayer(this);
+  return true;
+}
+
+bool GxLayer2D::removeActor(GxActor2D* actor) {
+  if (!m_actors.remove(actor)) return false;
+  actor->setLayer(nullptr);
+  return true;
+}
+
+void GxLayer2D::insertActorBefore(GxActor2D* actor, GxActor2D* reference) {
+  if (!actor) return;
+  removeActor(actor);
+  ActorList::Node* at = reference ? m_actors.find(reference) : m_actors.end();
+  m_actors.insertBefore(actor, at);  // before the end sentinel: last
+  actor->setLayer(this);
+}
+
+bool GxLayer2D::placeActorBefore(GxActor2D* actor, GxActor2D* reference) {
+  insertActorBefore(actor, reference);
+  return actor && m_actors.find(actor) != m_actors.end();
+}
+
+void GxLayer2D::insertActorAfter(GxActor2D* actor, GxActor2D* reference) {
+  if (!actor) return;
+  removeActor(actor);
+  ActorList::Node* at = reference ? m_actors.find(reference) : m_actors.end();
+  m_actors.insert(actor, at);  // after the end sentinel: first
+  actor->setLayer(this);
+}
+
+void GxLayer2D::deleteAllActors() {
+  for (ActorList::Node* n = m_actors.begin(); n != m_actors.end(); n = m_actors.next(n)) n->value->setLayer(nullptr);
+  for (ActorList::Node* n = m_actors.begin(); n != m_actors.end(); n = m_actors.next(n)) delete n->value;
+  m_actors.clear();
+}
+
+void GxLayer2D::update(float dt) {
+  // The next node is taken first: an actor's update may take itself out of the list.
+  for (ActorList::Node* n = m_actors.begin(); n != m_actors.end();) {
+    ActorList::Node* next = m_actors.next(n);
+    if (!n->value->isFrozen()) n->value->update(dt);
+    n = next;
+  }
+}
+
+void GxLayer2D::applyBlendMode(uint8_t mode, bool renderTarget) {
+  switch (mode) {
+    case kBlendNormal:
+      alphaTest(true);
+      if (renderTarget) {
+        blendSeparate(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA, GL_ONE, GL_ONE);
+      } else {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      break;
+    case kBlendAdditive:
+      alphaTest(true);
+      blendSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+      break;
+    case kBlendMultiply:
+      alphaTest(false);
+      glBlendFunc(GL_DST_COLOR, GL_ZERO);
+      break;
+    case kBlendAddModulate:
+      alphaTest(false);
+      blendSeparate(GL_ONE, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR);
+      break;
+    case kBlendModulateMasked:
+      alphaTest(true);
+      glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    default:  // kBlendKeep and unknown modes: the state as it is
+      break;
+  }
+}
+
+void GxLayer2D::render() {
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  m_pCamera->apply(this);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+
+  const bool renderTarget = getRenderTarget(0) != nullptr;
+  ActorList::Node* n = renderTarget ? m_actors.last() : m_actors.begin();
+  while (n != m_actors.end()) {
+    // The neighbour is taken first: an actor's render may take itself out of the list.
+    ActorList::Node* following = renderTarget ? m_actors.prev(n) : m_actors.next(n);
+    GxActor2D* actor = n->value;
+    if (actor->isVisible()) {
+      glPushMatrix();
+      applyBlendMode(actor->getBlendMode(), renderTarget);
+      actor->render();
+      glPopMatrix();
+    }
+    n = following;
+  }
+}
+
+void GxLayer2D::beginRenderTarget(GraphicsManager* graphics) {
+  (void)graphics;
+  const GxRenderedTexture* target = getRenderTarget(0);
+  if (!target) return;
+  const float width = static_cast<float>(target->getWidth());
+  const float height = static_cast<float>(target->getHeight());
+  GxCamera3D camera = getCamera();
+  camera.setOrthographic(0.0f, 0.0f, width, height, -1000.0f, 1000.0f);
+  camera.setViewport(0.0f, 0.0f, width, height);
+}

@@ -1,0 +1,208 @@
+// The decoders: PNG and JPEG through SDL_image, JPEG-2000 through OpenJPEG, TGA through the own
+// reader, each from small files made by the reference encoders, compared pixel by pixel with the
+// source (JPEG: with libjpeg's own decode), padding transparent black.
+#include "engine/graphics/image/ImageDecoders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/graphics/GraphicsFixture.h"
+#include "tests/graphics/image/TestPictures.h"
+#include "tests/support/LogCapture.h"
+#include "tools/images/ImageWriters.h"
+
+namespace {
+
+using imagewriters::Bytes;
+using testpictures::compare;
+using ImageDecodersTest = GraphicsFixture;
+
+TEST_F(ImageDecodersTest, PngWithAndWithoutAlphaGivesTheSourcePixels) {
+  for (bool alpha : {true, false}) {
+    SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+    const uint32_t width = 21, height = 10;
+    const std::vector<uint8_t> source = testpictures::pattern(width, height, alpha);
+    const Bytes png = imagewriters::encodePng(width, height, source.data(), alpha);
+    GxTexture* texture = decodeImageFromMemory(png.data(), png.size());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), width);
+    EXPECT_EQ(texture->getHeight(), height);
+    EXPECT_EQ(texture->getPaddedWidth(), 32u);
+    EXPECT_EQ(texture->getPaddedHeight(), 16u);
+    EXPECT_TRUE(texture->isMipmapped());
+    const auto result = compare(texture, source.data(), width, height);
+    EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+    EXPECT_TRUE(result.paddingClear);
+    delete texture;
+  }
+}
+
+// A Windows bitmap: 24-bit (stored blue, green, red) or 8-bit with a palette, rows bottom first.
+Bytes bitmap(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba, bool paletted) {
+  const uint32_t bytesPerPixel = paletted ? 1 : 3;
+  const uint32_t rowBytes = (width * bytesPerPixel + 3) / 4 * 4;
+  const uint32_t paletteBytes = paletted ? 256 * 4 : 0;
+  const uint32_t offset = 14 + 40 + paletteBytes;
+  Bytes out(offset + rowBytes * height, 0);
+  auto put32 = [&out](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out[at + k] = uint8_t(v >> (8 * k));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, uint32_t(out.size()));
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  out[26] = 1;
+  out[28] = uint8_t(bytesPerPixel * 8);
+  if (paletted) {
+    put32(46, 256);
+    for (uint32_t i = 0; i < 256; ++i) out[54 + i * 4] = out[54 + i * 4 + 1] = out[54 + i * 4 + 2] = uint8_t(i);
+  }
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
+      uint8_t* q = &out[offset + y * rowBytes + x * bytesPerPixel];
+      if (paletted) {
+        q[0] = p[0];
+      } else {
+        q[0] = p[2];
+        q[1] = p[1];
+        q[2] = p[0];
+      }
+    }
+  return out;
+}
+
+TEST_F(ImageDecodersTest, BitmapsInOtherLayoutsAreConvertedToRgba) {
+  const uint32_t width = 7, height = 5;
+  const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
+  for (bool paletted : {false, true}) {
+    SCOPED_TRACE(paletted ? "8-bit paletted" : "24-bit");
+    const Bytes bmp = bitmap(width, height, source, paletted);
+    GxTexture* texture = decodeImageFromMemory(bmp.data(), bmp.size());
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> want = source;
+    if (paletted) {
+      for (size_t i = 0; i < want.size(); i += 4) want[i + 1] = want[i + 2] = want[i];
+    }
+    const auto result = compare(texture, want.data(), width, height);
+    EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+    EXPECT_TRUE(result.paddingClear);
+    delete texture;
+  }
+}
+
+TEST_F(ImageDecodersTest, JpegGivesLibjpegsOwnDecode) {
+  const uint32_t width = 40, height = 24;
+  const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
+  const Bytes jpeg = imagewriters::encodeJpeg(width, height, source.data(), 80);
+  uint32_t w = 0, h = 0;
+  Bytes rgb;
+  ASSERT_TRUE(imagewriters::decodeJpeg(jpeg, w, h, rgb));
+  GxTexture* texture = decodeImageFromMemory(jpeg.data(), jpeg.size());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getWidth(), width);
+  const auto result = compare(texture, rgb.data(), width, height, 0, 3);
+  EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+  EXPECT_TRUE(result.paddingClear);
+  delete texture;
+}
+
+TEST_F(ImageDecodersTest, JpegTwoThousandFilesAndCodestreamsOfEveryKindGiveTheSourcePixels) {
+  struct Case {
+    const char* what;
+    imagewriters::Jp2Options options;
+    bool smooth;  // a gradient (lossy colour conversions) instead of the sharp pattern
+    int tolerance;
+  };
+  auto options = [](bool codestream, bool alpha, bool grey, bool sycc, bool subsampled, uint32_t precision) {
+    imagewriters::Jp2Options o;
+    o.codestream = codestream;
+    o.alpha = alpha;
+    o.grey = grey;
+    o.sycc = sycc;
+    o.subsampled = subsampled;
+    o.precision = precision;
+    return o;
+  };
+  const Case cases[] = {
+      {"JP2 RGB", options(false, false, false, false, false, 8), false, 0},
+      {"JP2 RGBA", options(false, true, false, false, false, 8), false, 0},
+      {"codestream RGBA", options(true, true, false, false, false, 8), false, 0},
+      {"grey with alpha", options(false, true, true, false, false, 8), false, 0},
+      {"12-bit components", options(false, true, false, false, false, 12), false, 1},
+      {"4-bit components", options(false, false, false, false, false, 4), true, 9},
+      {"sYCC", options(false, false, false, true, false, 8), true, 3},
+      {"sYCC, chroma subsampled", options(false, false, false, true, true, 8), true, 6},
+      {"codestream, chroma subsampled", options(true, false, false, true, true, 8), true, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A smooth picture is large enough that neighbouring pixels differ by a few steps, so a
+    // chroma sample shared by four pixels stays close to each.
+    const uint32_t width = c.smooth ? 70 : 19, height = c.smooth ? 50 : 11;
+    const std::vector<uint8_t> source =
+        c.smooth ? testpictures::gradient(width, height) : testpictures::pattern(width, height, true);
+    const Bytes file = imagewriters::encodeJp2(width, height, source.data(), c.options);
+    ASSERT_FALSE(file.empty());
+    GxTexture* texture = decodeImageFromMemory(file.data(), file.size());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), width);
+    EXPECT_EQ(texture->getHeight(), height);
+    std::vector<uint8_t> want = source;
+    if (c.options.grey) {
+      for (size_t i = 0; i < want.size(); i += 4) want[i + 1] = want[i + 2] = want[i];
+    }
+    if (!c.options.alpha) {
+      for (size_t i = 0; i < want.size(); i += 4) want[i + 3] = 255;
+    }
+    const auto result = compare(texture, want.data(), width, height, c.tolerance);
+    EXPECT_LE(result.worst, c.tolerance) << result.firstMismatch;
+    EXPECT_TRUE(result.paddingClear);
+    delete texture;
+  }
+}
+
+TEST_F(ImageDecodersTest, TgaIsPaddedRgbaUploadedAtItsPaddedSize) {
+  const uint32_t width = 5, height = 3;
+  const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
+  const Bytes tga = imagewriters::encodeTga(width, height, source.data(), 2, 24, false);
+  LogCapture log;
+  GxTexture* texture = loadTgaTexture(tga.data(), tga.size());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_NE(log.stdOut().find("(5 x 3 x 24)"), std::string::npos);
+  EXPECT_FALSE(texture->isMipmapped());
+  const auto result = compare(texture, source.data(), width, height);
+  EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+  EXPECT_TRUE(result.paddingClear);
+  GLint w = 0;
+  glBindTexture(GL_TEXTURE_2D, texture->getTextureName());
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  EXPECT_EQ(w, 8);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  // Drawn 1:1, the picture's pixels reach the screen.
+  setPixelProjection();
+  glDisable(GL_BLEND);
+  drawAt(texture, 10, 10);
+  EXPECT_TRUE(near(readPixel(12, 11), Pixel{source[(1 * width + 2) * 4], source[(1 * width + 2) * 4 + 1],
+                                            source[(1 * width + 2) * 4 + 2], 255}, 2));
+  delete texture;
+}
+
+TEST_F(ImageDecodersTest, BytesNoDecoderReadsGiveNull) {
+  const std::string text = "neither a picture nor anything else";
+  EXPECT_EQ(decodeImageFromMemory(text.data(), text.size()), nullptr);
+  EXPECT_EQ(decodeImageFromMemory(nullptr, 10), nullptr);
+  // A JPEG-2000 signature over garbage.
+  Bytes broken = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A, 1, 2, 3};
+  EXPECT_EQ(decodeWithOpenJPEG(broken.data(), broken.size()), nullptr);
+  const Bytes png = imagewriters::encodePng(4, 4, testpictures::pattern(4, 4, true).data(), true);
+  EXPECT_EQ(decodeImageFromMemory(png.data(), png.size() / 2), nullptr);
+  EXPECT_EQ(loadTgaTexture(text.data(), 5), nullptr);
+}
+
+}  // namespace
