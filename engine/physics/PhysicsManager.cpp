@@ -325,7 +325,15 @@ bool PhysicsManager::rayQuery(const TavVector3D& start, const TavVector3D& direc
 
 void PhysicsManager::serialize(Serializer& s) {
   if (!physicsCanRead(s, kWorldSerialBytes)) return;
-  s.serializeFloat(m_fStepSize);
+  float stepSize = m_fStepSize;
+  s.serializeFloat(stepSize);
+  // The step size divides every frame into steps: one too short would stall the frame.
+  if (s.isWriting() || (stepSize >= kMinStepSize && stepSize <= kMaxFrameTime)) {
+    m_fStepSize = stepSize;
+  } else {
+    TAV_LOG_AT("ERROR: physics world read with step size %g; it stays %g", static_cast<double>(stepSize),
+               static_cast<double>(m_fStepSize));
+  }
   s.serializeFloat(m_fAccumulator);
   s.serializeVector3(m_gravity);
   s.serializeVector3(m_wind);

@@ -44,7 +44,9 @@ struct IntersectQuery {
 // serialize are made (and owned) by the world.
 //
 // Serial form: stepSize, accumulator (floats), gravity, wind (vectors), airDrag, airDensity
-// (floats), the body count (u32), then each body's own form.
+// (floats), the body count (u32), then each body's own form. A step size read outside
+// [kMinStepSize, kMaxFrameTime] is refused (logged, the old one kept); the count is checked
+// against the bytes that remain before any body is made.
 class PhysicsManager : public Manager {
 public:
   // Update priority of the physics world (kept for reference; the kernel's list sets the order).
@@ -53,6 +55,8 @@ public:
   static constexpr float kDefaultStepSize = 0.016f;
   // The most simulated time one update runs with fixed steps.
   static constexpr float kMaxFrameTime = 0.25f;
+  // The shortest step a world read from a stream accepts (at most 250 steps a frame).
+  static constexpr float kMinStepSize = 0.001f;
   // A ray query is a segment this long.
   static constexpr float kRayLength = 1000000.0f;
 

@@ -415,6 +415,25 @@ TEST(PhysicsManager, SerialFormRoundTrips) {
   EXPECT_EQ(back->getActors().size(), 3u);
 }
 
+TEST(PhysicsManager, SerialStepSizeMustBeUsable) {
+  // A step of 1/65536 s would run 16384 steps a frame: refused, the default kept.
+  for (float stepSize : {0.0f, -0.016f, 0.0000153f, 0.5f}) {
+    WorldHolder source;
+    source->setStepSize(stepSize, 10);
+    const std::vector<uint8_t> bytes = writeBytes(*source);
+    WorldHolder back;
+    LogCapture log;
+    ASSERT_TRUE(readBytes(*back, bytes));
+    EXPECT_FLOAT_EQ(back->getStepSize(), 0.016f) << stepSize;
+    EXPECT_TRUE(log.contains("step size")) << stepSize;
+  }
+  WorldHolder source;
+  source->setStepSize(0.008f, 10);
+  WorldHolder back;
+  ASSERT_TRUE(readBytes(*back, writeBytes(*source)));
+  EXPECT_NEAR(back->getStepSize(), 0.008f, 1e-4f);
+}
+
 TEST(PhysicsManager, SerialCountIsCheckedBeforeAnyBodyIsMade) {
   Scene scene;
   scene.add(makeSphere(0.5f), TavVector3D(1, 2, 3));
