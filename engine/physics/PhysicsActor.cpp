@@ -133,6 +133,26 @@ void PhysicsActor::applyImpulse(const TavVector3D& impulse, const TavVector3D& a
   recalculate();
 }
 
+void PhysicsActor::applyContactImpulse(const TavVector3D& impulse, const TavVector3D& arm) {
+  if (m_bLockPosition) {
+    m_current.momentum.clear();
+    m_current.velocity.clear();
+  } else {
+    m_current.momentum += impulse;
+    m_current.velocity = m_current.momentum * getInverseMass();
+  }
+  if (m_bLockOrientation) {
+    m_current.angularMomentum.clear();
+    m_current.angularVelocity.clear();
+  } else {
+    m_current.angularMomentum += arm.cross(impulse);
+    const float* m = m_current.inverseInertiaWorld.m;
+    const TavVector3D& l = m_current.angularMomentum;
+    m_current.angularVelocity.set(l.x * m[0] + l.y * m[4] + l.z * m[8], l.x * m[1] + l.y * m[5] + l.z * m[9],
+                                  l.x * m[2] + l.y * m[6] + l.z * m[10]);
+  }
+}
+
 TavVector3D PhysicsActor::getPointVelocity(const TavVector3D& point) const {
   return m_current.velocity + m_current.angularVelocity.cross(point - m_current.position);
 }

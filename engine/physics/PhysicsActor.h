@@ -98,6 +98,10 @@ public:
   // impulse J applied at arm r from the centre: momentum += J, angular momentum += r x J
   // (each set to zero instead while its lock holds), then the current state is recalculated.
   void applyImpulse(const TavVector3D& impulse, const TavVector3D& arm);
+  // The same for the contact solver, whose passes run while orientations stand still: the
+  // velocities are refreshed from the world inverse inertia of the last recalculation instead
+  // of rebuilding it at every impulse.
+  void applyContactImpulse(const TavVector3D& impulse, const TavVector3D& arm);
   TavVector3D getPointVelocity(const TavVector3D& point) const;
   TavVector3D getDrawablePosition() const;
   void setDrawableOffset(const TavVector3D& offset) { m_drawableOffset = offset; }

@@ -1,16 +1,93 @@
 #include "engine/physics/PhysicsManager.h"
 
+#include <cmath>
+
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/serial/Serializer.h"
+#include "engine/kernel/EventManager.h"
+#include "engine/physics/ConsoleLayerPhysicsPerf.h"
 #include "engine/physics/PhysicsActor.h"
 
-PhysicsManager::PhysicsManager() : m_uNextId(0), m_pDetector(nullptr) {
+namespace {
+
+// The serial size of the world's own fields: six floats, two vectors and the body count.
+constexpr size_t kWorldSerialBytes = 4 * (2 + 3 + 3 + 2 + 1);
+// The least serial size of one body: two lock bytes, a class ID and its two full states.
+constexpr size_t kActorMinSerialBytes = 2 + 4 + 2 * PhysicsState::kSerialBytes;
+constexpr float kMillisecondsPerSecond = 1000.0f;
+
+}  // namespace
+
+PhysicsManager::PhysicsManager()
+    : m_uNextId(0),
+      m_uContactCount(0),
+      m_uIterations(kDefaultIterations),
+      m_fStepSize(kDefaultStepSize),
+      m_fAccumulator(0.0f),
+      m_gravity(0.0f, -9.8f, 0.0f),
+      m_fAirDrag(0.0f),
+      m_fAirDensity(1.293f),
+      m_bPaused(false),
+      m_fLinearDamping(0.995f),
+      m_fAngularDamping(0.995f),
+      m_bVariableStep(false),
+      m_pDetector(nullptr),
+      m_pPerfPage(nullptr) {
   setPriority(kPriority);
-  SetHeap heap(kHeapGeneral);
-  m_pDetector = new CollisionDetector(CollisionDetector::kDefaultCapacity);
+  {
+    SetHeap heap(kHeapGeneral);
+    m_pDetector = new CollisionDetector(CollisionDetector::kDefaultCapacity);
+    m_pPerfPage = new ConsoleLayerPhysicsPerf(this);
+  }
+  EventManager::getInstance()->addManager(this);
 }
 
-PhysicsManager::~PhysicsManager() { delete m_pDetector; }
+PhysicsManager::~PhysicsManager() {
+  deleteOwnedActors();
+  // Bodies still listed are unlinked, so none keeps a pointer to a world that is gone.
+  while (m_actors.size() > 0) {
+    PhysicsActor* actor = m_actors[m_actors.size() - 1];
+    const uint32_t before = m_actors.size();
+    removeActor(actor);
+    if (m_actors.size() == before) m_actors.remove(before - 1);
+  }
+  m_arbiters.clear();
+  delete m_pPerfPage;
+  delete m_pDetector;
+}
+
+void PhysicsManager::deleteOwnedActors() {
+  for (uint32_t i = 0; i < m_ownedActors.size(); ++i) {
+    PhysicsActor* actor = m_ownedActors[i];
+    const uint32_t index = m_actors.find(actor);
+    if (index != TavArray<PhysicsActor*>::invalidIndex) m_actors.remove(index);
+    delete actor;
+  }
+  m_ownedActors.resize(0);
+}
+
+uint32_t PhysicsManager::pairKey(uint16_t a, uint16_t b) {
+  if (a > b) {
+    const uint16_t t = a;
+    a = b;
+    b = t;
+  }
+  return (static_cast<uint32_t>(a) << 16) | b;
+}
+
+// Membership.
+
+uint16_t PhysicsManager::takeId() {
+  // At most kDefaultCapacity bodies are listed, so a free id is found within that many tries.
+  for (;;) {
+    const uint16_t id = static_cast<uint16_t>(m_uNextId & 0xFFFFu);
+    ++m_uNextId;
+    bool used = false;
+    for (uint32_t i = 0; i < m_actors.size() && !used; ++i) used = m_actors[i]->getId() == id;
+    if (!used) return id;
+  }
+}
 
 void PhysicsManager::addActor(PhysicsActor* actor) {
   if (!actor) return;
@@ -23,6 +100,11 @@ void PhysicsManager::addActor(PhysicsActor* actor) {
     TAV_LOG_AT("WARNING! unable to add physics actor to collision detector.");
     return;
   }
+  // setWorld takes the body out of any other world first (a body linked here already, after a
+  // refusal, keeps its link: setWorld would take it out of this world again).
+  if (actor->getWorld() != this) actor->setWorld(this);
+  // Numbered before it is listed: its own old id must not count as taken.
+  actor->setId(takeId());
   const float mass = actor->getMass();
   uint32_t at = m_actors.size();
   for (uint32_t i = 0; i < m_actors.size(); ++i) {
@@ -32,20 +114,253 @@ void PhysicsManager::addActor(PhysicsActor* actor) {
     }
   }
   m_actors.insertAt(actor, at);
-  // setWorld takes the body out of any other world first (a body linked here already, after a
-  // refusal, keeps its link: setWorld would take it out of this world again).
-  if (actor->getWorld() != this) actor->setWorld(this);
-  actor->setId(static_cast<uint16_t>(m_uNextId & 0xFFFFu));
-  ++m_uNextId;
 }
 
 void PhysicsManager::removeActor(PhysicsActor* actor) {
   if (!actor || !m_pDetector->removeActor(actor)) return;
+  removeArbitersOf(actor->getId());
   const uint32_t index = m_actors.find(actor);
   if (index != TavArray<PhysicsActor*>::invalidIndex) m_actors.remove(index);
   actor->setWorld(nullptr);
 }
 
-void PhysicsManager::clearContactsOf(uint16_t) {
-  // The world keeps no contacts between steps yet: nothing to drop.
+void PhysicsManager::clearContactsOf(uint16_t id) {
+  for (ArbiterMap::Node* n = m_arbiters.begin(); n != m_arbiters.end(); n = m_arbiters.next(n)) {
+    if (keyMatches(n->key, id)) n->value.clearConstraints();
+  }
+}
+
+void PhysicsManager::removeArbitersOf(uint16_t id) {
+  ArbiterMap::Node* n = m_arbiters.begin();
+  while (n != m_arbiters.end()) {
+    ArbiterMap::Node* next = m_arbiters.next(n);
+    if (keyMatches(n->key, id)) m_arbiters.erase(n);
+    n = next;
+  }
+}
+
+uint32_t PhysicsManager::addIntersectQuery(IntersectQuery* query) { return m_queries.add(query); }
+
+void PhysicsManager::removeIntersectQuery(IntersectQuery* query) {
+  const uint32_t index = m_queries.find(query);
+  if (index != TavArray<IntersectQuery*>::invalidIndex) m_queries.remove(index);
+}
+
+void PhysicsManager::setEnvironment(const TavVector3D& gravity, const TavVector3D& wind, float airDrag,
+                                    float airDensity) {
+  m_gravity = gravity;
+  m_wind = wind;
+  m_fAirDrag = airDrag;
+  m_fAirDensity = airDensity;
+}
+
+// Stepping.
+
+void PhysicsManager::update(uint32_t milliseconds) {
+  m_fAccumulator += static_cast<float>(milliseconds) / kMillisecondsPerSecond * getTimeScale();
+  if (m_bPaused) return;
+  for (uint32_t i = 0; i < m_actors.size(); ++i) m_actors[i]->clearCollisions();
+  if (!(m_fAccumulator > 0.0f)) return;
+
+  if (m_bVariableStep) {
+    step(m_fAccumulator, true);
+    m_fAccumulator = 0.0f;
+  } else if (m_fStepSize > 0.0f) {
+    if (m_fAccumulator > kMaxFrameTime) m_fAccumulator = kMaxFrameTime;
+    while (m_fStepSize < m_fAccumulator) {
+      step(m_fStepSize, true);
+      m_fAccumulator -= m_fStepSize;
+    }
+  }
+
+  for (uint32_t i = 0; i < m_queries.size(); ++i) {
+    IntersectQuery* q = m_queries[i];
+    if (!q->active) continue;
+    q->hit = q->isSegment ? segmentQuery(q->start, q->end, q->vertex0, q->vertex1, q->vertex2, q->hitPoint, q->mask)
+                          : rayQuery(q->start, q->end, q->vertex0, q->vertex1, q->vertex2, q->hitPoint, q->mask);
+  }
+}
+
+void PhysicsManager::step(float dt, bool collide) {
+  applyForces(dt);
+  if (!collide) return;
+  m_collisions.resize(0);
+  m_pDetector->detectCollisions(m_collisions, dt);
+  recordContacts();
+  solve(dt);
+  integratePositions(dt);
+}
+
+void PhysicsManager::applyForces(float dt) {
+  for (uint32_t i = 0; i < m_actors.size(); ++i) {
+    PhysicsActor* body = m_actors[i];
+    if (!body->isEnabled() || body->isStatic()) continue;
+    // A position-locked body does not move, and its weight (a static mass) would not be finite.
+    if (!body->isAttached() && !body->isPositionLocked()) {
+      Force f;
+      f.force = m_gravity * body->getMass() + (m_wind - body->getVelocity()) * (body->getDrag() * m_fAirDrag);
+      f.point = body->getPosition();
+      body->getStepForces().add(f);
+    }
+    body->integrateMomentum(dt, m_fLinearDamping, m_fAngularDamping);
+    body->getStepForces().resize(0);
+  }
+}
+
+void PhysicsManager::recordContacts() {
+  for (uint32_t i = 0; i < m_collisions.size(); ++i) {
+    const PhysicsCollision& c = m_collisions[i];
+    PhysicsActor* a = c.actorA;
+    PhysicsActor* b = c.actorB;
+    TavVector3D pointA = c.pointA, pointB = c.pointB, normal = c.normal;
+    if (a->getId() > b->getId()) {
+      PhysicsActor* t = a;
+      a = b;
+      b = t;
+      const TavVector3D p = pointA;
+      pointA = pointB;
+      pointB = p;
+      normal = -normal;
+    }
+    a->addCollision(b, c.time, c.depth, pointA, normal);
+    b->addCollision(a, c.time, c.depth, pointB, -normal);
+    if ((a->getCollisionResponseMask() & b->getCollisionResponseMask()) == 0) continue;
+    if (a->isStatic() && b->isStatic()) continue;
+
+    const uint32_t key = pairKey(a->getId(), b->getId());
+    ArbiterMap::Node* node = m_arbiters.find(key);
+    if (node == m_arbiters.end()) {
+      node = m_arbiters.insert(PhysicsArbiter(), key);
+      if (node == m_arbiters.end()) continue;  // allocation failure, reported by the map
+      node->value.setActors(a, b);
+    }
+    node->value.addContact(pointA, pointB, normal);
+  }
+}
+
+void PhysicsManager::solve(float dt) {
+  m_uContactCount = 0;
+  for (uint32_t pass = 0; pass < m_uIterations; ++pass) {
+    ArbiterMap::Node* n = m_arbiters.begin();
+    while (n != m_arbiters.end()) {
+      ArbiterMap::Node* next = m_arbiters.next(n);
+      if (pass == 0) {
+        if (n->value.getConstraints().size() == 0) {
+          m_arbiters.erase(n);
+        } else {
+          m_uContactCount += n->value.getConstraints().size();
+          n->value.preStep(dt);
+        }
+      } else {
+        n->value.applyImpulses(dt);
+      }
+      n = next;
+    }
+  }
+}
+
+void PhysicsManager::integratePositions(float dt) {
+  for (uint32_t i = 0; i < m_actors.size(); ++i) m_actors[i]->integratePosition(dt);
+}
+
+// Queries.
+
+bool PhysicsManager::segmentQuery(const TavVector3D& start, const TavVector3D& end, TavVector3D& vertex0,
+                                  TavVector3D& vertex1, TavVector3D& vertex2, TavVector3D& hitPoint,
+                                  uint32_t mask) const {
+  TavVector3D b = end - start;
+  float best = b.lengthSquared();
+  const float length = std::sqrt(best);
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  const TavVector3D u = b / length;
+
+  const PhysicsActor* hitBody = nullptr;
+  TavVector3D v0, v1, v2, localHit;
+  for (uint32_t i = 0; i < m_actors.size(); ++i) {
+    const PhysicsActor* body = m_actors[i];
+    const PhysicsAsset* shape = body->getShape();
+    if (!shape || (body->getFlags() & mask) != mask) continue;
+    const TavVector3D f = body->getPosition() - start;
+    const float r = body->getBoundingRadius();
+    const float r2 = r * r;
+    const float f2 = f.lengthSquared();
+    if (u.cross(f).lengthSquared() > r2) continue;  // the line passes outside the bounds
+    if (u.dot(f) < 0.0f && f2 > r2) continue;         // behind the start, start outside
+    if (r2 < best && f2 > (b + u * r).lengthSquared()) continue;  // beyond the nearest hit so far
+
+    const PhysicsState& state = body->getCurrentState();
+    const TavVector3D localStart = state.toLocal(start);
+    const TavVector3D localU = state.orientation.inverse().rotate(u);
+    TavVector3D c0, c1, c2, h;
+    if (!shape->rayIntersect(localStart, localU, c0, c1, c2, h)) continue;
+    const TavVector3D d = h - localStart;
+    // Only hits ahead of the start count (shapes also report crossings behind it).
+    if (!(d.dot(localU) >= 0.0f)) continue;
+    const float d2 = d.lengthSquared();
+    if (!(d2 <= best)) continue;
+    best = d2;
+    b = state.orientation.rotate(d);  // kept in world coordinates
+    v0 = c0;
+    v1 = c1;
+    v2 = c2;
+    localHit = h;
+    hitBody = body;
+  }
+  if (!hitBody) return false;
+  vertex0 = v0;
+  vertex1 = v1;
+  vertex2 = v2;
+  hitPoint = hitBody->getCurrentState().toWorld(localHit);
+  return true;
+}
+
+bool PhysicsManager::rayQuery(const TavVector3D& start, const TavVector3D& direction, TavVector3D& vertex0,
+                              TavVector3D& vertex1, TavVector3D& vertex2, TavVector3D& hitPoint, uint32_t mask) const {
+  const float length = direction.length();
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  return segmentQuery(start, start + direction / length * kRayLength, vertex0, vertex1, vertex2, hitPoint, mask);
+}
+
+// Serial form.
+
+void PhysicsManager::serialize(Serializer& s) {
+  if (!physicsCanRead(s, kWorldSerialBytes)) return;
+  float stepSize = m_fStepSize;
+  s.serializeFloat(stepSize);
+  // The step size divides every frame into steps: one too short would stall the frame.
+  if (s.isWriting() || (stepSize >= kMinStepSize && stepSize <= kMaxFrameTime)) {
+    m_fStepSize = stepSize;
+  } else {
+    TAV_LOG_AT("ERROR: physics world read with step size %g; it stays %g", static_cast<double>(stepSize),
+               static_cast<double>(m_fStepSize));
+  }
+  s.serializeFloat(m_fAccumulator);
+  s.serializeVector3(m_gravity);
+  s.serializeVector3(m_wind);
+  s.serializeFloat(m_fAirDrag);
+  s.serializeFloat(m_fAirDensity);
+  uint32_t count = m_actors.size();
+  s.serializeUInt32(count);
+  if (s.isWriting()) {
+    for (uint32_t i = 0; i < m_actors.size(); ++i) m_actors[i]->serialize(s);
+    return;
+  }
+  if (s.hasFailed() || !s.checkCount(count, kActorMinSerialBytes)) return;
+  if (m_actors.size() > 0) {
+    TAV_LOG_AT("[RV] Warning: you are probably leaking memory");
+    deleteOwnedActors();
+    while (m_actors.size() > 0) {
+      PhysicsActor* actor = m_actors[m_actors.size() - 1];
+      const uint32_t before = m_actors.size();
+      removeActor(actor);
+      if (m_actors.size() == before) m_actors.remove(before - 1);
+    }
+  }
+  SetHeap heap(kHeapGeneral);
+  for (uint32_t i = 0; i < count && !s.hasFailed(); ++i) {
+    PhysicsActor* actor = new PhysicsActor(nullptr);
+    m_ownedActors.add(actor);
+    m_actors.add(actor);
+    actor->serialize(s);
+  }
 }

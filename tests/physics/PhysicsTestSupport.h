@@ -7,7 +7,9 @@
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3D.h"
 #include "engine/core/serial/SerialBuffer.h"
+#include "engine/kernel/EventManager.h"
 #include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsManager.h"
 #include "engine/physics/PhysicsMesh.h"
 #include "engine/physics/PhysicsShapes.h"
 
@@ -90,6 +92,22 @@ inline TavQuaternion axisAngle(float degrees, const TavVector3D& axis) {
   q.setAxisAngle(degrees * 0.017453292f, axis);
   return q;
 }
+
+// A world for one test: it joins the EventManager's list as it is made, and is retired from it
+// (and deleted) at the end of the scope. Bodies must leave it first.
+class WorldHolder {
+public:
+  WorldHolder() : m_world(new PhysicsManager()) {}
+  ~WorldHolder() { EventManager::retireManager(m_world); }
+  WorldHolder(const WorldHolder&) = delete;
+  WorldHolder& operator=(const WorldHolder&) = delete;
+  PhysicsManager& operator*() const { return *m_world; }
+  PhysicsManager* operator->() const { return m_world; }
+  PhysicsManager* get() const { return m_world; }
+
+private:
+  PhysicsManager* m_world;
+};
 
 // Writes an object through a SerialBuffer and returns the bytes written.
 template <class T>

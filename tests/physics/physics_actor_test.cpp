@@ -377,8 +377,9 @@ TEST(PhysicsActor, ZeroOrientationFromAStreamBecomesTheIdentity) {
 }
 
 TEST(PhysicsActor, LeavingTheWorld) {
-  PhysicsManager world;
-  PhysicsManager other;
+  WorldHolder worldHolder, otherHolder;
+  PhysicsManager& world = *worldHolder;
+  PhysicsManager& other = *otherHolder;
   {
     PhysicsActor body;
     place(body, makeSphere(1.0f), TavVector3D());

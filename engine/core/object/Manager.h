@@ -31,6 +31,8 @@ public:
 
   void setTimeScale(float scale) { m_fTimeScale = scale; }
   float getTimeScale() const { return m_fTimeScale; }
+  // The time scale in place, for console pages that edit it live.
+  float* getTimeScaleAddress() { return &m_fTimeScale; }
 
   // The listener list, for walks by index (skip null entries).
   uint32_t getListenerCount() const { return m_listeners.size(); }

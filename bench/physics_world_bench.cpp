@@ -1,0 +1,172 @@
+// The physics world against Bullet (btDiscreteDynamicsWorld with btAxisSweep3) on the same
+// scenes: 200 and 1000 spheres of radius 0.5 dropped in a grid of layers onto a plane, 600
+// steps of 0.016 s, 10 solver iterations, no sleeping, the same materials (pair restitution
+// 0.5, pair friction 0.2, damping 0.5% a second).
+//
+// Two pairs per scene: the time of one step ("per step"), and the time of one step divided by
+// the mean number of contact points the step solved ("per contact"). This world keeps up to four
+// contacts for a resting pair where Bullet keeps one to four, so the second pair compares the
+// cost of each point. Both engines' contacts per step are printed as counters.
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "bench/BenchRatio.h"
+#include "engine/kernel/EventManager.h"
+#include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsManager.h"
+#include "engine/physics/PhysicsShapes.h"
+
+namespace {
+
+constexpr float kDt = 0.016f;
+constexpr int kSteps = 600;
+constexpr int kIterations = 10;
+constexpr float kRadius = 0.5f;
+constexpr float kRestitution = 0.5f;
+constexpr float kFriction = 0.2f;
+constexpr float kDamping = 0.995f;  // momentum kept per second
+
+// The drop positions: layers of 10 by 10 spheres 1.2 apart, every other layer shifted by half a
+// spacing so that the spheres fall into the gaps.
+std::vector<TavVector3D> dropPositions(int n) {
+  std::vector<TavVector3D> out;
+  for (int i = 0; i < n; ++i) {
+    const int layer = i / 100, row = (i / 10) % 10, column = i % 10;
+    const float shift = (layer % 2) ? 0.6f : 0.0f;
+    out.emplace_back(column * 1.2f + shift, 1.0f + layer * 1.2f, row * 1.2f + shift);
+  }
+  return out;
+}
+
+struct Result {
+  double seconds = 0.0;
+  double contactsPerStep = 0.0;
+};
+
+Result runTav(int n) {
+  PhysicsManager* world = new PhysicsManager();
+  world->setStepSize(kDt, kIterations);
+  world->setDamping(kDamping, kDamping);
+  std::vector<std::unique_ptr<PhysicsActor>> bodies;
+  {
+    PhysicsPlane* plane = new PhysicsPlane();
+    plane->setPlane(TavVector3D(), TavVector3D(0, 1, 0));
+    plane->setMass(kPhysicsStaticMass);
+    plane->setRestitution(kRestitution);
+    plane->setDynamicFriction(kFriction);
+    plane->computeInertia();
+    bodies.emplace_back(new PhysicsActor());
+    bodies.back()->setShape(plane);
+    bodies.back()->setLocks(true, true);
+    bodies.back()->recalculate();
+    world->addActor(bodies.back().get());
+  }
+  for (const TavVector3D& p : dropPositions(n)) {
+    PhysicsSphere* sphere = new PhysicsSphere();
+    sphere->setRadius(kRadius);
+    sphere->setRestitution(kRestitution);
+    sphere->setDynamicFriction(kFriction);
+    sphere->computeInertia();
+    bodies.emplace_back(new PhysicsActor());
+    PhysicsActor* body = bodies.back().get();
+    body->setShape(sphere);
+    body->setPosition(p);
+    body->recalculate();
+    body->getPreviousState() = body->getCurrentState();
+    world->addActor(body);
+  }
+  // Frames of 16 ms through the world's own update: the first fills the accumulator, then each
+  // runs one step (and empties the bodies' collision lists, as every frame does).
+  const uint32_t frame = static_cast<uint32_t>(kDt * 1000.0f + 0.5f);
+  world->update(frame);
+  uint64_t contacts = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int s = 0; s < kSteps; ++s) {
+    world->update(frame);
+    contacts += world->getContactCount();
+  }
+  Result r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.contactsPerStep = static_cast<double>(contacts) / kSteps;
+  for (auto& b : bodies) b->setWorld(nullptr);
+  EventManager::retireManager(world);
+  return r;
+}
+
+Result runBullet(int n) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btAxisSweep3 broadphase(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000));
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0, -9.8f, 0));
+  world.getSolverInfo().m_numIterations = kIterations;
+
+  // Bullet multiplies the two bodies' restitutions and frictions: each takes the square root.
+  const btScalar restitution = std::sqrt(kRestitution), friction = std::sqrt(kFriction);
+  btStaticPlaneShape planeShape(btVector3(0, 1, 0), 0);
+  btSphereShape sphereShape(kRadius);
+  std::vector<std::unique_ptr<btDefaultMotionState>> states;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  auto addBody = [&](btCollisionShape* shape, btScalar mass, const btVector3& at) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    states.emplace_back(new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), at)));
+    btRigidBody::btRigidBodyConstructionInfo info(mass, states.back().get(), shape, inertia);
+    info.m_restitution = restitution;
+    info.m_friction = friction;
+    info.m_linearDamping = 1.0f - kDamping;
+    info.m_angularDamping = 1.0f - kDamping;
+    bodies.emplace_back(new btRigidBody(info));
+    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(bodies.back().get());
+  };
+  addBody(&planeShape, 0, btVector3(0, 0, 0));
+  for (const TavVector3D& p : dropPositions(n)) addBody(&sphereShape, 1, btVector3(p.x, p.y, p.z));
+
+  uint64_t contacts = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int s = 0; s < kSteps; ++s) {
+    world.stepSimulation(kDt, 0);
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) contacts += dispatcher.getManifoldByIndexInternal(m)->getNumContacts();
+  }
+  Result r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.contactsPerStep = static_cast<double>(contacts) / kSteps;
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+  return r;
+}
+
+// One benchmark iteration is one whole run; its manual time is the time of one step, or of one
+// step per contact point.
+template <Result (*Run)(int)>
+void simulate(benchmark::State& state, bool perContact) {
+  const int n = static_cast<int>(state.range(0));
+  double contacts = 0.0;
+  for (auto _ : state) {
+    const Result r = Run(n);
+    const double perStep = r.seconds / kSteps;
+    state.SetIterationTime(perContact ? perStep / std::max(r.contactsPerStep, 1.0) : perStep);
+    contacts = r.contactsPerStep;
+  }
+  state.counters["contacts/step"] = contacts;
+}
+
+void tavStep(benchmark::State& s) { simulate<runTav>(s, false); }
+void baseStep(benchmark::State& s) { simulate<runBullet>(s, false); }
+void tavContact(benchmark::State& s) { simulate<runTav>(s, true); }
+void baseContact(benchmark::State& s) { simulate<runBullet>(s, true); }
+
+}  // namespace
+
+BENCHMARK(tavStep)->Name("tav/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseStep)->Name("base/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavContact)->Name("tav/spheres per contact")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(baseContact)->Name("base/spheres per contact")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+TAV_BENCH_MAIN()

@@ -1,0 +1,124 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/containers/Array.h"
+#include "engine/core/math/Vector3D.h"
+
+class PhysicsActor;
+
+// Contact constraints and the arbiter that keeps them for one touching pair of bodies.
+//
+// A contact is stored in the two bodies' frames, so it follows them as they move; it is kept
+// (and warm-started with last step's accumulated normal impulse) while its two anchor points
+// stay within kContactTolerance of each other. The normal points from B towards A; the
+// accumulated normal impulse never becomes positive (negative values push the pair apart).
+// Velocities along the normal are measured with approaching pairs positive.
+
+// Kinds of constraint (getType).
+enum PhysicsConstraintType : int32_t {
+  kPhysicsConstraintNone = 0,
+  kPhysicsConstraintContact = 1,
+};
+
+// Anchors further apart than this end a contact at the next pre-step.
+constexpr float kContactTolerance = 0.05f;
+// Contacts one pair keeps at most.
+constexpr uint32_t kMaxContactsPerPair = 4;
+
+class PhysicsConstraint {
+public:
+  virtual ~PhysicsConstraint() {}
+  virtual void preStep(PhysicsActor* a, PhysicsActor* b, float dt);
+  virtual void applyImpulse(PhysicsActor* a, PhysicsActor* b, float dt);
+  virtual bool isValid(PhysicsActor* a, PhysicsActor* b, float tolerance) const;
+  virtual int32_t getType() const { return kPhysicsConstraintNone; }
+};
+
+// A non-penetration constraint with position correction, restitution and Coulomb friction
+// along one direction (the tangential part of the relative velocity of each pass).
+//
+// Position correction: penetration up to kContactSlop is tolerated and a quarter of the rest is
+// corrected per step (bias = (penetration - slop) x 0.25 / dt). Restitution: in the contact's
+// first pre-step after it was set, when the pair approaches faster than
+// kRestitutionThreshold, the target separating speed becomes restitution x approach speed
+// (the restitution bias is that less the position bias, never below 0). Resting contacts,
+// which are set again as they rock, approach slower and never bounce.
+class ConstraintContact : public PhysicsConstraint {
+public:
+  static constexpr float kContactSlop = 0.01f;
+  static constexpr float kBiasRate = 0.25f;
+  static constexpr float kRestitutionThreshold = 1.0f;
+
+  ConstraintContact() {}
+  // (Re)initialises the contact: age 0, no accumulated impulse, the pair's material mixed.
+  void setContact(PhysicsActor* a, PhysicsActor* b, const TavVector3D& localA, const TavVector3D& localB,
+                  const TavVector3D& normal);
+  // Midway between the two anchors, in world coordinates.
+  TavVector3D getWorldMidpoint(const PhysicsActor* a, const PhysicsActor* b) const;
+
+  void preStep(PhysicsActor* a, PhysicsActor* b, float dt) override;
+  void applyImpulse(PhysicsActor* a, PhysicsActor* b, float dt) override;
+  // A contact not yet prepared (age 0) is valid; otherwise its anchors must lie within tolerance.
+  bool isValid(PhysicsActor* a, PhysicsActor* b, float tolerance) const override;
+  int32_t getType() const override { return kPhysicsConstraintContact; }
+
+  int32_t age = 0;                    // pre-steps since the contact was last set
+  float normalMass = 0.0f;            // 1 / K along the normal
+  float tangentMass = 0.0f;           // 1 / K along the friction direction
+  float bias = 0.0f;                  // position-correction velocity
+  float accumulatedImpulse = 0.0f;    // sum of normal impulses, never positive
+  float restitutionBias = 0.0f;       // bounce velocity target
+  float restitution = 0.0f;           // the pair's restitution
+  float friction = 0.0f;              // the pair's friction coefficient
+  float biasFactor = 0.0f;            // 0.25 / dt of the last pre-step
+  TavVector3D localA;                 // anchor in A's frame
+  TavVector3D localB;                 // anchor in B's frame
+  TavVector3D normal;                 // world, unit, from B towards A
+  TavVector3D tangent;                // friction direction of the last pass
+  float previousStep = 0.0f;          // dt of the last pre-step; 0 when just set
+  // Kept by the pre-step for the passes, during which orientations stand still.
+  TavVector3D armA;                   // anchor A rotated into the world, from A's centre
+  TavVector3D armB;                   // anchor B likewise, from B's centre
+  float inverseMassSum = 0.0f;        // 1/mA + 1/mB
+};
+
+// The contacts of one touching pair, A having the smaller body id. Stored by value in the
+// world's map; it owns its constraints, and copying copies only the pointers, so the world
+// inserts an arbiter while its list is still empty.
+class PhysicsArbiter {
+public:
+  PhysicsArbiter();
+  PhysicsArbiter(const PhysicsArbiter& other);
+  PhysicsArbiter& operator=(const PhysicsArbiter& other);
+  ~PhysicsArbiter();
+
+  void setActors(PhysicsActor* a, PhysicsActor* b) {
+    m_pActorA = a;
+    m_pActorB = b;
+  }
+  PhysicsActor* getActorA() const { return m_pActorA; }
+  PhysicsActor* getActorB() const { return m_pActorB; }
+  TavArray<PhysicsConstraint*>& getConstraints() { return m_constraints; }
+  const TavArray<PhysicsConstraint*>& getConstraints() const { return m_constraints; }
+  uint32_t getContactCount() const { return m_uContactCount; }
+  const TavVector3D& getCentre() const { return m_centre; }
+
+  // Adds or replaces one contact (world points on A and B, the normal from B towards A). The
+  // first four are always added; with four, a point within 0.05 of a contact's midpoint
+  // replaces it, else the contact nearest the centre is replaced when the new point lies at
+  // least as far from the centre, else the point is dropped.
+  void addContact(const TavVector3D& pointA, const TavVector3D& pointB, const TavVector3D& normal);
+  // Drops the contacts that are no longer valid, recomputes the centre, prepares the rest.
+  void preStep(float dt);
+  // One solver pass over the constraints.
+  void applyImpulses(float dt);
+  // Deletes every constraint and empties the list.
+  void clearConstraints();
+
+private:
+  PhysicsActor* m_pActorA;
+  PhysicsActor* m_pActorB;
+  uint32_t m_uContactCount;
+  TavVector3D m_centre;
+  TavArray<PhysicsConstraint*> m_constraints;
+};
