@@ -229,20 +229,8 @@ void parseUIActorAnimEvents(UIActor* actor, const TiXmlElement* element) {
   if (!actor || !element) return;
   for (const TiXmlElement* child = element->FirstChildElement("AnimEvent"); child;
        child = child->NextSiblingElement("AnimEvent")) {
-    const char* id = child->Attribute("id");
-    if (!id) {
-      // Data, not a programming error: the element is skipped.
-      TAV_LOG_AT("ERROR: UI: AnimEvent without \"id\" - Skipped (Please add a unique ID for now...)");
-      continue;
+    if (GxAnimEvent* event = readAnimEvent(child, "UI: ")) {
+      if (!actor->addAnimEvent(event->getId(), event)) delete event;
     }
-    const char* type = child->Attribute("type");
-    const char* params = child->Attribute("params");
-    GxAnimEvent* event = new GxAnimEvent();
-    event->setCategory(animEventCategory(type, params));
-    event->setId(TavWString(id));
-    event->setType(type);
-    event->setFrames(TavWString(child->Attribute("frames")));
-    event->setParams(TavWString(params));
-    if (!actor->addAnimEvent(TavWString(id), event)) delete event;
   }
 }

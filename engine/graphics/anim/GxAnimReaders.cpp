@@ -63,24 +63,30 @@ void parseGxAnimAttribs(GxAnim* anim, const TiXmlElement* element) {
   }
 }
 
+GxAnimEvent* readAnimEvent(const TiXmlElement* element, const char* logPrefix) {
+  const char* id = element->Attribute("id");
+  if (!id) {
+    // Data, not a programming error: the element is skipped.
+    TAV_LOG_AT("ERROR: %sAnimEvent without \"id\" - Skipped (Please add a unique ID for now...)", logPrefix);
+    return nullptr;
+  }
+  const char* type = element->Attribute("type");
+  const char* params = element->Attribute("params");
+  GxAnimEvent* event = new GxAnimEvent();
+  event->setCategory(animEventCategory(type, params));
+  event->setId(TavWString(id));
+  event->setType(type);
+  event->setFrames(TavWString(element->Attribute("frames")));
+  event->setParams(TavWString(params));
+  return event;
+}
+
 void parseAnimEvents(GxAnim* anim, const TiXmlElement* element) {
   if (!anim || !element) return;
   for (const TiXmlElement* child = element->FirstChildElement("AnimEvent"); child;
        child = child->NextSiblingElement("AnimEvent")) {
-    const char* id = child->Attribute("id");
-    if (!id) {
-      // Data, not a programming error: the element is skipped.
-      TAV_LOG_AT("ERROR: AnimEvent without \"id\" - Skipped (Please add a unique ID for now...)");
-      continue;
+    if (GxAnimEvent* event = readAnimEvent(child)) {
+      if (!anim->addEvent(event->getId(), event)) delete event;
     }
-    const char* type = child->Attribute("type");
-    const char* params = child->Attribute("params");
-    GxAnimEvent* event = new GxAnimEvent();
-    event->setCategory(animEventCategory(type, params));
-    event->setId(TavWString(id));
-    event->setType(type);
-    event->setFrames(TavWString(child->Attribute("frames")));
-    event->setParams(TavWString(params));
-    if (!anim->addEvent(TavWString(id), event)) delete event;
   }
 }

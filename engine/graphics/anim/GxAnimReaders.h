@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class GxAnim;
+class GxAnimEvent;
 class TiXmlElement;
 
 // The readers of an animation element's playback attributes and "AnimEvent" children, shared by
@@ -27,3 +28,8 @@ void parseAnimEvents(GxAnim* anim, const TiXmlElement* element);
 // The category of an event of the given type and parameter text (either may be null); the UI
 // actors' own event reader uses the same rules.
 uint8_t animEventCategory(const char* type, const char* params);
+
+// One "AnimEvent" element as a new event (id, category, type, frames, params), which the caller
+// owns; null, with a log line ("ERROR: <logPrefix>AnimEvent without "id" - Skipped ..."), when it
+// has no "id". The readers of animations and of UI actors share it.
+GxAnimEvent* readAnimEvent(const TiXmlElement* element, const char* logPrefix = "");
