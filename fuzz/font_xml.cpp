@@ -15,36 +15,27 @@
 #include "engine/graphics/font/GxFont.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceFuzzSupport.h"
 
 namespace {
 
 const char* const kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-void assign(ResourceManager* manager, const char* resID, const void* bytes, size_t size) {
-  void* buffer = allocateResourceBuffer(size);
-  if (size) std::memcpy(buffer, bytes, size);
-  manager->assignData(TavWString(resID), buffer, size);
-}
-
 void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  initResourceModule();
-  initPlatformModule();
-  XmlResource::setRootElementName(TavWString("TAV"));
-  XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
-  ResourceManager* manager = ResourceManager::getInstance();
+  tavFuzzStartResources();
   if (FILE* file = std::fopen(kSystemFont, "rb")) {
     std::vector<char> bytes;
     char chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(file);
-    assign(manager, "Fonts/mono.ttf", bytes.data(), bytes.size());
+    tavFuzzAssignResource("Fonts/mono.ttf", bytes.data(), bytes.size());
   }
   const char bad[] = "not a font";
-  assign(manager, "Fonts/bad.ttf", bad, sizeof bad);
+  tavFuzzAssignResource("Fonts/bad.ttf", bad, sizeof bad);
 }
 
 }  // namespace

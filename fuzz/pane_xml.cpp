@@ -18,6 +18,7 @@
 #include "engine/panes/UIConnection.h"
 #include "engine/panes/UIScreenManager.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceFuzzSupport.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  initResourceModule();
-  initPlatformModule();
-  XmlResource::setRootElementName(TavWString("TAV"));
-  XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
+  tavFuzzStartResources();
 }
 
 class LayerController : public UIPaneSource {

@@ -15,6 +15,7 @@
 #include "engine/files/StringResource.h"
 #include "engine/files/XmlResource.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceFuzzSupport.h"
 #include "fuzz/GuardPage.h"
 
 namespace {
@@ -23,10 +24,7 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  initResourceModule();
-  initPlatformModule();
-  XmlResource::setRootElementName(TavWString("TAV"));
-  XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
+  tavFuzzStartResources();
   // Installed for the whole run: every block is freed while it is in place.
   static guardpage::GuardPageScope guard;
 }
@@ -37,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
   setUp();
   ResourceManager* manager = ResourceManager::getInstance();
-  void* buffer = allocateResourceBuffer(size);
-  TAV_FUZZ_CHECK(buffer != nullptr);
-  if (size) std::memcpy(buffer, data, size);
-  manager->assignData(TavWString("Fuzz/table.str"), buffer, size);
+  tavFuzzAssignResource("Fuzz/table.str", data, size);
   StringResource* table = dynamic_cast<StringResource*>(manager->getResource(TavWString("Fuzz/table.str")));
   TAV_FUZZ_CHECK(table != nullptr);
 

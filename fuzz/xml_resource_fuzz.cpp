@@ -13,6 +13,7 @@
 #include "engine/files/ResourceModule.h"
 #include "engine/files/XmlResource.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceFuzzSupport.h"
 #include "fuzz/GuardPage.h"
 
 namespace {
@@ -21,19 +22,10 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  initResourceModule();
-  initPlatformModule();
-  XmlResource::setRootElementName(TavWString("TAV"));
-  XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
+  tavFuzzStartResources();
   // Every resource buffer right before an inaccessible page, for the whole run: a read past the
   // text faults even inside the parser, which no sanitizer instruments.
   static guardpage::GuardPageScope guard;
-}
-
-void assign(ResourceManager* manager, const char* resID, const uint8_t* bytes, size_t size) {
-  void* buffer = allocateResourceBuffer(size);
-  if (size) std::memcpy(buffer, bytes, size);
-  manager->assignData(TavWString(resID), buffer, size);
 }
 
 }  // namespace
@@ -59,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text = cipherText;
     name = "Fuzz/main.exml";
   }
-  assign(manager, name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  tavFuzzAssignResource(name, text.data(), text.size());
   if (mode & 2) {
     static const char kLoop[] =
         "<TAV><Include file=\"Fuzz/loop.xml\"/><Include file=\"fuzz\\MAIN.xml\"/><Include file=\"../x.xml\"/>"
         "<Include file=\"Fuzz/other.xml\"/></TAV>";
     static const char kOther[] = "<ZRT><Include file=\"Fuzz/loop.xml\"/><Item id=\"o\"/></ZRT>";
-    assign(manager, "Fuzz/loop.xml", reinterpret_cast<const uint8_t*>(kLoop), sizeof(kLoop) - 1);
-    assign(manager, "Fuzz/other.xml", reinterpret_cast<const uint8_t*>(kOther), sizeof(kOther) - 1);
+    tavFuzzAssignResource("Fuzz/loop.xml", kLoop, sizeof(kLoop) - 1);
+    tavFuzzAssignResource("Fuzz/other.xml", kOther, sizeof(kOther) - 1);
   }
 
   XmlResource* resource = dynamic_cast<XmlResource*>(manager->getResource(TavWString(name)));
