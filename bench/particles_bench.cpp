@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchWindow.h"
 #include "engine/core/threads/TavThread.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/particles/GxParticleSheet.h"
@@ -31,26 +32,7 @@ struct Scene {
 Scene& scene() {
   static Scene s;
   if (s.ready) return s;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "particles_bench: no display (%s)\n", SDL_GetError());
-    std::exit(1);
-  }
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  if (!SDL_SetVideoMode(1024, 768, 32, SDL_OPENGL)) {
-    std::fprintf(stderr, "particles_bench: no OpenGL window (%s)\n", SDL_GetError());
-    std::exit(1);
-  }
-  recordMainThreadId();
-  s.graphics = GraphicsManager::getInstance();
-  s.graphics->initGraphics();
-  glViewport(0, 0, 1024, 768);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 1024, 768, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
+  s.graphics = openBenchWindow("particles_bench");
   s.texture = new GxTexture(64, 16, false, true);
   s.texture->fill(TavColour(200, 120, 40, 255));
   s.texture->upload();
