@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
@@ -71,8 +72,11 @@ const char* const kScreenXml =
 class UIScreenBaseTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    initResourceModule();
-    initPlatformModule();
+    // Once per program: another suite of this test program may have started the modules.
+    if (!FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) {
+      initResourceModule();
+      initPlatformModule();
+    }
     XmlResource::setRootElementName(TavWString("TAV"));
   }
   void SetUp() override {
@@ -92,6 +96,7 @@ protected:
   }
   void loadStringsText(const std::string& body) {
     const std::string text = "<TAV>" + body + "</TAV>";
+    ResourceManager::getInstance()->unloadResource(TavWString(UIScreenBase::kStringsFile));
     ASSERT_NE(nullptr, ResourceManager::getInstance()->assignData(TavWString(UIScreenBase::kStringsFile),
                                                                   buffer(text), text.size()));
   }
