@@ -176,6 +176,34 @@ TEST_F(UIScreenBaseTest, StringsAreReadOnceAndFillTextPanes) {
   EXPECT_EQ("", utf8(static_cast<GxActorUIText*>(menu->findPane(TavWString("NoText")))->getText()));
 }
 
+// Counts the init hooks a screen runs.
+class HookScreen : public UIScreenBase {
+public:
+  void onInitHook2() override { hooks += "2"; }
+  void onInitHook3() override { hooks += "3"; }
+  bool handlesInit() override { return handles; }
+  std::string hooks;
+  bool handles = false;
+};
+
+TEST_F(UIScreenBaseTest, InitScreenHidesNoHomeAndRunsTheHooksUnlessHandled) {
+  TiXmlDocument doc;
+  doc.Parse("<UILayers><UILayer id='L' arcFile='Panes/screen_test.arc' layout='l'><UIActor id='NoHome'/></UILayer>"
+            "</UILayers>");
+  HookScreen screen;
+  screen.initUILayers(doc.RootElement());
+  ASSERT_NE(nullptr, screen.findController(TavWString("NoHome")));
+  EXPECT_TRUE(screen.getPopOnLeave());
+  screen.initScreen();
+  EXPECT_TRUE(screen.findController(TavWString("NoHome"))->isHidden());
+  EXPECT_EQ("23", screen.hooks);
+  screen.handles = true;
+  screen.initScreen();
+  EXPECT_EQ("23", screen.hooks);
+  EXPECT_EQ(30u, screen.getSystemTextIDs().size());
+  EXPECT_EQ("Rotation", utf8(screen.getSystemTextIDs()[29]));
+}
+
 TEST_F(UIScreenBaseTest, SoundConfigurationAndElementReaders) {
   TestScreen screen;
   LogCapture log;
