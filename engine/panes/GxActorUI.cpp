@@ -66,6 +66,12 @@ GxAnim* GxActorUI::getAnimation(const TavWString& id) const {
   return node != m_animations.end() ? node->value : nullptr;
 }
 
+bool GxActorUI::playAnimation(const TavWString& name) {
+  if (!s_playHook || !s_playHook(this, name)) return false;
+  m_pCurrentAnimation = getAnimation(name);
+  return true;
+}
+
 float GxActorUI::getAnimationFrameCount(const TavWString& id) const {
   GxAnim* animation = getAnimation(id);
   return animation ? animation->getFrameCount() : 0.0f;

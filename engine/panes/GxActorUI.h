@@ -45,7 +45,8 @@ public:
   // GxActor's update, then the current animation's.
   void update(float dt) override;
   void render() override {}
-  void setVisible(bool visible) override { (void)visible; }
+  // Kept for the pane runtime (GxActor's flag).
+  void setVisible(bool visible) override { GxActor::setVisible(visible); }
   virtual int32_t getPaneType() const { return kPanePlain; }
   virtual void onPointerLeave(uint8_t player, const TavVector2D& position) { (void)player, (void)position; }
   // The localisation id of a text pane; null for every other pane.
@@ -73,8 +74,12 @@ public:
   float getAnimationFrameCount(const TavWString& id) const;
   bool setAnimationMinFrame(const TavWString& id, float frame);
   bool setAnimationMaxFrame(const TavWString& id, float frame);
-  // The pane runtime would start the animation; none starts here.
-  bool playAnimation(const TavWString& name) { (void)name; return false; }
+  // The pane runtime starts the animation through the play hook; without a hook (this platform)
+  // none starts and false comes back. When the hook starts it, the pane's animation of that
+  // name (if any) becomes the current one.
+  using PlayAnimationHook = bool (*)(GxActorUI* pane, const TavWString& name);
+  static void setPlayAnimationHook(PlayAnimationHook hook) { s_playHook = hook; }
+  bool playAnimation(const TavWString& name);
   GxAnim* getCurrentAnimation() const { return m_pCurrentAnimation; }
   float getCurrentFrame() const;
   // Deletes the animations, the pane handle and the connection table.
@@ -129,4 +134,5 @@ private:
   UIConnection* m_pConnections;
   TavWString m_nextScreen;
   TavWString m_drillName;
+  static inline PlayAnimationHook s_playHook = nullptr;
 };

@@ -20,7 +20,8 @@ public:
   // Replaces any earlier id; null clears it.
   void setLocID(const char* utf8);
 
-  void setText(const TavWString& text, bool flag) { (void)text, (void)flag; }
+  // Keeps the text for the pane runtime to draw.
+  void setText(const TavWString& text, bool flag) { (void)flag, m_text = text; }
   void setTextOption(uint32_t value) { (void)value; }
   TavVector2D getTextVector() const { return TavVector2D(); }
   void setTextOption32(int32_t value) { m_iTextOption32 = value; }

@@ -9,6 +9,8 @@
 #include "engine/panes/GxActorUI.h"
 #include "engine/panes/GxActorUIText.h"
 #include "engine/panes/GxUIResource.h"
+#include "engine/panes/UIScreenBase.h"
+#include "engine/panes/UIScreenManager.h"
 
 namespace {
 
@@ -34,4 +36,6 @@ void shutdownPanesModule() {
   unregisterClassFactory(GxActorUI::staticClassID());
   unregisterClassFactory(GxUIResource::staticClassID());
   EngineStrings::release();
+  UIScreenBase::releaseStrings();
+  UIScreenManager::destroyInstance();
 }

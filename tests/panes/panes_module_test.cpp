@@ -28,8 +28,11 @@ void* buffer(const std::string& text) {
 class PanesModuleTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    initResourceModule();
-    initPlatformModule();
+    // Once per program: another suite of this test program may have started the modules.
+    if (!FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) {
+      initResourceModule();
+      initPlatformModule();
+    }
     XmlResource::setRootElementName(TavWString("TAV"));
   }
   void SetUp() override { initPanesModule(); }

@@ -100,6 +100,7 @@ TEST_F(UIConnectionTest, GoToScreenPassesTheReceiversOwnNextScreen) {
   EXPECT_TRUE(sender->emitSignal("clicked", &layer.getPanes()));
   ASSERT_TRUE(screens->hasRequest());
   EXPECT_EQ("NOSCREEN", utf8(screens->getRequestedScreen()));
+  screens->clearRequest();  // one request at a time: the flow acted on it
   layer.findPane(TavWString("A"))->setNextScreen("Options");
   sender->emitSignal("clicked", &layer.getPanes());
   EXPECT_EQ("Options", utf8(screens->getRequestedScreen()));
