@@ -21,6 +21,7 @@
 #include "engine/files/ResourceModule.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/core/GraphicsModule.h"
+#include "engine/ui/UIClasses.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/Kernel.h"
@@ -70,6 +71,7 @@ void startShellModules() {
   // creates the EventManager, with the clear colour (0, 0, 0, 0). Package loads refresh the
   // loading screen through it.
   setGraphicsManagerAccessor(&graphicsManagerAccessor);
+  setUIClassHooks(registerUIClasses, unregisterUIClasses);
   registerGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
   // Pane layouts: ".arc" archives load as GxUIResource; panes are made by class name.
