@@ -7,8 +7,10 @@
 //                            identity, and every read and write is appended to FILE as a line
 //                            ("get", "set saved" or "set other").
 //  TAV_TEST_FORCE_ASSERT=N   a failed assertion is raised after frame N.
-//  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE,
-//                            and every stylus press and release the listeners receive.
+//  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE
+//                            (with " frame N", the frame it was queued in), every stylus press
+//                            and release the listeners receive, and every tap the sample UI
+//                            screen's hot spot takes ("ui tapped frame N").
 //  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
