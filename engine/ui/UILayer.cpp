@@ -9,6 +9,7 @@
 #include "engine/kernel/input/InputEvents.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/UINames.h"
 
 UILayer::UILayer()
     : m_focusNode(m_actors.end()), m_pressNode(m_actors.end()), m_pLayer2D(new GxLayer2D()), m_flags(0), m_bAnimEvents(true) {}
@@ -129,9 +130,9 @@ void UILayer::setFocusNode(ActorNode* node) {
   if (!node || !canFocus(node)) node = m_actors.end();
   if (node == m_focusNode) return;
   UIManager* manager = getUIManager();
-  if (m_focusNode != m_actors.end() && manager) manager->sendEvent(UIEvent("defocused", m_focusNode->value->getId()));
+  if (m_focusNode != m_actors.end() && manager) manager->sendEvent(UIEvent(UINames::kDefocused, m_focusNode->value->getId()));
   m_focusNode = node;
-  if (node != m_actors.end() && manager) manager->sendEvent(UIEvent("focused", node->value->getId()));
+  if (node != m_actors.end() && manager) manager->sendEvent(UIEvent(UINames::kFocused, node->value->getId()));
 }
 
 void UILayer::walkFocus(bool forward) {
@@ -157,7 +158,7 @@ UIActor* UILayer::getPressedActor() const { return m_pressNode == m_actors.end()
 
 bool UILayer::setAttribute(UIAttribute* attribute) {
   if (!attribute) return false;
-  if (attribute->m_name == "visible" || attribute->m_name == "enabled") {
+  if (attribute->m_name == UINames::kVisible || attribute->m_name == UINames::kEnabled) {
     setVisible(attribute->asBool());
     return true;
   }
@@ -166,7 +167,7 @@ bool UILayer::setAttribute(UIAttribute* attribute) {
 
 void UILayer::handleUICommand(UICommand* command) {
   UIObject::handleUICommand(command);
-  if (!command || command->m_command != "focus") return;
+  if (!command || command->m_command != UINames::kFocus) return;
   const TavWString param = command->getParam();
   if (param == "next") {
     focusNext();
@@ -183,7 +184,7 @@ void UILayer::handleUIEvent(UIEvent* event) {
   UIObject::handleUIEvent(event);
   if (!isActive()) return;
   const TavWString& name = event->m_event;
-  if (name == "stylusDown") {
+  if (name == UINames::kStylusDown) {
     m_pressNode = m_actors.end();
     if (!event->m_pInput) return;
     const TavVector2D point(event->m_pInput->getX(), event->m_pInput->getY());
@@ -202,11 +203,11 @@ void UILayer::handleUIEvent(UIEvent* event) {
     }
     return;
   }
-  if (name == "stylusDrag") {
+  if (name == UINames::kStylusDrag) {
     if (UIActor* pressed = getPressedActor()) pressed->handleUIEvent(event);
     return;
   }
-  if (name == "stylusUp") {
+  if (name == UINames::kStylusUp) {
     // A release always ends the press; a pressed actor disabled meanwhile hears nothing.
     UIActor* pressed = getPressedActor();
     m_pressNode = m_actors.end();
@@ -217,7 +218,7 @@ void UILayer::handleUIEvent(UIEvent* event) {
     const TavVector2D point(event->m_pInput->getX(), event->m_pInput->getY());
     if (pressed->isPointInside(point)) {
       UIEvent tap(*event);
-      tap.m_event = "stylusTap";
+      tap.m_event = UINames::kStylusTap;
       pressed->handleUIEvent(&tap);
     }
     return;

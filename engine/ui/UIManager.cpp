@@ -1,4 +1,5 @@
 #include "engine/ui/UIManager.h"
+#include "engine/ui/UINames.h"
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
@@ -161,7 +162,7 @@ void UIManager::setActiveLayer(const TavWString& id) {
   m_pActiveLayer = entry;
   if (graphics()) graphics()->addLayer(entry->m_pLayer);
   entry->m_pLayer->setActive(true);
-  sendEvent(UIEvent("activated", entry->m_id));
+  sendEvent(UIEvent(UINames::kActivated, entry->m_id));
 }
 
 void UIManager::attachActiveLayers() {
@@ -209,26 +210,26 @@ UIObject* UIManager::findEventTarget(const TavWString& id) {
 void UIManager::onInputEvent(PCInputEvent event) {
   if (m_iUpdateCount < 10) return;
   m_lastInput.setType(event.getType());
-  const char* name = nullptr;
+  const TavWString* name = nullptr;
   switch (event.getType()) {
     case PCInputEvent::KeyDown:
-      name = "buttonPress";
+      name = &UINames::kButtonPress;
       m_lastInput.setCode(event.getCode());
       break;
     case PCInputEvent::KeyUp:
-      name = "buttonRelease";
+      name = &UINames::kButtonRelease;
       m_lastInput.setCode(event.getCode());
       break;
     case PCInputEvent::StylusDown:
-      name = "stylusDown";
+      name = &UINames::kStylusDown;
       m_lastInput.setPosition(event.getX(), event.getY());
       break;
     case PCInputEvent::StylusMove:
-      name = "stylusDrag";
+      name = &UINames::kStylusDrag;
       m_lastInput.setPosition(event.getX(), event.getY());
       break;
     case PCInputEvent::StylusUp:
-      name = "stylusUp";
+      name = &UINames::kStylusUp;
       m_lastInput.setPosition(event.getX(), event.getY());
       break;
     default:
@@ -237,7 +238,7 @@ void UIManager::onInputEvent(PCInputEvent event) {
   UILayer* active = getActiveLayer();
   if (!m_pActiveLayer || !active) return;
   // Each event keeps its own copy of the record: inputs of one frame stay apart.
-  sendEvent(UIEvent(name, m_pActiveLayer->m_id, &m_lastInput));
+  sendEvent(UIEvent(*name, m_pActiveLayer->m_id, &m_lastInput));
 }
 
 // Queues

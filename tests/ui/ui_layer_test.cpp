@@ -16,6 +16,7 @@
 #include "engine/ui/UIClasses.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
+#include "engine/ui/UINames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UITestSupport.h"
 
@@ -285,6 +286,32 @@ TEST_F(UILayerTest, WriterOutputReadsBack) {
   EXPECT_EQ(copy.getLayer(TavWString("menu"))->getActorList().size(), 5u);
   EXPECT_NE(copy.findStyle(TavWString("wide")), nullptr);
   EXPECT_NE(copy.findEventHandlers(TavWString("more")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UILayerTest, ClassesAreMadeByNameUntilUnregistered) {
+  FactoryManager* factory = FactoryManager::getInstance();
+  TavObject* layer = factory->create(hashString("UILayer"));
+  EXPECT_NE(dynamic_cast<UILayer*>(layer), nullptr);
+  delete layer;
+  TavObject* actor = factory->create(hashString("UIActor"));
+  EXPECT_NE(dynamic_cast<UIActor*>(actor), nullptr);
+  delete actor;
+  unregisterUIClasses();
+  EXPECT_EQ(factory->create(hashString("UILayer")), nullptr);
+  EXPECT_EQ(factory->create(hashString("UIActor")), nullptr);
+  registerUIClasses();
+  EXPECT_TRUE(factory->isRegistered(hashString("UILayer")));
+}
+
+TEST_F(UILayerTest, NameConstantsHoldTheirTexts) {
+  EXPECT_EQ(utf8(UINames::kStylusTap), "stylusTap");
+  EXPECT_EQ(utf8(UINames::kTextLineSpacing), "textLineSpacing");
+  EXPECT_TRUE(UINames::kEmpty.isEmptyString());
+  EXPECT_FALSE(UINames::kStylusTap == TavWString("stylustap"));
 }
 
 }  // namespace
