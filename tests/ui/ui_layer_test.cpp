@@ -315,3 +315,51 @@ TEST_F(UILayerTest, NameConstantsHoldTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* kAnimFixture =
+    "<TAV><UIManager id=\"anim\" initLayer=\"L\">"
+    "  <GxAnim2DAttribute><Animation id=\"slide\" maxFrame=\"20\">"
+    "    <KeyFrames key=\"0\" translate=\"0,0\"/><KeyFrames key=\"20\" translate=\"100,0\"/>"
+    "  </Animation></GxAnim2DAttribute>"
+    "  <UILayer id=\"L\"><UIActor id=\"mover\">"
+    "    <AnimEvent id=\"a\" type=\"event\" frames=\"5\" params=\"midway,,slide\"/>"
+    "    <AnimEvent id=\"b\" type=\"event\" frames=\"5\" params=\"pong,elsewhere,slide\"/>"
+    "    <UIEventHandler event=\"midway\"><UICommand command=\"playAnim\" param=\"slide\"/>"
+    "      <UICommand command=\"heardMidway\"/></UIEventHandler>"
+    "    <UIEventHandler event=\"pong\"><UICommand command=\"heardPong\"/></UIEventHandler>"
+    "  </UIActor></UILayer>"
+    "</UIManager></TAV>";
+
+TEST_F(UILayerTest, AnimationEventsBecomeUIEventsOnTheAnimatedActor) {
+  XmlResource xml;
+  const size_t size = std::strlen(kAnimFixture);
+  void* data = allocateResourceBuffer(size);
+  std::memcpy(data, kAnimFixture, size);
+  ASSERT_TRUE(xml.load(data, size));
+  UIManager manager;
+  RecordingListener listener;
+  listener.registerWith(&manager);
+  UILoader::load(&xml, xml.getElement(TavWString("UIManager"), TavWString()), &manager);
+  manager.setActiveLayer(manager.getInitLayer());
+  UILayer* layer = manager.getActiveLayer();
+  ASSERT_NE(layer, nullptr);
+  UICommand play(TavWString("playAnim"), TavWString(), "slide");
+  layer->findActor(TavWString("mover"))->handleUICommand(&play);
+  manager.update(16);
+  listener.log.clear();
+  layer->update(0.25f);  // the animation crosses frame 5
+  layer->update(0.0f);   // its events reach the handlers now; "playAnim" replaces the animation
+  manager.update(16);
+  EXPECT_EQ(listener.log, (Lines{"command:playAnim@(slide)", "command:heardMidway@()", "command:heardPong@()"}));
+  // An inactive layer's actors do not advance.
+  layer->setActive(false);
+  listener.log.clear();
+  layer->update(0.25f);
+  layer->update(0.0f);
+  manager.update(16);
+  EXPECT_TRUE(listener.log.empty());
+}
+
+}  // namespace
