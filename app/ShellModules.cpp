@@ -78,6 +78,10 @@ void startShellModules() {
   initPanesModule();
   shellAudio().initModule();
   initStateModule();
+  // The StateManager before the input managers (made at the first input): each frame updates the
+  // screens before the input managers deliver, so a click reaches a screen's UI in the frame
+  // after the one that delivered it, as the UI expects.
+  StateManager::getInstance();
   initTimerModule();
   initNetworkModule();
 }

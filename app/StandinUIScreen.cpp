@@ -58,5 +58,8 @@ void StandinUIScreen::update(float dt) {
 
 void StandinUIScreen::onUICommand(UICommand* command) {
   if (!command || command->m_command != "tapped") return;
-  logTestInput("ui tapped");
+  // Handled inside the frame after the last completed one.
+  char text[48];
+  std::snprintf(text, sizeof text, "ui tapped frame %u", testFramesRun() + 1);
+  logTestInputLine(text);
 }

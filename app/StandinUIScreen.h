@@ -9,11 +9,11 @@ class UIManager;
 
 // STAND-IN for the game's screens (and their state XML) until the game framework lands: the
 // sample data's first UI screen, "Common/UI/SampleState.xml". It loads a UIManager from the
-// file, puts a coloured panel into each layer's inner 2D layer (kFirstColour for "first",
-// kSecondColour for "second", over the hot spot at kPanelX, kPanelY, kPanelSize square),
-// activates the initial layer and listens: a click on the hot spot switches the layer. Every
-// "tapped" command is written to the test input log as "ui tapped <frame>". Without the file
-// the screen is empty.
+// file, puts a coloured panel into each layer's inner 2D layer (red for "first", green for
+// "second", over the hot spot: kPanelSize square at kPanelX, kPanelY), activates the initial
+// layer and listens: a click on the hot spot switches the layer. Every "tapped" command is
+// written to the test input log as "ui tapped frame N", N the frame that handled it. Without
+// the file the screen is empty.
 class StandinUIScreen : public UIListener {
 public:
   static constexpr float kPanelX = 64.0f;

@@ -91,9 +91,15 @@ void afterFrameTestHooks(uint32_t frame) {
   }
 }
 
+uint32_t testFramesRun() { return g_framesRun; }
+
+void logTestInputLine(const char* text) {
+  if (g_inputLog) appendLine(g_inputLog, text);
+}
+
 void logTestInput(const char* text) {
   if (!g_inputLog) return;
   char line[160];
-  std::snprintf(line, sizeof line, "%s frame %u", text, g_framesRun + 1);
+  std::snprintf(line, sizeof line, "%s frame %u", text, g_framesRun);
   appendLine(g_inputLog, line);
 }

@@ -859,15 +859,15 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   game.run({"xdotool", "mousemove", std::to_string(w.x + 144), std::to_string(w.y + 368)});
   game.run({"xdotool", "click", "1"});
   ASSERT_TRUE(game.waitFor(game.inputLog(), "ui tapped frame ")) << slurp(game.inputLog());
-  // The release was queued by the pump in frame `queued`, and the tap handled in frame `tapped`.
+  // The pump queued the release after frame `queued`; frame queued + 1 delivers it to the UI
+  // manager, which queues a UI event; frame queued + 2 hands that to the hot spot as a tap.
   const std::string log = slurp(game.inputLog());
   const size_t up = log.find("stylus 1 1 144 368 frame ");
   ASSERT_NE(up, std::string::npos) << log;
   const unsigned queued = std::strtoul(log.c_str() + up + std::strlen("stylus 1 1 144 368 frame "), nullptr, 10);
   const size_t tap = log.find("ui tapped frame ");
   const unsigned tapped = std::strtoul(log.c_str() + tap + std::strlen("ui tapped frame "), nullptr, 10);
-  EXPECT_GE(tapped, queued) << log;
-  EXPECT_LE(tapped, queued + 2) << log;
+  EXPECT_EQ(tapped, queued + 2) << log;
   // The "second" layer's green panel replaces the red one.
   end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
   while (Clock::now() < end && (colour = game.run({TAV_XHELPER_PATH, "pixel", id, "144", "368"})) != "40 200 60\n")
