@@ -363,3 +363,41 @@ TEST_F(UILayerTest, AnimationEventsBecomeUIEventsOnTheAnimatedActor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UILayerTest, ActivationAndTargetsFollowTheActiveLayer) {
+  UIManager manager;
+  RecordingListener listener;
+  listener.registerWith(&manager);
+  loadScreen(manager);
+  manager.setActiveLayer(TavWString("menu"));
+  manager.update(16);
+  listener.log.clear();
+  // The active layer again: no "activated".
+  manager.setActiveLayer(TavWString("menu"));
+  EXPECT_EQ(manager.getQueuedCount(), 0u);
+  // A loaded but inactive layer: its handlers do not run, the listeners still hear the event.
+  UILayer* options = manager.getLayer(TavWString("options"));
+  ASSERT_NE(options, nullptr);
+  UIEventHandler* handler = new UIEventHandler(&options->getEventHandlers());
+  handler->m_event = "poke";
+  handler->addCommand(new UICommand(TavWString("poked"), TavWString(), nullptr));
+  options->getEventHandlers().addHandler(handler);
+  manager.sendEvent(UIEvent(TavWString("poke"), TavWString("options")));
+  // Key repeats make no UI event.
+  for (int i = 0; i < 10; ++i) manager.update(16);
+  listener.log.clear();
+  manager.sendEvent(UIEvent(TavWString("poke"), TavWString("options")));
+  PCInputEvent repeat;
+  repeat.setType(PCInputEvent::KeyRepeat);
+  manager.onInputEvent(repeat);
+  manager.update(16);
+  EXPECT_EQ(listener.log, (Lines{"event:poke@options"}));
+  // The actors of the active layer are found by id; those of other layers are not.
+  EXPECT_NE(manager.findUIObject(TavWString("over")), nullptr);
+  EXPECT_EQ(manager.findUIObject(TavWString("extra")), nullptr);
+  EXPECT_EQ(manager.findUIObject(TavWString("options")), options);
+}
+
+}  // namespace
