@@ -21,6 +21,7 @@
 #include "engine/files/ResourceModule.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/core/GraphicsModule.h"
+#include "engine/ui/UIClasses.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/Kernel.h"
@@ -70,12 +71,17 @@ void startShellModules() {
   // creates the EventManager, with the clear colour (0, 0, 0, 0). Package loads refresh the
   // loading screen through it.
   setGraphicsManagerAccessor(&graphicsManagerAccessor);
+  setUIClassHooks(registerUIClasses, unregisterUIClasses);
   registerGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
   // Pane layouts: ".arc" archives load as GxUIResource; panes are made by class name.
   initPanesModule();
   shellAudio().initModule();
   initStateModule();
+  // The StateManager before the input managers (made at the first input): each frame updates the
+  // screens before the input managers deliver, so a click reaches a screen's UI in the frame
+  // after the one that delivered it, as the UI expects.
+  StateManager::getInstance();
   initTimerModule();
   initNetworkModule();
 }

@@ -2,6 +2,7 @@
 
 #include "app/ShellAudio.h"
 #include "app/StandinSampleLayer.h"
+#include "app/StandinUIScreen.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/files/ResourceManager.h"
@@ -51,10 +52,16 @@ void StandinRootState::enter() {
     ResourceManager::getInstance()->finishLoading();
     m_pSampleLayer = new StandinSampleLayer();
     GraphicsManager::getInstance()->addLayer(m_pSampleLayer);
+    m_pUIScreen = new StandinUIScreen();
   }
 }
 
+void StandinRootState::update(float dt) {
+  if (m_pUIScreen) m_pUIScreen->update(dt);
+}
+
 StandinRootState::~StandinRootState() {
+  delete m_pUIScreen;
   delete m_pSampleLayer;  // leaves the graphics lists
   if (ProfileManager* profile = ProfileManager::peekInstance()) profile->save();
 }

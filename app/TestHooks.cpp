@@ -56,6 +56,7 @@ private:
   }
 };
 InputLogListener* g_inputListener = nullptr;  // lives to the end of the process
+uint32_t g_framesRun = 0;                      // frames completed so far
 }  // namespace
 
 void installTestHooksFromEnvironment() {
@@ -76,6 +77,7 @@ void installTestHooksFromEnvironment() {
 }
 
 void afterFrameTestHooks(uint32_t frame) {
+  g_framesRun = frame;
   if (g_frameFile && platformGetTickCount() - g_frameWritten >= 50) {
     g_frameWritten = platformGetTickCount();
     if (FILE* f = std::fopen(g_frameFile, "w")) {
@@ -89,6 +91,15 @@ void afterFrameTestHooks(uint32_t frame) {
   }
 }
 
-void logTestInput(const char* text) {
+uint32_t testFramesRun() { return g_framesRun; }
+
+void logTestInputLine(const char* text) {
   if (g_inputLog) appendLine(g_inputLog, text);
+}
+
+void logTestInput(const char* text) {
+  if (!g_inputLog) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s frame %u", text, g_framesRun);
+  appendLine(g_inputLog, line);
 }

@@ -7,10 +7,18 @@
 //                            identity, and every read and write is appended to FILE as a line
 //                            ("get", "set saved" or "set other").
 //  TAV_TEST_FORCE_ASSERT=N   a failed assertion is raised after frame N.
-//  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE,
-//                            and every stylus press and release the listeners receive.
+//  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE
+//                            with " frame N": the pump runs after frame N, before frame N + 1;
+//                            then every stylus press and release the listeners receive, and
+//                            every tap the sample UI screen's hot spot takes ("ui tapped frame
+//                            N", N the frame that handled it).
 //  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
-// The input log's writer (the pump calls it); a no-op when the log is off.
+// The frames completed so far (as last given to afterFrameTestHooks).
+uint32_t testFramesRun();
+// The input log's writer, adding " frame N" with N = testFramesRun(); a no-op when the log is
+// off.
 void logTestInput(const char* text);
+// The line as it is; a no-op when the log is off.
+void logTestInputLine(const char* text);

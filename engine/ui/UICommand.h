@@ -7,8 +7,8 @@
 
 #include "engine/core/containers/Array.h"
 #include "engine/core/text/TavWString.h"
+#include "engine/kernel/input/InputEvents.h"
 
-class PCInputEvent;
 class Serializer;
 class UIEventHandlers;
 
@@ -89,13 +89,36 @@ private:
   TavWString m_id;
 };
 
-// An event travelling through the UI; a value.
+// An event travelling through the UI; a value. An input event carries its own copy of the input
+// record (setInput), so events queued in one frame each keep their own input; copies point at
+// their own record.
 struct UIEvent {
   UIEvent() : m_pInput(nullptr) {}
   UIEvent(const TavWString& event, const TavWString& target, const PCInputEvent* input = nullptr)
-      : m_event(event), m_target(target), m_pInput(input) {}
+      : m_event(event), m_target(target), m_pInput(nullptr) {
+    if (input) setInput(*input);
+  }
+  UIEvent(const UIEvent& other) : m_event(other.m_event), m_target(other.m_target), m_pInput(nullptr) {
+    if (other.m_pInput) setInput(*other.m_pInput);
+  }
+  UIEvent& operator=(const UIEvent& other) {
+    if (this != &other) {
+      m_event = other.m_event;
+      m_target = other.m_target;
+      m_pInput = nullptr;
+      if (other.m_pInput) setInput(*other.m_pInput);
+    }
+    return *this;
+  }
+  void setInput(const PCInputEvent& input) {
+    m_input = input;
+    m_pInput = &m_input;
+  }
 
   TavWString m_event;            // "buttonPress", "stylusDown", "focused", ... or the data's own
   TavWString m_target;           // layer or actor id; empty: for the listeners only
-  const PCInputEvent* m_pInput;  // the manager's last-input record for input events, else null
+  const PCInputEvent* m_pInput;  // the input record of an input event (m_input), else null
+
+private:
+  PCInputEvent m_input;
 };

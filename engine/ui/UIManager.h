@@ -10,20 +10,40 @@
 // listener; a command goes to every listener only (targeted commands were routed by the
 // UIObject that ran them). The queue is empty after the pass.
 //
-// The layer table, the active layer and input are added by the layers (UILayer); until then
-// findUIObject finds nothing and "setLayer" only records the requested layer id.
+// One delivery pass handles at most kMaxPassItems items; the rest (a handler re-sending its own
+// event without end) waits for the next update, with a log line.
+//
+// Layers: a table of entries by id, each loaded (created by its "class" through the class
+// factory, filled by the UILoader from its element) when added (loadAll) or when it becomes the
+// active layer. One layer is active: it is in the GraphicsManager and receives the input, which
+// the manager turns into UI events from its tenth update on ("buttonPress", "buttonRelease",
+// "stylusDown", "stylusDrag", "stylusUp"; each event carries its own copy of the input record).
 #include <cstdint>
 
 #include "engine/core/containers/Array.h"
+#include "engine/core/containers/Map.h"
 #include "engine/core/object/Manager.h"
+#include "engine/kernel/input/InputListeners.h"
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UICommon.h"
 
 class GxAnim;
 class GxAnim2DAttributeLib;
+class TiXmlElement;
+class UILayer;
 class UIObject;
+class XmlResource;
 
-class UIManager : public Manager, public UICommon {
+// One entry of the layer table.
+struct UILayerPtr {
+  TavWString m_className;  // empty: a plain UILayer
+  TavWString m_id;
+  UILayer* m_pLayer = nullptr;            // owned by the manager while loaded
+  const TiXmlElement* m_pElement = nullptr;  // in the manager's XML resource
+  bool isLoaded() const { return m_pLayer != nullptr; }
+};
+
+class UIManager : public Manager, public PCInputListener, public UICommon {
 public:
   TAV_CLASS_NAME(UIManager)
 
@@ -41,10 +61,43 @@ public:
   // One frame: counts the update, applies queued listener changes, delivers the queue.
   void update(uint32_t dt) override;
 
-  // The layer or actor of that id, or null.
+  static const uint32_t kMaxPassItems = 10000;
+
+  // The layer of that id when loaded, else the active layer's actor of that id, or null.
   virtual UIObject* findUIObject(const TavWString& id);
+  // Deactivates and hides the current layer; loads, shows and activates the new one (queuing
+  // "activated"). An id the table lacks leaves no layer active; an entry that does not load
+  // is logged and leaves no layer active.
   virtual void setActiveLayer(const TavWString& id);
+  virtual void attachActiveLayers();
+  virtual void detachActiveLayers();
+  virtual void suspendActiveLayers();
+  virtual void resumeActiveLayers();
   virtual void processCommandEvents();
+
+  // Layer table. A taken id is logged and refused (the first entry stays).
+  bool addLayer(const UILayerPtr& entry, const TavWString& id);
+  bool removeLayer(const TavWString& id);
+  UILayerPtr* findLayerPtr(const TavWString& id);
+  UILayer* getLayer(const TavWString& id);
+  bool loadLayer(UILayerPtr* entry);
+  void unloadLayer(UILayerPtr* entry);
+  void showLayer(UILayerPtr* entry);
+  void loadAllLayers();
+  void unloadInactiveLayers();
+  bool isLoadAll() const { return m_bLoadAll; }
+  void setLoadAll(bool loadAll);
+  // Without loading anything (the loader's "loadAll").
+  void setLoadAllFlag(bool loadAll) { m_bLoadAll = loadAll; }
+  const TavWString& getInitLayer() const { return m_initLayer; }
+  void setInitLayer(const TavWString& id) { m_initLayer = id; }
+  UILayer* getActiveLayer() const;
+  const TavMap<UILayerPtr, TavWString>& getLayers() const { return m_layers; }
+  XmlResource* getXmlResource() const { return m_pXmlResource; }
+  void setXmlResource(XmlResource* resource) { m_pXmlResource = resource; }
+
+  // Input from the input managers (PCInputListener).
+  void onInputEvent(PCInputEvent event) override;
 
   void sendEvent(const UIEvent& event);
   void sendCommand(const UICommand& command);
@@ -58,12 +111,23 @@ public:
   const TavWString& getRequestedLayer() const { return m_requestedLayer; }
 
 protected:
-  // The object a targeted event is delivered to, or null.
-  virtual UIObject* findEventTarget(const TavWString& id) { return findUIObject(id); }
+  // The object a targeted event is delivered to: a layer entry's layer when loaded and
+  // active, else (no such entry) the active layer's actor of that id; or null.
+  virtual UIObject* findEventTarget(const TavWString& id);
   void deliverToListeners(UIEvent& event);
   void deliverToListeners(UICommand& command);
 
+  void deliverItem(UICommandEvent& item);
+
+  PCInputEvent m_lastInput;
+
 private:
+  bool m_bLoadAll;
+  TavMap<UILayerPtr, TavWString> m_layers;
+  bool m_bUnloadPending;
+  UILayerPtr* m_pActiveLayer;
+  TavWString m_initLayer;
+  XmlResource* m_pXmlResource;
   GxAnim2DAttributeLib* m_pAnimLib;
   TavArray<UICommandEvent> m_commandEvents;
   TavWString m_requestedLayer;

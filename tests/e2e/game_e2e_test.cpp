@@ -833,3 +833,46 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+// The sample data's first UI screen: a click on the hot spot reaches its "stylusTap" handler,
+// which switches the layer, and the other layer's panel shows.
+TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    g.tmp().write("gamedata/Common/UI/SampleState.xml",
+                  slurp(std::string(TAV_DATA_DIR) + "/Common/UI/SampleState.xml"));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  const std::string id = std::to_string(w.id);
+  // The hot spot covers the logical (64, 288) to (224, 448); the "first" layer's panel is red.
+  std::string colour;
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end && (colour = game.run({TAV_XHELPER_PATH, "pixel", id, "144", "368"})) != "230 40 40\n")
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(colour, "230 40 40\n") << slurp(game.output());
+  // Input counts from the UI's tenth update on.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + 144), std::to_string(w.y + 368)});
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui tapped frame ")) << slurp(game.inputLog());
+  // The pump queued the release after frame `queued`; frame queued + 1 delivers it to the UI
+  // manager, which queues a UI event; frame queued + 2 hands that to the hot spot as a tap.
+  const std::string log = slurp(game.inputLog());
+  const size_t up = log.find("stylus 1 1 144 368 frame ");
+  ASSERT_NE(up, std::string::npos) << log;
+  const unsigned queued = std::strtoul(log.c_str() + up + std::strlen("stylus 1 1 144 368 frame "), nullptr, 10);
+  const size_t tap = log.find("ui tapped frame ");
+  const unsigned tapped = std::strtoul(log.c_str() + tap + std::strlen("ui tapped frame "), nullptr, 10);
+  EXPECT_EQ(tapped, queued + 2) << log;
+  // The "second" layer's green panel replaces the red one.
+  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end && (colour = game.run({TAV_XHELPER_PATH, "pixel", id, "144", "368"})) != "40 200 60\n")
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(colour, "40 200 60\n") << slurp(game.output());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}

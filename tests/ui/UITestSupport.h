@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the UI tests: a listener that records what reaches it, and a manager whose objects
-// are found in a table the test fills (the layer table arrives with the layers).
+// are found in a table the test fills (standing in for the layer table).
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +31,7 @@ public:
     auto found = objects.find(utf8(id));
     return found == objects.end() ? nullptr : found->second;
   }
+  UIObject* findEventTarget(const TavWString& id) override { return findUIObject(id); }
   void put(UIObject* object) { objects[utf8(object->getId())] = object; }
   std::map<std::string, UIObject*> objects;
 };

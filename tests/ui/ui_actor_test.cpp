@@ -196,6 +196,7 @@ TEST_F(UIActorTest, DisabledActorsRunKeyHandlersForAnyKey) {
   EXPECT_TRUE(m_listener.log.empty());
 
   input.setCode(kKeyEscape);
+  press.setInput(input);
   m_actor.handleUIEvent(&press);
   m_manager.update(16);
   EXPECT_EQ(m_listener.log, (Lines{"command:back@()"}));
@@ -203,6 +204,7 @@ TEST_F(UIActorTest, DisabledActorsRunKeyHandlersForAnyKey) {
   m_listener.log.clear();
   m_actor.setEnabled(false);
   input.setCode(kKeySpace);
+  press.setInput(input);
   m_actor.handleUIEvent(&press);
   m_manager.update(16);
   EXPECT_EQ(m_listener.log, (Lines{"command:back@()"}));

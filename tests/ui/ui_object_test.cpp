@@ -222,6 +222,7 @@ TEST_F(UIObjectTest, HandlersRunInOrderAndFilterButtonsByKey) {
 
   m_object.ran.clear();
   input.setCode(kKeySpace);
+  press.setInput(input);  // an event carries its own copy of the input
   m_object.handleUIEvent(&press);
   EXPECT_EQ(m_object.ran, (Lines{"self:anyKey", "self:second", "self:emptyParam"}));
 
