@@ -345,6 +345,11 @@ bool GxMesh::readModel(const JOM::Object* model) {
   for (uint32_t j = 0; j < setCount; ++j) {
     const JOM::Object* strip = strips->getObject(j);
     GxGeomShader* shader = new GxGeomShader(strip->getObject(key("shader")));
+    if (!shader->isValid()) {
+      delete shader;
+      refuse("strip's material holds a short array (strip, strips)", j, setCount);
+      return false;
+    }
     const uint32_t listLength = arraySize(strip->getArray(key("tri3IA")));
     const uint32_t stripLength = arraySize(strip->getArray(key("triStripIA")));
     const uint32_t stripTriangles = stripLength >= 3 ? stripLength - 2 : 0;
