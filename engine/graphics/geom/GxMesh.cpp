@@ -86,7 +86,17 @@ GxMesh::GxMesh(const JOM::Object* model) : GxMesh(0, 0) {
   if (!model) return;
   if (!readModel(model)) clear();
   // The rig and the skin are read whatever became of the geometry.
-  if (JOM::Object* rig = model->getObject(TavWString("rig"))) m_pRig = new GxRig(rig);
+  if (JOM::Object* rig = model->getObject(TavWString("rig"))) {
+    m_pRig = new GxRig(rig);
+    if (!m_pRig->isValid()) {
+      // A rig that cannot be read refuses the whole model.
+      delete m_pRig;
+      m_pRig = nullptr;
+      clear();
+      refuse("its rig cannot be read (see above)", 0, 0);
+      return;
+    }
+  }
   if (JOM::Object* skin = model->getObject(TavWString("skin"))) readSkin(skin);
 }
 
