@@ -19,6 +19,7 @@ void GeomResource::deleteMeshes() {
 
 void GeomResource::unload() {
   deleteMeshes();
+  m_bLibrary = false;
   DataResource::unload();
 }
 
@@ -63,5 +64,6 @@ bool GeomResource::load(void* data, size_t size) {
     }
   }
   DataResource::unload();  // the bytes go; the meshes stay
+  m_bLibrary = read;
   return read;
 }

@@ -18,7 +18,7 @@ class GeomResource : public DataResource {
 public:
   TAV_CLASS_NAME(GeomResource)
 
-  GeomResource() {}
+  GeomResource() : m_bLibrary(false) {}
   ~GeomResource() override;
   GeomResource(const GeomResource&) = delete;
   GeomResource& operator=(const GeomResource&) = delete;
@@ -35,8 +35,11 @@ public:
   GxMesh* getMesh(const TavWString& name) const;
   const TavMap<GxMesh*, TavWString>& getMeshes() const { return m_meshes; }
   size_t getMeshCount() const { return m_meshes.size(); }
+  // Whether the last load found a library (JSON with a "models" array).
+  bool isLibrary() const { return m_bLibrary; }
 
 private:
   void deleteMeshes();
   TavMap<GxMesh*, TavWString> m_meshes;
+  bool m_bLibrary;
 };
