@@ -266,6 +266,8 @@ void GraphicsManager::registerTextureName(const TavWString& resourcePath) {
   const TavWString key = resourcePath.substring(start, end).toUpper();
   if (m_textureNames.find(key) != m_textureNames.end()) return;  // the first path stays
   m_textureNames.insert(resourcePath, key);
+  // The resource key as the resource manager stores it, so findTexture looks it up as is.
+  m_textureKeys.insert(ResourceManager::normaliseResID(resourcePath), key);
 }
 
 const TavWString* GraphicsManager::findTexturePath(const char* name) const {
@@ -279,7 +281,11 @@ GxTexture* GraphicsManager::findTexture(const char* name) const {
   if (!path || !g_resourceTexture) return nullptr;
   ResourceManager* resources = ResourceManager::peekInstance();
   if (!resources) return nullptr;
-  ResourceManager::Node* node = resources->findResource(*path);
+  // The stored key first (no string is made: the materials look their textures up on every
+  // draw), then the manager's own fallbacks.
+  auto* stored = m_textureKeys.find(TavWString(name));
+  ResourceManager::Node* node = stored != m_textureKeys.end() ? resources->findStoredResource(stored->value) : nullptr;
+  if (!node) node = resources->findResource(*path);
   if (!node || !node->value) return nullptr;
   return g_resourceTexture(node->value);
 }

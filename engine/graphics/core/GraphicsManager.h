@@ -213,6 +213,7 @@ private:
   int8_t m_textureUnitMap[kTextureUnits];
   int32_t m_iTextureUnitCount;
   TavMap<TavWString, TavWString> m_textureNames;
+  TavMap<TavWString, TavWString> m_textureKeys;  // name -> normalised resource key
   TavList<GxLayer*> m_activeLayers;
   TavList<GxLayer*> m_suspendedLayers;
   TavList<GxLayer*> m_loadingLayers;

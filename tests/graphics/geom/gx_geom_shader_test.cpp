@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/memory/SimpleHeap.h"
 #include "engine/files/JOM.h"
 #include "engine/graphics/geom/GxGeomShader.h"
 #include "engine/graphics/geom/GxMesh.h"
@@ -21,6 +23,15 @@ struct Doc {
   }
   const JOM::Object* get() const { return doc.getRoot(); }
 };
+
+// Allocations made through the engine's heaps so far (every operator new goes through them).
+uint64_t engineAllocations() {
+  uint64_t total = 0;
+  for (int32_t h = 0; h < MemoryCore::getHeapCount(); ++h) {
+    if (SimpleHeap* heap = MemoryCore::getSimpleHeap(h)) total += heap->getTotalAllocations();
+  }
+  return total;
+}
 
 bool same(const TavColour& c, int r, int g, int b, int a) { return c.r == r && c.g == g && c.b == b && c.a == a; }
 
@@ -251,6 +262,20 @@ TEST_F(ShaderApplyTest, UnitStateFollowsTheLayer) {
   shader.restore();
   EXPECT_FALSE(anyUnitOn());
   graphics->setCurrentMesh(nullptr);
+}
+
+TEST_F(ShaderApplyTest, ApplyAndRestoreAllocateNothing) {
+  Doc d(kTwoReplacing);
+  GxGeomShader shader(d.get());
+  graphics->setDrawColour(TavColour(128, 128, 128, 255));
+  shader.apply();  // a first apply may meet lazily made state
+  shader.restore();
+  const uint64_t before = engineAllocations();
+  for (int i = 0; i < 10; ++i) {
+    shader.apply();
+    shader.restore();
+  }
+  EXPECT_EQ(engineAllocations(), before);
 }
 
 TEST_F(ShaderApplyTest, LightingFlagsSetTheMaterial) {

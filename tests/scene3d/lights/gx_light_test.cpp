@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/memory/SimpleHeap.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/scene3d/lights/GxLight.h"
@@ -188,6 +190,28 @@ TEST_F(LightSetupTest, AmbientsSumAndThePointLightTakesLightZero) {
   near.setLinearFalloff(10.0f);
   setupGLLights(lights, TavVector3D(0, 1, 0));
   EXPECT_EQ(modelAmbient()[1], 0.0f);
+}
+
+TEST_F(LightSetupTest, TheSetUpAllocatesNothing) {
+  std::vector<GxLight> kinds(6);
+  kinds[1].setEyeLight(TavColour(255, 255, 255, 255), true, 65536);
+  kinds[2].setDirectional(TavVector3D(0, -1, 0), TavColour(255, 255, 255, 255), 65536);
+  kinds[3].setAmbientPoint(TavVector3D(0, 1, 0), 3.0f, TavColour(255, 255, 255, 255), 65536);
+  kinds[4].setPoint(TavVector3D(0, 1, 0), 3.0f, TavColour(255, 255, 255, 255), 65536);
+  kinds[5].setType(GxLight::kSpot);
+  TavArray<GxLight*> lights;
+  for (GxLight& l : kinds) lights.add(&l);
+  setupGLLights(lights, TavVector3D(1, 2, 3));
+  auto total = [] {
+    uint64_t sum = 0;
+    for (int32_t h = 0; h < MemoryCore::getHeapCount(); ++h)
+      if (SimpleHeap* heap = MemoryCore::getSimpleHeap(h)) sum += heap->getTotalAllocations();
+    return sum;
+  };
+  const uint64_t before = total();
+  for (int i = 0; i < 10; ++i) setupGLLights(lights, TavVector3D(1, 2, static_cast<float>(i)));
+  EXPECT_EQ(total(), before);
+  EXPECT_EQ(enabledLights(), 0xf);  // eye, directional, point and spot
 }
 
 TEST_F(LightSetupTest, TheEyeLightIsGivenInEyeSpace) {
