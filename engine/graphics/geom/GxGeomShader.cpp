@@ -78,11 +78,13 @@ uint8_t GxGeomShader::colourChannel(double value) {
 }
 
 uint32_t GxGeomShader::usableUnits() {
-  static GLint platformUnits = -1;
-  if (platformUnits < 0) {
+  // Asked once a context answers; without one (0 units) nothing is cached and no unit is given.
+  static GLint platformUnits = 0;
+  if (platformUnits <= 0) {
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    platformUnits = units > 0 ? units : 1;
+    if (units <= 0) return 0;
+    platformUnits = units;
   }
   const uint32_t units = static_cast<uint32_t>(platformUnits) < kMaxUnits ? static_cast<uint32_t>(platformUnits) : kMaxUnits;
   return units > 0 ? units - 1 : 0;
