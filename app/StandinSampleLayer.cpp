@@ -10,7 +10,6 @@
 #include "engine/core/object/Assert.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
-#include "engine/files/JOM.h"
 #include "engine/graphics/actors/GxActor2DEffect.h"
 #include "engine/graphics/actors/GxActor2DMesh.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
@@ -20,6 +19,7 @@
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/font/GxFontResource.h"
+#include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/geom/GxMesh.h"
 #include "engine/graphics/image/GxImageResource.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
@@ -65,31 +65,6 @@ public:
     GxLayer2D::render();
     restoreGLState();
   }
-};
-
-// A mesh actor whose mesh has no material yet (the 3D scene layer brings materials): it binds
-// its picture itself and scales the model's 0 to 1 texture coordinates to the picture inside
-// the texture's padded storage.
-class StandinTexturedMeshActor : public GxActor2DMesh {
-public:
-  StandinTexturedMeshActor(GxMesh* mesh, GxTexture* texture) : GxActor2DMesh(mesh), m_pTexture(texture) {}
-  void render() override {
-    if (!m_pTexture) return;
-    GraphicsManager::getInstance()->bindTexture(m_pTexture);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glScalef(m_pTexture->getWidth() * m_pTexture->getTexelWidth(), m_pTexture->getHeight() * m_pTexture->getTexelHeight(),
-             1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glColor4ub(255, 255, 255, 255);
-    GxActor2DMesh::render();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-  }
-
-private:
-  GxTexture* m_pTexture;
 };
 
 constexpr const char* kSparklesBlock = "Common/Effects/sparkles.psi";
@@ -158,7 +133,6 @@ StandinSampleLayer::~StandinSampleLayer() {
   delete m_pTexture;
   delete m_pOrbitParent;
   delete m_pAnimations;
-  delete m_pMesh;  // its actor went with m_owned
 }
 
 void StandinSampleLayer::own(GxActor2D* actor) {
@@ -313,22 +287,17 @@ void StandinSampleLayer::buildEffects() {
     delete sparkles;
   }
 
-  // The mesh: the first model of the geometry file.
-  const DataResource* geometry = dynamic_cast<DataResource*>(resources->getResource(TavWString(kMeshModel)));
+  // The mesh: the model "grid" of the geometry library, drawn under its own material (which
+  // textures it with the photo). The library owns the mesh.
+  GeomResource* geometry = dynamic_cast<GeomResource*>(resources->getResource(TavWString(kMeshModel)));
   GxImageResource* picture = dynamic_cast<GxImageResource*>(resources->getResource(TavWString(kMeshPicture)));
-  JOM doc;
-  if (geometry && geometry->getData()) {
-    JOM::StringReader reader(static_cast<const char*>(geometry->getData()), geometry->getDataSize());
-    doc.parse(reader);
-  }
-  const JOM::Array* models = doc.getRoot() ? doc.getRoot()->getArray(TavWString("models")) : nullptr;
-  const JOM::Object* model = models && models->size() > 0 ? models->getObject(0) : nullptr;
-  if (!model || !picture || !picture->getTexture()) {
+  GxMesh* mesh = geometry ? geometry->getMesh(TavWString("grid")) : nullptr;
+  if (!mesh || !picture || !picture->getTexture()) {
     logMessage("WARNING: StandinSampleLayer: no mesh (%s with %s)", kMeshModel, kMeshPicture);
     return;
   }
-  m_pMesh = new GxMesh(model);
-  StandinTexturedMeshActor* actor = new StandinTexturedMeshActor(m_pMesh, picture->getTexture());
+  m_pMesh = mesh;
+  GxActor2DMesh* actor = new GxActor2DMesh(mesh);
   actor->setPosition(TavVector2D(kMeshX, kMeshY));
   own(actor);
 }

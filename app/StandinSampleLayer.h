@@ -110,6 +110,7 @@ public:
   GxActor2DSprite* getLantern() const { return m_pLantern; }
   GxActor2DSprite* getWheel() const { return m_pWheel; }
   GxActor2DEffect* getSparkles() const { return m_pSparkles; }
+  // The sample mesh (the geometry library owns it), or null.
   GxMesh* getMesh() const { return m_pMesh; }
   // After the OpenGL context was recreated: the texture into the new one.
   void reupload();

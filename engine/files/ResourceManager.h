@@ -46,6 +46,12 @@ public:
   // The registry node of a ResID, or null. A missing name ending in ".png" is retried as ".jp2",
   // and one ending in ".xml" as ".exml".
   Node* findResource(const TavWString& resID) const;
+  // The resource stored under a key already normalised (normaliseResID), without fallbacks and
+  // without making a string; null when none.
+  Node* findStoredResource(const TavWString& key) const {
+    Node* node = m_resources.find(key);
+    return node != m_resources.end() ? node : nullptr;
+  }
   // The resource of a ResID, or null; a ResID not beginning with the data path is also tried
   // with the data path in front.
   TavResource* getResource(const TavWString& resID);

@@ -4,7 +4,8 @@
   sparkles.png  a 128 by 32 sheet of four 32 by 32 white sparks on transparency (a soft glow, a
                 four-pointed star, a ring, a small diamond), cut into 4 columns by the effect
   grid.geom     a JSON model: a 9 by 9 vertex grid, 128 by 128 units with a gentle wave, texture
-                coordinates 0 to 1 over it and a shading colour per vertex
+                coordinates 0 to 1 over it, a shading colour per vertex, and a material that
+                textures it with the photo "PHOTO" (Common/Samples/photo.jpg)
 
 The parameter block sparkles.psi is made by tavtool from tools/particles/sparkles.txt
 (make_effects.sh runs both). The outputs are committed."""
@@ -74,7 +75,12 @@ def grid():
             {"name": "uv0", "type": 1, "usage": 2, "data": uvs},
             {"name": "shade", "type": 6, "usage": 3, "data": colours},
         ],
-        "strips": [{"shader": {}, "tri3IA": indices}],
+        # The photo (120 x 160) sits in the corner of its 128 x 256 texture: the layer's texture
+        # matrix scales the 0 to 1 coordinates to it.
+        "strips": [{"shader": {"layers": [{
+            "bitmap": "PHOTO", "channel": "uv0", "blend": 1, "min_filter": 1, "mag_filter": 1,
+            "transform": [120 / 128, 0, 0, 0, 0, 160 / 256, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]},
+            "tri3IA": indices}],
         "stripgroups": [1, 0, 0],
     }
     return (json.dumps({"models": [model]}, separators=(",", ":")) + "\n").encode()

@@ -266,6 +266,8 @@ void GraphicsManager::registerTextureName(const TavWString& resourcePath) {
   const TavWString key = resourcePath.substring(start, end).toUpper();
   if (m_textureNames.find(key) != m_textureNames.end()) return;  // the first path stays
   m_textureNames.insert(resourcePath, key);
+  // The resource key as the resource manager stores it, so findTexture looks it up as is.
+  m_textureKeys.insert(ResourceManager::normaliseResID(resourcePath), key);
 }
 
 const TavWString* GraphicsManager::findTexturePath(const char* name) const {
@@ -279,7 +281,11 @@ GxTexture* GraphicsManager::findTexture(const char* name) const {
   if (!path || !g_resourceTexture) return nullptr;
   ResourceManager* resources = ResourceManager::peekInstance();
   if (!resources) return nullptr;
-  ResourceManager::Node* node = resources->findResource(*path);
+  // The stored key first (no string is made: the materials look their textures up on every
+  // draw), then the manager's own fallbacks.
+  auto* stored = m_textureKeys.find(TavWString(name));
+  ResourceManager::Node* node = stored != m_textureKeys.end() ? resources->findStoredResource(stored->value) : nullptr;
+  if (!node) node = resources->findResource(*path);
   if (!node || !node->value) return nullptr;
   return g_resourceTexture(node->value);
 }
@@ -474,13 +480,16 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
 }
 
 void GraphicsManager::drawMesh(const GxMesh* mesh, const TavMatrix2D& transform, const TavColour& colour) {
-  (void)colour;
   if (!mesh) return;
+  // The materials modulate their base colour by the draw colour: the caller's, for this mesh.
+  const TavColour previousColour = m_drawColour;
+  m_drawColour = colour;
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(transform.toMatrix3D().data());
 
   // The attributes become the client arrays of their kind.
   uint32_t mask = 0;
+  const GxMesh::Attribute* firstTexCoord = nullptr;  // the attribute unit 0 reads without a material
   for (uint32_t i = 0; i < mesh->getAttributeCount(); ++i) {
     const GxMesh::Attribute* a = mesh->getAttribute(i);
     const GxMesh::Format* format = GxMesh::getFormat(a->type);
@@ -496,6 +505,7 @@ void GraphicsManager::drawMesh(const GxMesh* mesh, const TavMatrix2D& transform,
         mask |= kClientNormal;
         break;
       case GxMesh::kUsageTexCoord:
+        firstTexCoord = a;  // the last one is the one unit 0 reads
         glClientActiveTexture(GL_TEXTURE0);
         glTexCoordPointer(format->components, type, a->elementSize, a->data);
         mask |= kClientTexCoord0;
@@ -509,18 +519,44 @@ void GraphicsManager::drawMesh(const GxMesh* mesh, const TavMatrix2D& transform,
     }
   }
   setClientStates(mask);
+  const GxMesh* previousMesh = m_pCurrentMesh;
+  m_pCurrentMesh = mesh;
 
-  // Each index set under its material.
+  // Each index set under its material. A material that puts textures on units names the
+  // attribute each unit reads its coordinates from; without one, unit 0 reads the first.
   const uint16_t* indices = mesh->getIndices();
   for (int32_t i = 0; i < mesh->getIndexSetCount(); ++i) {
     const GxMesh::IndexSet* set = mesh->getIndexSet(i);
     setShader(set->shader);
+    if (m_pShader && m_iTextureUnitCount > 0) {
+      uint32_t unitMask = mask & ~(((1u << (kClientStateBits - 4)) - 1u) << 4);
+      for (int32_t u = 0; u < m_iTextureUnitCount && u < static_cast<int32_t>(kClientStateBits - 4); ++u) {
+        const GxMesh::Attribute* a = mesh->getAttribute(static_cast<uint32_t>(getTextureUnitAttribute(u)));
+        const GxMesh::Format* format = a ? GxMesh::getFormat(a->type) : nullptr;
+        if (getTextureUnitAttribute(u) < 0 || !format || !a->data) continue;
+        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+        glTexCoordPointer(format->components, static_cast<GLenum>(format->glType), a->elementSize, a->data);
+        unitMask |= kClientTexCoord0 << u;
+      }
+      glClientActiveTexture(GL_TEXTURE0);
+      setClientStates(unitMask);
+    } else if (firstTexCoord) {
+      const GxMesh::Format* format = GxMesh::getFormat(firstTexCoord->type);
+      glClientActiveTexture(GL_TEXTURE0);
+      glTexCoordPointer(format->components, static_cast<GLenum>(format->glType), firstTexCoord->elementSize,
+                        firstTexCoord->data);
+      setClientStates(mask);
+    } else {
+      setClientStates(mask);
+    }
     const size_t count = static_cast<size_t>(set->triangleCount) * 3;
     if (count && indices && set->first + count <= mesh->getIndexCount()) {
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, indices + set->first);
     }
   }
   restoreShader();
+  m_pCurrentMesh = previousMesh;
+  m_drawColour = previousColour;
   glLoadIdentity();
 }
 

@@ -171,7 +171,9 @@ public:
                         uint8_t colourBlend);
   // A mesh with client arrays: the matrix becomes the model-view matrix, the mesh's position,
   // normal, texture-coordinate (unit 0) and colour attributes become the arrays, and each index
-  // set's triangles are drawn under its shader. The colour is not applied.
+  // set's triangles are drawn under its shader. The colour is the draw colour while the mesh is
+  // drawn: the materials modulate their base colour by it. While a material puts textures on
+  // units, each unit reads the coordinates of the attribute the material names for it.
   void drawMesh(const GxMesh* mesh, const TavMatrix2D& transform, const TavColour& colour);
   // Whether the driver's extension string holds the name as a whole word (a name that merely
   // begins with an extension's name is not that extension).
@@ -211,6 +213,7 @@ private:
   int8_t m_textureUnitMap[kTextureUnits];
   int32_t m_iTextureUnitCount;
   TavMap<TavWString, TavWString> m_textureNames;
+  TavMap<TavWString, TavWString> m_textureKeys;  // name -> normalised resource key
   TavList<GxLayer*> m_activeLayers;
   TavList<GxLayer*> m_suspendedLayers;
   TavList<GxLayer*> m_loadingLayers;

@@ -86,7 +86,17 @@ GxMesh::GxMesh(const JOM::Object* model) : GxMesh(0, 0) {
   if (!model) return;
   if (!readModel(model)) clear();
   // The rig and the skin are read whatever became of the geometry.
-  if (JOM::Object* rig = model->getObject(TavWString("rig"))) m_pRig = new GxRig(rig);
+  if (JOM::Object* rig = model->getObject(TavWString("rig"))) {
+    m_pRig = new GxRig(rig);
+    if (!m_pRig->isValid()) {
+      // A rig that cannot be read refuses the whole model.
+      delete m_pRig;
+      m_pRig = nullptr;
+      clear();
+      refuse("its rig cannot be read (see above)", 0, 0);
+      return;
+    }
+  }
   if (JOM::Object* skin = model->getObject(TavWString("skin"))) readSkin(skin);
 }
 
@@ -345,6 +355,11 @@ bool GxMesh::readModel(const JOM::Object* model) {
   for (uint32_t j = 0; j < setCount; ++j) {
     const JOM::Object* strip = strips->getObject(j);
     GxGeomShader* shader = new GxGeomShader(strip->getObject(key("shader")));
+    if (!shader->isValid()) {
+      delete shader;
+      refuse("strip's material holds a short array (strip, strips)", j, setCount);
+      return false;
+    }
     const uint32_t listLength = arraySize(strip->getArray(key("tri3IA")));
     const uint32_t stripLength = arraySize(strip->getArray(key("triStripIA")));
     const uint32_t stripTriangles = stripLength >= 3 ? stripLength - 2 : 0;

@@ -46,6 +46,8 @@ public:
   float getTexelWidth() const { return m_fTexelWidth; }
   float getTexelHeight() const { return m_fTexelHeight; }
   bool isMipmapped() const { return m_bMipmapped; }
+  // Takes effect at the next upload.
+  void setMipmapped(bool mipmapped) { m_bMipmapped = mipmapped; }
   bool isOneDimensional() const;
 
 protected:

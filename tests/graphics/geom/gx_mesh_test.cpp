@@ -286,7 +286,8 @@ TEST_F(MeshDrawTest, TheMeshActorDrawsWithItsWorldMatrix) {
   actor.setPosition(TavVector2D(200.0f, 100.0f));
   actor.setScale(TavVector2D(20.0f, 20.0f));
   graphics->bindTexture(texture);
-  glColor4ub(0, 255, 0, 255);
+  // The material (no layers) turns texturing off and draws in the actor's colour.
+  actor.setColor(TavColour(0, 255, 0, 255));
   actor.render();
   EXPECT_EQ(readPixel(210, 110), (Pixel{0, 255, 0, 255}));
   EXPECT_EQ(readPixel(221, 110), (Pixel{0, 0, 0, 255}));
