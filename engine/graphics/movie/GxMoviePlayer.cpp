@@ -56,7 +56,7 @@ void GxMoviePlayer::stop() {
 
 bool GxMoviePlayer::waitUnlessStopped(uint32_t ms) {
   if (m_bStop.load()) return true;
-  if (m_wake.waitFor(ms)) m_wake.release();  // keep the wake-up for later waits
+  m_wake.waitFor(ms);
   return m_bStop.load();
 }
 
@@ -233,7 +233,10 @@ void CXvidDecoder::paceWait() {
   for (;;) {
     const float clock = static_cast<float>(static_cast<int64_t>(clockNow()));
     if (!(m_nextFrameTime > clock) || isStopRequested()) return;
-    const float waitMs = m_nextFrameTime - clock;
+    // The play clock runs at the speed: its wait takes (difference / speed) real milliseconds.
+    // At speed 0 the wait ends with a new speed or a stop.
+    const float speed = getSpeed();
+    const float waitMs = (m_nextFrameTime - clock) / (speed > 0.0f ? speed : 1.0f);
     if (SleepHook hook = g_sleepHook.load()) {
       hook(waitMs * 0.001f);
     } else {

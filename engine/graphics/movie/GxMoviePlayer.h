@@ -47,7 +47,11 @@ public:
   virtual bool isFinished() { return true; }
   virtual bool getMovieInfo(MovieInfo& info) { (void)info; return false; }
   virtual bool getFrame(MovieFrame& frame) { (void)frame; return false; }
-  virtual void setSpeed(float speed) { m_speed.store(speed); }
+  // Also ends a paced wait, which then goes on at the new speed.
+  virtual void setSpeed(float speed) {
+    m_speed.store(speed);
+    m_wake.release();
+  }
   virtual float getSpeed() { return m_speed.load(); }
   // Requests a stop and waits for the decoding thread to end; nothing without a thread.
   virtual void stop();
@@ -64,7 +68,7 @@ private:
 
   TavThread* m_pThread;
   TavSemaphore m_done;
-  TavSemaphore m_wake;  // released by requestStop so that a paced wait ends at once
+  TavSemaphore m_wake;  // released by requestStop and setSpeed so that a paced wait ends at once
   std::atomic<float> m_speed;
   std::atomic<bool> m_bStop;
 };
