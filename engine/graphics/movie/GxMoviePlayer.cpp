@@ -50,6 +50,9 @@ void GxMoviePlayer::stop() {
   if (!m_pThread) return;
   requestStop();
   m_done.wait();
+  // The body has released the semaphore; let the thread itself end before it is forgotten, so
+  // that no decoding thread outlives its player (at most a moment after its last step).
+  while (!m_pThread->hasFinished()) platformSleepMs(1);
   delete m_pThread;
   m_pThread = nullptr;
 }
@@ -91,6 +94,7 @@ CXvidDecoder::CXvidDecoder()
       m_nextFrameTime(0.0f),
       m_playClock(0.0f),
       m_lastTick(0) {
+  m_ringLock.create();
   clearRecords();
 }
 

@@ -105,11 +105,17 @@ TEST_F(MovieTextureTest, TwoUsersShareOnePlayerAndTheLastStopEndsIt) {
   EXPECT_EQ(texture.getPlayer(), player);
   ASSERT_TRUE(pollUntil([&] { return texture.updateFrame(); }));
   EXPECT_EQ(texture.getPixels()[0] >> 24, 0xFFu);
-  // Looping: a finished movie is started again with a new player.
+  // Looping: a finished movie is started again with a new player, from its first picture (a
+  // new player may take the old one's address, so the pictures tell).
+  int32_t seen = 0;
   ASSERT_TRUE(pollUntil([&] {
     texture.updateFrame();
-    return texture.getPlayer() != player;
+    const int32_t count = texture.getPlayer()->getFrameCount();
+    if (count < seen) return true;
+    seen = count;
+    return false;
   }));
+  EXPECT_GE(seen, 1);
   texture.stopMovie();
   EXPECT_NE(texture.getPlayer(), nullptr);
   texture.stopMovie();
