@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "engine/core/memory/Memory.h"
 #include "engine/core/memory/MemoryCore.h"
@@ -52,7 +53,7 @@ void GxMoviePlayer::stop() {
   m_done.wait();
   // The body has released the semaphore; let the thread itself end before it is forgotten, so
   // that no decoding thread outlives its player (at most a moment after its last step).
-  while (!m_pThread->hasFinished()) platformSleepMs(1);
+  while (!m_pThread->hasFinished()) std::this_thread::yield();
   delete m_pThread;
   m_pThread = nullptr;
 }
