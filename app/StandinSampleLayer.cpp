@@ -21,6 +21,7 @@
 #include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/geom/GxMesh.h"
+#include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/graphics/image/GxImageResource.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
@@ -77,6 +78,8 @@ constexpr const char* kMeshPicture = "Common/Samples/photo.jpg";
 constexpr const char* kAnimationFile = "Common/animations.xml";
 constexpr const char* kOrbitAnimation = "spin";
 constexpr const char* kSpriteFile = "Common/Sprites/samples.sprite";
+constexpr const char* kMovieFile = "Common/Samples/Movies/loop.m4v";
+constexpr const char* kAlphaMovieFile = "Common/Samples/Movies/alpha.m4v";
 constexpr float kBadgeSquareSize = 24.0f;
 }  // namespace
 
@@ -96,7 +99,9 @@ StandinSampleLayer::StandinSampleLayer()
       m_pLantern(nullptr),
       m_pWheel(nullptr),
       m_pSparkles(nullptr),
-      m_pMesh(nullptr) {
+      m_pMesh(nullptr),
+      m_pMovie(nullptr),
+      m_pAlphaMovie(nullptr) {
   if (uint32_t* pixels = m_pTexture->getPixels()) {
     const uint32_t stride = m_pTexture->getPaddedWidth();
     for (uint32_t y = 0; y < m_pTexture->getHeight(); ++y) {
@@ -119,6 +124,7 @@ StandinSampleLayer::StandinSampleLayer()
   buildOrbit();
   buildBadge();
   buildSprites();
+  buildMovies();
   buildTexts();
   buildEffects();
   liveLayers().pushBack(this);
@@ -228,6 +234,22 @@ void StandinSampleLayer::buildSprites() {
   }
 }
 
+void StandinSampleLayer::buildMovies() {
+  const struct {
+    const char* file;
+    float x;
+    GxActor2DMovie** actor;
+  } movies[] = {{kMovieFile, kMovieX, &m_pMovie}, {kAlphaMovieFile, kAlphaMovieX, &m_pAlphaMovie}};
+  for (const auto& entry : movies) {
+    GxActor2DMovie* actor = new GxActor2DMovie();
+    actor->setMovieFile(TavWString(entry.file));
+    actor->setDrawRect(entry.x, kMoviesY, kMovieSize, kMovieSize);
+    actor->play();
+    *entry.actor = actor;
+    own(actor);
+  }
+}
+
 void StandinSampleLayer::buildTexts() {
   // The fonts were built by their resource's post-load step (the root state finishes loading
   // before it builds this layer).
@@ -309,6 +331,13 @@ void StandinSampleLayer::update(float dt) {
   const float phase = std::fmod(m_fSeconds, 2.0f);
   const float along = phase < 1.0f ? phase : 2.0f - phase;
   m_pBadgeSquare->setPosition(TavVector2D(8.0f + along * (kBadgeSize - 40.0f), 52.0f));
+  // The sample movies loop: one that has shown its pictures and ended starts again.
+  for (GxActor2DMovie* movie : {m_pMovie, m_pAlphaMovie}) {
+    if (movie && movie->getPlayer() && movie->getTexture() && !movie->isPlaying()) {
+      movie->stop();
+      movie->play();
+    }
+  }
   GxLayer2D::update(dt);
 }
 

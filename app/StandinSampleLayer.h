@@ -8,6 +8,7 @@
 class GxActor2D;
 class GxActor2DAttribute;
 class GxActor2DEffect;
+class GxActor2DMovie;
 class GxActor2DRect;
 class GxActor2DSprite;
 class GxAnim2DAttributeLib;
@@ -45,6 +46,10 @@ class GxTexture;
 //               sheet "sparkles.png") rising from (kSparklesX, kSparklesY), and the 9 by 9
 //               vertex grid of "Common/Effects/grid.geom" drawn as a mesh at (kMeshX, kMeshY),
 //               textured with the sample photo; both in the middle-right tile.
+//   movies      two movie actors in the lower half of the top-right tile, each drawn in a
+//               kMovieSize square from kMoviesY: "Common/Samples/Movies/loop.m4v" (opaque) at
+//               kMovieX and "Common/Samples/Movies/alpha.m4v" (1056 wide: colour and alpha halves, blended
+//               over the background) at kAlphaMovieX; each starts again when it ends.
 class StandinSampleLayer : public GxLayer2D {
 public:
   TAV_CLASS_NAME(StandinSampleLayer)
@@ -79,6 +84,12 @@ public:
   static constexpr float kSpritesY = 96.0f;
   static constexpr float kSpriteScale = 2.0f;
 
+  // The movies: two kMovieSize squares side by side from (kMovieX, kMoviesY).
+  static constexpr float kMovieX = 800.0f;
+  static constexpr float kAlphaMovieX = 904.0f;
+  static constexpr float kMoviesY = 152.0f;
+  static constexpr float kMovieSize = 96.0f;
+
   // The texts' anchor points.
   static constexpr float kTextLeft = 12.0f;
   static constexpr float kTextTop = 12.0f;
@@ -110,6 +121,8 @@ public:
   GxActor2DSprite* getLantern() const { return m_pLantern; }
   GxActor2DSprite* getWheel() const { return m_pWheel; }
   GxActor2DEffect* getSparkles() const { return m_pSparkles; }
+  GxActor2DMovie* getMovie() const { return m_pMovie; }
+  GxActor2DMovie* getAlphaMovie() const { return m_pAlphaMovie; }
   // The sample mesh (the geometry library owns it), or null.
   GxMesh* getMesh() const { return m_pMesh; }
   // After the OpenGL context was recreated: the texture into the new one.
@@ -125,6 +138,7 @@ private:
   void buildOrbit();
   void buildBadge();
   void buildSprites();
+  void buildMovies();
   void buildTexts();
   void buildEffects();
   // Appends an actor this layer owns.
@@ -142,6 +156,8 @@ private:
   GxActor2DSprite* m_pWheel;
   GxActor2DEffect* m_pSparkles;
   GxMesh* m_pMesh;
+  GxActor2DMovie* m_pMovie;
+  GxActor2DMovie* m_pAlphaMovie;
   TavList<GxActor2D*> m_owned;  // every actor built here, in either layer
 };
 

@@ -737,6 +737,50 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
+// The sample movies play in the lower half of the top-right tile: the opaque one changes from
+// picture to picture, and the alpha movie's transparent corner shows the tile beneath while the
+// middle of its disc shows the movie.
+TEST(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"Samples/Movies/loop.m4v", "Samples/Movies/alpha.m4v"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  const auto at = [](const Shot& shot, int lx, int ly) {
+    const unsigned char* p = shot.at(static_cast<int>(lx * 1.25), static_cast<int>(ly * 1.25));
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  Shot shot;
+  std::vector<std::vector<int>> looks;  // the opaque movie's middle, one entry a distinct picture
+  bool cornerIsTile = false, discIsMovie = false;
+  std::vector<int> lastCorner, lastTile;
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while ((looks.size() < 3 || !cornerIsTile || !discIsMovie) && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!takeShot(game, w, shot) || shot.width != 1280 || shot.height < 640) continue;
+    const std::vector<int> middle = at(shot, 848, 200);
+    if (looks.empty() || looks.back() != middle) looks.push_back(middle);
+    const std::vector<int> tile = at(shot, 1004, 156);  // beside the alpha movie, same tile
+    // The coded alpha is near 0 there, not exactly: the tile shows through almost unchanged.
+    const std::vector<int> corner = at(shot, 906, 154);
+    bool close = true;
+    for (int c = 0; c < 3; ++c) close = close && std::abs(corner[c] - tile[c]) <= 16;
+    cornerIsTile = cornerIsTile || close;
+    if (!cornerIsTile) lastCorner = corner, lastTile = tile;
+    discIsMovie = discIsMovie || at(shot, 952, 200) != tile;
+  }
+  EXPECT_GE(looks.size(), 3u) << slurp(game.output());
+  EXPECT_TRUE(cornerIsTile) << lastCorner[0] << " " << lastCorner[1] << " " << lastCorner[2] << " vs " << lastTile[0]
+                            << " " << lastTile[1] << " " << lastTile[2];
+  EXPECT_TRUE(discIsMovie);
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
 // The engine's located log lines are debugger output: they reach the program's stderr only when
 // TAV_DEBUG_OUTPUT asks for them, and then name each source file by its path in the project.
 TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {

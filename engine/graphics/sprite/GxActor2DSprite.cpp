@@ -27,6 +27,9 @@ void GxActor2DSprite::reset() {
 
 void GxActor2DSprite::clearAnims() {
   m_pResource = nullptr;
+  for (auto* node = m_anims.begin(); node != m_anims.end(); node = m_anims.next(node)) {
+    if (GxSpriteResource::ResAnim* resAnim = node->value->getResAnim()) resAnim->stopMovie();
+  }
   m_anims.deleteAll();
   m_pCurrent = m_anims.end();
 }
@@ -41,6 +44,7 @@ void GxActor2DSprite::setSpriteResource(GxSpriteResource* resource) {
     anim->setResAnim(node->value);
     anim->copyFrom(*node->value);
     m_anims.insert(anim, node->key);
+    node->value->startMovie();
   }
   m_pCurrent = m_anims.begin();
 }
@@ -72,6 +76,12 @@ GxSpriteResource::ResCell* GxActor2DSprite::currentCell() const {
 
 void GxActor2DSprite::render() {
   if (!isVisible()) return;
+  // A movie animation shows its newest picture, and nothing until it has one.
+  if (GxAnim2DSprite* anim = getCurrentAnim()) {
+    if (GxSpriteResource::ResAnim* resAnim = anim->getResAnim()) {
+      if (!resAnim->updateMovie()) return;
+    }
+  }
   const GxSpriteResource::ResCell* cell = currentCell();
   if (!cell) return;
   const TavColour& colour = getColor();

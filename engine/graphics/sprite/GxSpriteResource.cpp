@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include <strings.h>
+
 #include "engine/core/math/MathUtil.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/StringUtil.h"
@@ -14,6 +16,8 @@
 #include "engine/graphics/anim/GxAnimReaders.h"
 #include "engine/graphics/image/GxAtlasImageResource.h"
 #include "engine/graphics/image/GxImageResource.h"
+#include "engine/graphics/image/GxMovieImageResource.h"
+#include "engine/graphics/movie/GxMovieTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
 
 namespace {
@@ -119,11 +123,28 @@ void GxSpriteResource::unload() {
   XmlResource::unload();
 }
 
+void GxSpriteResource::ResAnim::startMovie() {
+  if (!isMovie()) return;
+  if (GxMovieTexture* texture = dynamic_cast<GxMovieTexture*>(m_cells[0].texture)) texture->startMovie();
+}
+
+void GxSpriteResource::ResAnim::stopMovie() {
+  if (!isMovie()) return;
+  if (GxMovieTexture* texture = dynamic_cast<GxMovieTexture*>(m_cells[0].texture)) texture->stopMovie();
+}
+
+bool GxSpriteResource::ResAnim::updateMovie() {
+  if (!isMovie()) return true;
+  GxMovieTexture* texture = dynamic_cast<GxMovieTexture*>(m_cells[0].texture);
+  return texture ? texture->updateFrame() : true;
+}
+
 void GxSpriteResource::deleteAnimations() {
   for (AnimMap::Node* node = m_animations.begin(); node != m_animations.end(); node = m_animations.next(node)) {
     delete node->value;
   }
   m_animations.clear();
+  m_movieImages.deleteAll();
 }
 
 GxSpriteResource::ResAnim* GxSpriteResource::findAnim(const TavWString& id) const {
@@ -272,9 +293,21 @@ void GxSpriteResource::collectImages(const TiXmlElement* cells, const char* defa
     }
     if (!images.isEmpty()) return;
   } else if (const char* movie = textAttribute(cells, "movie")) {
-    // Movie textures are not part of the engine yet.
-    TAV_LOG_AT("WARNING: Movie cells \"%s\" in GxSpriteResource Animation \"%s\" are not supported yet - Skipped",
-               movie, animText.c_str());
+    int width = 300, height = 300;
+    cells->QueryIntAttribute("width", &width);
+    cells->QueryIntAttribute("height", &height);
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+      TAV_LOG_AT("ERROR: Bad movie size %d x %d in GxSpriteResource Animation \"%s\" - Skipped", width, height,
+                 animText.c_str());
+      return;
+    }
+    GxMovieTexture* texture =
+        new GxMovieTexture(TavWString(movie), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    const char* repeat = cells->Attribute("repeat");
+    if (repeat && strcasecmp(repeat, "false") == 0) texture->setLooping(false);
+    GxMovieImageResource* image = new GxMovieImageResource(texture);
+    m_movieImages.add(image);
+    images.add(image);
     return;
   }
 
@@ -308,7 +341,8 @@ void GxSpriteResource::cutImage(const TiXmlElement* cells, GxImageResource* imag
 
   ResCell cell;
   cell.texture = texture;
-  cell.frames = static_cast<uint16_t>(intAttribute(cells, "framesPerCell", 1));
+  cell.frames = textAttribute(cells, "movie") ? kMovieFrames
+                                               : static_cast<uint16_t>(intAttribute(cells, "framesPerCell", 1));
   cell.refpixel = vectorAttribute(cells, "refpixel", TavVector2D(0.0f, 0.0f)) -
                   TavVector2D(static_cast<float>(tx), static_cast<float>(ty));
   const char* rotate = textAttribute(cells, "rotate");

@@ -37,7 +37,8 @@ class TiXmlElement;
 // without a number go after the numbered ones. A listed resource that is not an image is logged
 // and skipped. Rectangles are clamped to the image (an atlas sub-image's rectangle, whose trim
 // offset is taken off the reference pixel). A missing image falls back to kFallbackImage. Movie
-// cells ("movie") are not shown yet: such a "Cells" element is logged and skipped.
+// cells ("movie", with "width" and "height", 300 by default, and "repeat") make one cell over a
+// GxMovieTexture wrapped as a GxMovieImageResource, which this resource owns and frees.
 //
 // Every fault of the data is a log line ("ERROR: " or "WARNING: ") and the element is skipped.
 class GxSpriteResource : public XmlResource {
@@ -84,6 +85,13 @@ public:
     uint16_t getCols() const;
     // Exactly one cell, shown for kMovieFrames frames.
     bool isMovie() const { return m_cells.size() == 1 && m_cells[0].frames == kMovieFrames; }
+    // For a movie animation, GxMovieTexture::startMovie / stopMovie on the cell's texture;
+    // otherwise nothing.
+    void startMovie();
+    void stopMovie();
+    // For a movie animation, GxMovieTexture::updateFrame (whether a picture was ever shown);
+    // otherwise true.
+    bool updateMovie();
 
     TavArray<ResCell>& getCells() { return m_cells; }
     const TavArray<ResCell>& getCells() const { return m_cells; }
@@ -138,5 +146,8 @@ private:
   void deleteAnimations();
 
   AnimMap m_animations;     // owned
+  // The movie images the "Cells" elements made (owned, with their textures); freed with the
+  // animations.
+  mutable TavArray<GxImageResource*> m_movieImages;
   bool m_bKeepAnimations;  // set while reload replaces the document
 };

@@ -229,14 +229,15 @@ TEST_F(SpriteResourceTest, BadElementsAreLoggedAndSkipped) {
   EXPECT_EQ(occurrences(text, "ERROR: No id specified for the Animation in GxSpriteResource - Skipped"), 2u);
   EXPECT_EQ(occurrences(text, "ERROR: Animation with id=\"dup\" already exists in GxSpriteResource - Skipped"), 1u);
   EXPECT_EQ(occurrences(text, "No <GxSpriteResource> element found in the sprite resource \"empty.sprite\""), 1u);
-  EXPECT_EQ(occurrences(text, "Movie cells \"intro.m4v\""), 1u);
   GxSpriteResource* resource = sprite("B/s.sprite");
   ASSERT_NE(resource, nullptr);
   EXPECT_EQ(resource->getAnimations().count(), 3u);
   EXPECT_EQ(rects(resource->findAnim(TavWString("dup"))), (std::vector<Rect>{{0, 0, 1, 1}}));
   // A folder without an extension ignores its whole element; the next one still counts.
   EXPECT_EQ(rects(resource->findAnim(TavWString("seq"))), (std::vector<Rect>{{0, 0, 4, 4}}));
-  EXPECT_TRUE(resource->findAnim(TavWString("movie"))->getCells().isEmpty());
+  // A movie that cannot be read still makes its movie cell, which never gets a picture.
+  EXPECT_TRUE(resource->findAnim(TavWString("movie"))->isMovie());
+  EXPECT_FALSE(resource->findAnim(TavWString("movie"))->updateMovie());
   EXPECT_TRUE(sprite("B/empty.sprite")->getAnimations().isEmpty());
 }
 

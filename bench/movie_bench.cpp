@@ -1,0 +1,83 @@
+// Movie decoding: a whole sample-sized stream (256 by 256, 60 pictures) through the player at a
+// speed that never waits, against a bare xvid_decore loop over the same stream into one buffer.
+#include <xvid.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchRatio.h"
+#include "engine/graphics/movie/GxMoviePlayer.h"
+#include "tools/movies/MovieWriter.h"
+
+namespace {
+
+const moviewriters::Bytes& stream() {
+  static const moviewriters::Bytes bytes = [] {
+    moviewriters::MovieOptions options;
+    options.width = 256;
+    options.height = 256;
+    options.frames = 60;
+    return moviewriters::encodeMovie(options, moviewriters::bandPictures(256, 256, false));
+  }();
+  return bytes;
+}
+
+void tavDecode(benchmark::State& state) {
+  const moviewriters::Bytes& bytes = stream();
+  for (auto _ : state) {
+    CXvidDecoder* player = createMovieFromMemory(bytes.data(), bytes.size());
+    player->setSpeed(1.0e9f);
+    while (player->getState() != 3) std::this_thread::yield();
+    MovieFrame frame;
+    benchmark::DoNotOptimize(player->getFrame(frame));
+    delete player;
+  }
+}
+
+void baseDecode(benchmark::State& state) {
+  const moviewriters::Bytes& bytes = stream();
+  std::vector<uint8_t> out(256 * 256 * 4);
+  xvid_gbl_init_t init;
+  std::memset(&init, 0, sizeof init);
+  init.version = XVID_VERSION;
+  xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+  for (auto _ : state) {
+    xvid_dec_create_t create;
+    std::memset(&create, 0, sizeof create);
+    create.version = XVID_VERSION;
+    xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
+    const uint8_t* p = bytes.data();
+    int left = static_cast<int>(bytes.size());
+    for (;;) {
+      xvid_dec_frame_t frame;
+      std::memset(&frame, 0, sizeof frame);
+      frame.version = XVID_VERSION;
+      frame.bitstream = left > 0 ? const_cast<uint8_t*>(p) : nullptr;
+      frame.length = left > 0 ? left : -1;
+      frame.output.csp = XVID_CSP_RGBA;
+      frame.output.plane[0] = out.data();
+      frame.output.stride[0] = 256 * 4;
+      xvid_dec_stats_t stats;
+      std::memset(&stats, 0, sizeof stats);
+      stats.version = XVID_VERSION;
+      const int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
+      if (used < 0) break;
+      if (left > 0) {
+        if (used == 0) left = 0;
+        p += used;
+        left -= used;
+      }
+    }
+    xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(tavDecode)->Name("tav/movie_decode")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(baseDecode)->Name("base/movie_decode")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TAV_BENCH_MAIN()

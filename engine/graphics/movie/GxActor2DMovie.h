@@ -1,0 +1,51 @@
+#pragma once
+#include "engine/core/text/TavWString.h"
+#include "engine/graphics/actors/GxActor2D.h"
+#include "engine/graphics/movie/GxMoviePlayer.h"
+#include "engine/graphics/texture/GxTexture.h"
+
+// A 2D actor that plays a movie file and draws it: by default across the virtual screen width at
+// the movie's aspect ratio, or in the rectangle set with setDrawRect. The first render after play
+// waits (a bounded time) for the first picture, so a started movie shows from its first frame.
+class GxActor2DMovie : public GxActor2D {
+public:
+  TAV_CLASS_NAME(GxActor2DMovie)
+
+  // How long a render waits for the first picture of a new movie before it draws nothing.
+  static constexpr uint32_t kFirstPictureWaitMs = 2000;
+
+  GxActor2DMovie();
+  ~GxActor2DMovie() override;
+
+  void setMovieFile(const TavWString& name) { m_movieFile = name; }
+  TavWString getMovieFile() const { return m_movieFile; }
+  void play();
+  void pause();
+  void stop();
+  bool isPlaying();
+  void releaseMovie();
+  bool isPaused() const { return m_bPaused; }
+
+  // The rectangle the movie is drawn in (before the world matrix).
+  void setDrawRect(float x, float y, float width, float height) {
+    m_drawPosition.set(x, y);
+    m_drawSize.set(width, height);
+  }
+  const TavVector2D& getDrawPosition() const { return m_drawPosition; }
+  const TavVector2D& getDrawSize() const { return m_drawSize; }
+  GxTexture* getTexture() const { return m_pTexture; }
+  GxMoviePlayer* getPlayer() const { return m_pPlayer; }
+
+  void reset() override;
+  void update(float dt) override;
+  void render() override;
+
+private:
+  GxTexture* m_pTexture;
+  GxMoviePlayer* m_pPlayer;
+  TavWString m_movieFile;
+  TavVector2D m_drawPosition;
+  TavVector2D m_drawSize;
+  bool m_bPaused;
+  bool m_bWaitedInVain;  // the current player gave no picture within the first-picture wait
+};

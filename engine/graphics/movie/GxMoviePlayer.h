@@ -1,0 +1,153 @@
+#pragma once
+#include <xvid.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/math/Vector2D.h"
+#include "engine/core/object/TavObject.h"
+#include "engine/core/threads/TavMutex.h"
+#include "engine/core/threads/TavSemaphore.h"
+#include "engine/core/threads/TavThread.h"
+
+class IOFile;
+
+struct MovieInfo {
+  TavVector2D size;
+  float framesPerSecond = 0.0f;
+  int32_t bytesPerPixel = 0;
+};
+
+struct MovieFrame {
+  TavVector2D size;
+  int32_t frameNumber = 0;
+  int32_t bytesPerPixel = 0;
+  const uint8_t* pixels = nullptr;
+  int32_t byteSize = 0;  // stride x height x bytes per pixel
+  int32_t stride = 0;    // pixels
+};
+
+// A movie decoded on a thread of its own. The decoding thread runs decodeStep until it returns
+// false or a stop is requested; the play clock runs at the speed the users set (0 stands still).
+class GxMoviePlayer : public TavObject {
+public:
+  GxMoviePlayer();
+  ~GxMoviePlayer() override;
+  GxMoviePlayer(const GxMoviePlayer&) = delete;
+  GxMoviePlayer& operator=(const GxMoviePlayer&) = delete;
+
+  // CXvidDecoder keeps this name and class ID.
+  TAV_CLASS_NAME(GxMoviePlayer)
+
+  // Starts the decoding thread.
+  void start() override;
+  // Sets the stop flag (never cleared again) and wakes a paced wait.
+  virtual void requestStop();
+  virtual bool isFinished() { return true; }
+  virtual bool getMovieInfo(MovieInfo& info) { (void)info; return false; }
+  virtual bool getFrame(MovieFrame& frame) { (void)frame; return false; }
+  // Also ends a paced wait, which then goes on at the new speed.
+  virtual void setSpeed(float speed) {
+    m_speed.store(speed);
+    m_wake.release();
+  }
+  virtual float getSpeed() { return m_speed.load(); }
+  // Requests a stop and waits for the decoding thread to end; nothing without a thread.
+  virtual void stop();
+  virtual bool decodeStep() { return false; }
+
+  bool isStopRequested() const { return m_bStop.load(); }
+
+protected:
+  // Waits up to ms milliseconds or until a stop is requested; true when a stop was requested.
+  bool waitUnlessStopped(uint32_t ms);
+
+private:
+  static uint32_t threadBody(void* argument);
+
+  TavThread* m_pThread;
+  TavSemaphore m_done;
+  TavSemaphore m_wake;  // released by requestStop and setSpeed so that a paced wait ends at once
+  std::atomic<float> m_speed;
+  std::atomic<bool> m_bStop;
+};
+
+// The Xvid decoder: a raw MPEG-4 part 2 stream from a file (read in 1 MB chunks) or from memory,
+// decoded into 32-bit RGBA pictures in a ring of three frame buffers.
+class CXvidDecoder : public GxMoviePlayer {
+public:
+  static constexpr size_t kReadBufferSize = 1048576;
+  static constexpr int32_t kColourSpace = XVID_CSP_RGBA;
+
+  // Test seam: while set, the paced wait calls it with the wait in seconds in place of sleeping
+  // (a test advances its manual clock there). Null restores the real wait.
+  using SleepHook = void (*)(float seconds);
+  static void setSleepHook(SleepHook hook);
+
+  CXvidDecoder();
+  ~CXvidDecoder() override;
+
+  bool openFile(const char* path);
+  void openMemory(const void* data, size_t size);
+
+  bool isFinished() override { return m_bFinished.load(); }
+  bool getMovieInfo(MovieInfo& info) override;
+  bool getFrame(MovieFrame& frame) override;
+  void stop() override;
+  bool decodeStep() override;
+
+  int32_t getState() const { return m_state.load(); }
+  int32_t getFrameCount() const { return m_frameCount.load(); }
+
+private:
+  bool initDecoder();
+  void refill();
+  bool decodeFrame();
+  bool drainFrame();
+  void advanceClock();
+  float clockNow() const;
+  void clearRecords();
+  void freeFrameBuffers();
+  // Makes the three buffers fit width x height; false when an allocation failed.
+  bool resizeFrameBuffers(int32_t width, int32_t height);
+  // The slot the next picture goes to; dropped tells that a full ring gave up its newest picture.
+  int32_t targetSlot(bool& dropped);
+  void countPicture();
+  void paceWait();
+
+  xvid_dec_create_t m_create;
+  xvid_dec_frame_t m_frame;
+  int32_t m_bytesPerPixel;
+  int32_t m_colourSpace;
+  bool m_bUseProcessorFeatures;
+  int32_t m_debugLevel;
+  std::atomic<float> m_framesPerSecond;
+  IOFile* m_pFile;
+  uint8_t* m_pReadBuffer;
+  const uint8_t* m_pMemory;
+  size_t m_memorySize;
+  const uint8_t* m_pRead;
+  TavSystemMutex m_ringLock;
+  uint8_t* m_frameBuffers[3];
+  uint8_t* m_retiredBuffers[3];  // replaced by a resize, freed at the next getFrame
+  int32_t m_ringRead;   // under the ring lock
+  int32_t m_ringCount;  // under the ring lock
+  bool m_bNeedsFirstFill;
+  int64_t m_bytesRemaining;
+  std::atomic<bool> m_bFinished;
+  std::atomic<int32_t> m_width;
+  std::atomic<int32_t> m_height;
+  std::atomic<bool> m_bSizeKnown;
+  std::atomic<int32_t> m_stride;
+  std::atomic<int32_t> m_state;
+  std::atomic<int32_t> m_frameCount;
+  float m_nextFrameTime;
+  float m_playClock;
+  uint32_t m_lastTick;
+};
+
+// A decoder opened on a file (mounted archives first, then native files) or on memory that stays
+// the caller's and outlives the decoder. The decoder is returned whatever the open gave.
+CXvidDecoder* createMovieFromFile(const char* path);
+CXvidDecoder* createMovieFromMemory(const void* data, size_t size);

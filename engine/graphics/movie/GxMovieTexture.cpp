@@ -1,0 +1,96 @@
+#include "engine/graphics/movie/GxMovieTexture.h"
+
+#include <algorithm>
+
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/files/IOFile.h"
+
+void convertMovieFrame(const MovieFrame& frame, GxTexture& texture) {
+  uint32_t* out = texture.getPixels();
+  if (!out || !frame.pixels || frame.stride <= 0) return;
+  const size_t outStride = texture.getPaddedWidth();
+  const size_t inStride = static_cast<size_t>(frame.stride);
+  const size_t frameWidth = static_cast<size_t>(std::max(0.0f, frame.size.x));
+  const size_t frameHeight = static_cast<size_t>(std::max(0.0f, frame.size.y));
+  const size_t rows = std::min<size_t>(texture.getHeight(), frameHeight);
+  const uint32_t* in = reinterpret_cast<const uint32_t*>(frame.pixels);
+  if (frame.size.x >= 2.0f * static_cast<float>(texture.getWidth())) {
+    const size_t half = static_cast<size_t>(frame.size.x * 0.5f);
+    const size_t columns = std::min<size_t>(texture.getWidth(), half);
+    for (size_t y = 0; y < rows; ++y) {
+      const uint32_t* row = in + y * inStride;
+      uint32_t* target = out + y * outStride;
+      for (size_t x = 0; x < columns; ++x) target[x] = (row[x] & 0x00FFFFFFu) | (row[half + x] << 24);
+    }
+    return;
+  }
+  const size_t columns = std::min<size_t>(texture.getWidth(), std::min(frameWidth, inStride));
+  for (size_t y = 0; y < rows; ++y) {
+    const uint32_t* row = in + y * inStride;
+    uint32_t* target = out + y * outStride;
+    for (size_t x = 0; x < columns; ++x) target[x] = row[x] | 0xFF000000u;
+  }
+}
+
+GxMovieTexture::GxMovieTexture(const TavWString& movieName, uint32_t width, uint32_t height)
+    : GxTexture(width, height, false, true),
+      m_pMovieData(nullptr),
+      m_movieDataSize(0),
+      m_pPlayer(nullptr),
+      m_lastFrameNumber(0),
+      m_useCount(0),
+      m_bHasFrame(false),
+      m_bLooping(true) {
+  loadMovieData(movieName);
+}
+
+GxMovieTexture::~GxMovieTexture() {
+  while (m_useCount > 0) stopMovie();
+  delete m_pPlayer;
+  m_pPlayer = nullptr;
+  if (m_pMovieData) memoryFree(m_pMovieData);
+  m_pMovieData = nullptr;
+}
+
+void GxMovieTexture::loadMovieData(const TavWString& movieName) {
+  if (!checkDataName(movieName, "movie")) return;
+  m_pMovieData = readWholeFile(movieName, m_movieDataSize);
+  if (!m_pMovieData) m_movieDataSize = 0;
+}
+
+int32_t GxMovieTexture::startMovie() {
+  if (m_useCount == 0) {
+    recreatePlayer();
+    m_lastFrameNumber = -1;
+  }
+  return ++m_useCount;
+}
+
+void GxMovieTexture::stopMovie() {
+  if (m_useCount <= 0) return;
+  if (--m_useCount == 0) {
+    delete m_pPlayer;
+    m_pPlayer = nullptr;
+  }
+}
+
+void GxMovieTexture::recreatePlayer() {
+  delete m_pPlayer;
+  m_pPlayer = createMovieFromMemory(m_pMovieData, m_movieDataSize);
+  m_pPlayer->setSpeed(1.0f);
+}
+
+bool GxMovieTexture::updateFrame() {
+  if (!m_pPlayer) return m_bHasFrame;
+  MovieInfo info;
+  MovieFrame frame;
+  if (!m_pPlayer->getMovieInfo(info) || !m_pPlayer->getFrame(frame)) return m_bHasFrame;
+  if (frame.frameNumber != m_lastFrameNumber) {
+    convertMovieFrame(frame, *this);
+    upload();
+    m_lastFrameNumber = frame.frameNumber;
+  }
+  if (m_pPlayer->isFinished() && m_bLooping) recreatePlayer();
+  m_bHasFrame = true;
+  return true;
+}

@@ -1,0 +1,212 @@
+// The movie player and its Xvid decoder: whole streams decoded to the last picture, pacing on the
+// manual clock, speed 0 then 1, B-frames drained, a paused player stopping, a missing file, and a
+// stream whose second header announces another shape (run under AddressSanitizer).
+#include "engine/graphics/movie/GxMoviePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Tick.h"
+#include "tools/movies/MovieWriter.h"
+
+namespace {
+
+using moviewriters::Bytes;
+using moviewriters::MovieOptions;
+
+Bytes makeMovie(uint32_t width, uint32_t height, uint32_t frames, int rateBase = 30, int bFrames = 0) {
+  MovieOptions options;
+  options.width = width;
+  options.height = height;
+  options.frames = frames;
+  options.rateBase = rateBase;
+  options.maxBFrames = bFrames;
+  return moviewriters::encodeMovie(options, moviewriters::bandPictures(width, height, false));
+}
+
+template <class Predicate>
+bool waitFor(Predicate predicate, double seconds = 60.0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (predicate()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return predicate();
+}
+
+// Mean absolute difference of the RGB channels between a decoded frame and picture index.
+double distanceTo(const MovieFrame& frame, uint32_t index) {
+  const uint32_t width = uint32_t(frame.size.x), height = uint32_t(frame.size.y);
+  std::vector<uint8_t> expected(size_t(width) * height * 4);
+  moviewriters::bandPictures(width, height, false)(index, expected.data());
+  double sum = 0.0;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)
+        sum += std::abs(int(frame.pixels[(size_t(y) * frame.stride + x) * 4 + c]) -
+                        int(expected[(size_t(y) * width + x) * 4 + c]));
+  return sum / (double(width) * height * 3);
+}
+
+struct PlayerDeleter {
+  void operator()(CXvidDecoder* decoder) const { delete decoder; }
+};
+using Player = std::unique_ptr<CXvidDecoder, PlayerDeleter>;
+
+TEST(MoviePlayerTest, DecodesEveryPictureAndKeepsTheLast) {
+  const Bytes movie = makeMovie(80, 48, 12);
+  ASSERT_FALSE(movie.empty());
+  Player player(createMovieFromMemory(movie.data(), movie.size()));
+  player->setSpeed(1.0e6f);
+  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  MovieInfo info;
+  ASSERT_TRUE(player->getMovieInfo(info));
+  EXPECT_EQ(info.size.x, 80.0f);
+  EXPECT_EQ(info.size.y, 48.0f);
+  EXPECT_EQ(info.bytesPerPixel, 4);
+  MovieFrame frame;
+  ASSERT_TRUE(player->getFrame(frame));
+  EXPECT_EQ(frame.frameNumber, 12);
+  EXPECT_EQ(frame.stride, 128);
+  EXPECT_EQ(frame.byteSize, 128 * 48 * 4);
+  EXPECT_LT(distanceTo(frame, 11), 8.0);
+  EXPECT_LT(distanceTo(frame, 11), distanceTo(frame, 10));
+  MovieFrame again;
+  ASSERT_TRUE(player->getFrame(again));
+  EXPECT_EQ(again.pixels, frame.pixels);
+  EXPECT_EQ(again.frameNumber, 12);
+}
+
+TEST(MoviePlayerTest, FileSourceDecodesLikeMemory) {
+  const Bytes movie = makeMovie(64, 64, 6);
+  const std::string path = std::string(TAV_BINARY_DIR) + "/movie_player_test.m4v";
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fwrite(movie.data(), 1, movie.size(), out);
+  fclose(out);
+  Player player(createMovieFromFile(path.c_str()));
+  player->setSpeed(1.0e6f);
+  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  MovieFrame frame;
+  ASSERT_TRUE(player->getFrame(frame));
+  EXPECT_EQ(frame.frameNumber, 6);
+  EXPECT_LT(distanceTo(frame, 5), 8.0);
+  remove(path.c_str());
+}
+
+TEST(MoviePlayerTest, MissingFileReportsFinishedWithoutFrames) {
+  Player player(createMovieFromFile("no/such/movie.m4v"));
+  EXPECT_TRUE(player->isFinished());
+  MovieInfo info;
+  MovieFrame frame;
+  EXPECT_FALSE(player->getMovieInfo(info));
+  EXPECT_FALSE(player->getFrame(frame));
+  EXPECT_EQ(player->getState(), 4);
+}
+
+TEST(MoviePlayerTest, BFramesAreDrainedToTheLastPicture) {
+  const Bytes movie = makeMovie(64, 32, 13, 30, 2);
+  ASSERT_FALSE(movie.empty());
+  Player player(createMovieFromMemory(movie.data(), movie.size()));
+  player->setSpeed(1.0e6f);
+  ASSERT_TRUE(waitFor([&] { return player->isFinished() && player->getState() == 3; }));
+  MovieFrame frame;
+  ASSERT_TRUE(player->getFrame(frame));
+  EXPECT_LT(distanceTo(frame, 12), 8.0);
+  EXPECT_LT(distanceTo(frame, 12), distanceTo(frame, 11));
+}
+
+TEST(MoviePlayerTest, HeaderOfAnotherShapeGetsBuffersThatFit) {
+  // Same area, taller: the second stream's pictures must not run past the first one's buffers.
+  Bytes movie = makeMovie(64, 48, 3);
+  const Bytes tall = makeMovie(32, 96, 4);
+  movie.insert(movie.end(), tall.begin(), tall.end());
+  Player player(createMovieFromMemory(movie.data(), movie.size()));
+  player->setSpeed(1.0e6f);
+  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  MovieFrame frame;
+  ASSERT_TRUE(player->getFrame(frame));
+  EXPECT_EQ(frame.size.x, 32.0f);
+  EXPECT_EQ(frame.size.y, 96.0f);
+  EXPECT_EQ(frame.stride, 32);
+  EXPECT_LT(distanceTo(frame, 3), 8.0);
+}
+
+std::mutex g_sleepsLock;
+std::vector<float> g_sleeps;
+void recordSleep(float seconds) {
+  {
+    std::lock_guard<std::mutex> lock(g_sleepsLock);
+    g_sleeps.push_back(seconds);
+  }
+  platformAdvanceManualTicks(uint32_t(std::ceil(seconds * 1000.0f)));
+}
+
+class PacedPlayerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platformSetManualTicks(5000);
+    g_sleeps.clear();
+    CXvidDecoder::setSleepHook(&recordSleep);
+  }
+  void TearDown() override {
+    CXvidDecoder::setSleepHook(nullptr);
+    platformClearManualTicks();
+  }
+};
+
+TEST_F(PacedPlayerTest, FirstPicturesAtThirtyThenTheStreamsRate) {
+  const Bytes movie = makeMovie(32, 32, 8, 10);
+  Player player(createMovieFromMemory(movie.data(), movie.size()));
+  player->setSpeed(1.0f);
+  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  std::lock_guard<std::mutex> lock(g_sleepsLock);
+  // The first picture at once, the next two at 30 a second.
+  ASSERT_GE(g_sleeps.size(), 4u);
+  EXPECT_EQ(std::lround(g_sleeps[0] * 1000.0f), 33);
+  EXPECT_NEAR(g_sleeps[1] * 1000.0f, 33.0f, 1.0f);
+  MovieInfo info;
+  ASSERT_TRUE(player->getMovieInfo(info));
+  // From then on one wait a picture at the rate the stream's statistics gave (the library may
+  // report no time increment, which keeps 30).
+  ASSERT_GT(info.framesPerSecond, 0.0f);
+  for (size_t i = 2; i < g_sleeps.size(); ++i) EXPECT_NEAR(g_sleeps[i] * 1000.0f, 1000.0f / info.framesPerSecond, 1.5f) << i;
+  // Seven waits between eight pictures, and one before the step that meets the end.
+  EXPECT_EQ(g_sleeps.size(), 8u);
+}
+
+TEST_F(PacedPlayerTest, SpeedZeroHoldsTheFirstPictureUntilPlayed) {
+  CXvidDecoder::setSleepHook(nullptr);  // the real wait, on a clock that stands still
+  const Bytes movie = makeMovie(32, 32, 5);
+  Player player(createMovieFromMemory(movie.data(), movie.size()));
+  MovieFrame frame;
+  ASSERT_TRUE(waitFor([&] { return player->getFrame(frame); }));
+  EXPECT_EQ(frame.frameNumber, 1);
+  platformAdvanceManualTicks(10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(player->getFrameCount(), 1);
+  player->setSpeed(1.0f);
+  platformAdvanceManualTicks(10000);  // the whole wait is played at once
+  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  ASSERT_TRUE(player->getFrame(frame));
+  EXPECT_EQ(frame.frameNumber, 5);
+}
+
+TEST_F(PacedPlayerTest, PausedPlayerStopsPromptly) {
+  CXvidDecoder::setSleepHook(nullptr);
+  const Bytes movie = makeMovie(32, 32, 5, 1);
+  Player player(createMovieFromMemory(movie.data(), movie.size()));
+  MovieFrame frame;
+  ASSERT_TRUE(waitFor([&] { return player->getFrame(frame); }));
+  const auto before = std::chrono::steady_clock::now();
+  player.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+}
+
+}  // namespace
