@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/object/Assert.h"
+#include "engine/core/serial/Serializer.h"
 #include "platform/Output.h"
 
 inline void tavFuzzInit() {
@@ -26,3 +27,30 @@ inline void tavFuzzInit() {
       __builtin_trap();                                                               \
     }                                                                                 \
   } while (0)
+
+// A writing serializer that writes nothing and checks what the element writers do: every end
+// matches a begin, and every attribute has a name and a value inside an element.
+class NestingCheckWriter : public Serializer {
+public:
+  bool isWriting() const override { return true; }
+  size_t serializeBytes(uint32_t&, void*) override { return 0; }
+  void serializeUInt32(uint32_t&) override {}
+  void serializeInt32(int32_t&) override {}
+  void serializeUInt16(uint16_t&) override {}
+  void serializeInt16(int16_t&) override {}
+  void serializeUInt8(uint8_t&) override {}
+  void serializeInt8(int8_t&) override {}
+  bool beginElement(const char*) override {
+    ++depth;
+    return true;
+  }
+  void endElement() override {
+    TAV_FUZZ_CHECK(depth > 0);
+    --depth;
+  }
+  bool writeAttribute(const char* name, const char* value) override {
+    TAV_FUZZ_CHECK(depth > 0 && name && value);
+    return true;
+  }
+  int depth = 0;
+};

@@ -17,35 +17,6 @@
 #include "engine/ui/UIParsers.h"
 #include "fuzz/FuzzSupport.h"
 
-namespace {
-
-class CountingWriter : public Serializer {
-public:
-  bool isWriting() const override { return true; }
-  size_t serializeBytes(uint32_t&, void*) override { return 0; }
-  void serializeUInt32(uint32_t&) override {}
-  void serializeInt32(int32_t&) override {}
-  void serializeUInt16(uint16_t&) override {}
-  void serializeInt16(int16_t&) override {}
-  void serializeUInt8(uint8_t&) override {}
-  void serializeInt8(int8_t&) override {}
-  bool beginElement(const char*) override {
-    ++depth;
-    return true;
-  }
-  void endElement() override {
-    TAV_FUZZ_CHECK(depth > 0);
-    --depth;
-  }
-  bool writeAttribute(const char* name, const char* value) override {
-    TAV_FUZZ_CHECK(depth > 0 && name && value);
-    return true;
-  }
-  int depth = 0;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -88,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   actor.isPointInside(512.0f, 384.0f);
   manager.update(16);
-  CountingWriter writer;
+  NestingCheckWriter writer;
   actor.serialize(writer);
   TAV_FUZZ_CHECK(writer.depth == 0);
   return 0;
