@@ -11,20 +11,24 @@
 #include "engine/files/XmlResource.h"
 #include "platform/Output.h"
 
-bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool& verbose) {
+int tavtoolParseArgs(int argc, char** argv, const char** positional, int minCount, int maxCount, bool& verbose) {
   verbose = false;
-  positional[0] = positional[1] = nullptr;
+  for (int i = 0; i < maxCount; ++i) positional[i] = nullptr;
   int count = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-v") == 0) {
       verbose = true;
-    } else if (count < 2) {
+    } else if (count < maxCount) {
       positional[count++] = argv[i];
     } else {
-      return false;
+      return -1;
     }
   }
-  return count == 2;
+  return count >= minCount ? count : -1;
+}
+
+bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool& verbose) {
+  return tavtoolParseArgs(argc, argv, positional, 2, 2, verbose) == 2;
 }
 
 void tavtoolOpenData(const char* folder, bool verbose) {

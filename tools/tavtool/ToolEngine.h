@@ -2,6 +2,11 @@
 
 // Shared set-up of the tavtool commands that read a game data folder the way the game does.
 
+// Parses minCount to maxCount positional arguments in order (positional holds maxCount entries;
+// those not given are null) and an optional "-v" anywhere after the subcommand's name. Returns
+// the count, or -1 when it is out of range.
+int tavtoolParseArgs(int argc, char** argv, const char** positional, int minCount, int maxCount, bool& verbose);
+
 // Parses "DATA ARG [-v]": two positional arguments in order and an optional "-v" anywhere after
 // the subcommand's name. Returns false when the count is not two.
 bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool& verbose);

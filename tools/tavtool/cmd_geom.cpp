@@ -70,18 +70,9 @@ void printMesh(const TavWString& name, const GxMesh& mesh) {
 // the engine's log line with -v), when the file is not a library or holds no model.
 static int runGeom(int argc, char** argv) {
   bool verbose = false;
-  const char* positional[2] = {nullptr, nullptr};
-  int count = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0) {
-      verbose = true;
-    } else if (count < 2) {
-      positional[count++] = argv[i];
-    } else {
-      return tavtoolUsage(argv[0]);
-    }
-  }
-  if (count < 2) return tavtoolUsage(argv[0]);
+  const char* positional[2];
+  const int count = tavtoolParseArgs(argc, argv, positional, 2, 2, verbose);
+  if (count < 0) return tavtoolUsage(argv[0]);
 
   tavtoolOpenData(positional[0], verbose);
   registerGeomType();

@@ -14,18 +14,9 @@
 // the decoding.
 static int runTexcache(int argc, char** argv) {
   bool verbose = false;
-  const char* positional[3] = {nullptr, nullptr, nullptr};
-  int count = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0) {
-      verbose = true;
-    } else if (count < 3) {
-      positional[count++] = argv[i];
-    } else {
-      return tavtoolUsage(argv[0]);
-    }
-  }
-  if (count < 2) return tavtoolUsage(argv[0]);
+  const char* positional[3];
+  const int count = tavtoolParseArgs(argc, argv, positional, 2, 3, verbose);
+  if (count < 0) return tavtoolUsage(argv[0]);
   tavtoolOpenData(positional[0], verbose);
   std::string cache(positional[1]);
   if (cache.back() != '/') cache += '/';
