@@ -3,6 +3,9 @@
 // XML root tags registered once, as the game does at start-up, and bytes handed to the resource
 // manager as a resource of a given id.
 #include <cstring>
+#include <string>
+
+#include <tinyxml.h>
 
 #include "engine/files/DataResource.h"
 #include "engine/files/ResourceManager.h"
@@ -28,4 +31,15 @@ inline void tavFuzzAssignResource(const char* resID, const void* bytes, size_t s
   TAV_FUZZ_CHECK(buffer != nullptr);
   if (size) std::memcpy(buffer, bytes, size);
   ResourceManager::getInstance()->assignData(TavWString(resID), buffer, size);
+}
+
+// Parses the bytes as XML the way the resource layer hands text to the parser: a document nested
+// deeper than the layer accepts is refused, and the text ends in the parser's zero padding. True
+// when there is a root element.
+inline bool tavFuzzParseXml(const uint8_t* data, size_t size, TiXmlDocument& doc) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (XmlResource::measureDepth(text.c_str(), text.size(), XmlResource::kMaxDepth) > XmlResource::kMaxDepth) return false;
+  text.append(XmlResource::kParserPadding, '\0');
+  doc.Parse(text.c_str());
+  return doc.RootElement() != nullptr;
 }

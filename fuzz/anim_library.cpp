@@ -11,16 +11,13 @@
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/anim/GxAnim2DAttributeLib.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
-  std::string text(reinterpret_cast<const char*>(data), size);
-  // The resource layer refuses documents deeper than this before they reach the parser.
-  if (XmlResource::measureDepth(text.c_str(), text.size(), XmlResource::kMaxDepth) > XmlResource::kMaxDepth) return 0;
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  if (!tavFuzzParseXml(data, size, doc)) return 0;
   const TiXmlElement* root = doc.RootElement();
-  if (!root) return 0;
 
   GxAnim2DAttributeLib lib;
   lib.loadFromXml(root);

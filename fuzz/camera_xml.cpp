@@ -12,15 +12,13 @@
 #include "engine/files/XmlResource.h"
 #include "engine/graphics/camera/GxCamera3DData.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
-  std::string text(reinterpret_cast<const char*>(data), size);
-  if (XmlResource::measureDepth(text.c_str(), text.size(), XmlResource::kMaxDepth) > XmlResource::kMaxDepth) return 0;
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  if (!tavFuzzParseXml(data, size, doc)) return 0;
   const TiXmlElement* root = doc.RootElement();
-  if (!root) return 0;
 
   GxCamera3DData camera;
   camera.readXml(root);

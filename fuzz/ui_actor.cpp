@@ -16,6 +16,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIParsers.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResourceFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
@@ -29,11 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t end = parseLineString(text.c_str(), quoted);
   TAV_FUZZ_CHECK(end == -1 || (end > 0 && static_cast<size_t>(end) <= text.size()));
 
-  if (XmlResource::measureDepth(text.c_str(), text.size(), XmlResource::kMaxDepth) > XmlResource::kMaxDepth) return 0;
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  if (!tavFuzzParseXml(data, size, doc)) return 0;
   const TiXmlElement* root = doc.RootElement();
-  if (!root) return 0;
 
   UIManager manager;
   manager.getAnimLib()->loadFromXml(root->FirstChildElement("GxAnim2DAttribute"));
