@@ -93,6 +93,19 @@ public:
     return slurp(out);
   }
 
+  // The colour ("R G B\n") of a window's pixel, as the X helper reads it.
+  std::string pixel(const WindowInfo& w, int x, int y) const {
+    return run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), std::to_string(x), std::to_string(y)});
+  }
+  // Waits until the pixel has the colour; the last colour read.
+  std::string waitForPixel(const WindowInfo& w, int x, int y, const std::string& colour) const {
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    std::string got;
+    while ((got = pixel(w, x, y)) != colour && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return got;
+  }
+
   bool find(const char* how, const char* what, WindowInfo& info, int timeoutMs = kGameDeadlineMs) const {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
@@ -240,12 +253,7 @@ TEST(GameE2E, FailedAssertionShowsTheBlueScreenUntilTheWindowCloses) {
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_TRUE(game.waitFor(game.output(), "Forced assertion for the tests")) << slurp(game.output());
   // The halted game keeps its window blue.
-  bool blue = false;
-  for (auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs); !blue && Clock::now() < end;) {
-    blue = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), "640", "480"}) == "0 0 255\n";
-    if (!blue) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(blue) << game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), "640", "480"});
+  EXPECT_EQ(game.waitForPixel(w, 640, 480, "0 0 255\n"), "0 0 255\n");
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), "0", "0"}), "0 0 255\n");
   EXPECT_EQ(game.exitCode(500), -1000);  // still waiting
   game.close(w);
@@ -349,11 +357,7 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   // tile's (150 84 172); the tile's darker rim runs round it. The blend row and the orbiting
   // square (next test) leave these points alone.
   const std::string id = std::to_string(w.id);
-  std::string centre;
-  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end && (centre = game.run({TAV_XHELPER_PATH, "pixel", id, "800", "480"})) != "150 84 172\n")
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(centre, "150 84 172\n");
+  EXPECT_EQ(game.waitForPixel(w, 800, 480, "150 84 172\n"), "150 84 172\n");
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "40", "40"}), "214 92 48\n");        // tile (0, 0)
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "1240", "920"}), "56 142 196\n");    // tile (3, 2)
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", id, "650", "480"}), "75 42 86\n");       // its rim, half as bright
@@ -891,13 +895,8 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1024);
-  const std::string id = std::to_string(w.id);
   // The hot spot covers the logical (64, 288) to (224, 448); the "first" layer's panel is red.
-  std::string colour;
-  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end && (colour = game.run({TAV_XHELPER_PATH, "pixel", id, "144", "368"})) != "230 40 40\n")
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(colour, "230 40 40\n") << slurp(game.output());
+  ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   // Input counts from the UI's tenth update on.
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   game.run({"xdotool", "mousemove", std::to_string(w.x + 144), std::to_string(w.y + 368)});
@@ -913,10 +912,7 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   const unsigned tapped = std::strtoul(log.c_str() + tap + std::strlen("ui tapped frame "), nullptr, 10);
   EXPECT_EQ(tapped, queued + 2) << log;
   // The "second" layer's green panel replaces the red one.
-  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end && (colour = game.run({TAV_XHELPER_PATH, "pixel", id, "144", "368"})) != "40 200 60\n")
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(colour, "40 200 60\n") << slurp(game.output());
+  EXPECT_EQ(game.waitForPixel(w, 144, 368, "40 200 60\n"), "40 200 60\n") << slurp(game.output());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
