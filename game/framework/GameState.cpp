@@ -5,6 +5,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/Task.h"
+#include "engine/core/serial/Serializer.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
@@ -195,6 +196,13 @@ void GameState::forgetUIPointers() {
   m_pLastSlider = m_pDragSlider = nullptr;
   m_globalProperties = m_musicProperties = m_stringTable = nullptr;
   if (g_overlays.owner == this) g_overlays = SharedOverlays{nullptr, nullptr, nullptr, g_overlays.glowHidden};
+}
+
+void GameState::serialize(Serializer& serializer) {
+  if (!serializer.isWriting() || !serializer.beginElement("State")) return;
+  serializer.writeAttribute("id", "GameState");
+  m_pUIManager->serialize(serializer);
+  serializer.endElement();
 }
 
 // The frame

@@ -74,6 +74,8 @@ public:
   ~GameState() override;
 
   uint32_t getClassID() const override { return m_iClassID; }
+  // An element "State" with "id" = "GameState" holding the UI manager's own element.
+  void serialize(Serializer& serializer) override;
   virtual const char* getClassName() const { return "GameState"; }
 
   // The UI's input and the screen's listeners off; with removeLayers the standard layers leave

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "engine/files/XmlTreeWriter.h"
 #include "game/framework/BufferedEffect.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -259,4 +260,20 @@ TEST_F(GameStateTest, WhileAnEffectRunsPressesAndReleasesWaitButMovesArrive) {
   frame();
   EXPECT_EQ(a->getStylusPos().x, 100.0f);
   EXPECT_EQ(gm()->getLastStylusEvent().getY(), 200);
+}
+
+TEST_F(GameStateTest, ItWritesItselfAsAStateHoldingItsUI) {
+  TestScreen screen;
+  screen.setParameters(wide("b"));
+  screen.initState();
+  XmlTreeWriter writer;
+  screen.serialize(writer);
+  EXPECT_TRUE(writer.balanced());
+  const TiXmlElement* state = writer.root()->FirstChildElement("State");
+  ASSERT_NE(state, nullptr);
+  EXPECT_STREQ(state->Attribute("id"), "GameState");
+  const TiXmlElement* ui = state->FirstChildElement("UIManager");
+  ASSERT_NE(ui, nullptr);
+  EXPECT_STREQ(ui->Attribute("id"), "b");
+  EXPECT_NE(ui->FirstChildElement("UILayer"), nullptr);
 }
