@@ -3,17 +3,29 @@
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIActorButton.h"
+#include "engine/ui/UIActorText.h"
+#include "engine/ui/UIActorTimer.h"
 #include "engine/ui/UILayer.h"
 
 namespace {
 
-const char* const kUIClassNames[] = {"UILayer", "UIActor"};
+const char* const kUIClassNames[] = {
+    "UILayer",
+    "UIActor",
+    "UIActorText",
+    "UIActorButton",
+    "UIActorTimer",
+};
 
 }  // namespace
 
 void registerUIClasses() {
   new ClassFactoryInstance<UILayer>(hashString("UILayer"));
   new ClassFactoryInstance<UIActor>(hashString("UIActor"));
+  new ClassFactoryInstance<UIActorText>(hashString("UIActorText"));
+  new ClassFactoryInstance<UIActorButton>(hashString("UIActorButton"));
+  new ClassFactoryInstance<UIActorTimer>(hashString("UIActorTimer"));
 }
 
 void unregisterUIClasses() {
