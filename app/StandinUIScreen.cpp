@@ -9,6 +9,8 @@
 #include "engine/graphics/actors/GxActor2DRect.h"
 #include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
 #include "engine/ui/UIManager.h"
@@ -22,6 +24,23 @@ struct Panel {
   TavColour colour;
 };
 const Panel kPanels[] = {{"first", TavColour(230, 40, 40, 255)}, {"second", TavColour(40, 200, 60, 255)}};
+
+// Starts the marquee of each text actor that names one ("marquee": speed, clip width, clip height).
+void startMarquees(UILayer* layer) {
+  const UILayer::ActorList& actors = layer->getActorList();
+  for (UILayer::ActorNode* n = actors.begin(); n != actors.end(); n = n->next) {
+    UIActorText* text = dynamic_cast<UIActorText*>(n->value);
+    UIAttribute* marquee = text ? text->getAttribute("marquee") : nullptr;
+    if (!marquee) continue;
+    TavArray<float> v;
+    marquee->asRealArray(v);
+    if (v.size() != 3 || !(v[0] > 0.0f) || !(v[1] > 0.0f && v[1] <= 4096.0f) || !(v[2] > 0.0f && v[2] <= 4096.0f)) {
+      logMessage("WARNING: UI: a marquee needs a speed, a clip width and a clip height - Skipped");
+      continue;
+    }
+    text->startScroll(v[0], static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]));
+  }
+}
 
 }  // namespace
 
@@ -38,6 +57,7 @@ StandinUIScreen::StandinUIScreen() : m_pManager(new UIManager()) {
     m_pManager->loadLayer(m_pManager->findLayerPtr(TavWString(panel.layer)));
     UILayer* layer = m_pManager->getLayer(TavWString(panel.layer));
     if (!layer) continue;
+    startMarquees(layer);
     GxActor2DRect* rect = new GxActor2DRect(kPanelX, kPanelY, kPanelSize, kPanelSize, true);
     rect->setColor(panel.colour);
     layer->getLayer2D()->addActor(rect);
@@ -57,9 +77,16 @@ void StandinUIScreen::update(float dt) {
 }
 
 void StandinUIScreen::onUICommand(UICommand* command) {
-  if (!command || command->m_command != "tapped") return;
+  if (!command) return;
   // Handled inside the frame after the last completed one.
-  char text[48];
+  char text[96];
+  if (command->m_command == "buttonDone") {
+    std::snprintf(text, sizeof text, "ui button %.32s frame %u", TavWStringToChar(command->getParam()).c_str(),
+                  testFramesRun() + 1);
+    logTestInputLine(text);
+    return;
+  }
+  if (command->m_command != "tapped") return;
   std::snprintf(text, sizeof text, "ui tapped frame %u", testFramesRun() + 1);
   logTestInputLine(text);
 }
