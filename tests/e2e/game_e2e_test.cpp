@@ -916,3 +916,48 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+// The sample screen's sprite buttons: a click on a button's transparent corner takes no press;
+// a click on its plate shows the pressed look, whose animation event runs the button's handler
+// ("buttonDone" logged, then the layer switch: the green panel shows).
+TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const std::string name : {"UI/SampleState.xml", "UI/SampleStrings.str", "Sprites/button.sprite",
+                                   "Sprites/button.png", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf",
+                                   "Fonts/DejaVuSansMono.ttf"}) {
+      g.tmp().write("gamedata/Common/" + name, slurp(TAV_SOURCE_DIR "/data/Common/" + name));
+    }
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  // The "Play" plate (160 by 48 about (128, 716)) at rest, above its caption; the red panel.
+  ASSERT_EQ(game.waitForPixel(w, 128, 700, "40 142 192\n"), "40 142 192\n") << slurp(game.output());
+  ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
+  // Input counts from the UI's tenth update on.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  auto click = [&](int x, int y) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
+    game.run({"xdotool", "click", "1"});
+  };
+  // The plate's top-left texel is transparent: inside the button's border, outside its picture.
+  click(49, 693);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "stylus 1 1 49 693 frame ")) << slurp(game.inputLog());
+  const std::string before = slurp(game.inputLog());
+  const size_t up = before.find("stylus 1 1 49 693 frame ");
+  const unsigned queued = std::strtoul(before.c_str() + up + std::strlen("stylus 1 1 49 693 frame "), nullptr, 10);
+  // Long enough for a pressed look (twelve frames at 30 a second) to have run out.
+  ASSERT_TRUE(game.waitFrames(queued + 40)) << slurp(game.output());
+  EXPECT_EQ(slurp(game.inputLog()).find("ui button"), std::string::npos) << slurp(game.inputLog());
+  EXPECT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n");
+  // The plate itself.
+  click(128, 700);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui button play frame ")) << slurp(game.inputLog());
+  EXPECT_EQ(game.waitForPixel(w, 144, 368, "40 200 60\n"), "40 200 60\n") << slurp(game.output());
+  EXPECT_EQ(slurp(game.inputLog()).find("ui tapped"), std::string::npos) << "the hot spot was not touched";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
