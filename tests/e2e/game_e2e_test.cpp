@@ -937,6 +937,16 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
   // The "Play" plate (160 by 48 about (128, 716)) at rest, above its caption; the red panel.
   ASSERT_EQ(game.waitForPixel(w, 128, 700, "40 142 192\n"), "40 142 192\n") << slurp(game.output());
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
+  // The white texts: three lines on the orange tile (string table, literal, missing key) and
+  // the marquee on the blue one, nothing of it outside its clip (x 792 to 1004).
+  auto white = [](const unsigned char* p) { return p[0] >= 200 && p[1] >= 200 && p[2] >= 200; };
+  Shot shot;
+  ASSERT_TRUE(takeShot(game, w, shot));
+  EXPECT_GT(countPixels(shot, 530, 682, 750, 702, white), 60);
+  EXPECT_GT(countPixels(shot, 530, 706, 750, 726, white), 60);
+  EXPECT_GT(countPixels(shot, 530, 730, 750, 750, white), 60);
+  EXPECT_GT(countPixels(shot, 792, 704, 1004, 728, white), 60);
+  EXPECT_EQ(countPixels(shot, 1006, 704, 1020, 728, white), 0);
   // Input counts from the UI's tenth update on.
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   auto click = [&](int x, int y) {
