@@ -3,17 +3,21 @@
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIActorEffect.h"
+#include "engine/ui/UIActorMovie.h"
 #include "engine/ui/UILayer.h"
 
 namespace {
 
-const char* const kUIClassNames[] = {"UILayer", "UIActor"};
+const char* const kUIClassNames[] = {"UILayer", "UIActor", "UIActorEffect", "UIActorMovie"};
 
 }  // namespace
 
 void registerUIClasses() {
   new ClassFactoryInstance<UILayer>(hashString("UILayer"));
   new ClassFactoryInstance<UIActor>(hashString("UIActor"));
+  new ClassFactoryInstance<UIActorEffect>(hashString("UIActorEffect"));
+  new ClassFactoryInstance<UIActorMovie>(hashString("UIActorMovie"));
 }
 
 void unregisterUIClasses() {
