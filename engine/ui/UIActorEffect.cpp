@@ -42,6 +42,9 @@ UIActorEffect::UIActorEffect()
       m_iCols(0),
       m_iFps(0) {
   m_pEffect->setParent(this);
+  // The actor steps its effect itself, after handing it the transform: the layer's inner 2D
+  // layer passes over frozen actors, so the particles move once a frame, not twice.
+  m_pEffect->setFrozen(true);
 }
 
 UIActorEffect::~UIActorEffect() {

@@ -200,6 +200,16 @@ TEST_F(UIActorEffectTest, EachFrameTheEffectTakesTheActorsTransform) {
   EXPECT_FALSE(gx->isVisible());
 }
 
+TEST_F(UIActorEffectTest, ALayerUpdateStepsTheParticlesOnce) {
+  UIActorEffect* actor = effect({{"resource", "fx/spark.psi"}, {"texture", "fx/sheet.png"}, {"rows", "4"},
+                                 {"cols", "2"}, {"position", "300,200"}});
+  layer.addActor(actor, TavWString("fx"));
+  layer.setActive(true);
+  layer.update(0.5f);
+  EXPECT_EQ(emitterOf(actor)->getParticleCount(), 10);  // 20 a second
+  EXPECT_TRUE(actor->isPointInside(300.0f, 200.0f));
+}
+
 TEST_F(UIActorEffectTest, RestartRunsTheEmitterAgainAndDoesNothingWithoutOne) {
   UIActorEffect* idle = effect({{"resource", "fx/spark.psi"}});
   layer.addActor(idle, TavWString("idle"));
