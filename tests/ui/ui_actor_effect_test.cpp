@@ -18,13 +18,19 @@
 #include "engine/graphics/actors/GxActor2DEffect.h"
 #include "engine/graphics/image/GxImageResource.h"
 #include "engine/graphics/layers/GxLayer2D.h"
+#include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/graphics/particles/GxParticleEmitter.h"
 #include "engine/graphics/particles/GxParticleParams.h"
 #include "engine/graphics/particles/GxParticleSheet.h"
 #include "engine/graphics/texture/GxTexture.h"
+#include "engine/ui/UIActorMovie.h"
 #include "engine/ui/UIAttribute.h"
+#include "engine/ui/UIClasses.h"
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
+#include "engine/ui/UILoader.h"
+#include "engine/ui/UIManager.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UITestSupport.h"
 
@@ -299,6 +305,57 @@ TEST_F(UIActorEffectTest, TheWriterAddsTheEffectsAttributes) {
       << text;
   EXPECT_EQ(text.find("fps="), std::string::npos) << text;
   EXPECT_TRUE(writer.balanced());
+}
+
+}  // namespace
+
+namespace {
+
+// Both actor kinds come from the class factory by name and from UI XML by "class"; a null
+// attribute fails each one's assertion.
+TEST_F(UIActorEffectTest, TheKindsAreMadeByNameAndFromXml) {
+  if (!FactoryManager::getInstance()->isRegistered(hashString("UILayer"))) registerUIClasses();
+  const struct {
+    const char* name;
+    int32_t type;
+    const char* assertion;
+  } kinds[] = {{"UIActorEffect", UIActor::kTypeEffect, "NULL pointer passet to UIActorEffect::setAttribute"},
+               {"UIActorMovie", UIActor::kTypeMovie, "NULL pointer passet to UIActorMovie::setAttribute"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    TavObject* object = FactoryManager::getInstance()->create(hashString(kind.name));
+    UIActor* actor = dynamic_cast<UIActor*>(object);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->getUIActorType(), kind.type);
+    EXPECT_EQ(std::string(actor->getClassName()), kind.name);
+    EXPECT_EQ(actor->getClassID(), hashString(kind.name));
+    {
+      AssertCapture asserts;
+      EXPECT_FALSE(actor->setAttribute(nullptr));
+      EXPECT_TRUE(asserts.saw(kind.assertion)) << asserts.last();
+    }
+    delete actor;
+  }
+
+  addXml("fx/screen.xml",
+         "<TAV><UIManager id=\"screen\" initLayer=\"main\"><UILayer id=\"main\">"
+         "<UIActor id=\"sparks\" class=\"UIActorEffect\" resource=\"fx/spark.psi\" texture=\"fx/sheet.png\""
+         " rows=\"4\" cols=\"2\" fps=\"10\"/>"
+         "<UIActor id=\"film\" class=\"UIActorMovie\" resource=\"Movies/intro.m4v\"/>"
+         "</UILayer></UIManager></TAV>");
+  XmlResource* xml = dynamic_cast<XmlResource*>(ResourceManager::getInstance()->getResource(TavWString("fx/screen.xml")));
+  ASSERT_NE(xml, nullptr);
+  UIManager manager;
+  UILoader::load(xml, xml->getElement(TavWString("UIManager"), TavWString("screen")), &manager);
+  UILayerPtr* entry = manager.findLayerPtr(TavWString("main"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(manager.loadLayer(entry));
+  UIActorEffect* sparks = dynamic_cast<UIActorEffect*>(entry->m_pLayer->findActor(TavWString("sparks")));
+  ASSERT_NE(sparks, nullptr);
+  EXPECT_NE(emitterOf(sparks), nullptr);  // set up when it joined the layer
+  UIActorMovie* film = dynamic_cast<UIActorMovie*>(entry->m_pLayer->findActor(TavWString("film")));
+  ASSERT_NE(film, nullptr);
+  EXPECT_EQ(utf8(film->getMovieActor()->getMovieFile()), "Movies/intro.m4v");
 }
 
 }  // namespace
