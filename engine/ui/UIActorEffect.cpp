@@ -1,5 +1,6 @@
 #include "engine/ui/UIActorEffect.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include <tinyxml.h>
@@ -84,7 +85,7 @@ void UIActorEffect::setCellGrid(int32_t rows, int32_t cols) {
   m_iRows = rows;
   m_iCols = cols;
   GxParticleSheet* sheet = m_pEffect->getParticleSystem()->getSheet();
-  if (sheet && rows > 0 && cols > 0) sheet->setFrameCount(rows * cols);
+  if (sheet && rows > 0 && cols > 0 && static_cast<int64_t>(rows) * cols <= INT32_MAX) sheet->setFrameCount(rows * cols);
 }
 
 bool UIActorEffect::setupParticles() {

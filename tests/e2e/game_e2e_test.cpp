@@ -939,21 +939,20 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
   auto particles = [&](Shot& shot) {
     return takeShot(game, w, shot) && shot.width == 1024 ? countPixels(shot, 652, 396, 748, 492, particle) : -1;
   };
+  // The movie changes from picture to picture (the first burst may be over before the first
+  // picture is taken on a busy machine: the restarted one is looked for below).
   Shot shot;
   std::vector<std::vector<int>> looks;  // the movie's middle, one entry a distinct picture
-  int seen = 0;
   auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while ((seen < 30 || looks.size() < 3) && Clock::now() < end) {
-    seen = std::max(seen, particles(shot));
-    if (shot.width == 1024) {
+  while (looks.size() < 3 && Clock::now() < end) {
+    if (takeShot(game, w, shot) && shot.width == 1024) {
       const unsigned char* p = shot.at(584, 444);
       const std::vector<int> middle{p[0], p[1], p[2]};
       if (looks.empty() || looks.back() != middle) looks.push_back(middle);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_GE(seen, 30) << slurp(game.output());
-  EXPECT_GE(looks.size(), 3u);
+  EXPECT_GE(looks.size(), 3u) << slurp(game.output());
   // The burst ends: no particle is left, faint ones included, and the box shows the bare tile.
   auto drawn = [&](Shot& shot) {
     if (!takeShot(game, w, shot) || shot.width != 1024) return -1;

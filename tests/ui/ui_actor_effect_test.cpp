@@ -159,6 +159,11 @@ TEST_F(UIActorEffectTest, RowsCountCellsAcrossAndColsCountThemDown) {
   EXPECT_EQ(sheet->getFrameCount(), 4);
   EXPECT_EQ(actor->getRows(), 2);
   EXPECT_EQ(actor->getCols(), 2);
+  for (const auto& grid : {std::make_pair(0, 3), std::make_pair(-2, 3), std::make_pair(65536, 65536)}) {
+    actor->setCellGrid(grid.first, grid.second);  // stored, the sheet left alone
+    EXPECT_EQ(sheet->getFrameCount(), 4);
+    EXPECT_EQ(actor->getRows(), grid.first);
+  }
 }
 
 TEST_F(UIActorEffectTest, AttributeMessagesAndWhatStays) {
