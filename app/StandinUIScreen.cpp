@@ -8,8 +8,10 @@
 #include "engine/files/XmlResource.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
 #include "engine/graphics/layers/GxLayer2D.h"
+#include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/ui/UIActorMovie.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
@@ -74,19 +76,29 @@ StandinUIScreen::~StandinUIScreen() {
 void StandinUIScreen::update(float dt) {
   const float ms = dt * 1000.0f;
   m_pManager->update(ms > 0.0f ? static_cast<uint32_t>(ms) : 0u);
+  // The sample movies loop: one of the active layer that has shown its pictures and ended
+  // starts again, as a resumed layer would start it.
+  if (UILayer* layer = m_pManager->getActiveLayer()) {
+    for (UILayer::ActorNode* n = layer->getActorList().begin(); n != layer->getActorList().end(); n = n->next) {
+      UIActorMovie* movie = dynamic_cast<UIActorMovie*>(n->value);
+      GxActor2DMovie* actor = movie ? movie->getMovieActor() : nullptr;
+      if (actor && actor->getPlayer() && actor->getTexture() && !actor->isPlaying()) movie->acquireResources();
+    }
+  }
 }
 
 void StandinUIScreen::onUICommand(UICommand* command) {
   if (!command) return;
   // Handled inside the frame after the last completed one.
   char text[96];
-  if (command->m_command == "buttonDone") {
-    std::snprintf(text, sizeof text, "ui button %.32s frame %u", TavWStringToChar(command->getParam()).c_str(),
-                  testFramesRun() + 1);
-    logTestInputLine(text);
+  if (command->m_command == "tapped") {
+    std::snprintf(text, sizeof text, "ui tapped frame %u", testFramesRun() + 1);
+  } else if (command->m_command == "restart" || command->m_command == "buttonDone") {
+    const char* what = command->m_command == "restart" ? "restart" : "button";
+    TavWStringToChar param(command->getParam());
+    std::snprintf(text, sizeof text, "ui %s %.40s frame %u", what, param.c_str(), testFramesRun() + 1);
+  } else {
     return;
   }
-  if (command->m_command != "tapped") return;
-  std::snprintf(text, sizeof text, "ui tapped frame %u", testFramesRun() + 1);
   logTestInputLine(text);
 }

@@ -4,6 +4,8 @@
 #include "engine/core/object/FactoryManager.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UIActorButton.h"
+#include "engine/ui/UIActorEffect.h"
+#include "engine/ui/UIActorMovie.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UIActorTimer.h"
 #include "engine/ui/UILayer.h"
@@ -16,6 +18,8 @@ const char* const kUIClassNames[] = {
     "UIActorText",
     "UIActorButton",
     "UIActorTimer",
+    "UIActorEffect",
+    "UIActorMovie",
 };
 
 }  // namespace
@@ -26,6 +30,8 @@ void registerUIClasses() {
   new ClassFactoryInstance<UIActorText>(hashString("UIActorText"));
   new ClassFactoryInstance<UIActorButton>(hashString("UIActorButton"));
   new ClassFactoryInstance<UIActorTimer>(hashString("UIActorTimer"));
+  new ClassFactoryInstance<UIActorEffect>(hashString("UIActorEffect"));
+  new ClassFactoryInstance<UIActorMovie>(hashString("UIActorMovie"));
 }
 
 void unregisterUIClasses() {

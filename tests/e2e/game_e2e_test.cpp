@@ -971,3 +971,64 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+// The sample UI screen's effect and movie actors: the burst of pale blue particles shows over the
+// purple tile; once it is over, a press there falls through the effect (no live particle under
+// it) to the hot spot beneath, which restarts it; a press on the live particles then restarts it
+// from the effect itself. Beside it the movie actor plays the sample movie.
+TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"UI/SampleState.xml", "Effects/burst.psi", "Effects/sparkles.png",
+                             "Samples/Movies/loop.m4v"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  // The burst and its hot spot cover the logical (652, 396) to (748, 492); the movie (536, 396)
+  // to (632, 492), over the purple tile.
+  auto particle = [](const unsigned char* p) { return p[1] >= 140 && p[2] >= 200; };
+  auto particles = [&](Shot& shot) {
+    return takeShot(game, w, shot) && shot.width == 1024 ? countPixels(shot, 652, 396, 748, 492, particle) : -1;
+  };
+  // The movie changes from picture to picture (the first burst may be over before the first
+  // picture is taken on a busy machine: the restarted one is looked for below).
+  Shot shot;
+  std::vector<std::vector<int>> looks;  // the movie's middle, one entry a distinct picture
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (looks.size() < 3 && Clock::now() < end) {
+    if (takeShot(game, w, shot) && shot.width == 1024) {
+      const unsigned char* p = shot.at(584, 444);
+      const std::vector<int> middle{p[0], p[1], p[2]};
+      if (looks.empty() || looks.back() != middle) looks.push_back(middle);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GE(looks.size(), 3u) << slurp(game.output());
+  // The burst ends: no particle is left, faint ones included, and the box shows the bare tile.
+  auto drawn = [&](Shot& shot) {
+    if (!takeShot(game, w, shot) || shot.width != 1024) return -1;
+    const unsigned char* tile = shot.at(560, 300);
+    return countPixels(shot, 652, 396, 748, 492, [tile](const unsigned char* p) { return std::memcmp(p, tile, 3) != 0; });
+  };
+  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (drawn(shot) != 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(drawn(shot), 0);
+  // Input counts from the UI's tenth update on.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + 700), std::to_string(w.y + 444)});
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui restart spot frame ")) << slurp(game.inputLog());
+  // The burst shows again; a press on it now reaches the effect.
+  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (particles(shot) < 30 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GE(particles(shot), 30) << slurp(game.output());
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui restart particles frame ")) << slurp(game.inputLog());
+  EXPECT_EQ(slurp(game.inputLog()).find("ui restart particles"), slurp(game.inputLog()).rfind("ui restart")) << slurp(game.inputLog());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
