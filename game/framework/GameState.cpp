@@ -115,7 +115,13 @@ GameState::GameState()
       m_pProfile(nullptr),
       m_fTorchLevel(0.0f),
       m_fTorchSwitch(0.0f),
-      m_iClassID(0) {
+      m_iClassID(0),
+      m_pTimeText(nullptr),
+      m_pPauseButton(nullptr),
+      m_pPauseText(nullptr),
+      m_iRibbonTarget(0),
+      m_iPauseTextOffset(0),
+      m_bPauseHovered(false) {
   m_pUIManager = new GameUIManager();
   registerWith(m_pUIManager);
   m_name = m_pUIManager->getId();
@@ -194,6 +200,7 @@ void GameState::forgetUIPointers() {
   m_pLoadingLayer = m_pSecondLayer = m_pPopupLayer = nullptr;
   m_pGameLayer = m_pMainLayer = m_pHudLayer = nullptr;
   m_pLastSlider = m_pDragSlider = nullptr;
+  m_pTimeText = m_pPauseButton = m_pPauseText = nullptr;
   m_globalProperties = m_musicProperties = m_stringTable = nullptr;
   if (g_overlays.owner == this) g_overlays = SharedOverlays{nullptr, nullptr, nullptr, g_overlays.glowHidden};
 }
@@ -212,7 +219,10 @@ void GameState::update(float seconds) {
   m_fTorchLevel = (m_fTorchLevel + m_fTorchSwitch) * 0.5f;
   updateEffects(seconds);
   m_pUIManager->update(secondsToMilliseconds(seconds));
+  if (loadedLayer(m_pMainLayer)) updateCursor();
   updateClickFeedback(seconds);
+  if (m_pPauseButton) updatePauseRibbon(seconds);
+  updateOverlays(seconds);
 }
 
 void GameState::clampTimeToDifficulty() {
@@ -269,6 +279,7 @@ void GameState::playFeedbackSound(const TavWString& name) {
 void GameState::onStylusMove(StylusEvent event) {
   m_stylusPos.set(event.getX(), event.getY());
   if (GameManager* manager = GameManager::peekInstance()) manager->setLastStylusEvent(event);
+  if (areTooltipsEnabled()) updateTooltip(event.getX(), event.getY());
 }
 
 void GameState::onStylusDown(StylusEvent event) {
@@ -353,6 +364,7 @@ void GameState::addLayers() {
 void GameState::initHUD() {
   m_pHudLayer = m_pUIManager->findLayerPtr(TavWString(kHudLayer));
   showLayer(loadedLayer(m_pHudLayer));
+  initHUDActors();
 }
 
 void GameState::addOverlayLayers() {
@@ -363,6 +375,7 @@ void GameState::addOverlayLayers() {
       g_overlays.glow = glow;
       g_overlays.dust = dust;
       g_overlays.owner = this;
+      resetOverlayFade();
     }
   }
   showLayer(loadedLayer(g_overlays.dust));
@@ -395,3 +408,4 @@ void GameState::setLayersVisible(bool visible) {
 UILayerPtr* GameState::getGlowOverlay() { return g_overlays.glow; }
 UILayerPtr* GameState::getDustOverlay() { return g_overlays.dust; }
 void GameState::setGlowHidden(bool hidden) { g_overlays.glowHidden = hidden; }
+bool GameState::isGlowHidden() { return g_overlays.glowHidden; }

@@ -22,6 +22,7 @@
 // the hit flag within that time and the sound is dropped; a refused action asks for one of
 // "Sound/Click_Negative1.wav" .. "Click_Negative3.wav" at once.
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/core/containers/List.h"
 #include "engine/core/math/Vector2D.h"
@@ -146,6 +147,77 @@ public:
   static UILayerPtr* getGlowOverlay();
   static UILayerPtr* getDustOverlay();
   static void setGlowHidden(bool hidden);
+  static bool isGlowHidden();
+
+  // State XML and UI commands (GameStateXml.cpp, GameStateCommands.cpp).
+  // Re-applies the state XML's includes and the texts of the loaded layers (the path is not used).
+  virtual void applyUIIncludes(const TavWString& path);
+  // "command=NAME[,PARAM]" events become commands; "fadeOutPopup" and "removePopup" close the
+  // popup; any other targeted event goes, once, to the screen on the stack whose class the target
+  // names.
+  void onUIEvent(UIEvent* event) override;
+  // The base's command vocabulary (GameStateCommands.cpp); a name it lacks does nothing.
+  void onUICommand(UICommand* command) override;
+  // The string-table text of key (key itself, "$" kept, when it begins with "$") filled with the
+  // integer arguments through formatSafe: only the integer conversions and "%%" are filled, never
+  // more arguments than given; anything else stays as written. At most kTextBufferUnits - 1 UTF-16
+  // units, a surrogate pair never split. The result lives until the next call.
+  const TavWString& formatString(const TavWString& key, std::initializer_list<int64_t> args = {});
+  static constexpr uint32_t kTextBufferUnits = 256;
+  const TavVector2D& getSliderValue() const { return m_sliderValue; }
+  UIActor* getDragSlider() const { return m_pDragSlider; }
+  UIActor* getLastSlider() const { return m_pLastSlider; }
+
+  // Screen furniture (GameStateFurniture.cpp).
+  // The shared overlays fade toward target at speed (opacity per second).
+  static void setOverlayFade(float target, float speed);
+  static float getOverlayOpacity();
+  static float getOverlayTarget();
+  // Wall-clock seam of the HUD clock: the hours (0-23) and minutes of the local time; null puts
+  // the system clock back.
+  using WallClock = void (*)(int32_t& hours, int32_t& minutes);
+  static void setWallClock(WallClock clock);
+  // Random seam of the torch flicker: numbers in [0, 1); null puts the game generator back.
+  using UnitRandom = float (*)();
+  static void setFurnitureRandom(UnitRandom random);
+  // The smoothed flicker and scale of the torch glow (shared by every screen).
+  static void setGlowFlicker(float flicker, float scale);
+  // The main menu answers the current chapter's id and group title (false: none); until it is
+  // installed no chapter is current.
+  using ChapterQuery = bool (*)(TavWString& id, TavWString& groupTitle);
+  static void setChapterQuery(ChapterQuery query);
+  // The cursor, torch and cursor effect of the main layer, at the last stylus event.
+  void updateCursor();
+  void updatePauseRibbon(float seconds);
+  static void updateOverlays(float seconds);
+  void updateClockArrows();
+  void showClockArrows();
+  void updateTimeText();
+  void playTimeTextFly();
+  // Shows the tooltip of the topmost actor under (x, y) ("tooltip", or "disabled-tooltip" for a
+  // disabled actor; "${key}" shows the game-wide value of key).
+  virtual void updateTooltip(float x, float y);
+  void showTooltipAtStylus();
+  void hideTooltip();
+  static bool areTooltipsEnabled();
+  // Shows a popup layer over the screen (replacing the one shown) and fades it in.
+  virtual void showProgressScreen(const TavWString& layerId);
+  void hidePopupLayer();
+  UILayerPtr* getPopupLayer() const { return m_pPopupLayer; }
+  // Every visible actor of the layer without "donotanimate" is disabled and plays the animation
+  // ("fadeOut": only those with an alpha of at least 10).
+  virtual void animateLayer(UILayerPtr* layer, const TavWString& animName);
+  // Every visible actor of the game layer and "HudLayer" plays its "outAnim".
+  void playOutAnims();
+  // Enables every actor of the layer without "donotenable".
+  virtual void enableActors(UILayerPtr* layer);
+  // enableActors of the game layer, less "menuBtn_survey".
+  virtual void enableMenuButtons();
+  // The corner page curl comes with the page-turn effect; until then nothing is built.
+  void createPageCurl() {}
+  // The loading layer's "loadingChapterGroupDesc" shows the current chapter's group title.
+  void setLoadingChapterText();
+  void setCursorShown(bool shown) { m_bCursorShown = shown; }
 
 protected:
   // "HudLayer": found, made active and added.
@@ -155,6 +227,11 @@ protected:
   static void showLayer(UILayer* layer);
   // Plays a feedback sound through the AudioManager (once, not looped).
   virtual void playFeedbackSound(const TavWString& name);
+  // The sounds and music of the UI commands and the ribbon, through the AudioManager.
+  virtual void playSoundEffect(const TavWString& name, int32_t loops, int32_t n);
+  virtual void stopSoundEffect(const TavWString& name, int32_t fadeOut);
+  virtual void playMusicTrack(const TavWString& name, int32_t loops, int32_t fadeIn);
+  virtual void stopMusicTrack(const TavWString& name, int32_t fadeOut);
 
   UILayerPtr* m_pLoadingLayer;
   TavList<BufferedEffect*> m_effects;
@@ -200,8 +277,23 @@ protected:
   float m_fTorchSwitch;
   uint32_t m_iClassID;
   TavWString m_xmlPath;
+  // Furniture of the HUD (initHUD) and the result of formatString.
+  UIActor* m_pTimeText;
+  UIActor* m_pPauseButton;
+  UIActor* m_pPauseText;
+  int32_t m_iRibbonTarget;
+  int32_t m_iPauseTextOffset;
+  bool m_bPauseHovered;
+  TavWString m_textBuffer;
 
 private:
+  // The HUD actors of "HudLayer" (initHUD).
+  void initHUDActors();
+  // The slider drag's three commands.
+  void startDragSlider(UICommand* command);
+  void dragSlider(UICommand* command);
+  void endDragSlider(UICommand* command);
+  static void resetOverlayFade();
   void clampTimeToDifficulty();
   void updateEffects(float seconds);
   void updateClickFeedback(float seconds);
