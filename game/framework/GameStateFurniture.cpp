@@ -399,6 +399,7 @@ void GameState::updateTooltip(float x, float y) {
   }
   UIActorText* tooltip = dynamic_cast<UIActorText*>(main->findActor(TavWString("tooltip")));
   if (!tooltip) return;
+  const bool wasShown = g_tooltip.shown;
   if (found != g_tooltip.actor || text != g_tooltip.text) g_tooltip.shown = false;
   g_tooltip.actor = found;
   g_tooltip.text = text;
@@ -418,7 +419,7 @@ void GameState::updateTooltip(float x, float y) {
     } else {
       tooltip->setAlpha(255);
     }
-  } else if (!found && g_tooltip.shown) {
+  } else if (!found && wasShown) {
     g_tooltip.shown = false;
     if (const GxAnim* anim = m_pUIManager->findAnim(TavWString("fadeOutTooltip"))) {
       playAnim(tooltip, anim);
