@@ -253,4 +253,22 @@ TEST_F(LayerRenderTest, RenderAllocatesNothingAfterTheFirstFrame) {
   EXPECT_EQ(a.renders, 7);
 }
 
+TEST_F(LayerRenderTest, TheGraphicsManagerStepsAndDrawsTheLayerEachFrame) {
+  GxLayer3D layer(false, false);
+  lookAtOrigin(layer, 0, 10.0f);
+  GxLight sun;
+  sun.setDirectional(TavVector3D(0, 0, -1), TavColour(255, 255, 255, 255), 65536);
+  layer.addLight(sun);
+  QuadActor quad(TavVector3D(5, 5, 0));
+  layer.addActor(&quad);
+  graphics->addLayer(&layer);
+  graphics->renderFrame(500, false);
+  EXPECT_NEAR(layer.getTime(), 0.5f, 1e-6);
+  EXPECT_EQ(quad.renders, 1);
+  const Pixel p = readPixel(704, 192);
+  EXPECT_NEAR(p.r, 128, 1);
+  EXPECT_NEAR(p.b, 128, 1);
+  graphics->removeLayer(&layer);
+}
+
 }  // namespace
