@@ -8,7 +8,11 @@
 #include "engine/files/XmlResource.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
 #include "engine/graphics/layers/GxLayer2D.h"
+#include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/ui/UIActorMovie.h"
+#include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
 #include "engine/ui/UIManager.h"
@@ -22,6 +26,23 @@ struct Panel {
   TavColour colour;
 };
 const Panel kPanels[] = {{"first", TavColour(230, 40, 40, 255)}, {"second", TavColour(40, 200, 60, 255)}};
+
+// Starts the marquee of each text actor that names one ("marquee": speed, clip width, clip height).
+void startMarquees(UILayer* layer) {
+  const UILayer::ActorList& actors = layer->getActorList();
+  for (UILayer::ActorNode* n = actors.begin(); n != actors.end(); n = n->next) {
+    UIActorText* text = dynamic_cast<UIActorText*>(n->value);
+    UIAttribute* marquee = text ? text->getAttribute("marquee") : nullptr;
+    if (!marquee) continue;
+    TavArray<float> v;
+    marquee->asRealArray(v);
+    if (v.size() != 3 || !(v[0] > 0.0f) || !(v[1] > 0.0f && v[1] <= 4096.0f) || !(v[2] > 0.0f && v[2] <= 4096.0f)) {
+      logMessage("WARNING: UI: a marquee needs a speed, a clip width and a clip height - Skipped");
+      continue;
+    }
+    text->startScroll(v[0], static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]));
+  }
+}
 
 }  // namespace
 
@@ -38,6 +59,7 @@ StandinUIScreen::StandinUIScreen() : m_pManager(new UIManager()) {
     m_pManager->loadLayer(m_pManager->findLayerPtr(TavWString(panel.layer)));
     UILayer* layer = m_pManager->getLayer(TavWString(panel.layer));
     if (!layer) continue;
+    startMarquees(layer);
     GxActor2DRect* rect = new GxActor2DRect(kPanelX, kPanelY, kPanelSize, kPanelSize, true);
     rect->setColor(panel.colour);
     layer->getLayer2D()->addActor(rect);
@@ -54,12 +76,29 @@ StandinUIScreen::~StandinUIScreen() {
 void StandinUIScreen::update(float dt) {
   const float ms = dt * 1000.0f;
   m_pManager->update(ms > 0.0f ? static_cast<uint32_t>(ms) : 0u);
+  // The sample movies loop: one of the active layer that has shown its pictures and ended
+  // starts again, as a resumed layer would start it.
+  if (UILayer* layer = m_pManager->getActiveLayer()) {
+    for (UILayer::ActorNode* n = layer->getActorList().begin(); n != layer->getActorList().end(); n = n->next) {
+      UIActorMovie* movie = dynamic_cast<UIActorMovie*>(n->value);
+      GxActor2DMovie* actor = movie ? movie->getMovieActor() : nullptr;
+      if (actor && actor->getPlayer() && actor->getTexture() && !actor->isPlaying()) movie->acquireResources();
+    }
+  }
 }
 
 void StandinUIScreen::onUICommand(UICommand* command) {
-  if (!command || command->m_command != "tapped") return;
+  if (!command) return;
   // Handled inside the frame after the last completed one.
-  char text[48];
-  std::snprintf(text, sizeof text, "ui tapped frame %u", testFramesRun() + 1);
+  char text[96];
+  if (command->m_command == "tapped") {
+    std::snprintf(text, sizeof text, "ui tapped frame %u", testFramesRun() + 1);
+  } else if (command->m_command == "restart" || command->m_command == "buttonDone") {
+    const char* what = command->m_command == "restart" ? "restart" : "button";
+    TavWStringToChar param(command->getParam());
+    std::snprintf(text, sizeof text, "ui %s %.40s frame %u", what, param.c_str(), testFramesRun() + 1);
+  } else {
+    return;
+  }
   logTestInputLine(text);
 }

@@ -3,17 +3,35 @@
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIActorButton.h"
+#include "engine/ui/UIActorEffect.h"
+#include "engine/ui/UIActorMovie.h"
+#include "engine/ui/UIActorText.h"
+#include "engine/ui/UIActorTimer.h"
 #include "engine/ui/UILayer.h"
 
 namespace {
 
-const char* const kUIClassNames[] = {"UILayer", "UIActor"};
+const char* const kUIClassNames[] = {
+    "UILayer",
+    "UIActor",
+    "UIActorText",
+    "UIActorButton",
+    "UIActorTimer",
+    "UIActorEffect",
+    "UIActorMovie",
+};
 
 }  // namespace
 
 void registerUIClasses() {
   new ClassFactoryInstance<UILayer>(hashString("UILayer"));
   new ClassFactoryInstance<UIActor>(hashString("UIActor"));
+  new ClassFactoryInstance<UIActorText>(hashString("UIActorText"));
+  new ClassFactoryInstance<UIActorButton>(hashString("UIActorButton"));
+  new ClassFactoryInstance<UIActorTimer>(hashString("UIActorTimer"));
+  new ClassFactoryInstance<UIActorEffect>(hashString("UIActorEffect"));
+  new ClassFactoryInstance<UIActorMovie>(hashString("UIActorMovie"));
 }
 
 void unregisterUIClasses() {
