@@ -311,7 +311,13 @@ void GameState::initFromXML(const TavWString& path) {
   m_stringTable = m_pUIManager->findStyle(TavWString("string_table"));
   GameManager* manager = GameManager::getInstance();
   manager->setRefreshPending();
-  m_name = m_pUIManager->getId();
+  // A screen built again under another name (or none) leaves its old entry first: left behind,
+  // it would outlive the screen.
+  const TavWString name = m_pUIManager->getId();
+  if (name != m_name) {
+    if (m_name.isEmptyString() || manager->findNamedState(m_name) == this) manager->unregisterState(m_name, this);
+  }
+  m_name = name;
   manager->registerState(m_name, this);
 }
 

@@ -239,3 +239,26 @@ TEST_F(GameManagerTest, TheGlobalPauseStopsTheClockOfTheCurrentScreen) {
   frames(3, 40);
   EXPECT_NEAR(total, 0.12f, 1e-5f);
 }
+
+TEST_F(GameManagerTest, AScreenBuiltAgainUnderAnotherNameLeavesNoEntryBehind) {
+  writeState("renamed", kLayers, "other");
+  loadStates();
+  stack({"a"});
+  TestScreen* a = current();
+  ASSERT_EQ(gm()->findNamedState(wide("a")), a);
+  // Built again from a file whose UI has another id: the old entry goes with the old name.
+  a->initFromXML(wide("States/renamed.xml"));
+  EXPECT_EQ(gm()->findNamedState(wide("a")), nullptr);
+  EXPECT_EQ(gm()->findNamedState(wide("other")), a);
+  // Built twice without a name, it is listed once, and its end takes it off.
+  const uint32_t unnamed = gm()->getUnnamedStateCount();
+  TestScreen* b = new TestScreen();
+  b->initFromXML(wide("States/missing.xml"));
+  b->initFromXML(wide("States/missing.xml"));
+  EXPECT_EQ(gm()->getUnnamedStateCount(), unnamed + 1);
+  delete b;
+  EXPECT_EQ(gm()->getUnnamedStateCount(), unnamed);
+  gm()->popStates(1);
+  frames(2);
+  EXPECT_EQ(gm()->findNamedState(wide("other")), nullptr);
+}
