@@ -103,9 +103,8 @@ void GameState::onUICommand(UICommand* command) {
     }
   } else if (name == "insertLayer") {
     if (UILayer* layer = m_pUIManager->getLayer(command->getParam())) {
+      showLayer(layer);  // listed once, on top
       GraphicsManager* g = GraphicsManager::peekInstance();
-      if (g && !isListed(g, layer)) g->addLayer(layer);
-      layer->setActive(true);
       UILayer* main = m_pMainLayer ? m_pMainLayer->m_pLayer : nullptr;
       if (g && main) g->moveLayerToTop(main);
     }
