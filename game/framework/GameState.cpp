@@ -141,6 +141,7 @@ GameState::~GameState() {
 }
 
 void GameState::suspend(bool removeLayers) {
+  hideCursor();
   m_pUIManager->unregisterListeners();
   m_keyListener.unregisterListener();
   m_stylusListener.unregisterListener();

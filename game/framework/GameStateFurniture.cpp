@@ -189,6 +189,7 @@ void GameState::updateCursor() {
     cursor->setUIPosition(p);
   }
   if (glow) {
+    glow->show();
     const float level = m_fTorchLevel;
     g_cursor.flicker = (g_cursor.flicker * 3.0f + unitRandom()) / 4.0f;
     const float f = g_cursor.flicker;
@@ -204,6 +205,17 @@ void GameState::updateCursor() {
   if (effect) {
     effect->setVisible(m_pProfile && m_pProfile->getRenderQuality() > 0.5f && m_bCursorShown);
     effect->setUIPosition(p + kCursorEffectOffset);
+  }
+}
+
+void GameState::hideCursor() {
+  UILayer* main = loaded(m_pMainLayer);
+  UILayer* game = loaded(m_pGameLayer);
+  for (UILayer* layer : {main, game}) {
+    if (!layer) continue;
+    for (const char* id : {"Cursor", "CursorEffect", "CursorGlow"}) {
+      if (UIActor* actor = layer->findActor(TavWString(id))) actor->hide();
+    }
   }
 }
 

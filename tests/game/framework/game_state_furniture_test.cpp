@@ -240,6 +240,15 @@ TEST_F(FurnitureTest, TheCursorStaysInsideTheGameLayerAndFollowsTheOption) {
   screen->setCursorShown(false);
   screen->updateCursor();
   EXPECT_FALSE(cursor->isVisible());
+
+  // Covered by another screen, it shows no cursor and no torch until it updates again.
+  screen->setCursorShown(true);
+  screen->suspend(false);
+  EXPECT_FALSE(cursor->isVisible());
+  EXPECT_FALSE(actor("GameLayer", "CursorGlow")->isVisible());
+  screen->updateCursor();
+  EXPECT_TRUE(cursor->isVisible());
+  EXPECT_TRUE(actor("GameLayer", "CursorGlow")->isVisible());
 }
 
 TEST_F(FurnitureTest, OverlaysFadeInBelowTheMainLayerAndShowTheirAlpha) {
