@@ -4,7 +4,12 @@
 #include <cstdlib>
 
 #include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputListeners.h"
+#include "engine/ui/UIListener.h"
+#include "engine/ui/UIManager.h"
+#include "game/framework/GameState.h"
 #include "platform/Gamma.h"
 #include "platform/Tick.h"
 
@@ -57,6 +62,33 @@ private:
 };
 InputLogListener* g_inputListener = nullptr;  // lives to the end of the process
 uint32_t g_framesRun = 0;                      // frames completed so far
+
+// Logs every UI command the current game screen hears, with the frame that delivered it.
+class UICommandLogListener : public UIListener {
+public:
+  void onUICommand(UICommand* command) override {
+    if (!command) return;
+    char text[160];
+    const TavWStringToChar name(command->m_command);
+    const TavWStringToChar param(command->getParam());
+    if (param.c_str()[0]) {
+      std::snprintf(text, sizeof text, "ui %.40s %.40s frame %u", name.c_str(), param.c_str(), g_framesRun + 1);
+    } else {
+      std::snprintf(text, sizeof text, "ui %.40s frame %u", name.c_str(), g_framesRun + 1);
+    }
+    appendLine(g_inputLog, text);
+  }
+};
+UICommandLogListener* g_uiListener = nullptr;  // lives to the end of the process
+
+// The listener joins the current game screen's UI (a repeat is dropped by the manager).
+void listenToCurrentScreen() {
+  StateManager* states = StateManager::peekInstance();
+  GameState* screen = states ? dynamic_cast<GameState*>(states->getCurrentState()) : nullptr;
+  if (!screen || !screen->getUIManager()) return;
+  if (!g_uiListener) g_uiListener = new UICommandLogListener();
+  g_uiListener->registerWith(screen->getUIManager());
+}
 }  // namespace
 
 void installTestHooksFromEnvironment() {
@@ -86,6 +118,7 @@ void afterFrameTestHooks(uint32_t frame) {
     }
   }
   if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();
+  if (g_inputLog) listenToCurrentScreen();
   if (g_assertFrame && frame == g_assertFrame) {
     TAV_ASSERT_MSG(false, "Forced assertion for the tests");
   }

@@ -10,8 +10,9 @@
 //  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE
 //                            with " frame N": the pump runs after frame N, before frame N + 1;
 //                            then every stylus press and release the listeners receive, and
-//                            every tap the sample UI screen's hot spot takes ("ui tapped frame
-//                            N", N the frame that handled it).
+//                            every UI command the current game screen hears ("ui COMMAND
+//                            PARAM frame N", without PARAM when it has none; N the frame that
+//                            delivered it).
 //  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);

@@ -148,7 +148,7 @@ void GameState::suspend(bool removeLayers) {
   UILayerPtr** held[] = {&m_pMainLayer, &m_pGameLayer, &m_pLoadingLayer, &m_pHudLayer};
   if (removeLayers) {
     for (UILayerPtr** entry : held) {
-      if (UILayer* layer = loadedLayer(*entry); layer && graphics()) graphics()->removeLayer(layer);
+      removeFromGraphics(loadedLayer(*entry));
       *entry = nullptr;
     }
   }
@@ -344,6 +344,33 @@ void GameState::showLayer(UILayer* layer) {
     g->moveLayerToTop(layer);
   } else {
     g->addLayer(layer);
+  }
+}
+
+void GameState::removeFromGraphics(UILayer* layer) {
+  GraphicsManager* g = graphics();
+  if (layer && g && isInGraphics(g, layer)) g->removeLayer(layer);
+}
+
+void GameState::onUICommand(UICommand* command) {
+  if (!command) return;
+  const TavWString& name = command->m_command;
+  const bool remove = name == "removeLayer", insert = name == "insertLayer";
+  const bool enable = name == "enableLayer", disable = name == "disableLayer";
+  if (!remove && !insert && !enable && !disable) return;
+  UILayer* layer = loadedLayer(m_pUIManager->findLayerPtr(command->getParam()));
+  if (!layer) return;
+  if (remove) {
+    layer->setActive(false);
+    removeFromGraphics(layer);
+  } else if (insert) {
+    showLayer(layer);
+    if (UILayer* main = loadedLayer(m_pMainLayer); main && graphics() && isInGraphics(graphics(), main)) {
+      graphics()->moveLayerToTop(main);
+    }
+  } else {
+    layer->setActive(enable);
+    layer->setVisible(true);
   }
 }
 

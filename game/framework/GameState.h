@@ -91,6 +91,12 @@ public:
   // as its name and registers under it.
   void initFromXML(const TavWString& path) override;
 
+  // The UI commands of the screen's layers: "removeLayer" (inactive, out of the graphics lists),
+  // "insertLayer" (into the lists, active, then the main layer back on top), "enableLayer"
+  // (active and visible) and "disableLayer" (inactive, still visible), each naming a loaded layer
+  // of the screen's UI; other ids change nothing.
+  void onUICommand(UICommand* command) override;
+
   virtual void preloadResources(const TavWString& path);
   virtual void setLayersVisible(bool visible);
   virtual void onStylusMove(StylusEvent event);
@@ -228,6 +234,8 @@ protected:
   // Makes the layer active and puts it on top of the graphics lists (once: a layer already there
   // moves to the top).
   static void showLayer(UILayer* layer);
+  // Takes the layer out of the graphics lists when it is there.
+  static void removeFromGraphics(UILayer* layer);
   // Plays a feedback sound through the AudioManager (once, not looped).
   virtual void playFeedbackSound(const TavWString& name);
   // The sounds and music of the UI commands and the ribbon, through the AudioManager.

@@ -8,6 +8,7 @@
 #include "engine/files/ResourceManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/StandinIntroScreen.h"
 #include "game/framework/StandinScreens.h"
 
 namespace {
@@ -46,9 +47,15 @@ public:
   StandinScreenOf() : StandinScreen(kStandins[Index]) {}
 };
 
+constexpr uint32_t kIntroIndex = 5;
+
 template <uint32_t Index>
 void registerStandin() {
-  new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
+  if constexpr (Index == kIntroIndex) {
+    new ClassFactoryInstance<StandinIntroScreen>(hashString(kStandins[Index].className));
+  } else {
+    new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
+  }
 }
 
 template <uint32_t... Indices>

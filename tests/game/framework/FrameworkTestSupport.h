@@ -70,7 +70,10 @@ public:
     }
   }
   void onUIEvent(UIEvent* event) override { events.push_back(narrow(event->m_event) + "@" + narrow(event->m_target)); }
-  void onUICommand(UICommand* command) override { events.push_back("command:" + narrow(command->m_command)); }
+  void onUICommand(UICommand* command) override {
+    events.push_back("command:" + narrow(command->m_command));
+    GameState::onUICommand(command);
+  }
   void playFeedbackSound(const TavWString& name) override { sounds.push_back(narrow(name)); }
 
   std::string label() const { return m_params.isEmptyString() ? std::string("screen") : narrow(m_params); }

@@ -277,3 +277,36 @@ TEST_F(GameStateTest, ItWritesItselfAsAStateHoldingItsUI) {
   EXPECT_STREQ(ui->Attribute("id"), "b");
   EXPECT_NE(ui->FirstChildElement("UILayer"), nullptr);
 }
+
+TEST_F(GameStateTest, LayerCommandsInsertRemoveEnableAndDisableTheScreensLayers) {
+  GraphicsManager* g = GraphicsManager::getInstance();
+  TestScreen screen;
+  screen.setParameters(wide("a"));
+  screen.initState();
+  auto run = [&](const char* command, const char* param) {
+    UICommand c(wide(command), TavWString(), param);
+    screen.onUICommand(&c);
+  };
+  UILayer* other = screen.layer("Other");
+  run("insertLayer", "Other");
+  EXPECT_TRUE(other->isActive());
+  // In the lists once, below the main layer, which is back on top.
+  EXPECT_EQ(order(g, &screen, nullptr), "[GameLayer][HudLayer][Dust][Glow][Other][CursorLayer]");
+  run("insertLayer", "Other");
+  EXPECT_EQ(order(g, &screen, nullptr), "[GameLayer][HudLayer][Dust][Glow][Other][CursorLayer]");
+  run("disableLayer", "Other");
+  EXPECT_FALSE(other->isActive());
+  EXPECT_TRUE(other->isVisible());
+  run("enableLayer", "Other");
+  EXPECT_TRUE(other->isActive());
+  run("removeLayer", "GameLayer");
+  EXPECT_FALSE(screen.layer("GameLayer")->isActive());
+  EXPECT_EQ(order(g, &screen, nullptr), "[HudLayer][Dust][Glow][Other][CursorLayer]");
+  run("removeLayer", "GameLayer");  // not listed: nothing more happens
+  run("removeLayer", "Missing");
+  run("enableLayer", nullptr);
+  EXPECT_EQ(order(g, &screen, nullptr), "[HudLayer][Dust][Glow][Other][CursorLayer]");
+  // A suspend that removes the layers leaves alone the one already out.
+  screen.suspend(true);
+  EXPECT_EQ(order(g, &screen, nullptr), "[Dust][Glow][Other]");
+}
