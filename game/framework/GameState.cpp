@@ -352,28 +352,6 @@ void GameState::removeFromGraphics(UILayer* layer) {
   if (layer && g && isInGraphics(g, layer)) g->removeLayer(layer);
 }
 
-void GameState::onUICommand(UICommand* command) {
-  if (!command) return;
-  const TavWString& name = command->m_command;
-  const bool remove = name == "removeLayer", insert = name == "insertLayer";
-  const bool enable = name == "enableLayer", disable = name == "disableLayer";
-  if (!remove && !insert && !enable && !disable) return;
-  UILayer* layer = loadedLayer(m_pUIManager->findLayerPtr(command->getParam()));
-  if (!layer) return;
-  if (remove) {
-    layer->setActive(false);
-    removeFromGraphics(layer);
-  } else if (insert) {
-    showLayer(layer);
-    if (UILayer* main = loadedLayer(m_pMainLayer); main && graphics() && isInGraphics(graphics(), main)) {
-      graphics()->moveLayerToTop(main);
-    }
-  } else {
-    layer->setActive(enable);
-    layer->setVisible(true);
-  }
-}
-
 void GameState::addLayers() {
   m_pGameLayer = m_pUIManager->findLayerPtr(m_gameLayerName);
   showLayer(loadedLayer(m_pGameLayer));

@@ -91,12 +91,6 @@ public:
   // as its name and registers under it.
   void initFromXML(const TavWString& path) override;
 
-  // The UI commands of the screen's layers: "removeLayer" (inactive, out of the graphics lists),
-  // "insertLayer" (into the lists, active, then the main layer back on top), "enableLayer"
-  // (active and visible) and "disableLayer" (inactive, still visible), each naming a loaded layer
-  // of the screen's UI; other ids change nothing.
-  void onUICommand(UICommand* command) override;
-
   virtual void preloadResources(const TavWString& path);
   virtual void setLayersVisible(bool visible);
   virtual void onStylusMove(StylusEvent event);

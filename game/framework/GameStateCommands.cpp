@@ -98,15 +98,14 @@ void GameState::onUICommand(UICommand* command) {
   } else if (name == "removeLayer") {
     if (UILayer* layer = m_pUIManager->getLayer(command->getParam())) {
       layer->setActive(false);
-      GraphicsManager* g = GraphicsManager::peekInstance();
-      if (g && isListed(g, layer)) g->removeLayer(layer);
+      removeFromGraphics(layer);
     }
   } else if (name == "insertLayer") {
     if (UILayer* layer = m_pUIManager->getLayer(command->getParam())) {
       showLayer(layer);  // listed once, on top
       GraphicsManager* g = GraphicsManager::peekInstance();
       UILayer* main = m_pMainLayer ? m_pMainLayer->m_pLayer : nullptr;
-      if (g && main) g->moveLayerToTop(main);
+      if (g && main && isListed(g, main)) g->moveLayerToTop(main);
     }
   } else if (name == "enableLayer") {
     if (UILayer* layer = m_pUIManager->getLayer(command->getParam())) {
