@@ -112,9 +112,13 @@ void afterFrameTestHooks(uint32_t frame) {
   g_framesRun = frame;
   if (g_frameFile && platformGetTickCount() - g_frameWritten >= 50) {
     g_frameWritten = platformGetTickCount();
-    if (FILE* f = std::fopen(g_frameFile, "w")) {
-      std::fprintf(f, "%u\n", frame);
-      std::fclose(f);
+    // Written beside the file and renamed over it, so that a reader never sees it empty.
+    char partial[4096];
+    if (std::snprintf(partial, sizeof partial, "%s.part", g_frameFile) < static_cast<int>(sizeof partial)) {
+      if (FILE* f = std::fopen(partial, "w")) {
+        std::fprintf(f, "%u\n", frame);
+        if (std::fclose(f) == 0) std::rename(partial, g_frameFile);
+      }
     }
   }
   if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();

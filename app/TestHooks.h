@@ -13,7 +13,8 @@
 //                            every UI command the current game screen hears ("ui COMMAND
 //                            PARAM frame N", without PARAM when it has none; N the frame that
 //                            delivered it).
-//  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so.
+//  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so
+//                            (through FILE.part renamed over it: never seen empty).
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
 // The frames completed so far (as last given to afterFrameTestHooks).
