@@ -188,8 +188,8 @@ public:
   static void setChapterQuery(ChapterQuery query);
   // The cursor, torch and cursor effect of the main layer, at the last stylus event.
   void updateCursor();
-  // A covered screen's cursor and torch glow stay hidden until it updates again (its layers may
-  // stay drawn beneath the screen above, whose own cursor moves).
+  // A covered screen's cursor, torch glow and tooltip stay hidden until it updates again (its
+  // layers may stay drawn beneath the screen above, whose own cursor and tooltip show).
   void hideCursor();
   void updatePauseRibbon(float seconds);
   static void updateOverlays(float seconds);

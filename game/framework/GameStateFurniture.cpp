@@ -217,6 +217,9 @@ void GameState::hideCursor() {
       if (UIActor* actor = layer->findActor(TavWString(id))) actor->hide();
     }
   }
+  // Its tooltip too; the screen above shows its own (the shared state no longer matches, so
+  // this screen's tooltip shows again on its next move).
+  if (UIActor* tooltip = main ? main->findActor(TavWString("tooltip")) : nullptr) tooltip->hide();
 }
 
 // Overlays

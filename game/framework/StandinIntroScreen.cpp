@@ -63,6 +63,9 @@ void StandinIntroScreen::initState() {
     graphics->addLayer(m_pShowcase);
   }
   StandinScreen::initState();
+  // The ambient overlays come up over two seconds and the torch glow lights under the cursor.
+  setOverlayFade(1.0f, 0.5f);
+  setTorchSwitch(1.0f);
   // The panels of a UI built before (a reload): their layers went with that UI.
   for (uint32_t i = 0; i < m_panels.size(); ++i) delete m_panels[i].rect;
   m_panels.clear();

@@ -6,7 +6,8 @@
 // the sample layers (red into "GameLayer", green into "second": a kPanelSize square at kPanelX,
 // kPanelY, under the sample hot spot) so that a switch between them shows; it starts every text
 // actor that carries a "marquee" attribute (speed, clip width, clip height) as a marquee; and it
-// starts again every movie of an active layer that has shown its pictures and ended.
+// starts again every movie of an active layer that has shown its pictures and ended. It fades
+// the shared overlays in and lights the torch glow under the cursor.
 #include "engine/core/containers/Array.h"
 #include "game/framework/StandinScreens.h"
 

@@ -1111,3 +1111,68 @@ TEST(GameE2E, AClickOnNothingSoundsAClick) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+// The intro's furniture: the in-game cursor at the pointer, a tooltip while the pointer is over
+// a button, the "Open a page" button pushing a stand-in page over the intro, whose "Back" pops
+// it, and "Quit" ending the game ("quitGame") with exit code 0.
+TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const std::string name :
+         {"States/IntroScreen.xml", "States/Credits.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
+          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
+          "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
+          "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
+          "Common/Fonts/DejaVuSansMono.ttf"}) {
+      g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
+    }
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  auto move = [&](int x, int y) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
+  };
+  auto click = [&](int x, int y) {
+    move(x, y);
+    game.run({"xdotool", "click", "1"});
+  };
+  // The page's panel: dark over whatever lies beneath.
+  auto dark = [](const unsigned char* p) { return p[0] < 90 && p[1] < 90 && p[2] < 110; };
+  // The tooltip's warm text.
+  auto warm = [](const unsigned char* p) { return p[0] > 200 && p[1] > 180 && p[2] > 120 && p[2] < 215 && p[0] - p[2] > 35; };
+  // Input counts from the UI's tenth update on.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+
+  // The in-game cursor: its light arrow with the tip at the pointer.
+  move(600, 300);
+  EXPECT_EQ(game.waitForPixel(w, 603, 308, "255 250 235\n"), "255 250 235\n") << slurp(game.output());
+  Shot shot;
+  ASSERT_TRUE(takeShot(game, w, shot));
+  const int warmBefore = countPixels(shot, 0, 732, 330, 752, warm);
+  const int darkBefore = countPixels(shot, 290, 500, 740, 540, dark);
+
+  // Over "Open a page" its tooltip shows at the bottom left.
+  move(896, 40);
+  ASSERT_TRUE(game.waitFrames(game.frames() + 6)) << slurp(game.output());
+  ASSERT_TRUE(takeShot(game, w, shot));
+  EXPECT_GT(countPixels(shot, 0, 732, 330, 752, warm), warmBefore + 80);
+
+  click(896, 40);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui push Credits frame ")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  ASSERT_TRUE(takeShot(game, w, shot));
+  EXPECT_GT(countPixels(shot, 290, 500, 740, 540, dark), darkBefore + 10000) << "no page";
+
+  click(512, 460);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui pop 1 frame ")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  ASSERT_TRUE(takeShot(game, w, shot));
+  EXPECT_LT(countPixels(shot, 290, 500, 740, 540, dark), darkBefore + 1000) << "the page stayed";
+
+  // The game ends inside the screen's own handling of the command, before the log hears it.
+  click(896, 96);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}

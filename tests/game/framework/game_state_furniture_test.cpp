@@ -243,7 +243,9 @@ TEST_F(FurnitureTest, TheCursorStaysInsideTheGameLayerAndFollowsTheOption) {
 
   // Covered by another screen, it shows no cursor and no torch until it updates again.
   screen->setCursorShown(true);
+  actor("CursorLayer", "tooltip")->show();
   screen->suspend(false);
+  EXPECT_FALSE(actor("CursorLayer", "tooltip")->isVisible());
   EXPECT_FALSE(cursor->isVisible());
   EXPECT_FALSE(actor("GameLayer", "CursorGlow")->isVisible());
   screen->updateCursor();
