@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/scene/actors/ActorBase.h"
 #include "engine/scene/holders/GroundHeading.h"
 #include "engine/scene/holders/ScenePhysicsActor.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -267,18 +268,13 @@ TEST(ScenePhysicsActor, TurnAndForceUprightKeepTheHeading) {
   EXPECT_NEAR(holder.getXZAngle(), 1.5f, 1e-5f);
 }
 
-// Distinct actor identities: the lists compare pointers and never look into them.
-ActorBase* actorId(int n) {
-  alignas(8) static char ids[4][8];
-  return reinterpret_cast<ActorBase*>(ids[n]);
-}
-
 struct ListsFixture {
+  ActorBase actorA, actorB;
   ScenePhysicsActor holder;
   PhysicsActor* body = makeBody();
-  PhysicsActor* a1 = makeBody(TavVector3D(), actorId(0));
-  PhysicsActor* a2 = makeBody(TavVector3D(), actorId(0));  // a second body of A
-  PhysicsActor* b = makeBody(TavVector3D(), actorId(1));
+  PhysicsActor* a1 = makeBody(TavVector3D(), &actorA);
+  PhysicsActor* a2 = makeBody(TavVector3D(), &actorA);  // a second body of A
+  PhysicsActor* b = makeBody(TavVector3D(), &actorB);
   ListsFixture() { holder.setPhysicsActor(body); }
   ~ListsFixture() {
     delete a1;
@@ -292,7 +288,7 @@ struct ListsFixture {
     holder.updateCollisionLists();
   }
   std::string lists() const {
-    auto name = [](ActorBase* a) { return a == actorId(0) ? "A" : (a == actorId(1) ? "B" : "?"); };
+    auto name = [this](ActorBase* a) { return a == &actorA ? "A" : (a == &actorB ? "B" : "?"); };
     std::string s = "entered:";
     for (uint32_t i = 0; holder.getEnteredActor(i); ++i) s += name(holder.getEnteredActor(i));
     s += " ongoing:";
