@@ -79,9 +79,9 @@ public:
   // The camera of the screen's camera index (a screen index beyond the last is the last).
   GxCamera3D getScreenCamera(uint32_t screen);
   void setScreenCamera(uint32_t screen, uint16_t camera);
-  // Nothing on this platform (a scene camera attaching).
-  void setCamera(const GxCamera3D& camera, uint32_t index) {
-    (void)camera;
+  // Nothing on this platform (a scene camera, named by its id, attaching).
+  void setCamera(const TavWString& cameraId, uint32_t index) {
+    (void)cameraId;
     (void)index;
   }
 

@@ -219,10 +219,12 @@ TEST(GxLayer3DTest, ActorsAndTheirLayerLink) {
   EXPECT_EQ(a.getLayer(), nullptr);
   EXPECT_FALSE(layer.removeActor(&a));
 
-  // An actor goes back to the layer it names; reset and destruction take it out.
-  layer.addActor(&a);
+  // An actor goes back to the layer it names (once); reset and destruction take it out.
+  a.setLayer(&layer);
+  a.addToLayer();
   a.addToLayer();
   EXPECT_EQ(layer.getActors().count(), 1u);
+  EXPECT_EQ(a.getLayer(), &layer);
   a.reset();
   EXPECT_EQ(layer.getActors().count(), 0u);
   EXPECT_EQ(a.getLayer(), nullptr);
