@@ -186,6 +186,12 @@ void ActorBase::deleteGraphicsActors() {
 }
 
 void ActorBase::deletePhysicsActors() {
+  // Models that follow one of these bodies stop following it before it goes, so a later update
+  // does not read a deleted body.
+  for (GraphicsMap::Node* g = m_graphicsActors.begin(); g != m_graphicsActors.end(); g = m_graphicsActors.next(g)) {
+    if (g->value->getPhysicsActor() && findScenePhysicsActor(g->value->getPhysicsActor()))
+      g->value->setPhysicsActor(nullptr);
+  }
   m_physicsActors.deleteAll();
   m_pMainPhysicsActor = nullptr;
 }

@@ -14,7 +14,7 @@ SceneGraphicsActor::SceneGraphicsActor()
       m_pPhysicsActor(nullptr),
       m_iMaxChildren(0),
       m_bVisible(true),
-      m_iShadowMode(kShadowNone),
+      m_iShadowMode(GxActor3D::kShadowNone),
       m_bPlayBack(false),
       m_layerRecord{0, 0, 0},
       m_pLayer(nullptr) {}

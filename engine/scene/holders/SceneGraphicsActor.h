@@ -22,8 +22,6 @@ class PhysicsActor;
 // which leaves its layer.
 class SceneGraphicsActor {
 public:
-  enum ShadowMode : uint8_t { kShadowNone = 0, kShadowCast = 1, kShadowFall = 2 };
-
   SceneGraphicsActor();
   ~SceneGraphicsActor();
   SceneGraphicsActor(const SceneGraphicsActor&) = delete;
@@ -83,6 +81,7 @@ public:
   GxLayer3D* getLayer() const { return m_pLayer; }
   void setMaxChildren(int32_t count) { m_iMaxChildren = count; }
   int32_t getMaxChildren() const { return m_iMaxChildren; }
+  // A GxActor3D::ShadowMode, which the loader also gives the model.
   void setShadowMode(uint8_t mode) { m_iShadowMode = mode; }
   uint8_t getShadowMode() const { return m_iShadowMode; }
   void setPlayBack(bool playBack) { m_bPlayBack = playBack; }

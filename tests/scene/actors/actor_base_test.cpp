@@ -268,6 +268,25 @@ TEST_F(ActorBaseTest, UpdatePutsFollowingModelsAtTheirBodiesDrawablePosition) {
   EXPECT_EQ(still->getMatrix(), placed);
 }
 
+TEST_F(ActorBaseTest, ModelsStopFollowingDeletedBodies) {
+  ActorBase actor;
+  PhysicsActor* body = makeBody(TavVector3D(1, 2, 3));
+  actor.setMainPhysicsActor(actor.addPhysicsActor(body, TavWString("p")));
+  SceneGraphicsActor* following = actor.addGraphicsActor(model(), TavWString("g"));
+  following->attachToPhysics(body);
+  PhysicsActor* stranger = makeBody();  // a body of another actor stays followed
+  SceneGraphicsActor* other = actor.addGraphicsActor(model(), TavWString("h"));
+  other->attachToPhysics(stranger);
+  actor.update(0.016f);
+  actor.deletePhysicsActors();
+  EXPECT_EQ(following->getPhysicsActor(), nullptr);
+  EXPECT_EQ(other->getPhysicsActor(), stranger);
+  actor.update(0.016f);  // reads no deleted body (the address checker would see it)
+  EXPECT_EQ(following->getMatrix().getTranslation(), TavVector3D(1, 2, 3));  // left where it was
+  other->setPhysicsActor(nullptr);
+  delete stranger;
+}
+
 TEST_F(ActorBaseTest, UpdateLogsAHolderWithoutAModelEveryFrame) {
   ActorBase actor;
   SceneGraphicsActor* g = actor.addGraphicsActor(model(), TavWString("g"));
