@@ -1,0 +1,60 @@
+// A game screen's formatString over arbitrary format texts and arguments: the first byte gives
+// the number of arguments (0 to 7), the next eight bytes per argument their values, the rest is
+// the format (UTF-8, as a string table or a "$" key holds it). Whatever the text, the result is
+// at most 255 UTF-16 units and never ends inside a surrogate pair; a text without "%" comes back
+// as it was written (cut to the same length).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/text/TavWString.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/framework/GameState.h"
+
+namespace {
+
+bool isHighSurrogate(uint16_t unit) { return unit >= 0xD800u && unit <= 0xDBFFu; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tavFuzzInit();
+  // One screen for the whole run (no user folder is set: its profile store never writes).
+  static GameState* screen = new GameState();
+  if (size < 1) return 0;
+  const size_t count = data[0] % 8;
+  size_t at = 1;
+  std::vector<int64_t> args;
+  for (size_t i = 0; i < count && at + 8 <= size; ++i, at += 8) {
+    int64_t value;
+    std::memcpy(&value, data + at, 8);
+    args.push_back(value);
+  }
+  std::string text("$");
+  text.append(reinterpret_cast<const char*>(data + at), size - at);
+  text = text.substr(0, std::strlen(text.c_str()));  // a C string ends at its first 0
+  const TavWString key(text.c_str());
+
+  TavWString result;
+  switch (args.size()) {
+    case 0: result = screen->formatString(key); break;
+    case 1: result = screen->formatString(key, {args[0]}); break;
+    case 2: result = screen->formatString(key, {args[0], args[1]}); break;
+    case 3: result = screen->formatString(key, {args[0], args[1], args[2]}); break;
+    case 4: result = screen->formatString(key, {args[0], args[1], args[2], args[3]}); break;
+    case 5: result = screen->formatString(key, {args[0], args[1], args[2], args[3], args[4]}); break;
+    case 6: result = screen->formatString(key, {args[0], args[1], args[2], args[3], args[4], args[5]}); break;
+    default: result = screen->formatString(key, {args[0], args[1], args[2], args[3], args[4], args[5], args[6]}); break;
+  }
+  const uint32_t length = result.length();
+  TAV_FUZZ_CHECK(length <= GameState::kTextBufferUnits - 1);
+  TAV_FUZZ_CHECK(length == 0 || !isHighSurrogate(result.charAt(length - 1)));
+  TAV_FUZZ_CHECK(result.startsWith(TavWString("$")));
+  if (text.find('%') == std::string::npos) {
+    // Unchanged, cut where the result ends.
+    TAV_FUZZ_CHECK(length <= key.length());
+    for (uint32_t i = 0; i < length; ++i) TAV_FUZZ_CHECK(result.charAt(i) == key.charAt(i));
+    TAV_FUZZ_CHECK(length == key.length() || length >= GameState::kTextBufferUnits - 2);
+  }
+  return 0;
+}
