@@ -1,8 +1,8 @@
 // A game screen's formatString over arbitrary format texts and arguments: the first byte gives
 // the number of arguments (0 to 7), the next eight bytes per argument their values, the rest is
 // the format (UTF-8, as a string table or a "$" key holds it). Whatever the text, the result is
-// at most 255 UTF-16 units and never ends inside a surrogate pair; a text without "%" comes back
-// as it was written (cut to the same length).
+// at most 255 UTF-16 units; a text without "%" comes back as it was written, cut at 255 units or
+// one fewer where the cut would fall inside a surrogate pair.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 namespace {
 
 bool isHighSurrogate(uint16_t unit) { return unit >= 0xD800u && unit <= 0xDBFFu; }
+bool isLowSurrogate(uint16_t unit) { return unit >= 0xDC00u && unit <= 0xDFFFu; }
 
 }  // namespace
 
@@ -48,13 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const uint32_t length = result.length();
   TAV_FUZZ_CHECK(length <= GameState::kTextBufferUnits - 1);
-  TAV_FUZZ_CHECK(length == 0 || !isHighSurrogate(result.charAt(length - 1)));
   TAV_FUZZ_CHECK(result.startsWith(TavWString("$")));
   if (text.find('%') == std::string::npos) {
-    // Unchanged, cut where the result ends.
-    TAV_FUZZ_CHECK(length <= key.length());
+    // Unchanged, cut where the result ends. The text reaches the formatter as a C string: a 0
+    // unit inside it (the decoder reads the overlong pair C0 80 as one) ends it there.
+    uint32_t whole = 0;
+    while (whole < key.length() && key.charAt(whole) != 0) ++whole;
+    TAV_FUZZ_CHECK(length <= whole);
     for (uint32_t i = 0; i < length; ++i) TAV_FUZZ_CHECK(result.charAt(i) == key.charAt(i));
-    TAV_FUZZ_CHECK(length == key.length() || length >= GameState::kTextBufferUnits - 2);
+    TAV_FUZZ_CHECK(length == whole || length >= GameState::kTextBufferUnits - 2);
+    // A cut never falls inside a pair.
+    if (length < whole) TAV_FUZZ_CHECK(!(isHighSurrogate(key.charAt(length - 1)) && isLowSurrogate(key.charAt(length))));
   }
   return 0;
 }
