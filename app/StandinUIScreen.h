@@ -3,9 +3,17 @@
 
 #include "engine/core/containers/Array.h"
 #include "engine/ui/UIListener.h"
+#include "engine/ui/UIManager.h"
 
 class GxActor2DRect;
-class UIManager;
+
+// STAND-IN for the game framework's UI manager of a screen, until it lands: a UIManager that
+// also turns a typed character (input type 3: code = key + 256 x character) into the UI event
+// "buttonCodePress" for the active layer, as the game's screens will.
+class StandinUIManager : public UIManager {
+public:
+  void onInputEvent(PCInputEvent event) override;
+};
 
 // STAND-IN for the game's screens (and their state XML) until the game framework lands: the
 // sample data's first UI screen, "Common/UI/SampleState.xml". It loads a UIManager from the
@@ -13,7 +21,8 @@ class UIManager;
 // "second", over the hot spot: kPanelSize square at kPanelX, kPanelY), activates the initial
 // layer and listens: a click on the hot spot switches the layer. Every "tapped" command is
 // written to the test input log as "ui tapped frame N", N the frame that handled it. Without
-// the file the screen is empty.
+// the file the screen is empty. The text fields' changes are logged the same way ("ui text ID
+// TEXT", the text in UTF-8).
 class StandinUIScreen : public UIListener {
 public:
   static constexpr float kPanelX = 64.0f;
@@ -30,6 +39,7 @@ public:
   UIManager* getUIManager() const { return m_pManager; }
 
   void onUICommand(UICommand* command) override;
+  void onUIEvent(UIEvent* event) override;
 
 private:
   UIManager* m_pManager;

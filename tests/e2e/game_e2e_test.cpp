@@ -916,3 +916,29 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboard) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  // The "first" layer is up (its red panel shows); its name field holds the focus.
+  ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + 700), std::to_string(w.y + 300)});
+  int bound = -1;
+  game.run({TAV_XHELPER_PATH, "bind", "eacute", "Cyrillic_ZHE"}, &bound);
+  ASSERT_EQ(bound, 0);
+  // SDL reports each character in the key event; é and Ж reach the field whole.
+  game.run({"xdotool", "type", "--delay", "120", "A\xC3\xA9 \xD0\x96"});
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \xD0\x96\n")) << slurp(game.inputLog());
+  game.run({"xdotool", "key", "BackSpace"});
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \n")) << slurp(game.inputLog());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
