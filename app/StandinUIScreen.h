@@ -20,9 +20,13 @@ public:
 // file, puts a coloured panel into each layer's inner 2D layer (red for "first", green for
 // "second", over the hot spot: kPanelSize square at kPanelX, kPanelY), activates the initial
 // layer and listens: a click on the hot spot switches the layer. Every "tapped" command is
-// written to the test input log as "ui tapped frame N", N the frame that handled it. Without
-// the file the screen is empty. The text fields' changes are logged the same way ("ui text ID
-// TEXT", the text in UTF-8).
+// written to the test input log as "ui tapped frame N", N the frame that handled it, and every
+// "restart" as "ui restart PARAM frame N". Movies of the active layer loop. Without the file
+// the screen is empty.
+// Every text actor of a layer that carries the attribute "marquee" (speed, clip width, clip
+// height) runs as a marquee. A "buttonDone" command (a sample button's pressed look ended) is
+// logged as "ui button PARAM frame N".
+// The text fields' changes are logged the same way ("ui text ID TEXT", the text in UTF-8).
 class StandinUIScreen : public UIListener {
 public:
   static constexpr float kPanelX = 64.0f;

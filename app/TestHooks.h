@@ -11,8 +11,9 @@
 //                            with " frame N": the pump runs after frame N, before frame N + 1;
 //                            then every stylus press and release the listeners receive, and
 //                            every tap the sample UI screen's hot spot takes ("ui tapped frame
-//                            N", N the frame that handled it) and every change of its text
-//                            fields ("ui text ID TEXT", the text in UTF-8).
+//                            N", N the frame that handled it), every change of its text
+//                            fields ("ui text ID TEXT", the text in UTF-8) and what its
+//                            keyboard's "KBText" shows after each key ("ui kbtext TEXT").
 //  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);

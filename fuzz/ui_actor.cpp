@@ -1,6 +1,8 @@
 // A UI actor built from arbitrary XML text: the root element's attributes applied through
 // setAttribute, its "AnimEvent" children read, a "GxAnim2DAttribute" child as the manager's
 // animation library; then its animations played, its events collected and the actor written.
+// A button (a text actor with a sprite) takes the same attributes, updates, is hit-tested and
+// written too.
 // The comma-list readers see the raw text too. Whatever the data, nothing asserts or runs away.
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "engine/graphics/anim/GxAnim2DAttributeLib.h"
 #include "engine/graphics/anim/GxAnimEvent.h"
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIParsers.h"
 #include "fuzz/FuzzSupport.h"
@@ -61,5 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NestingCheckWriter writer;
   actor.serialize(writer);
   TAV_FUZZ_CHECK(writer.depth == 0);
+
+  UIActorButton button;
+  button.setUIManager(&manager);
+  for (const TiXmlAttribute* a = root->FirstAttribute(); a; a = a->Next()) {
+    UIAttribute attribute{TavWString(a->Name()), TavWString(a->Value())};
+    attribute.m_pRawValue = a->Value();
+    button.setAttribute(&attribute);
+  }
+  button.startScroll(50.0f, 200, 24);
+  button.acquireResources();
+  for (float dt : kSteps) button.update(dt);
+  button.isPointInside(512.0f, 384.0f);
+  button.releaseResources();
+  NestingCheckWriter buttonWriter;
+  button.serialize(buttonWriter);
+  TAV_FUZZ_CHECK(buttonWriter.depth == 0);
   return 0;
 }

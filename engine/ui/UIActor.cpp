@@ -18,12 +18,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-// A colour channel from data: truncated toward zero, then its low 8 bits.
-uint8_t channelByte(float value) {
-  if (!std::isfinite(value) || std::fabs(value) >= 9.0e18f) return 0;
-  return static_cast<uint8_t>(static_cast<int64_t>(value) & 0xFF);
-}
-
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
 void writePair(Serializer& serializer, const char* name, const TavVector2D& v) {
@@ -33,6 +27,11 @@ void writePair(Serializer& serializer, const char* name, const TavVector2D& v) {
 }
 
 }  // namespace
+
+uint8_t UIActor::colourChannel(float value) {
+  if (!std::isfinite(value) || std::fabs(value) >= 9.0e18f) return 0;
+  return static_cast<uint8_t>(static_cast<int64_t>(value) & 0xFF);
+}
 
 UIActor::UIActor()
     : m_pLayer(nullptr), m_bFocusable(false), m_bEnabled(true), m_iPickMode(kPickNormal) {}
@@ -125,7 +124,7 @@ bool UIActor::setAttribute(UIAttribute* attribute) {
     if (isTranslate && n == 2) setPosition(TavVector2D(v[0], v[1]));
     if (isScale && n == 2) setScale(TavVector2D(v[0], v[1]));
     if (isRotate && n == 1) setRotation(v[0] * kPi / 180.0f);
-    if (isColor && n == 4) setColor(TavColour(channelByte(v[0]), channelByte(v[1]), channelByte(v[2]), channelByte(v[3])));
+    if (isColor && n == 4) setColor(TavColour(colourChannel(v[0]), colourChannel(v[1]), colourChannel(v[2]), colourChannel(v[3])));
     if (isCentre && n >= 2) setRotateCenter(TavVector2D(v[0], v[1]));
     return true;
   }

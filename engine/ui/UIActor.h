@@ -105,6 +105,8 @@ public:
   const TavRect& getBorder() const { return m_border; }
   void setBorder(const TavRect& border) { m_border = border; }
   const TavWString& getInitAnim() const { return m_initAnim; }
+  // A colour channel from data: truncated toward zero, then its low 8 bits.
+  static uint8_t colourChannel(float value);
 
   // Registers the event under the id and takes it over; false, taking nothing, when the id is
   // held already (the caller keeps and deletes its event).

@@ -1,6 +1,5 @@
 #include "engine/ui/UIActorTextField.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "engine/core/object/Assert.h"
@@ -26,12 +25,6 @@ constexpr uint16_t kDelete = 0x7F;
 
 bool isHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// A colour channel from data: truncated toward zero, then its low 8 bits.
-uint8_t channelByte(float value) {
-  if (!std::isfinite(value) || std::fabs(value) >= 9.0e18f) return 0;
-  return static_cast<uint8_t>(static_cast<int64_t>(value) & 0xFF);
-}
 
 }  // namespace
 
@@ -452,8 +445,8 @@ bool UIActorTextField::setAttribute(UIAttribute* attribute) {
     TavArray<float> v;
     attribute->asRealArray(v);
     if (v.size() == 3 || v.size() == 4) {
-      const uint8_t alpha = v.size() == 4 ? channelByte(v[3]) : 255;
-      setFieldColor(TavColour(channelByte(v[0]), channelByte(v[1]), channelByte(v[2]), alpha));
+      const uint8_t alpha = v.size() == 4 ? colourChannel(v[3]) : 255;
+      setFieldColor(TavColour(colourChannel(v[0]), colourChannel(v[1]), colourChannel(v[2]), alpha));
     }
     return true;
   }

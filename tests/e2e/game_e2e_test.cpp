@@ -917,6 +917,122 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
+// The sample screen's sprite buttons: a click on a button's transparent corner takes no press;
+// a click on its plate shows the pressed look, whose animation event runs the button's handler
+// ("buttonDone" logged, then the layer switch: the green panel shows).
+TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const std::string name : {"UI/SampleState.xml", "UI/SampleStrings.str", "Sprites/button.sprite",
+                                   "Sprites/button.png", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf",
+                                   "Fonts/DejaVuSansMono.ttf"}) {
+      g.tmp().write("gamedata/Common/" + name, slurp(TAV_SOURCE_DIR "/data/Common/" + name));
+    }
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  // The "Play" plate (160 by 48 about (128, 716)) at rest, above its caption; the red panel.
+  ASSERT_EQ(game.waitForPixel(w, 128, 700, "40 142 192\n"), "40 142 192\n") << slurp(game.output());
+  ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
+  // The white texts: three lines on the orange tile (string table, literal, missing key) and
+  // the marquee on the blue one, nothing of it outside its clip (x 792 to 1004).
+  auto white = [](const unsigned char* p) { return p[0] >= 200 && p[1] >= 200 && p[2] >= 200; };
+  Shot shot;
+  ASSERT_TRUE(takeShot(game, w, shot));
+  EXPECT_GT(countPixels(shot, 530, 682, 750, 702, white), 60);
+  EXPECT_GT(countPixels(shot, 530, 706, 750, 726, white), 60);
+  EXPECT_GT(countPixels(shot, 530, 730, 750, 750, white), 60);
+  EXPECT_GT(countPixels(shot, 792, 704, 1004, 728, white), 60);
+  EXPECT_EQ(countPixels(shot, 1006, 704, 1020, 728, white), 0);
+  // Input counts from the UI's tenth update on.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  auto click = [&](int x, int y) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
+    game.run({"xdotool", "click", "1"});
+  };
+  // The plate's top-left texel is transparent: inside the button's border, outside its picture.
+  click(49, 693);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "stylus 1 1 49 693 frame ")) << slurp(game.inputLog());
+  const std::string before = slurp(game.inputLog());
+  const size_t up = before.find("stylus 1 1 49 693 frame ");
+  const unsigned queued = std::strtoul(before.c_str() + up + std::strlen("stylus 1 1 49 693 frame "), nullptr, 10);
+  // Long enough for a pressed look (twelve frames at 30 a second) to have run out.
+  ASSERT_TRUE(game.waitFrames(queued + 40)) << slurp(game.output());
+  EXPECT_EQ(slurp(game.inputLog()).find("ui button"), std::string::npos) << slurp(game.inputLog());
+  EXPECT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n");
+  // The plate itself.
+  click(128, 700);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui button play frame ")) << slurp(game.inputLog());
+  EXPECT_EQ(game.waitForPixel(w, 144, 368, "40 200 60\n"), "40 200 60\n") << slurp(game.output());
+  EXPECT_EQ(slurp(game.inputLog()).find("ui tapped"), std::string::npos) << "the hot spot was not touched";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+// The sample UI screen's effect and movie actors: the burst of pale blue particles shows over the
+// purple tile; once it is over, a press there falls through the effect (no live particle under
+// it) to the hot spot beneath, which restarts it; a press on the live particles then restarts it
+// from the effect itself. Beside it the movie actor plays the sample movie.
+TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"UI/SampleState.xml", "Effects/burst.psi", "Effects/sparkles.png",
+                             "Samples/Movies/loop.m4v"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  // The burst and its hot spot cover the logical (652, 396) to (748, 492); the movie (536, 396)
+  // to (632, 492), over the purple tile.
+  auto particle = [](const unsigned char* p) { return p[1] >= 140 && p[2] >= 200; };
+  auto particles = [&](Shot& shot) {
+    return takeShot(game, w, shot) && shot.width == 1024 ? countPixels(shot, 652, 396, 748, 492, particle) : -1;
+  };
+  // The movie changes from picture to picture (the first burst may be over before the first
+  // picture is taken on a busy machine: the restarted one is looked for below).
+  Shot shot;
+  std::vector<std::vector<int>> looks;  // the movie's middle, one entry a distinct picture
+  auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (looks.size() < 3 && Clock::now() < end) {
+    if (takeShot(game, w, shot) && shot.width == 1024) {
+      const unsigned char* p = shot.at(584, 444);
+      const std::vector<int> middle{p[0], p[1], p[2]};
+      if (looks.empty() || looks.back() != middle) looks.push_back(middle);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GE(looks.size(), 3u) << slurp(game.output());
+  // The burst ends: no particle is left, faint ones included, and the box shows the bare tile.
+  auto drawn = [&](Shot& shot) {
+    if (!takeShot(game, w, shot) || shot.width != 1024) return -1;
+    const unsigned char* tile = shot.at(560, 300);
+    return countPixels(shot, 652, 396, 748, 492, [tile](const unsigned char* p) { return std::memcmp(p, tile, 3) != 0; });
+  };
+  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (drawn(shot) != 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(drawn(shot), 0);
+  // Input counts from the UI's tenth update on.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + 700), std::to_string(w.y + 444)});
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui restart spot frame ")) << slurp(game.inputLog());
+  // The burst shows again; a press on it now reaches the effect.
+  end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (particles(shot) < 30 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GE(particles(shot), 30) << slurp(game.output());
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui restart particles frame ")) << slurp(game.inputLog());
+  EXPECT_EQ(slurp(game.inputLog()).find("ui restart particles"), slurp(game.inputLog()).rfind("ui restart")) << slurp(game.inputLog());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
 TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboard) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
@@ -939,6 +1055,54 @@ TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboar
   EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \xD0\x96\n")) << slurp(game.inputLog());
   game.run({"xdotool", "key", "BackSpace"});
   EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \n")) << slurp(game.inputLog());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  const auto click = [&](int x, int y) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
+    game.run({"xdotool", "click", "1"});
+  };
+  // The "Keyboard" key switches to the keyboard layer: its key caps show.
+  click(720, 540);
+  ASSERT_EQ(game.waitForPixel(w, 206, 500, "70 72 96\n"), "70 72 96\n") << slurp(game.output());
+  // Each key is typed by the "action" its tap raises; the next click waits for it.
+  const auto typed = [&]() {
+    const std::string log = slurp(game.inputLog());
+    size_t count = 0;
+    for (size_t at = log.find("ui kbtext "); at != std::string::npos; at = log.find("ui kbtext ", at + 1)) ++count;
+    return count;
+  };
+  const auto press = [&](int x, int y) {
+    const size_t before = typed();
+    click(x, y);
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (typed() == before && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  };
+  press(224, 614);  // shift
+  press(512, 566);  // h
+  press(560, 518);  // i
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui kbtext Hi\n")) << slurp(game.inputLog());
+  press(224, 662);  // special: "e" types ô
+  press(320, 518);
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui kbtext Hi\xC3\xB4\n")) << slurp(game.inputLog());
+  press(800, 470);  // backspace
+  EXPECT_EQ(slurp(game.inputLog()).rfind("ui kbtext Hi\n"), slurp(game.inputLog()).rfind("ui kbtext ")) << slurp(game.inputLog());
+  // "OK" returns to the first layer.
+  click(800, 662);
+  EXPECT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -5,10 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/ResourceModule.h"
 #include "engine/ui/UIListener.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIObject.h"
+
+// The resource modules' types, registered once for the whole test program.
+inline void ensureResourceModules() {
+  if (!FactoryManager::getInstance()->isRegistered(hashString("StringResource"))) initResourceModule();
+  if (!FactoryManager::getInstance()->isRegistered(hashString("XmlResource"))) initPlatformModule();
+}
 
 inline std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 

@@ -19,6 +19,7 @@
 #include "engine/ui/UINames.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/ui/UIFontSupport.h"
+#include "tests/ui/UITextSupport.h"
 #include "tests/ui/UITestSupport.h"
 
 namespace {
@@ -27,7 +28,7 @@ using Lines = std::vector<std::string>;
 
 class TextFieldTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { s_font = uitest::makeSans(20).release(); }
+  static void SetUpTestSuite() { s_font = uitext::makeFont().release(); }
   static void TearDownTestSuite() {
     delete s_font;
     s_font = nullptr;
@@ -435,7 +436,7 @@ TEST_F(TextFieldTest, AReadOnlyFieldIgnoresInputButRunsItsHandlers) {
 }
 
 TEST_F(TextFieldTest, AttributesFontColourAndHitRectangle) {
-  uitest::SansResource fonts;
+  uitest::FontResourceScope fonts;
   GxFont* sans = fonts.font();
   ASSERT_NE(sans, nullptr);
   EXPECT_TRUE(set("position", "10,20"));

@@ -6,9 +6,15 @@
 
 #include "engine/core/object/FactoryManager.h"
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIActorButton.h"
+#include "engine/ui/UIActorEffect.h"
+#include "engine/ui/UIActorMovie.h"
+#include "engine/ui/UIActorText.h"
 #include "engine/ui/UIActorTextField.h"
+#include "engine/ui/UIActorTimer.h"
 #include "engine/ui/UIClasses.h"
 #include "engine/ui/UILayer.h"
+#include "engine/ui/UILayerKeyboard.h"
 
 namespace {
 
@@ -22,9 +28,22 @@ bool isA(TavObject* object) {
   return dynamic_cast<T*>(object) != nullptr;
 }
 
+// Each class is tested by its own kind: a button is also a text actor, so "UIActorText" must not
+// make a button, nor "UILayer" a keyboard.
+template <class T, class NotT>
+bool isOnly(TavObject* object) {
+  return dynamic_cast<T*>(object) != nullptr && dynamic_cast<NotT*>(object) == nullptr;
+}
+
 const ClassCase kClasses[] = {
-    {"UILayer", isA<UILayer>},
-    {"UIActor", isA<UIActor>},
+    {"UILayer", isOnly<UILayer, UILayerKeyboard>},
+    {"UILayerKeyboard", isA<UILayerKeyboard>},
+    {"UIActor", isOnly<UIActor, UIActorText>},
+    {"UIActorText", isOnly<UIActorText, UIActorButton>},
+    {"UIActorButton", isA<UIActorButton>},
+    {"UIActorTimer", isA<UIActorTimer>},
+    {"UIActorEffect", isA<UIActorEffect>},
+    {"UIActorMovie", isA<UIActorMovie>},
     {"UIActorTextField", isA<UIActorTextField>},
 };
 

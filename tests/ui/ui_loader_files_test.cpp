@@ -54,8 +54,7 @@ void assign(const char* resID, const std::string& bytes) {
 }  // namespace
 
 TEST(UILoaderFiles, IncludesReachAnEncryptedFileAndTextsReload) {
-  initResourceModule();
-  initPlatformModule();
+  ensureResourceModules();
   XmlResource::setRootElementName(TavWString("TAV"));
   XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
   if (!FactoryManager::getInstance()->isRegistered(hashString("UILayer"))) registerUIClasses();

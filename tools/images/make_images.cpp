@@ -182,6 +182,29 @@ Picture wheelSheet() {
   return p;
 }
 
+// The sample button sheet: two 160 by 48 cells one above the other, a rounded plate (corner
+// radius 16, transparent outside) with a light rim; the lower cell is the pressed look, darker.
+Picture buttonSheet() {
+  Picture p(160, 96);
+  for (int cell = 0; cell < 2; ++cell)
+    for (uint32_t y = 0; y < 48; ++y)
+      for (uint32_t x = 0; x < 160; ++x) {
+        const double cx = x < 16 ? 16 - (x + 0.5) : (x >= 144 ? (x + 0.5) - 144 : 0);
+        const double cy = y < 16 ? 16 - (y + 0.5) : (y >= 32 ? (y + 0.5) - 32 : 0);
+        const double d = std::sqrt(cx * cx + cy * cy);
+        if (d > 16) continue;
+        const uint32_t py = cell * 48 + y;
+        if (d > 13 || (cx == 0 && (y < 3 || y >= 45)) || (cy == 0 && (x < 3 || x >= 157))) {
+          p.set(x, py, 230, 240, 250, 255);
+        } else if (cell == 0) {
+          p.set(x, py, 40, mix(150, 100, y / 48.0), mix(200, 150, y / 48.0), 255);
+        } else {
+          p.set(x, py, 20, mix(70, 50, y / 48.0), mix(110, 80, y / 48.0), 255);
+        }
+      }
+  return p;
+}
+
 const char* kSpriteAtlas =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Atlas>\n"
@@ -239,5 +262,7 @@ int main(int argc, char** argv) {
   ok = save(common + "Sprites/Atlas/sheet.png", encodePng(w.width, w.height, w.rgba.data(), true)) && ok;
   ok = save(common + "Sprites/Atlas/sheet.atlas",
             Bytes(kSpriteAtlas, kSpriteAtlas + std::string(kSpriteAtlas).size())) && ok;
+  Picture button = buttonSheet();
+  ok = save(common + "Sprites/button.png", encodePng(button.width, button.height, button.rgba.data(), true)) && ok;
   return ok ? 0 : 1;
 }

@@ -32,6 +32,11 @@ public:
   void setFrame(int32_t n);
   int32_t getFrame() const { return m_iCurrentFrame; }
   int32_t getFrameCount() const { return m_iFrameCount; }
+  // A count below 1 is taken as 1; the current frame wraps into the new count.
+  void setFrameCount(int32_t count) {
+    m_iFrameCount = count < 1 ? 1 : count;
+    setFrame(m_iCurrentFrame);
+  }
   void setHotSpot(float x, float y) {
     m_fHotX = x;
     m_fHotY = y;
