@@ -128,9 +128,10 @@ void UILayerKeyboard::setActive(bool active) {
   UILayer::setActive(active);
   if (!active) return;
   const KeyboardNames& n = names();
-  tellKey(n.capslock, false);
-  tellKey(n.shift, false);
-  tellKey(n.special, false);
+  // Mode and shift outlive a deactivation: the toggle keys show them as they are.
+  tellKey(n.capslock, m_iMode == kModeCaps);
+  tellKey(n.shift, m_bShift != 0);
+  tellKey(n.special, m_iMode == kModeSpecial);
   refreshKeyLabels();
   m_pTarget = dynamic_cast<UIActorText*>(findActor(n.target));
   if (m_pTarget) m_typed = m_pTarget->getText();

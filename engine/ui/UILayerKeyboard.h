@@ -14,8 +14,9 @@
 // limit), and a pending shift is released. The typed text always shows in "KBText". Without a
 // "KBText" actor nothing is typed.
 //
-// Activation sends "untoggle" to the three toggle keys, relabels the keys (mode and shift are
-// kept) and continues after whatever "KBText" shows.
+// Activation tells the three toggle keys their state ("untoggle" for a fresh keyboard; mode and
+// shift are kept across a deactivation), relabels the keys and continues after whatever
+// "KBText" shows.
 #include <cstdint>
 
 #include "engine/core/text/TavWString.h"

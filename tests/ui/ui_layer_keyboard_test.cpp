@@ -159,11 +159,15 @@ TEST_F(KeyboardTest, TypingContinuesAfterTheTextKBTextShows) {
   EXPECT_EQ(shown(), "Wendy");
   // Mode and shift stay across a deactivation; the labels follow them at the next activation.
   pressAll({"capslock", "shift"});
+  toggles();
   m_keyboard.setActive(false);
   m_keyboard.setActive(true);
   EXPECT_EQ(m_keyboard.getMode(), UILayerKeyboard::kModeCaps);
   EXPECT_TRUE(m_keyboard.isShiftOn());
   EXPECT_EQ(label("q"), "q");
+  // The toggle keys show the state that was kept.
+  EXPECT_EQ(toggles(), (Lines{"event:toggle@capslock", "event:toggle@shift", "event:untoggle@special"}));
+  EXPECT_EQ(shown(), "Wendy");
 }
 
 TEST_F(KeyboardTest, CapsReadsMAJWhenALanguageFolderIsSet) {
