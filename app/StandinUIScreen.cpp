@@ -166,7 +166,7 @@ void StandinUIScreen::onUIEvent(UIEvent* event) {
   if (!event || (event->m_event != "textChanged" && event->m_event != "textCleared")) return;
   UIActorTextField* field = dynamic_cast<UIActorTextField*>(m_pManager->findUIObject(event->m_target));
   if (!field) return;
-  const std::string line =
-      std::string("ui text ") + TavWStringToChar(event->m_target).c_str() + " " + TavWStringToChar(field->getText()).c_str();
+  const std::string line = std::string("ui text ") + TavWStringToChar(event->m_target).c_str() + " " +
+                           TavWStringToChar(field->getText()).c_str();
   logTestInputLine(line.c_str());
 }

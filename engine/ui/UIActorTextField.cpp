@@ -29,20 +29,10 @@ bool isLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 }  // namespace
 
 UIActorTextField::UIActorTextField()
-    : m_bReadOnly(false),
-      m_pTextBefore(new GxActor2DText()),
-      m_pTextSelected(new GxActor2DText()),
-      m_pTextAfter(new GxActor2DText()),
-      m_pCaret(new GxActor2DRect(0.0f, 0.0f, 0.0f, 0.0f, true)),
-      m_iTextFlags(-1),
-      m_fLineWidth(0.0f),
-      m_bFocused(false),
-      m_iMaxLength(0),
-      m_pFont(nullptr),
-      m_fBlinkTimer(0.0f),
-      m_iCaret(0),
-      m_iSelAnchor(0),
-      m_iSelEnd(0) {
+    : m_bReadOnly(false), m_pTextBefore(new GxActor2DText()), m_pTextSelected(new GxActor2DText()),
+      m_pTextAfter(new GxActor2DText()), m_pCaret(new GxActor2DRect(0.0f, 0.0f, 0.0f, 0.0f, true)), m_iTextFlags(-1),
+      m_fLineWidth(0.0f), m_bFocused(false), m_iMaxLength(0), m_pFont(nullptr), m_fBlinkTimer(0.0f), m_iCaret(0),
+      m_iSelAnchor(0), m_iSelEnd(0) {
   setFocusable(true);
   GxActor2DText* pieces[] = {m_pTextBefore, m_pTextSelected, m_pTextAfter};
   for (GxActor2DText* piece : pieces) {
@@ -142,7 +132,8 @@ void UIActorTextField::insertText(const TavWString& text) {
     if (at > 0) remeasureAt(at - 1);
     for (uint32_t i = at; i <= at + count; ++i) remeasureAt(i);
   }
-  if (send) sendTextEvent(changed || !m_pTextBefore->getText().isEmptyString() || !m_pTextAfter->getText().isEmptyString());
+  if (send)
+    sendTextEvent(changed || !m_pTextBefore->getText().isEmptyString() || !m_pTextAfter->getText().isEmptyString());
   layoutPieces();
 }
 

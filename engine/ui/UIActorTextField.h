@@ -134,15 +134,15 @@ private:
   GxActor2DText* m_pTextAfter;
   GxActor2DRect* m_pCaret;
   TavArray<float> m_charWidths;
-  TavWString m_textAttr;   // the text last given to setText
-  TavWString m_fontId;     // the "textFont" value
-  int32_t m_iTextFlags;    // written back as "textFlags" when 0 or more
+  TavWString m_textAttr;  // the text last given to setText
+  TavWString m_fontId;    // the "textFont" value
+  int32_t m_iTextFlags;   // written back as "textFlags" when 0 or more
   float m_fLineWidth;
   bool m_bFocused;
-  int32_t m_iMaxLength;    // 0: no limit
-  GxFont* m_pFont;         // not owned
-  float m_fBlinkTimer;     // seconds since the caret last toggled
+  int32_t m_iMaxLength;  // 0: no limit
+  GxFont* m_pFont;       // not owned
+  float m_fBlinkTimer;   // seconds since the caret last toggled
   int32_t m_iCaret;
-  int32_t m_iSelAnchor;    // where the stylus went down
-  int32_t m_iSelEnd;       // where the stylus last dragged to
+  int32_t m_iSelAnchor;  // where the stylus went down
+  int32_t m_iSelEnd;     // where the stylus last dragged to
 };

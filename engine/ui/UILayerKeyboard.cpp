@@ -15,6 +15,7 @@ struct KeySpec {
   const char* name;
   uint16_t normal, shifted, special;
 };
+// clang-format off
 const KeySpec kKeySpecs[UILayerKeyboard::kKeyTableSize - 1] = {
     {"1", u'1', u'!', 0x00E0},          {"2", u'2', u'@', 0x00E1},          {"3", u'3', u'#', 0x00E2},
     {"4", u'4', u'$', 0x00E4},          {"5", u'5', u'%', 0x00E8},          {"6", u'6', u'^', 0x00E9},
@@ -34,6 +35,7 @@ const KeySpec kKeySpecs[UILayerKeyboard::kKeyTableSize - 1] = {
     {"semicolon", u';', u':', 0x00D9},  {"apostrophe", u'\'', u'"', 0x00DA}, {"space", u' ', u' ', u' '},
     {"lsbracket", u'[', u'{', 0x00DB},  {"rsbracket", u']', u'}', 0x00DC},
 };
+// clang-format on
 
 // The keyboard's own names.
 struct KeyboardNames {

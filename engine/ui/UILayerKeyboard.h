@@ -35,11 +35,11 @@ public:
 
   // One key: the id of its actor and the character it types in each effective mode.
   struct Key {
-    TavWString name;      // empty: the end of the table
-    uint16_t normal;      // mode 0
-    uint16_t shifted;     // mode 1
-    uint16_t special;     // mode 2
-    uint16_t unused;      // always 0
+    TavWString name;   // empty: the end of the table
+    uint16_t normal;   // mode 0
+    uint16_t shifted;  // mode 1
+    uint16_t special;  // mode 2
+    uint16_t unused;   // always 0
   };
   // The key table, made on first use.
   static const Key* getKeyTable();

@@ -33,8 +33,9 @@ public:
     }
     std::ifstream in(TAV_SOURCE_DIR "/data/Common/Fonts/DejaVuSans.ttf", std::ios::binary);
     assign("UIFonts/DejaVuSans.ttf", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    assign("UIFonts/fonts.font",
-           "<TAV><Fonts><Font id=\"Sans\" file=\"UIFonts/DejaVuSans.ttf\" class=\"pixmap\" size=\"20\"/></Fonts></TAV>");
+    assign(
+        "UIFonts/fonts.font",
+        "<TAV><Fonts><Font id=\"Sans\" file=\"UIFonts/DejaVuSans.ttf\" class=\"pixmap\" size=\"20\"/></Fonts></TAV>");
     resources->finishLoading();
   }
   ~FontResourceScope() { ResourceManager::getInstance()->unloadResource(TavWString("UIFonts/")); }

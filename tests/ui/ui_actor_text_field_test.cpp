@@ -19,8 +19,8 @@
 #include "engine/ui/UINames.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/ui/UIFontSupport.h"
-#include "tests/ui/UITextSupport.h"
 #include "tests/ui/UITestSupport.h"
+#include "tests/ui/UITextSupport.h"
 
 namespace {
 
@@ -100,9 +100,9 @@ TEST_F(TextFieldTest, TypedCharactersAboveU00FFArriveWhole) {
   focus();
   // Key codes in the low byte; the character's high byte must not be lost to it.
   type(u'W', kKeyW);
-  type(0x00E9);   // é
-  type(0x0416);   // Ж
-  type(0x4E2D);   // 中
+  type(0x00E9);  // é
+  type(0x0416);  // Ж
+  type(0x4E2D);  // 中
   EXPECT_EQ(text(), "Wé\xD0\x96\xE4\xB8\xAD");
   EXPECT_EQ(m_field.getCaret(), 4);
   EXPECT_EQ(events(), Lines(4, kChanged));
@@ -229,12 +229,8 @@ TEST_F(TextFieldTest, SetSelectionClampsItsIndices) {
     const char* after;
   };
   const Case cases[] = {
-      {-1, -1, 6, 6, "abcdef", "", ""},
-      {4, 2, 2, 2, "ab", "", "cdef"},
-      {1, 3, 1, 3, "a", "bc", "def"},
-      {2, 99, 2, 6, "ab", "cdef", ""},
-      {-1, 3, 3, 3, "abc", "", "def"},
-      {99, 99, 6, 6, "abcdef", "", ""},
+      {-1, -1, 6, 6, "abcdef", "", ""}, {4, 2, 2, 2, "ab", "", "cdef"},  {1, 3, 1, 3, "a", "bc", "def"},
+      {2, 99, 2, 6, "ab", "cdef", ""},  {-1, 3, 3, 3, "abc", "", "def"}, {99, 99, 6, 6, "abcdef", "", ""},
   };
   for (const Case& c : cases) {
     m_field.setSelection(c.start, c.end);

@@ -36,14 +36,10 @@ bool isOnly(TavObject* object) {
 }
 
 const ClassCase kClasses[] = {
-    {"UILayer", isOnly<UILayer, UILayerKeyboard>},
-    {"UILayerKeyboard", isA<UILayerKeyboard>},
-    {"UIActor", isOnly<UIActor, UIActorText>},
-    {"UIActorText", isOnly<UIActorText, UIActorButton>},
-    {"UIActorButton", isA<UIActorButton>},
-    {"UIActorTimer", isA<UIActorTimer>},
-    {"UIActorEffect", isA<UIActorEffect>},
-    {"UIActorMovie", isA<UIActorMovie>},
+    {"UILayer", isOnly<UILayer, UILayerKeyboard>}, {"UILayerKeyboard", isA<UILayerKeyboard>},
+    {"UIActor", isOnly<UIActor, UIActorText>},     {"UIActorText", isOnly<UIActorText, UIActorButton>},
+    {"UIActorButton", isA<UIActorButton>},         {"UIActorTimer", isA<UIActorTimer>},
+    {"UIActorEffect", isA<UIActorEffect>},         {"UIActorMovie", isA<UIActorMovie>},
     {"UIActorTextField", isA<UIActorTextField>},
 };
 

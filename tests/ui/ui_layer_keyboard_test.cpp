@@ -92,14 +92,14 @@ TEST_F(KeyboardTest, ActivationLabelsTheKeysAndUntogglesTheToggleKeys) {
     const char* key;
     const char* label;
   };
-  const Case normal[] = {{"1", "1"},         {"e", "e"},          {"minus", "-"},        {"apostrophe", "'"},
-                         {"space", " "},     {"capslock", "CAPS"}, {"shift", "SHIFT"},   {"special", "\xC3\x80"}};
+  const Case normal[] = {{"1", "1"},     {"e", "e"},           {"minus", "-"},     {"apostrophe", "'"},
+                         {"space", " "}, {"capslock", "CAPS"}, {"shift", "SHIFT"}, {"special", "\xC3\x80"}};
   for (const Case& c : normal) EXPECT_EQ(label(c.key), c.label) << c.key;
   EXPECT_EQ(toggles(), (Lines{"event:untoggle@capslock", "event:untoggle@shift", "event:untoggle@special"}));
 
   press("special");
-  const Case special[] = {{"1", "\xC3\xA0"},   {"e", "\xC3\xB4"}, {"slash", "\xC5\x92"}, {"special", "1/A"},
-                          {"capslock", ""},     {"shift", ""},     {"space", " "}};
+  const Case special[] = {{"1", "\xC3\xA0"}, {"e", "\xC3\xB4"}, {"slash", "\xC5\x92"}, {"special", "1/A"},
+                          {"capslock", ""},  {"shift", ""},     {"space", " "}};
   for (const Case& c : special) EXPECT_EQ(label(c.key), c.label) << c.key;
   EXPECT_EQ(toggles(), Lines{"event:toggle@special"});
   // Shift does not reach the special column.
