@@ -33,6 +33,7 @@
 #include "engine/kernel/input/StylusManager.h"
 #include "engine/kernel/net/Network.h"
 #include "engine/panes/PanesModule.h"
+#include "engine/scene3d/Scene3DModule.h"
 
 namespace {
 bool mouseButtonQuery(uint16_t button) { return isMouseButtonDown(button); }
@@ -74,6 +75,8 @@ void startShellModules() {
   setUIClassHooks(registerUIClasses, unregisterUIClasses);
   registerGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
+  // The 3D module: the model actors' shared state.
+  initScene3DModule();
   // Pane layouts: ".arc" archives load as GxUIResource; panes are made by class name.
   initPanesModule();
   shellAudio().initModule();
@@ -93,6 +96,8 @@ void shutdownShellModules() {
   unregisterGraphicsResourceTypes();
   ResourceManager::setLoadingFrameHook(nullptr);
   shutdownKernelModule();
+  // After the states, which own the model actors.
+  shutdownScene3DModule();
   setMouseStateQueries(nullptr, nullptr);
   setGraphicsManagerAccessor(nullptr);
   shutdownResourceModule();

@@ -85,6 +85,10 @@ template <>
 struct SerialTraits<TavWString> {
   static constexpr size_t minBytes = 4;  // the unit count
 };
+template <>
+struct SerialTraits<TavVector3D> {
+  static constexpr size_t minBytes = 12;  // three floats
+};
 
 // One element of a container through the serializer operation of its type.
 inline void serializeElement(Serializer& s, uint8_t& v) { s.serializeUInt8(v); }
@@ -105,6 +109,7 @@ inline void serializeElement(Serializer& s, uint32_t& v) { s.serializeUInt32(v);
 inline void serializeElement(Serializer& s, int32_t& v) { s.serializeInt32(v); }
 inline void serializeElement(Serializer& s, float& v) { s.serializeFloat(v); }
 inline void serializeElement(Serializer& s, SmartPointer& v) { s.serializeSmartPointer(v); }
+inline void serializeElement(Serializer& s, TavVector3D& v) { s.serializeVector3(v); }
 // Class values serialise themselves.
 template <class T>
 inline typename std::enable_if<std::is_class<T>::value>::type serializeElement(Serializer& s, T& v) {

@@ -7,6 +7,7 @@
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/graphics/actors/GxActor2DMesh.h"
 #include "engine/graphics/core/GxLayer.h"
 #include "engine/graphics/core/Shader.h"
 #include "engine/graphics/geom/GxGeomShader.h"
@@ -549,6 +550,87 @@ void GraphicsManager::drawMesh(const GxMesh* mesh, const TavMatrix2D& transform,
     } else {
       setClientStates(mask);
     }
+    const size_t count = static_cast<size_t>(set->triangleCount) * 3;
+    if (count && indices && set->first + count <= mesh->getIndexCount()) {
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, indices + set->first);
+    }
+  }
+  restoreShader();
+  m_pCurrentMesh = previousMesh;
+  m_drawColour = previousColour;
+  glLoadIdentity();
+}
+
+void GraphicsManager::drawSkinnedMesh(const GxActor2DMesh* actor) {
+  const GxMesh* mesh = actor ? actor->getMesh() : nullptr;
+  if (!mesh) return;
+  const TavColour previousColour = m_drawColour;
+  m_drawColour = actor->getColor();
+  getModelViewMatrix() = getViewMatrix() * getModelMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(getModelViewMatrix().data());
+
+  // Positions and normals from the deformed buffers when the actor has them; texture
+  // coordinates come with each set's material below.
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < mesh->getAttributeCount(); ++i) {
+    const GxMesh::Attribute* a = mesh->getAttribute(i);
+    const GxMesh::Format* format = GxMesh::getFormat(a->type);
+    if (!format || !a->data) continue;
+    const GLenum type = static_cast<GLenum>(format->glType);
+    switch (a->usage) {
+      case GxMesh::kUsagePosition:
+        if (actor->getDeformedPositions()) {
+          glVertexPointer(3, GL_FLOAT, 0, actor->getDeformedPositions());
+        } else {
+          glVertexPointer(format->components, type, a->elementSize, a->data);
+        }
+        mask |= kClientVertex;
+        break;
+      case GxMesh::kUsageNormal:
+        if (actor->getDeformedNormals()) {
+          glNormalPointer(GL_FLOAT, 0, actor->getDeformedNormals());
+        } else {
+          glNormalPointer(type, a->elementSize, a->data);
+        }
+        mask |= kClientNormal;
+        break;
+      case GxMesh::kUsageColour:
+        glColorPointer(format->components, type, a->elementSize, a->data);
+        mask |= kClientColour;
+        break;
+      default:
+        break;
+    }
+  }
+  setClientStates(mask);
+  const GxMesh* previousMesh = m_pCurrentMesh;
+  m_pCurrentMesh = mesh;
+
+  // The attribute each unit's coordinate array was last pointed at in this draw.
+  constexpr uint32_t kCoordUnits = kClientStateBits - 4;
+  constexpr int32_t kNeverBound = -2;
+  int32_t bound[kCoordUnits];
+  for (uint32_t u = 0; u < kCoordUnits; ++u) bound[u] = kNeverBound;
+  const uint16_t* indices = mesh->getIndices();
+  for (int32_t i = 0; i < mesh->getIndexSetCount(); ++i) {
+    const GxMesh::IndexSet* set = mesh->getIndexSet(i);
+    setShader(set->shader);
+    uint32_t unitMask = 0;
+    for (int32_t u = 0; u < m_iTextureUnitCount && u < static_cast<int32_t>(kCoordUnits); ++u) {
+      const int32_t entry = getTextureUnitAttribute(static_cast<uint32_t>(u));
+      const GxMesh::Attribute* a = entry >= 0 ? mesh->getAttribute(static_cast<uint32_t>(entry)) : nullptr;
+      const GxMesh::Format* format = a ? GxMesh::getFormat(a->type) : nullptr;
+      if (!format || !a->data) continue;
+      if (entry != bound[u]) {
+        bound[u] = entry;
+        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+        glTexCoordPointer(format->components, static_cast<GLenum>(format->glType), a->elementSize, a->data);
+      }
+      unitMask |= kClientTexCoord0 << u;
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    setClientStates(mask | unitMask);
     const size_t count = static_cast<size_t>(set->triangleCount) * 3;
     if (count && indices && set->first + count <= mesh->getIndexCount()) {
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, indices + set->first);

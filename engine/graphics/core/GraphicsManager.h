@@ -9,6 +9,7 @@
 #include "engine/core/text/TavWString.h"
 #include "engine/kernel/EventManager.h"
 
+class GxActor2DMesh;
 class GxColourBuffer;
 class GxLayer;
 class GxMesh;
@@ -175,6 +176,13 @@ public:
   // drawn: the materials modulate their base colour by it. While a material puts textures on
   // units, each unit reads the coordinates of the attribute the material names for it.
   void drawMesh(const GxMesh* mesh, const TavMatrix2D& transform, const TavColour& colour);
+  // The 3D form of drawMesh, for a mesh actor: positions and normals come from the actor's
+  // deformed buffers when it has them, else from its mesh; the model-view matrix is the view
+  // matrix times the model matrix, kept as the model-view matrix; the draw colour is the actor's.
+  // Texture coordinates are bound per index set from the texture-unit map that the set's
+  // material fills: each unit whose attribute changed since the last set reads that attribute,
+  // and every unit with an attribute has its coordinate array on.
+  void drawSkinnedMesh(const GxActor2DMesh* actor);
   // Whether the driver's extension string holds the name as a whole word (a name that merely
   // begins with an extension's name is not that extension).
   bool hasGLExtension(const char* name) const;

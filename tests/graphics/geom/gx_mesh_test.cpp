@@ -2,8 +2,10 @@
 // look-ups, drawMesh's pixels and the mesh actor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/JOM.h"
 #include "engine/graphics/actors/GxActor2DMesh.h"
@@ -304,6 +306,115 @@ TEST_F(MeshDrawTest, TheMeshActorDrawsWithItsWorldMatrix) {
   layer.removeActor(&actor);
   graphics->bindTexture(nullptr);
   delete texture;
+}
+
+
+// A material that puts a texture on unit 0 and names the mesh attribute its coordinates come
+// from, as GxGeomShader does through the manager's texture-unit map.
+class UnitMapShader : public GxGeomShader {
+public:
+  UnitMapShader(GLuint texture, int8_t attribute) : GxGeomShader(nullptr), m_texture(texture), m_attribute(attribute) {}
+  void apply() override {
+    GraphicsManager* gm = GraphicsManager::getInstance();
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gm->setTextureUnitCount(1);
+    gm->setTextureUnitAttribute(0, m_attribute);
+    ++applied;
+  }
+  void restore() override {
+    GraphicsManager* gm = GraphicsManager::getInstance();
+    glDisable(GL_TEXTURE_2D);
+    gm->setTextureUnitCount(0);
+    gm->setTextureUnitAttribute(0, -1);
+  }
+  int applied = 0;
+
+private:
+  GLuint m_texture;
+  int8_t m_attribute;
+};
+
+// The pixels of a block of the back buffer, bottom row first.
+std::vector<uint8_t> readBlock(int x, int y, int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, GLFixture::kHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+TEST_F(MeshDrawTest, ASkinnedMeshDrawsAsTheMeshDrawDoesThroughViewAndModelMatrices) {
+  // A 40 by 40 square in two index sets under one textured material: the left half of its
+  // 2 by 1 texture red, the right half green, vertex colours white.
+  GxMesh mesh(3, 2);
+  const float positions[12] = {0, 0, 0, 40, 0, 0, 40, 40, 0, 0, 40, 0};
+  std::memcpy(mesh.setVertexArray(0, "pos", 4, 0, GxMesh::kUsagePosition, 0), positions, sizeof positions);
+  const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  std::memcpy(mesh.setVertexArray(1, "uv", 4, 1, GxMesh::kUsageTexCoord, 0), uvs, sizeof uvs);
+  std::memset(mesh.setVertexArray(2, "col", 4, 6, GxMesh::kUsageColour, 0), 255, 16);
+  uint16_t* indices = mesh.allocateTriangles(2);
+  const uint16_t square[6] = {0, 1, 2, 0, 2, 3};
+  std::memcpy(indices, square, sizeof square);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  UnitMapShader material(texture, 1);
+  mesh.setIndexSet(0, &material, 0, 1, 0, 0);
+  mesh.setIndexSet(1, &material, 3, 1, 0, 0);
+
+  // The mesh draw at (100, 100); the skinned draw at (300, 100) through the view matrix (move by
+  // (0, 10), scale by 2) times the model matrix (move by (150, 45), scale by 1/2). The other
+  // order would put it at (150, 50).
+  graphics->drawMesh(&mesh, TavMatrix2D(1.0f, 0.0f, 0.0f, 1.0f, 100.0f, 100.0f), TavColour(255, 255, 255, 255));
+  GxActor2DMesh actor(&mesh);
+  graphics->getViewMatrix().setIdentity();
+  graphics->getViewMatrix().translate(TavVector3D(0.0f, 10.0f, 0.0f));
+  graphics->getViewMatrix().scale(TavVector3D(2.0f, 2.0f, 1.0f));
+  graphics->getModelMatrix().setIdentity();
+  graphics->getModelMatrix().translate(TavVector3D(150.0f, 45.0f, 0.0f));
+  graphics->getModelMatrix().scale(TavVector3D(0.5f, 0.5f, 1.0f));
+  graphics->drawSkinnedMesh(&actor);
+  EXPECT_EQ(material.applied, 4);  // once per set in each draw
+  EXPECT_EQ(graphics->getModelViewMatrix().getTranslation().x, 300.0f);
+  EXPECT_EQ(graphics->getModelViewMatrix().getTranslation().y, 100.0f);
+  EXPECT_EQ(readPixel(310, 120), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(readPixel(330, 120), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(readPixel(345, 120), (Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(readBlock(300, 100, 40, 40), readBlock(100, 100, 40, 40));
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  EXPECT_EQ(m[12], 0.0f);  // back to identity
+  EXPECT_EQ(graphics->getShader(), nullptr);
+
+  // The actor's deformed positions take the place of the mesh's: 60 lower.
+  float deformed[12];
+  for (int i = 0; i < 12; ++i) deformed[i] = positions[i] + (i % 3 == 1 ? 60.0f : 0.0f);
+  actor.setDeformedBuffers(deformed, nullptr);
+  graphics->drawSkinnedMesh(&actor);
+  graphics->drawMesh(&mesh, TavMatrix2D(1.0f, 0.0f, 0.0f, 1.0f, 100.0f, 160.0f), TavColour(255, 255, 255, 255));
+  EXPECT_EQ(readPixel(310, 180), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(readBlock(300, 160, 40, 40), readBlock(100, 160, 40, 40));
+
+  // Without the material's unit map no coordinates are read: the square is untextured white.
+  mesh.setIndexSet(0, nullptr, 0, 1, 0, 0);
+  mesh.setIndexSet(1, nullptr, 3, 1, 0, 0);
+  actor.setDeformedBuffers(nullptr, nullptr);
+  graphics->getModelMatrix().translate(TavVector3D(0.0f, 200.0f, 0.0f));
+  graphics->drawSkinnedMesh(&actor);
+  EXPECT_EQ(readPixel(330, 320), (Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(graphics->getClientStates(), GraphicsManager::kClientVertex | GraphicsManager::kClientColour);
+
+  graphics->drawSkinnedMesh(nullptr);  // nothing
+  glDeleteTextures(1, &texture);
 }
 
 }  // namespace
