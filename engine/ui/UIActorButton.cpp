@@ -66,8 +66,9 @@ void UIActorButton::setSpriteColor(const TavColour& colour) { m_pSprite->setColo
 void UIActorButton::takeSpriteResource() {
   TavResource* resource = ResourceManager::getInstance()->getResource(m_spriteResource);
   m_pSprite->setSpriteResource(dynamic_cast<GxSpriteResource*>(resource));
+  // The sprite's parent is this actor, whose scale it draws under already: taking the scale as
+  // its own as well would draw a scaled button at the square of its scale.
   m_pSprite->setColor(getColor());
-  m_pSprite->setScale(getScale());
   m_bAnimChanged = true;
   m_bFramePending = true;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/files/ResourceManager.h"
 #include "engine/files/XmlTreeWriter.h"
 #include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/anim/GxAnimEvent.h"
@@ -165,6 +166,28 @@ TEST_F(UIActorButtonTest, TheReferencePixelPlacesTheCellAroundThePosition) {
   EXPECT_FALSE(m_button.isPointInside(79, 191));
   EXPECT_TRUE(m_button.isPointInside(119, 209));
   EXPECT_FALSE(m_button.isPointInside(121, 209));
+}
+
+TEST_F(UIActorButtonTest, AScaledButtonDrawsItsPictureAtItsOwnScaleOnce) {
+  // Taken by id, as the layer's showing takes it: the sprite draws under the button's matrix.
+  ensureResourceModules();
+  GxSpriteResource* named = new GxSpriteResource(m_texture);
+  GxSpriteResource::ResAnim* anim = named->findAnim(TavWString("def"));
+  ASSERT_NE(anim, nullptr);
+  anim->getCells()[0].width = 40;
+  anim->getCells()[0].height = 20;
+  ASSERT_TRUE(ResourceManager::getInstance()->addResource(named, TavWString("Scaled/plate.sprite")));
+  set("scale", "2,2");
+  set("spriteResource", "Scaled/plate.sprite");
+  m_button.update(0.0f);
+  TavMatrix2D world;
+  m_button.getSprite()->getWorldMatrix(world);
+  const TavVector2D far = world.transformPoint(TavVector2D(40, 20));
+  const TavVector2D near = world.transformPoint(TavVector2D(0, 0));
+  EXPECT_FLOAT_EQ(far.x - near.x, 80.0f);
+  EXPECT_FLOAT_EQ(far.y - near.y, 40.0f);
+  m_button.getSprite()->setSpriteResource(nullptr);
+  ResourceManager::getInstance()->unloadResource(TavWString("Scaled/"));
 }
 
 TEST_F(UIActorButtonTest, FrameAndRepeatSetBeforeTheLayerIsShownApplyAtTheFirstUpdate) {

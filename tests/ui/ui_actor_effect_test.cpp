@@ -58,11 +58,7 @@ std::vector<uint8_t> block(int32_t rate, float duration = -1.0f) {
 class UIActorEffectTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    // Once per process: the modules register their resource classes with the factory.
-    if (!FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) {
-      initResourceModule();
-      initPlatformModule();
-    }
+    ensureResourceModules();
     XmlResource::setRootElementName(TavWString("TAV"));
     addData("fx/spark.psi", block(20));
     std::vector<uint8_t> shortBlock = block(20);
