@@ -216,6 +216,31 @@ TEST_F(TextFieldTest, TheLengthLimitCutsTypingAndASelectionMakesRoom) {
   EXPECT_EQ(text(), "ax12e");
   EXPECT_EQ(m_field.getCaret(), 4);
   EXPECT_EQ(m_field.getCharWidths().size(), 5u);
+  events();
+
+  // Under a limit lowered below the text, typing over a selection only removes it: the text
+  // changed but is not cleared.
+  m_field.setMaxLength(2);
+  m_field.setSelection(1, 2);
+  type(u'y');
+  EXPECT_EQ(text(), "a12e");
+  EXPECT_EQ(events(), Lines{kChanged});
+  // Nothing typed over the whole text leaves nothing.
+  m_field.setSelection(0, -1);
+  m_field.insertText(TavWString());
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(events(), Lines{kCleared});
+}
+
+TEST_F(TextFieldTest, ACharacterBeyondTheBasicPlaneMeasuresOnceOnItsFirstUnit) {
+  m_field.setFont(s_font);
+  m_field.setText(TavWString("a\xF0\x9D\x94\xB8" "b"));  // a, U+1D538, b: four UTF-16 units
+  const TavArray<float>& widths = m_field.getCharWidths();
+  ASSERT_EQ(widths.size(), 4u);
+  EXPECT_FLOAT_EQ(widths[1], s_font->getCharAdvance(0x1D538));
+  EXPECT_GT(widths[1], 0.0f);
+  EXPECT_EQ(widths[2], 0.0f);
+  EXPECT_FLOAT_EQ(widths[3], s_font->getCharAdvance(u'b'));
 }
 
 TEST_F(TextFieldTest, SetSelectionClampsItsIndices) {
