@@ -234,9 +234,7 @@ TEST_F(TextFieldTest, TheLengthLimitCutsTypingAndASelectionMakesRoom) {
 
 TEST_F(TextFieldTest, ACharacterBeyondTheBasicPlaneMeasuresOnceOnItsFirstUnit) {
   m_field.setFont(s_font);
-  m_field.setText(
-      TavWString("a\xF0\x9D\x94\xB8"
-                 "b"));  // a, U+1D538, b: four UTF-16 units
+  m_field.setText(TavWString(u"a\U0001D538b"));  // four UTF-16 units
   const TavArray<float>& widths = m_field.getCharWidths();
   ASSERT_EQ(widths.size(), 4u);
   EXPECT_FLOAT_EQ(widths[1], s_font->getCharAdvance(0x1D538));
