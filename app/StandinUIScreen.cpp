@@ -37,7 +37,8 @@ struct Backdrop {
   const char* layer;
   float x, y, width, height;
 };
-const Backdrop kBackdrops[] = {{"first", 16.0f, 516.0f, 992.0f, 48.0f}, {"keyboard", 130.0f, 392.0f, 764.0f, 300.0f}};
+const Backdrop kBackdrops[] = {{"first", 16.0f, 516.0f, 992.0f, 48.0f},
+                               {"keyboard", 130.0f, 392.0f, 764.0f, 300.0f}};
 const TavColour kBackdropColour(24, 24, 32, 255);
 // The layers whose text actors with a border get a cap drawn under that border (the keys).
 const char* const kCapLayers[] = {"first", "keyboard"};

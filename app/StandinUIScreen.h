@@ -26,7 +26,10 @@ public:
 // Every text actor of a layer that carries the attribute "marquee" (speed, clip width, clip
 // height) runs as a marquee. A "buttonDone" command (a sample button's pressed look ended) is
 // logged as "ui button PARAM frame N".
-// The text fields' changes are logged the same way ("ui text ID TEXT", the text in UTF-8).
+// The text fields' changes are logged the same way ("ui text ID TEXT", the text in UTF-8), and
+// so is what the on-screen keyboard's "KBText" shows after each key ("ui kbtext TEXT"). Dark
+// boxes go under the name field's band and the keyboard, and a cap under every text actor with a
+// border there (the keys).
 class StandinUIScreen : public UIListener {
 public:
   static constexpr float kPanelX = 64.0f;
