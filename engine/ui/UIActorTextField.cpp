@@ -105,7 +105,6 @@ void UIActorTextField::dropSelection() {
 }
 
 void UIActorTextField::insertText(const TavWString& text) {
-  bool changed = false;
   bool send = false;
   if (hasSelection()) {
     dropSelection();
@@ -122,7 +121,6 @@ void UIActorTextField::insertText(const TavWString& text) {
     }
   }
   if (count > 0) {
-    changed = true;
     send = true;
     const uint32_t at = static_cast<uint32_t>(m_iCaret);
     for (uint32_t i = 0; i < count; ++i) m_charWidths.insertAt(0.0f, at);
@@ -132,8 +130,8 @@ void UIActorTextField::insertText(const TavWString& text) {
     if (at > 0) remeasureAt(at - 1);
     for (uint32_t i = at; i <= at + count; ++i) remeasureAt(i);
   }
-  if (send)
-    sendTextEvent(changed || !m_pTextBefore->getText().isEmptyString() || !m_pTextAfter->getText().isEmptyString());
+  // "textCleared" only when nothing is left.
+  if (send) sendTextEvent(!m_pTextBefore->getText().isEmptyString() || !m_pTextAfter->getText().isEmptyString());
   layoutPieces();
 }
 
