@@ -12,7 +12,9 @@
 //                            then every stylus press and release the listeners receive, and
 //                            every UI command the current game screen hears ("ui COMMAND
 //                            PARAM frame N", without PARAM when it has none; N the frame that
-//                            delivered it).
+//                            delivered it), every change of its text fields ("ui text ID
+//                            TEXT", the text in UTF-8) and what an on-screen keyboard's
+//                            "KBText" shows after each key ("ui kbtext TEXT").
 //  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so
 //                            (through FILE.part renamed over it: never seen empty).
 void installTestHooksFromEnvironment();

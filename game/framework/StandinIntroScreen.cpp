@@ -1,6 +1,7 @@
 #include "game/framework/StandinIntroScreen.h"
 
 #include "engine/core/math/Colour.h"
+#include "engine/core/math/TavRect.h"
 #include "engine/core/object/Assert.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
 #include "engine/graphics/core/GraphicsManager.h"
@@ -19,6 +20,18 @@ struct Panel {
   TavColour colour;
 };
 const Panel kPanels[] = {{"GameLayer", TavColour(230, 40, 40, 255)}, {"second", TavColour(40, 200, 60, 255)}};
+
+// Dark boxes drawn below a layer's actors, so that its texts read over the sample layer.
+struct Backdrop {
+  const char* layer;
+  float x, y, width, height;
+};
+const Backdrop kBackdrops[] = {{"GameLayer", 16.0f, 516.0f, 992.0f, 48.0f},
+                               {"keyboard", 130.0f, 392.0f, 764.0f, 300.0f}};
+const TavColour kBackdropColour(24, 24, 32, 255);
+// The layers whose text actors with a border get a cap drawn under that border (the keys).
+const char* const kCapLayers[] = {"GameLayer", "keyboard"};
+const TavColour kCapColour(70, 72, 96, 255);
 
 // Starts the marquee of each text actor that names one ("marquee": speed, clip width, clip height).
 void startMarquees(UILayer* layer) {
@@ -73,11 +86,35 @@ void StandinIntroScreen::initState() {
     UILayer* layer = m_pUIManager->getLayer(TavWString(panel.layer));
     if (!layer) continue;
     startMarquees(layer);
-    GxActor2DRect* rect = new GxActor2DRect(kPanelX, kPanelY, kPanelSize, kPanelSize, true);
-    rect->setColor(panel.colour);
-    layer->getLayer2D()->addActor(rect);
-    m_panels.add(PanelEntry{layer->getLayer2D(), rect});
+    addPanel(layer, TavRect(kPanelX, kPanelY, kPanelSize, kPanelSize), panel.colour, false);
   }
+  for (const char* id : kCapLayers) {
+    UILayer* layer = m_pUIManager->getLayer(TavWString(id));
+    if (!layer) continue;
+    for (UILayer::ActorNode* n = layer->getActorList().begin(); n != layer->getActorList().end(); n = n->next) {
+      const TavRect& border = n->value->getBorder();
+      if (!dynamic_cast<UIActorText*>(n->value) || border.width <= 0.0f || border.height <= 0.0f) continue;
+      const TavVector2D at = n->value->getUIPosition() + n->value->getPosition();
+      addPanel(layer, TavRect(at.x + border.x, at.y + border.y, border.width, border.height), kCapColour, true);
+    }
+  }
+  // Below the caps.
+  for (const Backdrop& backdrop : kBackdrops) {
+    UILayer* layer = m_pUIManager->getLayer(TavWString(backdrop.layer));
+    if (!layer) continue;
+    addPanel(layer, TavRect(backdrop.x, backdrop.y, backdrop.width, backdrop.height), kBackdropColour, true);
+  }
+}
+
+void StandinIntroScreen::addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below) {
+  GxActor2DRect* rect = new GxActor2DRect(area.x, area.y, area.width, area.height, true);
+  rect->setColor(colour);
+  if (below) {
+    layer->getLayer2D()->insertActorAfter(rect, nullptr);
+  } else {
+    layer->getLayer2D()->addActor(rect);
+  }
+  m_panels.add(PanelEntry{layer->getLayer2D(), rect});
 }
 
 void StandinIntroScreen::update(float seconds) {

@@ -905,7 +905,7 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1024);
-  // The hot spot covers the logical (64, 288) to (224, 448); the "first" layer's panel is red.
+  // The hot spot covers the logical (64, 288) to (224, 448); the game layer's panel is red.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   // Input counts from the UI's tenth update on.
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
@@ -1108,6 +1108,82 @@ TEST(GameE2E, AClickOnNothingSoundsAClick) {
   }
   EXPECT_GE(peak, lowest - 1) << "no click heard at half volume";
   EXPECT_LE(peak, highest + 1) << "more than a click at half volume";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboard) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withIntroState(g);
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  // The intro's game layer is up (its red panel shows); its name field holds the focus.
+  ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + 700), std::to_string(w.y + 300)});
+  int bound = -1;
+  game.run({TAV_XHELPER_PATH, "bind", "eacute", "Cyrillic_ZHE"}, &bound);
+  ASSERT_EQ(bound, 0);
+  // SDL reports each character in the key event; é and Ж reach the field whole.
+  game.run({"xdotool", "type", "--delay", "120", "A\xC3\xA9 \xD0\x96"});
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \xD0\x96\n")) << slurp(game.inputLog());
+  game.run({"xdotool", "key", "BackSpace"});
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \n")) << slurp(game.inputLog());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
+      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withIntroState(g);
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  const auto click = [&](int x, int y) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
+    game.run({"xdotool", "click", "1"});
+  };
+  // The "Keyboard" key switches to the keyboard layer: its key caps show.
+  click(720, 540);
+  ASSERT_EQ(game.waitForPixel(w, 206, 500, "70 72 96\n"), "70 72 96\n") << slurp(game.output());
+  // Each key is typed by the "action" its tap raises; the next click waits for it.
+  const auto typed = [&]() {
+    const std::string log = slurp(game.inputLog());
+    size_t count = 0;
+    for (size_t at = log.find("ui kbtext "); at != std::string::npos; at = log.find("ui kbtext ", at + 1)) ++count;
+    return count;
+  };
+  const auto press = [&](int x, int y) {
+    const size_t before = typed();
+    click(x, y);
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (typed() == before && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  };
+  press(224, 614);  // shift
+  press(512, 566);  // h
+  press(560, 518);  // i
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui kbtext Hi\n")) << slurp(game.inputLog());
+  press(224, 662);  // special: "e" types ô
+  press(320, 518);
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui kbtext Hi\xC3\xB4\n")) << slurp(game.inputLog());
+  press(800, 470);  // backspace
+  EXPECT_EQ(slurp(game.inputLog()).rfind("ui kbtext Hi\n"), slurp(game.inputLog()).rfind("ui kbtext ")) << slurp(game.inputLog());
+  // "OK" returns to the first layer.
+  click(800, 662);
+  EXPECT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

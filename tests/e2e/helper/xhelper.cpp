@@ -5,6 +5,10 @@
 //   xhelper pixel ID X Y           -> "r g b" of the window's pixel
 //   xhelper unmap ID | map ID      -> how SDL on X11 sees a minimise and a restore
 //   xhelper shot ID|root FILE      -> the window's (or the screen's) picture as a binary PPM
+//   xhelper bind KEYSYM...         -> each key symbol not on the keyboard yet ("eacute",
+//                                     "Cyrillic_ZHE") is put on a free key code, unshifted, to
+//                                     stay: typing it later needs no remapping, which a client
+//                                     under load may see only after the key press it was for
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -105,6 +109,34 @@ int main(int argc, char** argv) {
       std::fclose(out);
     }
     if (img) XDestroyImage(img);
+  } else if (std::strcmp(cmd, "bind") == 0) {
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(dpy, &minCode, &maxCode);
+    for (int i = 2; i < argc; ++i) {
+      const KeySym symbol = XStringToKeysym(argv[i]);
+      if (symbol == NoSymbol) {
+        rc = 1;
+        continue;
+      }
+      if (XKeysymToKeycode(dpy, symbol) != 0) continue;
+      int perCode = 0;
+      KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+      int freeCode = 0;
+      for (int code = maxCode; code >= minCode && !freeCode; --code) {
+        bool empty = true;
+        for (int k = 0; k < perCode; ++k) empty = empty && map[(code - minCode) * perCode + k] == NoSymbol;
+        if (empty) freeCode = code;
+      }
+      XFree(map);
+      if (!freeCode) {
+        rc = 1;
+        continue;
+      }
+      // The same symbol twice: no case conversion, so it types as named without shift.
+      KeySym both[2] = {symbol, symbol};
+      XChangeKeyboardMapping(dpy, freeCode, 2, both, 1);
+      XSync(dpy, False);
+    }
   } else if (std::strcmp(cmd, "unmap") == 0) {
     XUnmapWindow(dpy, std::strtoul(argv[2], nullptr, 0));
   } else if (std::strcmp(cmd, "map") == 0) {
