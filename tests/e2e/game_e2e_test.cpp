@@ -1215,8 +1215,10 @@ TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
     move(x, y);
     game.run({"xdotool", "click", "1"});
   };
-  // The page's panel: dark over whatever lies beneath.
-  auto dark = [](const unsigned char* p) { return p[0] < 90 && p[1] < 90 && p[2] < 110; };
+  // The page's panel: its dark violet over whatever lies beneath (its top band, above its texts).
+  auto dark = [](const unsigned char* p) {
+    return p[0] >= 25 && p[0] <= 60 && p[1] >= 20 && p[1] <= 55 && p[2] >= 40 && p[2] <= 80 && p[2] > p[0] + 5;
+  };
   // The tooltip's warm text.
   auto warm = [](const unsigned char* p) { return p[0] > 200 && p[1] > 180 && p[2] > 120 && p[2] < 215 && p[0] - p[2] > 35; };
   // Input counts from the UI's tenth update on.
@@ -1228,7 +1230,7 @@ TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
   Shot shot;
   ASSERT_TRUE(takeShot(game, w, shot));
   const int warmBefore = countPixels(shot, 0, 732, 330, 752, warm);
-  const int darkBefore = countPixels(shot, 290, 500, 740, 540, dark);
+  const int darkBefore = countPixels(shot, 290, 230, 740, 280, dark);
 
   // Over "Open a page" its tooltip shows at the bottom left.
   move(896, 40);
@@ -1240,13 +1242,13 @@ TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
   ASSERT_TRUE(game.waitFor(game.inputLog(), "ui push Credits frame ")) << slurp(game.inputLog());
   ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
   ASSERT_TRUE(takeShot(game, w, shot));
-  EXPECT_GT(countPixels(shot, 290, 500, 740, 540, dark), darkBefore + 10000) << "no page";
+  EXPECT_GT(countPixels(shot, 290, 230, 740, 280, dark), darkBefore + 15000) << "no page";
 
   click(512, 460);
   ASSERT_TRUE(game.waitFor(game.inputLog(), "ui pop 1 frame ")) << slurp(game.inputLog());
   ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
   ASSERT_TRUE(takeShot(game, w, shot));
-  EXPECT_LT(countPixels(shot, 290, 500, 740, 540, dark), darkBefore + 1000) << "the page stayed";
+  EXPECT_LT(countPixels(shot, 290, 230, 740, 280, dark), darkBefore + 1000) << "the page stayed";
 
   // The game ends inside the screen's own handling of the command, before the log hears it.
   click(896, 96);
