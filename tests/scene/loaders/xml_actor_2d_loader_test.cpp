@@ -245,4 +245,20 @@ TEST_F(Actor2DLoaderTest, ClassesMustBe2DActorsAndEmptyActorsAreKept) {
   EXPECT_EQ(createActor2D(nullptr, &layer), nullptr);
 }
 
+TEST_F(Actor2DLoaderTest, TheSampleBannerLoadsWithoutAComplaint) {
+  TiXmlDocument doc;
+  const std::string text = readSource("Scene/Actors.xml");
+  doc.Parse(text.c_str());
+  ASSERT_NE(doc.RootElement(), nullptr);
+  const TiXmlElement* banner = doc.RootElement()->FirstChildElement("SceneActor2D");
+  ASSERT_NE(banner, nullptr);
+  std::unique_ptr<ActorBase2D> actor(createActor2D(banner, &layer));
+  ASSERT_NE(actor, nullptr);
+  EXPECT_NE(part<GxActor2DSprite>(*actor, "Button"), nullptr);
+  EXPECT_NE(part<GxActor2DEffect>(*actor, "Sparks"), nullptr);
+  ASSERT_NE(part<GxActor2DText>(*actor, "Title"), nullptr);
+  EXPECT_NE(part<GxActor2DText>(*actor, "Title")->getFont(), nullptr);
+  EXPECT_FALSE(log.contains("ERROR")) << log.debugger();
+}
+
 }  // namespace
