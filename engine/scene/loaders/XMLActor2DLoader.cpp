@@ -21,7 +21,7 @@
 const char* const kNotFoundSprite = "Common/NotFound.bsprite";
 const char* const kNotFoundTexture = "Common/TexNotFound.PNG";
 
-float degreesToRadians(float degrees) { return degrees * 0.017453292f; }
+// degreesToRadians is the graphics library's (GxAnim2DAttribute).
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "engine/kernel/input/StylusManager.h"
 #include "engine/panes/EngineStrings.h"
 #include "engine/panes/PanesModule.h"
+#include "tests/scene/SceneResourceSupport.h"
 
 // Shared helpers of the scene-state tests: data resources made from text.
 namespace state_test {
@@ -38,10 +39,7 @@ inline void unassign(const std::string& id) { ResourceManager::getInstance()->un
 
 // The modules the states read their data through, started once per program.
 inline void startModules() {
-  if (!FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) {
-    initResourceModule();
-    initPlatformModule();
-  }
+  scene_test::ensureResourceModules();
   XmlResource::setRootElementName(TavWString("TAV"));
 }
 
