@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "engine/core/object/Assert.h"
+#include "engine/scene/CreateByClassName.h"
+#include "engine/scene/SceneModule.h"
 #include "engine/kernel/input/InputListeners.h"
 #include "platform/Gamma.h"
 #include "platform/Tick.h"
@@ -14,6 +16,7 @@ const char* g_inputLog = nullptr;
 const char* g_frameFile = nullptr;
 uint32_t g_frameWritten = 0;
 uint32_t g_assertFrame = 0;
+const char* g_classLog = nullptr;
 
 void appendLine(const char* file, const char* text) {
   if (FILE* f = std::fopen(file, "a")) {
@@ -57,6 +60,14 @@ private:
 };
 InputLogListener* g_inputListener = nullptr;  // lives to the end of the process
 uint32_t g_framesRun = 0;                      // frames completed so far
+
+void logClassByName(const char* name) {
+  TavObject* object = createByClassName(name);
+  char line[96];
+  std::snprintf(line, sizeof line, "%s %s", name, object && object->getClassID() == hashString(name) ? "made" : "none");
+  appendLine(g_classLog, line);
+  delete object;
+}
 }  // namespace
 
 void installTestHooksFromEnvironment() {
@@ -69,6 +80,8 @@ void installTestHooksFromEnvironment() {
   if (input && *input) g_inputLog = input;
   const char* frames = std::getenv("TAV_TEST_FRAME_FILE");
   if (frames && *frames) g_frameFile = frames;
+  const char* classes = std::getenv("TAV_TEST_CLASS_LOG");
+  if (classes && *classes) g_classLog = classes;
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);
@@ -86,6 +99,10 @@ void afterFrameTestHooks(uint32_t frame) {
     }
   }
   if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();
+  if (g_classLog && frame == 1) {
+    for (const char* name : kCommonClassNames) logClassByName(name);
+    logClassByName("StateGameBase");
+  }
   if (g_assertFrame && frame == g_assertFrame) {
     TAV_ASSERT_MSG(false, "Forced assertion for the tests");
   }

@@ -9,6 +9,7 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/actors/GxActor2DEffect.h"
 #include "engine/graphics/actors/GxActor2DText.h"
+#include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/image/GxImageResource.h"
 #include "engine/graphics/layers/GxLayer2D.h"
@@ -20,8 +21,6 @@
 
 const char* const kNotFoundSprite = "Common/NotFound.bsprite";
 const char* const kNotFoundTexture = "Common/TexNotFound.PNG";
-
-// degreesToRadians is the graphics library's (GxAnim2DAttribute).
 
 namespace {
 
@@ -82,7 +81,8 @@ GxActor2D* makeEffect(const TiXmlElement* child, const char* tag, const char* id
     delete effect;
     return nullptr;
   }
-  effect->setFollow(stringToBool(child->Attribute("follow")));
+  const char* follow = child->Attribute("follow");
+  effect->setFollow(follow && stringToBool(follow));
   return effect;
 }
 

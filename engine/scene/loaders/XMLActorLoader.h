@@ -58,7 +58,7 @@ bool parseAttachOffset(const char* text, TavVector3D& offset);
 // are ignored), each added to the layer. A child without "id", or repeating one, is skipped. A
 // sprite whose resource is missing or no sprite shows "Common/NotFound.bsprite"; an effect whose
 // texture is missing uses "Common/TexNotFound.PNG"; without those the child is skipped.
-//   all:     "id", "rotateCenter", "rotate" (degrees), "translate", "scale" (1,1), "skew",
+//   all:     "id", "rotateCenter", "rotate" (degrees, through degreesToRadians), "translate", "scale" (1,1), "skew",
 //            "blend" ("blend", "add", "sub", "modulate", "add_modulate", "modulatemasked"),
 //            "color" (applied last)
 //   sprite:  "resource"
@@ -67,8 +67,6 @@ bool parseAttachOffset(const char* text, TavVector3D& offset);
 //   text:    "text", "textFont", "textColor" (black), "textFlags" (7), "textOffset"
 // Null for a class the factory does not know or that is no ActorBase2D, or without a layer.
 ActorBase2D* createActor2D(const TiXmlElement* sceneActor2D, GxLayer2D* layer);
-
-float degreesToRadians(float degrees);
 
 // The placeholders of missing pictures.
 extern const char* const kNotFoundSprite;   // "Common/NotFound.bsprite"

@@ -5,6 +5,8 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -380,6 +382,34 @@ TEST_F(ActorLoaderTest, ControlGeometryPointsAndPaths) {
   EXPECT_FALSE(actor.hasControlGeometry(TavWString("area")));
   EXPECT_TRUE(log.contains("<ControlGeometry id=\"untyped\"> has no type"));
   EXPECT_TRUE(log.contains("<ControlGeometry id=\"bare\" type=\"Path\"> has no repeat"));
+}
+
+TEST_F(ActorLoaderTest, TheSampleSceneActorsLoadWithoutAComplaint) {
+  std::ifstream in(TAV_SOURCE_DIR "/data/Scene/Actors.xml", std::ios::binary);
+  add("Scene/Actors.xml", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  XmlResource* xml = dynamic_cast<XmlResource*>(manager->getResource(TavWString("Scene/Actors.xml")));
+  ASSERT_NE(xml, nullptr);
+  struct Case {
+    const char* id;
+    const char* className;
+    uint32_t animations;  // of the main model
+  } cases[] = {{"Hero", "ActorBiped", 3}, {"Signpost", "ActorScript", 1}, {"Crate", "ActorBase", 1},
+               {"PaintedCrate", "ActorBase", 2}};
+  for (const Case& c : cases) {
+    log.clear();
+    std::unique_ptr<ActorBase> actor(
+        loadSceneActor(xml, xml->getElement(TavWString("SceneActor"), TavWString(c.id)), &host));
+    ASSERT_NE(actor, nullptr) << c.id;
+    EXPECT_STREQ(actor->getClassName(), c.className);
+    ASSERT_NE(actor->getMainGxActor(), nullptr) << c.id;
+    EXPECT_EQ(actor->getMainGxActor()->getAnimations().count(), c.animations) << c.id;
+    EXPECT_FALSE(log.contains("ERROR")) << c.id << log.debugger();
+    EXPECT_FALSE(log.contains("WARNING")) << c.id << log.debugger();
+  }
+  std::unique_ptr<ActorBase> hero(loadSceneActor(xml, xml->getElement(TavWString("SceneActor"), TavWString("Hero")), &host));
+  ASSERT_NE(hero->getMainPhysicsBody(), nullptr);
+  EXPECT_NEAR(hero->getMainPhysicsBody()->getMass(), 70.0f, 1e-3f);
+  EXPECT_EQ(hero->getMainGraphicsActor()->getPhysicsActor(), hero->getMainPhysicsBody());
 }
 
 }  // namespace
