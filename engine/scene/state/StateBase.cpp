@@ -76,8 +76,7 @@ StateBase::~StateBase() {
   forEach(m_controllers, [](const TavWString&, GxUIBaseController* controller) { delete controller; });
   m_controllers.clear();
   m_bLoadingScreenShown = false;
-  for (uint32_t i = 0; i < m_listenerProperties.size(); ++i) delete m_listenerProperties[i];
-  m_listenerProperties.resize(0);
+  clearSounds();
 }
 
 bool StateBase::isLoadingLayer(const TavWString& id) const {
@@ -373,7 +372,17 @@ void StateBase::loadStrings() { EngineStrings::loadStrings(m_pXMLStateElement !=
 
 TavWString StateBase::getString(const TavWString& id) { return EngineStrings::getString(id); }
 
+void StateBase::clearSounds() {
+  m_soundProperties.clear();
+  for (uint32_t i = 0; i < m_listenerProperties.size(); ++i) delete m_listenerProperties[i];
+  m_listenerProperties.resize(0);
+  m_soundGroups.resize(0);
+}
+
 void StateBase::loadSounds() {
+  // A state reads the description again when it rebuilds itself: the new reading replaces the
+  // old one instead of listing every group twice.
+  clearSounds();
   loadSoundEffectPresets(kSoundEffectPresetsFile);
   const XmlResource* sound =
       dynamic_cast<XmlResource*>(ResourceManager::getInstance()->getResource(TavWString(kSoundFile)));

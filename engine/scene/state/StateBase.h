@@ -34,7 +34,8 @@ class XmlResource;
 // "Common/Sound.xml": the "Sound" element of id "Sound" gives the sound properties (its property
 // children, i.e. children with a "value", then its attributes), its "Groups" the sound groups
 // ("id", "path", "level"; a group without "id" is skipped, one with an empty "path" is logged
-// and skipped), its "Sound3D" more properties and one property table per "Listener".
+// and skipped), its "Sound3D" more properties and one property table per "Listener". Reading
+// again replaces what an earlier reading gave.
 //
 // Data errors (a missing base XML, duplicate ids, a group without path) are log lines; the
 // state goes on without what they would have given. Owns its layers, controllers and listener
@@ -129,6 +130,8 @@ public:
   // Sound description.
   virtual void loadSoundEffectPresets(const char* fileName) { (void)fileName; }
   void readSoundElement(const TiXmlElement* sound);
+  // Empties the sound properties, groups and listener tables.
+  void clearSounds();
   static void readSoundProperties(PropertyMap& properties, const TiXmlElement* element);
   static void setSoundProperty(PropertyMap& properties, const TavWString& name, const TavWString& value);
   static void copySoundProperties(const PropertyMap& source, PropertyMap& target);

@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
 #include "engine/files/CommonModule.h"
 #include "engine/graphics/layers/GxLayer2D.h"
+#include "engine/panes/GxUIBaseController.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/scene/actors/ActorBase2D.h"
 #include "engine/scene/cameras/CameraBase.h"
 #include "engine/scene/cameras/CameraFollow.h"
 #include "engine/scene/state/XMLStateGameBaseLoader.h"
 #include "engine/scene3d/layers/GxLayer3D.h"
+#include "tests/scene/SceneModels.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/scene/state/StateGameTestSupport.h"
 #include "tests/support/AssertCapture.h"
@@ -83,6 +90,7 @@ protected:
     unassign("Scene/loader_scene.gx3d");
     GameStateTest::TearDown();
   }
+  scene_test::ModelModule models;
   GameState* load(const std::string& body) {
     assign(kStateXml, body);
     game = new GameState(kStateXml);
@@ -359,4 +367,64 @@ TEST_F(StateLoaderTest, SpawnActorByIdAndFromAnElement) {
   EXPECT_STREQ("high", made->getBehaviorParam());
   EXPECT_EQ(nullptr, state->spawnStateActor(nullptr));
   EXPECT_EQ((std::vector<std::string>{"Extra", "Made"}), state->added);
+}
+
+namespace {
+std::string readSource(const std::string& relative) {
+  std::ifstream in(std::string(TAV_SOURCE_DIR "/data/") + relative, std::ios::binary);
+  EXPECT_TRUE(in.good()) << relative;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Enters a file of the sample data under its id, as the data folder would give it.
+void assignSource(const std::string& relative) {
+  const std::string text = readSource(relative);
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->unloadResource(TavWString(relative.c_str()));
+  void* data = allocateResourceBuffer(text.size());
+  std::memcpy(data, text.data(), text.size());
+  ASSERT_NE(nullptr, resources->assignData(TavWString(relative.c_str()), data, text.size())) << relative;
+}
+}  // namespace
+
+TEST_F(StateLoaderTest, SampleSceneStateLoadsThroughTheKernel) {
+  const char* const files[] = {"Scene/Actors.xml",        "Scene/hero.gx3d",        "Scene/SampleState.xml",
+                               "Framework/Panes/MainMenu.arc", "Framework/Common/StateBase.xml",
+                               "Common/Sound.xml",        "Common/Strings.xml"};
+  for (const char* file : files) assignSource(file);
+  AssertCapture asserts;
+  push(new GameState("Scene/SampleState.xml"));
+  EXPECT_FALSE(asserts.any()) << asserts.last() << asserts.log().debugger();
+
+  // The loading screen of the engine's base XML, its "NoHome" hidden once loading ended.
+  EXPECT_TRUE(game->isLoadingScreenLoaded());
+  EXPECT_NE(nullptr, game->getLoadingScreen());
+  EXPECT_TRUE(game->StateBase::findController(TavWString("NoHome"))->isHidden());
+  // The sound description: three groups, the last without level, one listener.
+  ASSERT_EQ(3u, game->getSoundGroups().size());
+  EXPECT_EQ(3, game->getSoundGroups()[1].level);
+  EXPECT_EQ(StateBase::kNoSoundLevel, game->getSoundGroups()[2].level);
+  EXPECT_EQ(1u, game->getListenerProperties().size());
+
+  // The scene: two 2D layers, the player and the sign, the banner, three delayed actors and
+  // the follow camera.
+  EXPECT_EQ(2u, game->getLayers2D().size());
+  ActorBase* player = game->findActor(TavWString("Player"));
+  ASSERT_NE(nullptr, player);
+  EXPECT_STREQ("ActorBiped", player->getClassName());
+  EXPECT_NE(nullptr, player->getControlPath(TavWString("Patrol")));
+  EXPECT_NE(nullptr, game->findActor(TavWString("Sign")));
+  EXPECT_NE(nullptr, game->findActor2D(TavWString("Banner")));
+  EXPECT_EQ(3u, game->getDelayedActors().size());
+  EXPECT_FLOAT_EQ(102400.0f, game->getDelayedActors()[2].spawnDistance);
+  ASSERT_NE(nullptr, game->findCamera(TavWString("FollowCam")));
+
+  // Running: the near crate comes at once, the camera follows the player.
+  game->setActiveCamera(TavWString("FollowCam"));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_NE(nullptr, game->findActor(TavWString("CrateNear")));
+  EXPECT_EQ(nullptr, game->findActor(TavWString("PaintedCrateFar")));
+  const TavVector3D eye = game->getActiveCamera()->getCurrentPosition();
+  EXPECT_LT(eye.z, player->getPosition().z);
+  for (const char* file : files) unassign(file);
 }
