@@ -16,6 +16,7 @@
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/StylusManager.h"
+#include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsManager.h"
 #include "engine/scene/actors/ActorBase.h"
 #include "engine/scene/actors/ActorBase2D.h"
@@ -698,34 +699,44 @@ void StateGameBase::removeActor(ActorBase* actor) {
   actor->deleteGraphicsActors();
 }
 
-void StateGameBase::forgetActor(ActorBase* actor) {
-  for (auto* node = m_controllers.begin(); node != m_controllers.end(); node = m_controllers.next(node)) {
-    if (node->value && node->value->getActor() == actor) node->value->setActor(nullptr);
-  }
+void StateGameBase::forgetActor(ActorBase* actor, const TavArray<PhysicsActor*>& bodies) {
   for (uint32_t i = 0; i < m_delayedActors.size(); ++i) {
     if (m_delayedActors[i].actor == actor) m_delayedActors[i].actor = nullptr;
   }
+  for (auto* node = m_controllers.begin(); node != m_controllers.end(); node = m_controllers.next(node)) {
+    if (node->value && node->value->getActor() == actor) node->value->setActor(nullptr);
+  }
+  // The other actors' touch lists, and the collisions of their bodies with the actor's bodies,
+  // which the touch lists are renewed from.
   for (auto* node = m_actors.begin(); node != m_actors.end(); node = m_actors.next(node)) {
     if (!node->value || node->value == actor) continue;
-    ActorBase::PhysicsMap& bodies = node->value->getPhysicsActors();
-    for (auto* body = bodies.begin(); body != bodies.end(); body = bodies.next(body)) {
-      if (body->value) body->value->forgetActor(actor);
+    ActorBase::PhysicsMap& holders = node->value->getPhysicsActors();
+    for (auto* holder = holders.begin(); holder != holders.end(); holder = holders.next(holder)) {
+      if (!holder->value) continue;
+      holder->value->forgetActor(actor);
+      PhysicsActor* body = holder->value->getPhysicsActor();
+      if (!body || bodies.size() == 0) continue;
+      TavArray<CollisionEvent>& collisions = body->getCollisions();
+      for (uint32_t i = collisions.size(); i > 0; --i) {
+        if (bodies.find(collisions[i - 1].other) != TavArray<PhysicsActor*>::invalidIndex) collisions.remove(i - 1);
+      }
     }
   }
-  for (uint32_t i = 0; i < m_animEvents.size();) {
-    if (m_animEvents[i].actor == actor) {
-      m_animEvents.remove(i);
-    } else {
-      ++i;
-    }
+  for (uint32_t i = m_animEvents.size(); i > 0; --i) {
+    if (m_animEvents[i - 1].actor == actor) m_animEvents.remove(i - 1);
   }
 }
 
 void StateGameBase::destroyActor(ActorBase* actor) {
   if (!actor) return;
+  TavArray<PhysicsActor*> bodies;
+  ActorBase::PhysicsMap& holders = actor->getPhysicsActors();
+  for (auto* node = holders.begin(); node != holders.end(); node = holders.next(node)) {
+    if (node->value && node->value->getPhysicsActor()) bodies.add(node->value->getPhysicsActor());
+  }
   removeActor(actor);
   eraseActor(actor);
-  forgetActor(actor);
+  forgetActor(actor, bodies);
   delete actor;
 }
 

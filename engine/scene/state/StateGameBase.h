@@ -20,6 +20,7 @@ class ControllerBase;
 class GxActor3DDebug;
 class GxLayer2D;
 class GxLayer3D;
+class PhysicsActor;
 class PhysicsManager;
 class UIManager;
 class XmlResource;
@@ -213,7 +214,9 @@ protected:
   bool findViewer(TavVector3D& position, TavVector3D& direction) const;
   // Reads the state XML into this state.
   void loadStateXml();
-  void forgetActor(ActorBase* actor);
+  // Every delayed entry, controller, touch list and collision (with one of bodies) that points
+  // at an actor about to be deleted lets go of it.
+  void forgetActor(ActorBase* actor, const TavArray<PhysicsActor*>& bodies);
   // Adds the state's layers to the GraphicsManager: the 3D layer first, then the 2D layers.
   void addSceneLayersToGraphics();
   void removeSceneLayers();

@@ -9,6 +9,7 @@
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/input/KeyboardManager.h"
 #include "engine/scene/cameras/CameraBase.h"
+#include "engine/physics/PhysicsActor.h"
 #include "engine/scene/holders/ScenePhysicsActor.h"
 #include "engine/scene3d/layers/GxLayer3D.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -334,6 +335,34 @@ TEST_F(GameStateTest, DestroyActorClearsEveryReferenceToIt) {
   EXPECT_EQ(nullptr, game->getDelayedActors()[0].actor);
   game->destroyActor(nullptr);  // ignored
   frame();                       // nothing left points at the deleted actor
+}
+
+TEST_F(GameStateTest, DestroyActorLeavesNoTouchOrCollisionPointingAtIt) {
+  push(new GameState("Scene/None.xml"));
+  ActorBase* crate = new ActorBase();
+  ActorBase* hero = new ActorBase();
+  PhysicsActor* crateBody = scene_test::makeBody(TavVector3D(), crate);
+  ASSERT_NE(nullptr, crate->addPhysicsActor(crateBody, TavWString("body")));
+  ScenePhysicsActor* heroHolder = hero->addPhysicsActor(scene_test::makeBody(TavVector3D(), hero), TavWString("body"));
+  ASSERT_TRUE(game->addActor(crate, TavWString("Crate")));
+  ASSERT_TRUE(game->addActor(hero, TavWString("Hero")));
+  // The hero touches the crate: it is in the hero's touch list and in its body's collisions.
+  PhysicsActor* heroBody = heroHolder->getPhysicsActor();
+  heroBody->addCollision(crateBody, 0.0f, 0.0f, TavVector3D(), TavVector3D(0.0f, 1.0f, 0.0f));
+  heroHolder->updateOrientationBlend(0.016f);
+  heroHolder->updateCollisionLists();
+  ASSERT_EQ(crate, heroHolder->getEnteredActor(0));
+  heroBody->addCollision(crateBody, 0.0f, 0.0f, TavVector3D(), TavVector3D(0.0f, 1.0f, 0.0f));
+
+  game->destroyActor(crate);
+  EXPECT_EQ(nullptr, heroHolder->getEnteredActor(0));
+  EXPECT_EQ(0u, heroBody->getCollisions().size());
+  // Renewing the lists reads nothing of the deleted body.
+  heroHolder->updateOrientationBlend(0.016f);
+  heroHolder->updateCollisionLists();
+  EXPECT_EQ(nullptr, heroHolder->getEnteredActor(0));
+  EXPECT_EQ(nullptr, heroHolder->getOngoingActor(0));
+  EXPECT_EQ(nullptr, heroHolder->getLeftActor(0));
 }
 
 namespace {
