@@ -409,3 +409,34 @@ TEST_F(GameStateTest, FindTargetActorPrefersNearAndAheadWithinItsLimits) {
               found ? utf8(found->getName()) : std::string("<none>"));
   }
 }
+
+TEST_F(GameStateTest, HomeMenuRequestPausesAndTheResumeDecidesWhatFollows) {
+  push(new GameState("Scene/None.xml"));
+  passStartup();
+  // Request 0: paused in the home menu; request 2 leaves it.
+  game->setHomeMenuRequest(0);
+  frame();
+  EXPECT_TRUE(game->isPaused());
+  EXPECT_EQ(0, game->getHomeMenuState());
+  game->setHomeMenuRequest(StateGameBase::kHomeMenuLeave);
+  frame();
+  EXPECT_FALSE(game->isPaused());
+
+  // After a state on top went: from home-menu state 0 the pause ends at the next update ...
+  game->setHomeMenuRequest(0);
+  frame();
+  game->resume();
+  EXPECT_EQ(StateGameBase::kNoRequest, game->getHomeMenuState());
+  frame();
+  EXPECT_FALSE(game->isPaused());
+  // ... from state 1 the state quits: popped and deleted.
+  game->setHomeMenuRequest(1);
+  frame();
+  game->resume();
+  EXPECT_EQ(StateGameBase::kHomeMenuLeave, game->getHomeMenuState());
+  frame();
+  EXPECT_FALSE(graphics->isRenderingEnabled());
+  frame();
+  EXPECT_EQ(1, count(steps(), "game.deleted"));
+  graphics->setRenderingEnabled(true);
+}
