@@ -197,8 +197,10 @@ void StateGameBase::suspend(bool popping) {
 }
 
 void StateGameBase::resume() {
-  // The state above was popped: a pause menu on top has left the stack.
+  // The state above was popped: a pause menu on top has left the stack. A key pressed while
+  // that state was on top (the Escape that closed the pause menu) was meant for it.
   m_bPauseMenuOnStack = false;
+  m_escape.pressed = false;
   if (GraphicsManager* manager = graphics()) {
     if (m_pLayer3D) manager->resumeLayer(m_pLayer3D);
     for (auto* node = m_layers2D.begin(); node != m_layers2D.end(); node = m_layers2D.next(node)) {

@@ -125,7 +125,10 @@ TEST_F(GameStateTest, EscapePushesThePauseMenuAndQuitPopsTheState) {
   frame();
   EXPECT_EQ(menu, states->getCurrentState());
 
-  // Continue: the menu pops itself and the game runs again.
+  // Continue (by Escape, which the game state hears too): the menu pops itself and the game
+  // runs again, without asking for the menu once more.
+  KeyboardManager::getInstance()->queueKeyEvent(KeyEvent(kKeyEscape, KeyEvent::Pressed, 0));
+  frame();
   menu->answer = StateGameBase::kPauseMenuContinue;
   frame();
   frame();
@@ -134,6 +137,8 @@ TEST_F(GameStateTest, EscapePushesThePauseMenuAndQuitPopsTheState) {
   frame();
   EXPECT_FALSE(game->isPaused());
   EXPECT_EQ(1, count(steps(), "game"));
+  EXPECT_FALSE(game->isPauseMenuPending());
+  EXPECT_EQ(game, states->getCurrentState());
 
   // Quit: the state pops itself with deletion; nothing after the result runs.
   *game->getPauseMenuResultAddress() = StateGameBase::kPauseMenuQuit;
