@@ -97,6 +97,9 @@ protected:
     StateBase::setLoadingFlag(false);
     assign(StateBase::kBaseXmlFile, "<State id='StateBase'/>");
     graphics = GraphicsManager::getInstance();
+    // Nothing is drawn: a window left by an earlier test of the program would otherwise have
+    // the GraphicsManager step the layers that the tests step by hand.
+    graphics->setRenderingEnabled(false);
     states = StateManager::getInstance();
     states->setAutoResourceLevels(false);
     states->pushState(new RootState());

@@ -439,9 +439,9 @@ TEST_F(GameStateTest, HomeMenuRequestPausesAndTheResumeDecidesWhatFollows) {
   frame();
   game->resume();
   EXPECT_EQ(StateGameBase::kHomeMenuLeave, game->getHomeMenuState());
+  graphics->setRenderingEnabled(true);
   frame();
   EXPECT_FALSE(graphics->isRenderingEnabled());
   frame();
   EXPECT_EQ(1, count(steps(), "game.deleted"));
-  graphics->setRenderingEnabled(true);
 }
