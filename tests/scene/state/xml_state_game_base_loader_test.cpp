@@ -428,3 +428,25 @@ TEST_F(StateLoaderTest, SampleSceneStateLoadsThroughTheKernel) {
   EXPECT_LT(eye.z, player->getPosition().z);
   for (const char* file : files) unassign(file);
 }
+
+TEST_F(StateLoaderTest, CameraVersionsAreCheckedAgainstTheLayersCameras) {
+  struct Case {
+    const char* cameras;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"<Camera class='CameraBase' id='A' version='1'/><Camera class='CameraBase' id='B' version='1'/>", true},
+      {"<Camera class='CameraBase' id='A' version='1'/><Camera class='CameraBase' id='B'/>", false},
+      {"<Camera class='CameraBase' id='A' version='2'/>", false},
+      // The layer has two cameras: a third element is not looked at.
+      {"<Camera id='A' version='1'/><Camera id='B' version='1'/><Camera id='C' version='7'/>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cameras);
+    std::unique_ptr<GameState> state(load(std::string("<Scene file='Scene/loader_scene.gx3d'>") + c.cameras + "</Scene>"));
+    const TiXmlElement* scene = state->getXmlResource()->getElement(TavWString("Scene"), TavWString());
+    LogCapture log;
+    EXPECT_EQ(c.accepted, XMLStateGameBaseLoader::checkCameraVersions(state->getXmlResource(), scene, state.get()));
+    EXPECT_EQ(!c.accepted, log.contains("unsuported camera version"));
+  }
+}
