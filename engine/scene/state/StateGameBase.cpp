@@ -187,7 +187,8 @@ void StateGameBase::suspend(bool popping) {
       manager->suspendLayer(node->value.layer);
     }
   }
-  if (!popping && m_pUIManager) m_pUIManager->suspendActiveLayers();
+  // The argument is the StateManager's "popping": the UI's layers go only with the state.
+  if (popping && m_pUIManager) m_pUIManager->suspendActiveLayers();
   StateBase::suspend(popping);
   resetTimeScalesForSuspend();
   if (m_pPhysicsManager) {
