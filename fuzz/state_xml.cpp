@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tavFuzzAssignResource("Framework/Panes/MainMenu.arc", arc, sizeof arc);
   }
   if (size > kMaxInput) return 0;
+  // The resource of the last input goes first: a second assignment of an id keeps the first.
+  ResourceManager::getInstance()->unloadResource(TavWString("Scene/fuzz_state.xml"));
   tavFuzzAssignResource("Scene/fuzz_state.xml", data, size);
 
   EventManager* managers = EventManager::getInstance();
