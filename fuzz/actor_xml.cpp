@@ -75,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (size > kMaxInput) return 0;
 
+  // The resource manager keeps the first resource of an id: the last input's document goes first.
+  ResourceManager::getInstance()->unloadResource(TavWString("Scene/fuzz.xml"));
   tavFuzzAssignResource("Scene/fuzz.xml", data, size);
   XmlResource* xml =
       dynamic_cast<XmlResource*>(ResourceManager::getInstance()->getResource(TavWString("Scene/fuzz.xml")));

@@ -810,6 +810,22 @@ TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
   }
 }
 
+TEST(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir logs;
+  const std::string classLog = logs.file("classes.log");
+  Game game(x, {"TAV_TEST_CLASS_LOG=" + classLog});
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitFor(classLog, "StateGameBase")) << slurp(game.output());
+  EXPECT_EQ(slurp(classLog),
+            "ActorBase made\nActorBase2D made\nActorBiped made\nActorScript made\nCameraBase made\n"
+            "CameraFollow made\nControllerBase made\nControllerBiped made\nStateGameBase none\n");
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
 namespace {
 
 // Pixels of the shot inside the rectangle that the test accepts.
@@ -1029,22 +1045,6 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
   game.run({"xdotool", "click", "1"});
   ASSERT_TRUE(game.waitFor(game.inputLog(), "ui restart particles frame ")) << slurp(game.inputLog());
   EXPECT_EQ(slurp(game.inputLog()).find("ui restart particles"), slurp(game.inputLog()).rfind("ui restart")) << slurp(game.inputLog());
-  game.close(w);
-  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
-}
-
-TEST(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  TempDir logs;
-  const std::string classLog = logs.file("classes.log");
-  Game game(x, {"TAV_TEST_CLASS_LOG=" + classLog});
-  WindowInfo w;
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitFor(classLog, "StateGameBase")) << slurp(game.output());
-  EXPECT_EQ(slurp(classLog),
-            "ActorBase made\nActorBase2D made\nActorBiped made\nActorScript made\nCameraBase made\n"
-            "CameraFollow made\nControllerBase made\nControllerBiped made\nStateGameBase none\n");
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

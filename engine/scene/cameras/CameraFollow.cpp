@@ -45,9 +45,7 @@ CameraFollow::CameraFollow()
       m_bForceAngle(false),
       m_fForceAngle(0.0f),
       m_pQuery(nullptr),
-      m_pQueryWorld(nullptr) {
-  (void)m_iFollowBoneIndex;
-}
+      m_pQueryWorld(nullptr) {}
 
 CameraFollow::~CameraFollow() {
   if (!m_pQuery) return;

@@ -74,6 +74,9 @@ public:
   const TavWString& getFollowName() const { return m_followName; }
   const TavWString& getTargetName() const { return m_targetName; }
   const TavWString& getFollowBone() const { return m_followBone; }
+  // Kept for the bone placement, which nothing does yet: always -1.
+  int32_t getFollowBoneIndex() const { return m_iFollowBoneIndex; }
+  const TavVector3D& getLoadedTargetOffset() const { return m_vLoadedTargetOffset; }
   const TavVector3D& getFollowPosition() const { return m_vFollowPosition; }
   const TavVector3D& getTargetPosition() const { return m_vTargetPosition; }
   const TavVector3D& getCameraOffset() const { return m_vCameraOffset; }
