@@ -44,6 +44,9 @@ std::string baseXml(const std::string& loadingActorId) {
          "  <UILayer id='Extra' arcFile='Panes/state_test.arc' layout='inherited-extra'><UIActor id='ExtraCtrl'/></UILayer>"
          "</UILayers>"
          "<UILayers id='Loop' inheritFrom='Shared'/>"
+         "<UILayers id='Cursor'>"
+         "  <UILayer id='Pointer' arcFile='Panes/state_test.arc' layout='pointer'><UIActor id='CursorLayer'/></UILayer>"
+         "</UILayers>"
          "<UILayers id='Own' inheritFrom='Nowhere'>"
          "  <UILayer id='Game' arcFile='Panes/state_test.arc' layout='game'><UIActor id='GameCtrl'/></UILayer>"
          "</UILayers>";
@@ -122,6 +125,20 @@ TEST_F(StateBaseTest, MissingInheritedGroupIsLoggedAndTheOwnLayersStay) {
   state.buildOwnLayers();
   EXPECT_TRUE(log.contains("Warning: can't find the inherited element: inheritFrom=\"Nowhere\""));
   EXPECT_NE(nullptr, state.findLayer(TavWString("Game")));
+}
+
+TEST_F(StateBaseTest, CursorLayerIsLookedUpUntilItExists) {
+  TestState state;
+  state.load();
+  EXPECT_EQ(nullptr, state.getCursorLayer());
+  state.loadUILayers(state.getBaseXml()->getElement(TavWString("UILayers"), TavWString("Cursor")));
+  GxUIBaseController* cursor = state.getCursorLayer();
+  ASSERT_NE(nullptr, cursor);
+  EXPECT_EQ(cursor, state.findController(TavWString("CursorLayer")));
+  state.showCursorLayer();
+  for (uint8_t player = 0; player < StateBase::kPlayers; ++player) EXPECT_TRUE(cursor->isCursorVisible(player));
+  state.hideAllCursors();
+  for (uint8_t player = 0; player < StateBase::kPlayers; ++player) EXPECT_FALSE(cursor->isCursorVisible(player));
 }
 
 TEST_F(StateBaseTest, LoadingScreenCases) {
