@@ -1,7 +1,5 @@
 #include "app/ShellAudio.h"
 
-#include <cstdio>
-
 namespace {
 std::vector<std::string>& calls() {
   static std::vector<std::string>* list = new std::vector<std::string>();  // lives to the end
@@ -13,13 +11,8 @@ void initModule() { record("initAudioModule"); }
 void shutdownModule() { record("shutdownAudioModule"); }
 void createManager() { record("AudioManager::getInstance"); }
 void pauseMusic(bool paused) { record(paused ? "pauseAll 1" : "pauseAll 0"); }
-void setVolumes(float music, float effects) {
-  char text[64];
-  std::snprintf(text, sizeof text, "volumes %.2f %.2f", music, effects);
-  record(text);
-}
 
-constexpr ShellAudio kStandin{&initModule, &shutdownModule, &createManager, &pauseMusic, &setVolumes};
+constexpr ShellAudio kStandin{&initModule, &shutdownModule, &createManager, &pauseMusic};
 const ShellAudio* g_audio = nullptr;
 }  // namespace
 

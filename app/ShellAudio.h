@@ -3,15 +3,14 @@
 #include <vector>
 
 // What the shell and the event pump call of the audio subsystem: the module's start-up and
-// shut-down, the audio manager's creation, the music mixer's pause, and the volumes the root
-// state applies. Reached through this table so the real audio module drops in by installing its
-// functions; until it comes, the stand-in below only records the calls.
+// shut-down, the audio manager's creation and the music mixer's pause. Reached through this
+// table so the real audio module drops in by installing its functions; the shell's own tests keep
+// the stand-in below, which only records the calls.
 struct ShellAudio {
   void (*initModule)();             // initAudioModule
   void (*shutdownModule)();         // shutdownAudioModule
   void (*createManager)();          // AudioManager::getInstance
   void (*pauseMusic)(bool paused);  // AudioMusicStreamer::getInstance()->pauseAll(paused)
-  void (*setVolumes)(float music, float effects);
 };
 
 // The installed table (the stand-in until the audio module installs its own).

@@ -5,8 +5,6 @@
 
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
-#include "app/StandinRootState.h"
-#include "app/StandinSampleLayer.h"
 #include "app/TestHooks.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioModule.h"
@@ -15,7 +13,6 @@
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/core/threads/TavThread.h"
-#include "engine/files/CommonModule.h"
 #include "engine/files/EFS.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
@@ -35,6 +32,8 @@
 #include "engine/panes/PanesModule.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/scene3d/Scene3DModule.h"
+#include "game/framework/RootState.h"
+#include "game/framework/StandinSampleLayer.h"
 
 namespace {
 bool mouseButtonQuery(uint16_t button) { return isMouseButtonDown(button); }
@@ -50,20 +49,19 @@ void engineAudioPauseMusic(bool paused) {
   if (isAudioModuleRunning()) AudioMusicStreamer::getInstance()->pauseAll(paused);
 }
 void engineAudioCreateManager() { AudioManager::getInstance()->init(); }
-void engineAudioSetVolumes(float music, float effects) {
-  AudioManager* audio = AudioManager::getInstance();
-  audio->setMusicVolume(music);
-  audio->setSfxVolume(effects);
-}
 constexpr ShellAudio kEngineAudio{&initAudioModule, &shutdownAudioModule, &engineAudioCreateManager,
-                                  &engineAudioPauseMusic, &engineAudioSetVolumes};
+                                  &engineAudioPauseMusic};
+
+RootStateFactory g_rootStateFactory = nullptr;
+State* createGameRootState() { return RootState::create(); }
 }  // namespace
+
+void setRootStateFactory(RootStateFactory factory) { g_rootStateFactory = factory; }
 
 void useEngineAudio() { setShellAudio(&kEngineAudio); }
 
 void startShellModules() {
   setMouseStateQueries(&mouseButtonQuery, &mousePositionQuery);
-  setCommonModuleStartup(&initCommonModule);
   initCoreModule();
   initThreadModule();
   initKernelModule();
@@ -119,7 +117,9 @@ void updateKernel(uint32_t milliseconds) { Kernel::getInstance()->update(millise
 void createRootStateIfNoneCurrent() {
   StateManager* states = StateManager::getInstance();
   if (states->getCurrentState()) return;
-  if (State* root = getRootStateFactory()()) states->pushState(root);
+  // The game's root state, unless a test installed a factory of its own.
+  RootStateFactory factory = g_rootStateFactory ? g_rootStateFactory : &createGameRootState;
+  if (State* root = factory()) states->pushState(root);
 }
 
 void createGraphicsManager() { GraphicsManager::getInstance(); }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class KeyEvent;
+class State;
 class StylusEvent;
 
 // The shell's calls into the engine's modules and managers, kept in one place.
@@ -16,8 +17,11 @@ void shutdownShellModules();
 
 // The kernel's update of one frame (creating the kernel on the first frame).
 void updateKernel(uint32_t milliseconds);
-// Creates the root state and pushes it when the state manager has no current state.
+// Creates the root state and pushes it when the state manager has no current state: the game's
+// RootState::create, or the factory a test set (null: the game's).
 void createRootStateIfNoneCurrent();
+using RootStateFactory = State* (*)();
+void setRootStateFactory(RootStateFactory factory);
 
 // The graphics manager: creation, its initialisation (GLEW), the desktop size, the error screen.
 void createGraphicsManager();

@@ -2,11 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/kernel/StateManager.h"
+#include "engine/kernel/input/InputListeners.h"
 #include "engine/scene/CreateByClassName.h"
 #include "engine/scene/SceneModule.h"
-#include "engine/kernel/input/InputListeners.h"
+#include "engine/ui/UIActorText.h"
+#include "engine/ui/UIActorTextField.h"
+#include "engine/ui/UILayerKeyboard.h"
+#include "engine/ui/UIListener.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/UINames.h"
+#include "game/framework/GameState.h"
 #include "platform/Gamma.h"
 #include "platform/Tick.h"
 
@@ -61,6 +71,60 @@ private:
 InputLogListener* g_inputListener = nullptr;  // lives to the end of the process
 uint32_t g_framesRun = 0;                      // frames completed so far
 
+// The current game screen's UI manager, or null.
+UIManager* currentScreenUI() {
+  StateManager* states = StateManager::peekInstance();
+  GameState* screen = states ? dynamic_cast<GameState*>(states->getCurrentState()) : nullptr;
+  return screen ? screen->getUIManager() : nullptr;
+}
+
+// Logs every UI command the current game screen hears, with the frame that delivered it, the
+// changes of its text fields and what an on-screen keyboard shows after each key.
+class UICommandLogListener : public UIListener {
+public:
+  void onUIEvent(UIEvent* event) override {
+    UIManager* ui = currentScreenUI();
+    if (!event || !ui) return;
+    std::string line;
+    if (event->m_event == UINames::kAction) {
+      // After the keyboard typed: what its "KBText" shows.
+      UILayerKeyboard* keyboard = dynamic_cast<UILayerKeyboard*>(ui->getLayer(event->m_target));
+      UIActorText* target = keyboard ? keyboard->getTarget() : nullptr;
+      if (!target) return;
+      line = std::string("ui kbtext ") + TavWStringToChar(target->getText()).c_str();
+    } else if (event->m_event == "textChanged" || event->m_event == "textCleared") {
+      UIActorTextField* field = dynamic_cast<UIActorTextField*>(ui->findUIObject(event->m_target));
+      if (!field) return;
+      line = std::string("ui text ") + TavWStringToChar(event->m_target).c_str() + " " +
+             TavWStringToChar(field->getText()).c_str();
+    } else {
+      return;
+    }
+    appendLine(g_inputLog, line.c_str());
+  }
+  void onUICommand(UICommand* command) override {
+    if (!command) return;
+    char text[160];
+    const TavWStringToChar name(command->m_command);
+    const TavWStringToChar param(command->getParam());
+    if (param.c_str()[0]) {
+      std::snprintf(text, sizeof text, "ui %.40s %.40s frame %u", name.c_str(), param.c_str(), g_framesRun + 1);
+    } else {
+      std::snprintf(text, sizeof text, "ui %.40s frame %u", name.c_str(), g_framesRun + 1);
+    }
+    appendLine(g_inputLog, text);
+  }
+};
+UICommandLogListener* g_uiListener = nullptr;  // lives to the end of the process
+
+// The listener joins the current game screen's UI (a repeat is dropped by the manager).
+void listenToCurrentScreen() {
+  UIManager* ui = currentScreenUI();
+  if (!ui) return;
+  if (!g_uiListener) g_uiListener = new UICommandLogListener();
+  g_uiListener->registerWith(ui);
+}
+
 void logClassByName(const char* name) {
   TavObject* object = createByClassName(name);
   char line[96];
@@ -99,6 +163,7 @@ void afterFrameTestHooks(uint32_t frame) {
     }
   }
   if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();
+  if (g_inputLog) listenToCurrentScreen();
   if (g_classLog && frame == 1) {
     for (const char* name : kCommonClassNames) logClassByName(name);
     logClassByName("StateGameBase");

@@ -10,10 +10,11 @@
 //  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE
 //                            with " frame N": the pump runs after frame N, before frame N + 1;
 //                            then every stylus press and release the listeners receive, and
-//                            every tap the sample UI screen's hot spot takes ("ui tapped frame
-//                            N", N the frame that handled it), every change of its text
-//                            fields ("ui text ID TEXT", the text in UTF-8) and what its
-//                            keyboard's "KBText" shows after each key ("ui kbtext TEXT").
+//                            every UI command the current game screen hears ("ui COMMAND
+//                            PARAM frame N", without PARAM when it has none; N the frame that
+//                            delivered it), every change of its text fields ("ui text ID
+//                            TEXT", the text in UTF-8) and what an on-screen keyboard's
+//                            "KBText" shows after each key ("ui kbtext TEXT").
 //  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so.
 //  TAV_TEST_CLASS_LOG=FILE   after the first frame (the root state has started the common
 //                            module), each class of the scene's common module, then

@@ -6,6 +6,7 @@
 
 namespace {
 ResourceLevelHooks s_levelHooks = {nullptr, nullptr};
+GlobalPauseQuery s_pauseQuery = nullptr;
 
 void setResourceLevel(uint32_t level) {
   if (s_levelHooks.setCurrentLevel) s_levelHooks.setCurrentLevel(level);
@@ -17,6 +18,9 @@ void unloadResourceLevel(uint32_t level) {
 
 void setResourceLevelHooks(const ResourceLevelHooks& hooks) { s_levelHooks = hooks; }
 void clearResourceLevelHooks() { s_levelHooks = ResourceLevelHooks{nullptr, nullptr}; }
+
+void setGlobalPauseQuery(GlobalPauseQuery query) { s_pauseQuery = query; }
+bool isGlobalPauseSet() { return s_pauseQuery && s_pauseQuery(); }
 
 StateManager::StateManager()
     : m_pCurrent(nullptr),
@@ -92,7 +96,7 @@ void StateManager::popState(bool deleteState) {
 
 void StateManager::update(uint32_t dt) {
   if (!m_bTransitionPending) {
-    if (m_pCurrent) m_pCurrent->update(millisecondsToSeconds(dt));
+    if (m_pCurrent) m_pCurrent->update(isGlobalPauseSet() ? 0.0f : millisecondsToSeconds(dt));
     return;
   }
   if (m_bPendingIsPop) {

@@ -16,6 +16,13 @@ struct ResourceLevelHooks {
 void setResourceLevelHooks(const ResourceLevelHooks& hooks);
 void clearResourceLevelHooks();
 
+// The game's global pause: while the installed query answers true, the current state's update
+// gets 0 seconds (its frame still runs). The game framework owns the flag and installs the query
+// at its start-up; without one nothing is paused.
+using GlobalPauseQuery = bool (*)();
+void setGlobalPauseQuery(GlobalPauseQuery query);  // null: never paused
+bool isGlobalPauseSet();
+
 // The stack of states. Pushes and pops are requested at any time and completed in the next
 // update, so a state never disappears in the middle of its own update. The update list holds
 // the singleton: destroyInstance deletes it at once unless a frame walk in progress still holds

@@ -117,7 +117,8 @@ protected:
   void deliverToListeners(UIEvent& event);
   void deliverToListeners(UICommand& command);
 
-  void deliverItem(UICommandEvent& item);
+  // One queued item to its target (events) and to the listeners.
+  virtual void deliverItem(UICommandEvent& item);
 
   PCInputEvent m_lastInput;
 

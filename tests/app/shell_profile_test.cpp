@@ -2,13 +2,15 @@
 // user folder decides the volumes and the display mode of the first frames.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
+#include "app/ShellModules.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/core/object/TavObject.h"
 #include "engine/files/ResourceManager.h"
@@ -25,25 +27,31 @@ std::string sealedText(const std::string& text) {
   return text + seal;
 }
 
-bool audioSaw(const std::string& call) {
-  const auto& calls = standinAudioCalls();
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
+// The volumes the root state gave the audio manager.
+std::string volumes() {
+  AudioManager* audio = AudioManager::peekInstance();
+  if (!audio) return "no audio manager";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f %.2f", audio->getMusicVolume(), audio->getSfxVolume());
+  return text;
 }
 
-// Runs the first frames of a shell over a user folder holding the given profile file bytes.
+// Runs the first frames of a shell, with the engine's audio, over a user folder holding the
+// given profile file bytes.
 struct ProfiledShell {
   explicit ProfiledShell(const std::string& bytes) {
     dir.write("WendrickVN.per", bytes);
+    useEngineAudio();
     app = SDLApp::getInstance(true);
     initGLState(1024, 768);
     ResourceManager::getInstance()->setUserPath(TavWString((dir.path() + "/").c_str()));
     ProfileManager::destroyInstance();  // read again, from this folder
-    clearStandinAudioCalls();
     // Frame 1 creates the root state, frame 2 completes its push, frame 3 applies the mode.
     for (int i = 0; i < 3; ++i) app->runFrame();
   }
   ~ProfiledShell() {
     SDLApp::shutdown();
+    setShellAudio(nullptr);
     unregisterClassFactory(hashString("DataResource"));
     unregisterClassFactory(hashString("JSONResource"));
     ProfileManager::destroyInstance();
@@ -59,7 +67,7 @@ TEST(ShellProfile, SealedProfileWithFullScreenOffOpensTheWindow) {
   ProfiledShell shell(sealedText("{\"fullscreen\":0,\"musicvol\":0.25,\"sfxvol\":0.75}"));
   ASSERT_NE(StateManager::getInstance()->getCurrentState(), nullptr);
   EXPECT_TRUE(ProfileManager::isProfileLoaded());
-  EXPECT_TRUE(audioSaw("volumes 0.25 0.75"));
+  EXPECT_EQ(volumes(), "0.25 0.75");
   EXPECT_FALSE(shell.app->m_bRequestedFullScreen);
   EXPECT_FALSE(shell.app->isFullScreen());
   EXPECT_EQ(shell.app->getScreenWidth(), 1024);
@@ -73,7 +81,7 @@ TEST(ShellProfile, TamperedProfileIsIgnoredAndTheGameGoesFullScreen) {
   ProfiledShell shell(bytes);
   ASSERT_NE(StateManager::getInstance()->getCurrentState(), nullptr);
   EXPECT_FALSE(ProfileManager::isProfileLoaded());
-  EXPECT_TRUE(audioSaw("volumes 0.50 0.50"));
+  EXPECT_EQ(volumes(), "0.50 0.50");
   EXPECT_TRUE(shell.app->m_bRequestedFullScreen);
   EXPECT_TRUE(shell.app->isFullScreen());
 }

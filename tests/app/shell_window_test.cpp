@@ -18,7 +18,7 @@
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
-#include "app/StandinSampleLayer.h"
+#include "game/framework/StandinSampleLayer.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWString.h"
@@ -186,11 +186,14 @@ TEST_F(ShellTest, RootStateRequestsFullScreenAndWindowedModeComesAtTheNextFrame)
   ASSERT_NE(StateManager::getInstance()->getCurrentState(), nullptr);
   EXPECT_EQ(StateManager::getInstance()->getCurrentState()->getClassID(), hashString("RootState"));
   EXPECT_TRUE(app->m_bRequestedFullScreen);
-  EXPECT_TRUE(audioSaw("volumes 0.50 0.50"));
   // The default gamma 0.5 is applied: one ramp set (the float round trip lowers some values).
   ASSERT_EQ(RecordingGamma::sets().size(), 1u);
+  // Frame 3: no second root state; the game manager hands the intro over above the root.
   app->runFrame();
-  EXPECT_EQ(StateManager::getInstance()->getStateCount(), 1u);  // no second root state
+  const TavArray<State*>& stack = StateManager::getInstance()->getStateStack();
+  ASSERT_EQ(stack.size(), 2u);
+  EXPECT_EQ(stack[0]->getClassID(), hashString("RootState"));
+  EXPECT_EQ(stack[1]->getClassID(), hashString("IntroScreen"));
 
   clearStandinAudioCalls();
   app->m_bRequestedFullScreen = false;
@@ -220,7 +223,8 @@ TEST_F(ShellTest, RootStateRequestsFullScreenAndWindowedModeComesAtTheNextFrame)
   EXPECT_FLOAT_EQ(projection[5], -2.0f);  // y points down
   // The frames go on, and the state stack survived the change.
   app->runFrame();
-  EXPECT_EQ(StateManager::getInstance()->getStateCount(), 1u);
+  EXPECT_EQ(StateManager::getInstance()->getStateCount(), 2u);
+  EXPECT_EQ(StateManager::getInstance()->getCurrentState()->getClassID(), hashString("IntroScreen"));
 }
 
 TEST_F(ShellTest, RefusedFullScreenModeFallsBackToTheWindow) {
@@ -559,7 +563,7 @@ TEST_F(ShellTest, ShellServicesReachTheRunningShellAndGoWithIt) {
   SDLApp* app = SDLApp::getInstance(false);
   ASSERT_NE(getShellServices(), nullptr);
   app->runFrame();
-  app->runFrame();  // the stand-in root state asked for full screen through the services
+  app->runFrame();  // the root state asked for full screen through the services
   EXPECT_TRUE(isFullScreenActive());
   requestFullScreen(false);
   EXPECT_FALSE(isFullScreenRequested());

@@ -174,11 +174,18 @@ private:
   int m_exit = -1000;
 };
 
-// A prepare step for Game: the data folder holds the sample sounds ("Sound/").
+// The sample data's intro state XML, which shows the sample UI screen and plays the theme.
+void withIntroState(const Game& game) {
+  game.tmp().write("gamedata/States/IntroScreen.xml", slurp(std::string(TAV_DATA_DIR) + "/States/IntroScreen.xml"));
+}
+
+// A prepare step for Game: the data folder holds the sample sounds ("Sound/") and the intro's
+// state XML, whose music is the theme.
 void withSampleSounds(const Game& game) {
   for (const char* name : {"Theme.ogg", "Click_Negative1.wav"}) {
     game.tmp().write(std::string("gamedata/Sound/") + name, slurp(std::string(TAV_DATA_DIR) + "/Sound/" + name));
   }
+  withIntroState(game);
 }
 
 const char* kTitle = "Wendrick";
@@ -504,7 +511,7 @@ std::vector<int16_t> decodeSound(const std::string& bytes) {
 std::vector<int16_t> capturedSamples(const std::string& file) {
   const std::string bytes = slurp(file);
   std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
 }
 
@@ -708,6 +715,7 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
   Game game(x, {}, [](const Game& g) {
     for (const char* name : {"Effects/sparkles.psi", "Effects/sparkles.png", "Effects/grid.geom", "Samples/photo.jpg"})
       g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withIntroState(g);
   });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
@@ -750,6 +758,7 @@ TEST(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
   Game game(x, {}, [](const Game& g) {
     for (const char* name : {"Samples/Movies/loop.m4v", "Samples/Movies/alpha.m4v"})
       g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withIntroState(g);
   });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
@@ -906,12 +915,13 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   Game game(x, {}, [](const Game& g) {
     g.tmp().write("gamedata/Common/UI/SampleState.xml",
                   slurp(std::string(TAV_DATA_DIR) + "/Common/UI/SampleState.xml"));
+    withIntroState(g);
   });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1024);
-  // The hot spot covers the logical (64, 288) to (224, 448); the "first" layer's panel is red.
+  // The hot spot covers the logical (64, 288) to (224, 448); the game layer's panel is red.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   // Input counts from the UI's tenth update on.
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
@@ -945,6 +955,7 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
                                    "Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/Common/" + name, slurp(TAV_SOURCE_DIR "/data/Common/" + name));
     }
+    withIntroState(g);
   });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
@@ -977,11 +988,11 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
   const unsigned queued = std::strtoul(before.c_str() + up + std::strlen("stylus 1 1 49 693 frame "), nullptr, 10);
   // Long enough for a pressed look (twelve frames at 30 a second) to have run out.
   ASSERT_TRUE(game.waitFrames(queued + 40)) << slurp(game.output());
-  EXPECT_EQ(slurp(game.inputLog()).find("ui button"), std::string::npos) << slurp(game.inputLog());
+  EXPECT_EQ(slurp(game.inputLog()).find("ui buttonDone"), std::string::npos) << slurp(game.inputLog());
   EXPECT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n");
   // The plate itself.
   click(128, 700);
-  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui button play frame ")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui buttonDone play frame ")) << slurp(game.inputLog());
   EXPECT_EQ(game.waitForPixel(w, 144, 368, "40 200 60\n"), "40 200 60\n") << slurp(game.output());
   EXPECT_EQ(slurp(game.inputLog()).find("ui tapped"), std::string::npos) << "the hot spot was not touched";
   game.close(w);
@@ -999,6 +1010,7 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
     for (const char* name : {"UI/SampleState.xml", "Effects/burst.psi", "Effects/sparkles.png",
                              "Samples/Movies/loop.m4v"})
       g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withIntroState(g);
   });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
@@ -1049,17 +1061,85 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
+// The root state applies the gamma option of a sealed profile: 0.75 asks the display for the
+// exponent 2 g - 1 = 0.5, a ramp other than the saved one; closing restores the saved ramp.
+TEST(GameE2E, TheProfilesGammaOptionReachesTheDisplay) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  int sealExit = -1;
+  Game game(x, {}, [&](const Game& g) {
+    g.tmp().write("profile.json", "{\"gamma\":0.75}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      g.tmp().file("seal.txt").c_str());
+    sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
+  });
+  ASSERT_EQ(sealExit, 0);
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  EXPECT_TRUE(game.waitFor(game.gammaLog(), "get\nset other\n")) << slurp(game.gammaLog());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  const std::string gamma = slurp(game.gammaLog());
+  ASSERT_GE(gamma.size(), 10u);
+  EXPECT_EQ(gamma.substr(gamma.size() - 10), "set saved\n") << gamma;
+}
+
+// A press that nothing on the screen handles sounds one of the five click sounds (at the effects
+// volume the root state applied, 0.5) a fifth of a second later; before it, all is silent.
+TEST(GameE2E, AClickOnNothingSoundsAClick) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir capture;
+  const std::string audio = capture.file("audio.raw");
+  Game game(x, {"SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=10"}, [](const Game& g) {
+    for (int n = 1; n <= 5; ++n) {
+      const std::string name = "Sound/Click" + std::to_string(n) + ".wav";
+      g.tmp().write("gamedata/" + name, slurp(std::string(TAV_DATA_DIR) + "/" + name));
+    }
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  const size_t before = capturedSamples(audio).size();
+  EXPECT_TRUE(silentFrom(capturedSamples(audio), 0)) << "sound before the click";
+  game.run({"xdotool", "mousemove", std::to_string(w.x + 1000), std::to_string(w.y + 20)});
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "listener up 1 1000 20")) << slurp(game.inputLog());
+  ASSERT_TRUE(waitForAudio(audio, before, 0.3)) << slurp(game.output());
+  const std::vector<int16_t> heard = capturedSamples(audio);
+  int peak = 0;
+  for (size_t i = before; i < heard.size(); ++i) peak = std::max(peak, std::abs(int(heard[i])));
+  // The loudest sample is one click's peak scaled by the volume, (x * 16384) >> 15.
+  int lowest = 1 << 16, highest = 0;
+  for (int n = 1; n <= 5; ++n) {
+    const std::vector<int16_t> click = decodeSound(slurp(std::string(TAV_DATA_DIR) + "/Sound/Click" + std::to_string(n) + ".wav"));
+    ASSERT_FALSE(click.empty());
+    int clickPeak = 0;
+    for (int16_t v : click) clickPeak = std::max(clickPeak, std::abs(int(v)));
+    lowest = std::min(lowest, (clickPeak * 16384) >> 15);
+    highest = std::max(highest, (clickPeak * 16384) >> 15);
+  }
+  EXPECT_GE(peak, lowest - 1) << "no click heard at half volume";
+  EXPECT_LE(peak, highest + 1) << "more than a click at half volume";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
 TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboard) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
       g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withIntroState(g);
   });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  // The "first" layer is up (its red panel shows); its name field holds the focus.
+  // The intro's game layer is up (its red panel shows); its name field holds the focus.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   game.run({"xdotool", "mousemove", std::to_string(w.x + 700), std::to_string(w.y + 300)});
@@ -1081,6 +1161,7 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   Game game(x, {}, [](const Game& g) {
     for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
       g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withIntroState(g);
   });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());

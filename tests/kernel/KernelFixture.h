@@ -46,6 +46,7 @@ protected:
     setGraphicsManagerAccessor(nullptr);
     setPlatformShutdownHook(nullptr);
     clearResourceLevelHooks();
+    setGlobalPauseQuery(nullptr);
     journal().clear();
   }
 };

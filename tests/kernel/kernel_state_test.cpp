@@ -171,3 +171,27 @@ TEST_F(StateStack, DriveByTheKernelAndDestroyWithPendingPop) {
   shutdownKernelModule();
   EXPECT_EQ(journal(), (Steps{"~root", "~a"}));
 }
+
+namespace {
+bool s_paused = false;
+bool pausedQuery() { return s_paused; }
+}  // namespace
+
+TEST_F(StateStack, TheGlobalPauseGivesTheCurrentStateNoTime) {
+  auto* root = new ScriptedState("root");
+  sm()->pushState(root);
+  frame();
+  setGlobalPauseQuery(&pausedQuery);
+  s_paused = true;
+  EXPECT_EQ(frame(40), (Steps{"root.update"}));  // the frame still runs, with no time
+  EXPECT_EQ(root->lastSeconds, 0.0f);
+  s_paused = false;
+  frame(40);
+  EXPECT_FLOAT_EQ(root->lastSeconds, 0.04f);
+  // Without a query nothing is paused.
+  s_paused = true;
+  setGlobalPauseQuery(nullptr);
+  frame(40);
+  EXPECT_FLOAT_EQ(root->lastSeconds, 0.04f);
+  s_paused = false;
+}

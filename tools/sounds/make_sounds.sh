@@ -16,6 +16,14 @@ ogg() {  # ogg IN.wav OUT.ogg: Vorbis at quality 2, serial 1
 # ---- sample sounds of the game data ----
 mkdir -p data/Sound
 sox -n -r 22050 -c 1 -b 16 data/Sound/Click_Negative1.wav synth 0.12 sine 880-440 fade 0.005 0.12 0.04 vol 0.6
+sox -n -r 22050 -c 1 -b 16 data/Sound/Click_Negative2.wav synth 0.12 sine 830-415 fade 0.005 0.12 0.04 vol 0.6
+sox -n -r 22050 -c 1 -b 16 data/Sound/Click_Negative3.wav synth 0.14 sine 784-392 fade 0.005 0.14 0.05 vol 0.6
+# The five click sounds a screen plays for a press nothing handled: short ticks at five pitches.
+pitch=1200
+for n in 1 2 3 4 5; do
+  sox -n -r 22050 -c 1 -b 16 "data/Sound/Click$n.wav" synth 0.04 sine $pitch fade 0.002 0.04 0.03 vol 0.6
+  pitch=$((pitch + 150))
+done
 sox -n -r 22050 -c 2 -b 16 "$work/theme.wav" synth 2.0 sine 220 sine 330 remix 1 2 tremolo 2 40 fade 0.2 2.0 0.2 vol 0.5
 ogg "$work/theme.wav" data/Sound/Theme.ogg
 

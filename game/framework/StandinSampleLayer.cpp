@@ -1,12 +1,10 @@
-#include "app/StandinSampleLayer.h"
+#include "game/framework/StandinSampleLayer.h"
 
 #include <GL/glew.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "app/StandinSampleImages.h"
-#include "app/StandinTextureActor.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
@@ -17,14 +15,16 @@
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/anim/GxAnim2DAttributeLib.h"
 #include "engine/graphics/core/GraphicsManager.h"
-#include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/geom/GxMesh.h"
-#include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/graphics/image/GxImageResource.h"
+#include "engine/graphics/movie/GxActor2DMovie.h"
+#include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
+#include "game/framework/StandinSampleImages.h"
+#include "game/framework/StandinTextureActor.h"
 #include "platform/GLSurface.h"
 
 namespace {
@@ -251,8 +251,8 @@ void StandinSampleLayer::buildMovies() {
 }
 
 void StandinSampleLayer::buildTexts() {
-  // The fonts were built by their resource's post-load step (the root state finishes loading
-  // before it builds this layer).
+  // The fonts were built by their resource's post-load step (a screen's push finishes loading
+  // before the intro builds this layer).
   struct Sample {
     const char* font;
     const char16_t* text;

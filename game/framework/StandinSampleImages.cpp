@@ -1,4 +1,4 @@
-#include "app/StandinSampleImages.h"
+#include "game/framework/StandinSampleImages.h"
 
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"

@@ -1,4 +1,4 @@
-#include "app/StandinTextureActor.h"
+#include "game/framework/StandinTextureActor.h"
 
 #include "engine/graphics/core/GraphicsManager.h"
 

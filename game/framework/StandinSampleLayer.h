@@ -18,8 +18,8 @@ class GxTexture;
 
 // STAND-IN for the game's screens until they land: a 2D layer over the logical 1024 by 768
 // screen that shows what the graphics engine draws. Each graphics subsystem adds its own group of
-// actors (one build function each, below); the stand-in root state adds the layer when it
-// becomes current. The layer owns every actor it builds.
+// actors (one build function each, below); the stand-in intro screen adds the layer beneath its
+// UI when it first builds that UI. The layer owns every actor it builds.
 //
 //   background  a generated picture (256 by 192 of 64-pixel tiles, stored at 256 by 256)
 //               stretched over the whole screen by its actor's scale.

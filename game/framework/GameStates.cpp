@@ -1,0 +1,138 @@
+// The sixteen game screen classes with the class factory, and the stand-ins of those not built.
+#include <utility>
+
+#include "engine/core/object/ClassFactory.h"
+#include "engine/core/object/FactoryManager.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/IOFile.h"
+#include "engine/files/ResourceManager.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/ProfileManager.h"
+#include "game/framework/StandinIntroScreen.h"
+#include "game/framework/StandinScreens.h"
+
+namespace {
+
+using Source = StandinXmlSource;
+
+// Registration order.
+const StandinScreenInfo kStandins[] = {
+    {"MainMenu", Source::kFixed, "States/MainMenuPart1.xml", "GameLayer", "CursorLayer", "LoadingLayer"},
+    {"SceneMenu", Source::kNextScene, "", "GameLayer", "CursorLayer", "LoadingLayer"},
+    {"StoryBook", Source::kFixed, "States/StoryBook.xml", "GameLayer", "CursorLayer", ""},
+    {"Journal", Source::kFixed, "States/StoryBook.xml", "GameLayer", "CursorLayer", ""},
+    {"Credits", Source::kFixed, "States/Credits.xml", "GameLayer", "CursorLayer", ""},
+    {"IntroScreen", Source::kFixed, "States/IntroScreen.xml", "GameLayer", "CursorLayer", ""},
+    {"ShowScreen", Source::kPushedPath, "", "GameLayer", "CursorLayer", "LoadingLayer"},
+    {"ResultScreen", Source::kPushedPath, "", "GameLayer", "CursorLayer", "LoadingLayer"},
+    {"StoryBoard", Source::kFixed, "StoryBoard/StoryBoard.xml", "GameLayer", "CursorLayer", ""},
+    {"GameCompleteAnim", Source::kFixed, "States/Part1GameCompleteAnim.xml", "GameLayer", "CursorLayer", ""},
+    {"MainGame", Source::kSceneEnv, "", "GameLayer", "Cursor", "LoadingLayer"},
+    {"PuzzleGame", Source::kFixed, "States/PuzzleGame.xml", "GameLayer", "MainLayer", ""},
+    {"DifferenceGame", Source::kFixed, "States/DifferenceGame.xml", "Actors", "MainLayer", ""},
+    {"MemoryGame", Source::kFixed, "States/MemoryGame.xml", "GameLayer", "MainLayer", ""},
+    {"ThoughtLiberationGame", Source::kFixed, "States/ThoughtLiberationGame.xml", "GameLayer", "MainLayer", ""},
+    {"WordSearchGame", Source::kLanguagePath, "", "GameLayer", "MainLayer", ""},
+};
+constexpr uint32_t kScreenCount = sizeof(kStandins) / sizeof(kStandins[0]);
+static_assert(kScreenCount == 16, "sixteen game screens");
+
+// Removal order, as indices into kStandins.
+const uint32_t kRemovalOrder[kScreenCount] = {0, 1, 5, 6, 7, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// One default-constructible class per stand-in, for its factory.
+template <uint32_t Index>
+class StandinScreenOf : public StandinScreen {
+public:
+  StandinScreenOf() : StandinScreen(kStandins[Index]) {}
+};
+
+constexpr uint32_t kIntroIndex = 5;
+
+template <uint32_t Index>
+void registerStandin() {
+  if constexpr (Index == kIntroIndex) {
+    new ClassFactoryInstance<StandinIntroScreen>(hashString(kStandins[Index].className));
+  } else {
+    new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
+  }
+}
+
+template <uint32_t... Indices>
+void registerStandins(std::integer_sequence<uint32_t, Indices...>) {
+  (registerStandin<Indices>(), ...);
+}
+
+// The folder of a path: the text before its last "/" (empty when it has none).
+TavWString folderOf(const TavWString& path) {
+  for (uint32_t i = path.length(); i-- > 0;) {
+    if (path.charAt(i) == '/') return path.substring(0, static_cast<int32_t>(i));
+  }
+  return TavWString();
+}
+
+}  // namespace
+
+void registerGameStates() { registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>()); }
+
+void unregisterGameStates() {
+  for (uint32_t index : kRemovalOrder) unregisterClassFactory(hashString(kStandins[index].className));
+}
+
+const StandinScreenInfo* getStandinScreenInfo(const char* className) {
+  for (const StandinScreenInfo& info : kStandins) {
+    if (hashString(info.className) == hashString(className)) return &info;
+  }
+  return nullptr;
+}
+
+// The stand-in screen
+
+StandinScreen::StandinScreen(const StandinScreenInfo& info) : m_info(info) {
+  setGameLayerName(TavWString(info.gameLayer));
+  setMainLayerName(TavWString(info.mainLayer));
+  setLoadingLayerName(TavWString(info.loadingLayer));
+}
+
+TavWString StandinScreen::getStatePath() const {
+  TavWString path;
+  GameManager* manager = GameManager::peekInstance();
+  switch (m_info.source) {
+    case Source::kFixed:
+      path = TavWString(m_info.xmlPath);
+      break;
+    case Source::kPushedPath:
+      path = m_xmlPath;
+      break;
+    case Source::kNextScene:
+      if (manager) path = manager->getValue(TavWString("nextScene"));
+      break;
+    case Source::kSceneEnv:
+      if (manager) {
+        path = TavWString("SceneEditor/Environments/") + manager->getValue(TavWString("env")) + "/" +
+               manager->getValue(TavWString("merge"));
+      }
+      break;
+    case Source::kLanguagePath: {
+      TavWString language = m_pProfile ? m_pProfile->getLanguage() : TavWString();
+      if (language.isEmptyString()) language = "US";
+      path = TavWString("WordSearchMG/") + language + "/WordSearchGame.xml";
+      break;
+    }
+  }
+  // Parts of the path come from data: it must stay below the data roots.
+  if (path.isEmptyString() || !checkDataName(path, "state XML")) return TavWString();
+  return path;
+}
+
+void StandinScreen::load() {
+  ResourceManager* resources = ResourceManager::getInstance();
+  const TavWString folder = folderOf(getStatePath());
+  if (!folder.isEmptyString()) resources->loadPackage(folder, false, false);
+  resources->loadPackage(TavWString("Sound"), false, false);
+}
+
+void StandinScreen::initState() {
+  initFromXML(getStatePath());
+  addLayers();
+}

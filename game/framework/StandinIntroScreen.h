@@ -1,0 +1,46 @@
+#pragma once
+// STAND-IN for the intro screen until it is built: a stand-in screen (StandinScreens.h) on
+// "States/IntroScreen.xml" that also carries the sample content built so far. Where there is a
+// GraphicsManager it shows the graphics showcase (StandinSampleLayer) beneath its UI from the
+// first time it builds that UI until it goes; it puts a coloured panel into the inner 2D layer of
+// the sample layers (red into "GameLayer", green into "second": a kPanelSize square at kPanelX,
+// kPanelY, under the sample hot spot) so that a switch between them shows, dark boxes under the
+// name field's band and the on-screen keyboard and a cap under every text actor with a border
+// there (the keys), so that their texts read over the showcase; it starts every text
+// actor that carries a "marquee" attribute (speed, clip width, clip height) as a marquee; and it
+// starts again every movie of an active layer that has shown its pictures and ended.
+#include "engine/core/containers/Array.h"
+#include "game/framework/StandinScreens.h"
+
+class GxActor2DRect;
+class GxLayer2D;
+class StandinSampleLayer;
+class TavColour;
+class TavRect;
+class UILayer;
+
+class StandinIntroScreen : public StandinScreen {
+public:
+  static constexpr float kPanelX = 64.0f;
+  static constexpr float kPanelY = 288.0f;
+  static constexpr float kPanelSize = 160.0f;
+
+  StandinIntroScreen();
+  ~StandinIntroScreen() override;
+
+  void initState() override;
+  void update(float seconds) override;
+
+private:
+  // A filled rectangle over the area in that colour in the layer's inner 2D layer, on top or
+  // (below) under everything drawn there.
+  void addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below);
+
+  struct PanelEntry {
+    GxLayer2D* layer;     // the inner 2D layer that draws it (not owned)
+    GxActor2DRect* rect;  // owned
+  };
+
+  StandinSampleLayer* m_pShowcase = nullptr;
+  TavArray<PanelEntry> m_panels;
+};
