@@ -34,6 +34,7 @@
 #include "engine/scene/controllers/ControllerBiped.h"
 #include "engine/scene/holders/ScenePhysicsActor.h"
 #include "engine/scene/state/StateGameBase.h"
+#include "engine/scene/state/StateMessageBox.h"
 #include "engine/scene/state/StatePauseMenu.h"
 #include "engine/scene3d/layers/GxLayer3D.h"
 #include "engine/ui/UIActor.h"
@@ -264,6 +265,38 @@ TEST_F(SceneE2ETest, SceneStateLoadsRunsPausesResumesReplaysAndQuits) {
   EXPECT_EQ(StateGameBase::kReplayMode, g_game->getMode());
   ASSERT_TRUE(frameUntil([&] { return g_game->getMode() != StateGameBase::kReplayMode; }));
   shot("replayed");
+
+  // A message box that freezes rendering while it opens: nothing reaches the screen until its
+  // fourth update, then the frame changes (the suspended scene is no longer drawn).
+  int32_t answer = -1;
+  StateMessageBox* box = new StateMessageBox("MENU_QUIT_CONFIRM", nullptr, "MENU_PLAY", "MENU_QUIT", &answer);
+  box->setFreezeRendering(true);
+  StateManager::getInstance()->pushState(box);
+  ASSERT_TRUE(frameUntil([&] { return current(box); }));
+  box->showMessage();
+  const std::string frozenFile = artefacts + "/scene_box_frozen.ppm";
+  shot("box_frozen");
+  const std::string frozen = slurp(frozenFile);
+  int frozenUpdates = 0;
+  while (box->isFreezingRendering() && frozenUpdates < 10) {
+    EXPECT_FALSE(GraphicsManager::getInstance()->isRenderingEnabled());
+    frames(1);
+    ++frozenUpdates;
+    if (box->isFreezingRendering()) {
+      shot("box_frozen_again");
+      EXPECT_EQ(frozen, slurp(artefacts + "/scene_box_frozen_again.ppm")) << "update " << frozenUpdates;
+    }
+  }
+  EXPECT_EQ(4, frozenUpdates);
+  EXPECT_TRUE(GraphicsManager::getInstance()->isRenderingEnabled());
+  frames(2);
+  shot("box_drawn");
+  EXPECT_NE(frozen, slurp(artefacts + "/scene_box_drawn.ppm"));
+  GxUIBaseController* popUp = box->findController(TavWString("PopUp"));
+  ASSERT_NE(nullptr, popUp);
+  box->onPaneCommand(0, popUp->findPane(TavWString("Button_1")));  // "Option(Yes)": popped and deleted
+  ASSERT_TRUE(frameUntil([&] { return current(g_game); }));
+  EXPECT_EQ(1, answer);
 
   // Escape again, the same menu, then Quit: the state is popped and deleted.
   pressEscape();
