@@ -25,6 +25,8 @@
 #include "engine/scene/holders/SceneGraphicsActor.h"
 #include "engine/scene/holders/ScenePhysicsActor.h"
 #include "engine/scene/loaders/XMLActorLoader.h"
+#include "engine/scene/state/StateMessageBox.h"
+#include "engine/scene/state/StatePauseMenu.h"
 #include "engine/scene/state/XMLStateGameBaseLoader.h"
 #include "engine/scene3d/actors/GxActor3DDebug.h"
 #include "engine/scene3d/actors/GxActor3DModel.h"
@@ -90,6 +92,8 @@ StateGameBase::StateGameBase()
       m_pDebugActor(nullptr),
       m_pPauseMenu(nullptr),
       m_bPauseMenuOnStack(false),
+      m_pComLostBox(nullptr),
+      m_iComLostResult(kNoRequest),
       m_iUpdateCount(0),
       m_iHomeMenuRequest(kNoRequest),
       m_iHomeMenuState(kNoRequest),
@@ -107,6 +111,10 @@ StateGameBase::StateGameBase()
       m_fSlowTarget(0.5f) {
   m_pUIManager = new (std::nothrow) UIManager();
   registerWith(m_pUIManager);
+  m_pPauseMenu = new (std::nothrow) StatePauseMenu(&m_iPauseMenuResult);
+  m_pComLostBox = new (std::nothrow) StateMessageBox("RemoteComLost", nullptr, StateMessageBox::kNoButton, "Back",
+                                                     &m_iComLostResult, nullptr);
+  if (m_pComLostBox) m_pComLostBox->setKeptByOwner(true);
 }
 
 StateGameBase::~StateGameBase() {
@@ -137,6 +145,8 @@ StateGameBase::~StateGameBase() {
   // A pause menu still on the stack belongs to the StateManager, which deletes its stack.
   if (!m_bPauseMenuOnStack) delete m_pPauseMenu;
   m_pPauseMenu = nullptr;
+  delete m_pComLostBox;
+  m_pComLostBox = nullptr;
   removeSceneLayers();
   if (m_pUIManager) unregisterFrom(m_pUIManager);
   delete m_pUIManager;
@@ -309,6 +319,7 @@ void StateGameBase::setPaused(bool pause, float& dt) {
 
 void StateGameBase::requestPauseMenu(uint8_t player, float dt) {
   if (player >= kPlayers || m_bPauseMenuPending || m_bPaused) return;
+  if (auto* menu = dynamic_cast<StatePauseMenu*>(m_pPauseMenu)) menu->setPlayer(player);
   hidePlayerCursors();
   if (GraphicsManager* manager = graphics()) manager->setHomeMenuState(true);
   setPaused(true, dt);
@@ -367,6 +378,7 @@ void StateGameBase::update(float dt) {
         states->pushState(m_pPauseMenu);
         m_bPauseMenuOnStack = true;
         TAV_LOG_AT("pause Pushed ========================================================================");
+        if (auto* menu = dynamic_cast<StatePauseMenu*>(m_pPauseMenu)) menu->reset();
         onPauseMenuPushed();
       } else {
         setPaused(false, dt);

@@ -22,6 +22,7 @@ class GxLayer2D;
 class GxLayer3D;
 class PhysicsActor;
 class PhysicsManager;
+class StateMessageBox;
 class UIManager;
 class XmlResource;
 
@@ -39,9 +40,11 @@ class XmlResource;
 //
 // Pausing freezes the physics world (time scale 0) and runs the GraphicsManager at 1.0; every
 // kind of pause shares the one paused flag and the saved scales. Escape asks for the pause menu
-// for player 0; the pause menu (installed by the concrete state) is pushed when the request is
-// pending and answers through the pause-menu result: 0 continues, 1 quits (the state is popped
-// and deleted). Slow motion scales the world time by its factor and keeps both managers' time
+// for player 0; the pause menu (a StatePauseMenu made by the constructor; a concrete state may
+// install another) is pushed when the request is pending, given the requesting player and reset,
+// and answers through the pause-menu result: 0 continues, 1 quits (the state is popped and
+// deleted). The state also owns its controller-lost box (a StateMessageBox it keeps, answering
+// through getComLostResultAddress). Slow motion scales the world time by its factor and keeps both managers' time
 // scales at it; a ramp moves the factor linearly to its target.
 //
 // The physics world is one per state: made by the first reinitState, kept by later ones, and
@@ -128,6 +131,8 @@ public:
   void setPauseMenu(State* menu);
   State* getPauseMenu() const { return m_pPauseMenu; }
   int32_t* getPauseMenuResultAddress() { return &m_iPauseMenuResult; }
+  StateMessageBox* getComLostBox() const { return m_pComLostBox; }
+  int32_t* getComLostResultAddress() { return &m_iComLostResult; }
   void setHomeMenuRequest(int32_t request) { m_iHomeMenuRequest = request; }
   int32_t getHomeMenuState() const { return m_iHomeMenuState; }
 
@@ -244,6 +249,8 @@ protected:
   GxActor3DDebug* m_pDebugActor;
   State* m_pPauseMenu;
   bool m_bPauseMenuOnStack;
+  StateMessageBox* m_pComLostBox;
+  int32_t m_iComLostResult;
   int32_t m_iUpdateCount;
   int32_t m_iHomeMenuRequest;
   int32_t m_iHomeMenuState;
