@@ -19,7 +19,7 @@
 
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
-#include "app/StandinRootState.h"
+#include "app/ShellModules.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/files/CommonModule.h"
 #include "engine/files/ResourceManager.h"
