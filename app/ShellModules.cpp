@@ -30,6 +30,7 @@
 #include "engine/kernel/input/StylusManager.h"
 #include "engine/kernel/net/Network.h"
 #include "engine/panes/PanesModule.h"
+#include "engine/scene/SceneModule.h"
 #include "engine/scene3d/Scene3DModule.h"
 #include "game/framework/RootState.h"
 #include "game/framework/StandinSampleLayer.h"
@@ -75,6 +76,9 @@ void startShellModules() {
   ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
   // The 3D module: the model actors' shared state.
   initScene3DModule();
+  // Scene states: the common module's actor, camera and controller classes (registered by the
+  // root state's initCommonModule), and the 3D model and ".bsprite" file types.
+  initSceneModule();
   // Pane layouts: ".arc" archives load as GxUIResource; panes are made by class name.
   initPanesModule();
   shellAudio().initModule();
@@ -96,6 +100,7 @@ void shutdownShellModules() {
   shutdownKernelModule();
   // After the states, which own the model actors.
   shutdownScene3DModule();
+  shutdownSceneModule();
   setMouseStateQueries(nullptr, nullptr);
   setGraphicsManagerAccessor(nullptr);
   shutdownResourceModule();

@@ -8,6 +8,8 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputListeners.h"
+#include "engine/scene/CreateByClassName.h"
+#include "engine/scene/SceneModule.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UIActorTextField.h"
 #include "engine/ui/UILayerKeyboard.h"
@@ -24,6 +26,7 @@ const char* g_inputLog = nullptr;
 const char* g_frameFile = nullptr;
 uint32_t g_frameWritten = 0;
 uint32_t g_assertFrame = 0;
+const char* g_classLog = nullptr;
 
 void appendLine(const char* file, const char* text) {
   if (FILE* f = std::fopen(file, "a")) {
@@ -121,6 +124,14 @@ void listenToCurrentScreen() {
   if (!g_uiListener) g_uiListener = new UICommandLogListener();
   g_uiListener->registerWith(ui);
 }
+
+void logClassByName(const char* name) {
+  TavObject* object = createByClassName(name);
+  char line[96];
+  std::snprintf(line, sizeof line, "%s %s", name, object && object->getClassID() == hashString(name) ? "made" : "none");
+  appendLine(g_classLog, line);
+  delete object;
+}
 }  // namespace
 
 void installTestHooksFromEnvironment() {
@@ -133,6 +144,8 @@ void installTestHooksFromEnvironment() {
   if (input && *input) g_inputLog = input;
   const char* frames = std::getenv("TAV_TEST_FRAME_FILE");
   if (frames && *frames) g_frameFile = frames;
+  const char* classes = std::getenv("TAV_TEST_CLASS_LOG");
+  if (classes && *classes) g_classLog = classes;
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);
@@ -155,6 +168,10 @@ void afterFrameTestHooks(uint32_t frame) {
   }
   if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();
   if (g_inputLog) listenToCurrentScreen();
+  if (g_classLog && frame == 1) {
+    for (const char* name : kCommonClassNames) logClassByName(name);
+    logClassByName("StateGameBase");
+  }
   if (g_assertFrame && frame == g_assertFrame) {
     TAV_ASSERT_MSG(false, "Forced assertion for the tests");
   }

@@ -17,6 +17,11 @@
 //                            "KBText" shows after each key ("ui kbtext TEXT").
 //  TAV_TEST_FRAME_FILE=FILE  the number of frames run so far, rewritten every 50 ms or so
 //                            (through FILE.part renamed over it: never seen empty).
+//  TAV_TEST_CLASS_LOG=FILE   after the first frame (the root state has started the common
+//                            module), each class of the scene's common module, then
+//                            "StateGameBase", is made by name through the class factory: one
+//                            line each, "<name> made" when an object of that class came back,
+//                            else "<name> none".
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
 // The frames completed so far (as last given to afterFrameTestHooks).

@@ -20,6 +20,7 @@
 #include "engine/panes/GxLayerUI.h"
 #include "engine/panes/GxUIBaseController.h"
 #include "engine/panes/GxUIResource.h"
+#include "engine/panes/PaneStateReaders.h"
 #include "engine/panes/UIConnection.h"
 
 const char* const UIScreenBase::kStringsFile = "Common/Strings.xml";
@@ -40,15 +41,11 @@ GraphicsManager* graphics() { return GraphicsManager::peekInstance(); }
 
 std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
-// The text of the child element named child: null when there is no such child; "" when it has
-// no text.
-const char* childText(const TiXmlElement* element, const char* child, bool& present) {
-  const TiXmlElement* found = element ? element->FirstChildElement(child) : nullptr;
-  present = found != nullptr;
-  if (!found) return nullptr;
-  const char* text = found->GetText();
-  return text ? text : "";
+GxUIBaseController* makeController(State* owner, GxLayerUI* layer) {
+  return new (std::nothrow) GxUIBaseController(owner, layer);
 }
+
+
 }  // namespace
 
 UIScreenBase::UIScreenBase()
@@ -135,104 +132,40 @@ void UIScreenBase::onPaneLeave(uint8_t player, GxActorUI* pane) {
 
 GxLayerUI* UIScreenBase::createUILayer(const TiXmlElement* element, const char* id, const char* arcFile,
                                        const char* layout) {
-  const char* layerID = id ? id : "";
-  const char* layoutName = layout ? layout : "";
-  if (!arcFile) {
-    logMessage(".arc filename is NULL for UILayer id='%s' and layout='%s'", layerID, layoutName);
-    return nullptr;
-  }
-  GxUIResource* resource =
-      dynamic_cast<GxUIResource*>(ResourceManager::getInstance()->getResource(TavWString(arcFile)));
-  if (!resource) logMessage("TW GxActorUI: Unable to find resource (.arc file) '%s'", arcFile);
-
-  SetHeap heap(kHeapSlowGfx);
-  GxLayerUI* layer = new (std::nothrow) GxLayerUI();
-  if (!layer) return nullptr;
-  if (!layer->setLayout(resource, TavWString(layoutName))) {
-    delete layer;
-    return nullptr;
-  }
-  const TavWString key(layerID);
-  if (m_layers.find(key) != m_layers.end() || m_layers.insert(layer, key) == m_layers.end()) {
-    logMessage("Duplicate key encountered (%s)", layerID);
-    delete layer;
-    return nullptr;
-  }
-
-  const TiXmlElement* actor = element ? element->FirstChildElement("UIActor") : nullptr;
-  if (!actor) {
-    logMessage(
-        "TW GxActorUI: no UIActors for UILayer id='%s' and layout='%s'\nDid you forget a <UIActor>...</UIActor> "
-        "group?",
-        layerID, layoutName);
-    return layer;
-  }
-  const TavWString controllerID(actor->Attribute("id"));
-  if (m_controllers.find(controllerID) != m_controllers.end()) {
-    logMessage("Duplicate key encountered in XML (controller '%s')", utf8(controllerID).c_str());
-    return nullptr;  // the layer stays in the map
-  }
-  GxUIBaseController* controller = new (std::nothrow) GxUIBaseController(this, layer);
-  if (!controller) return layer;
-  controller->initFromXML(actor, resource);
-  controller->addListener(this);
-  if (m_controllers.insert(controller, controllerID) == m_controllers.end()) delete controller;
-  return layer;
+  PaneStateReaders::LayerTables tables{m_layers, m_controllers, this, this, &makeController, {"TW GxActorUI", ""}};
+  return PaneStateReaders::createLayer(tables, element, id, arcFile, layout);
 }
 
 void UIScreenBase::initUILayers(const TiXmlElement* layers) {
-  TavArray<const TiXmlElement*> visited;
-  initUILayers(layers, visited);
+  // Each layer is built; the one named "LoadingScreen" marks the loading screen.
+  class Builder : public PaneStateReaders::LayerVisitor {
+  public:
+    explicit Builder(UIScreenBase& screen) : m_screen(screen) {}
+    void onLayer(const TiXmlElement* layer) override {
+      const char* id = layer->Attribute("id");
+      m_screen.createUILayer(layer, id, layer->Attribute("arcFile"), layer->Attribute("layout"));
+      if (id && std::strcmp(id, kLoadingScreen) == 0) {
+        m_screen.m_pLoadingController = m_screen.findController(TavWString(kLoadingScreen));
+        m_screen.m_bLoadingScreenLoaded = true;
+        logMessage("Loading screen is now loaded");
+      }
+    }
+
+  private:
+    UIScreenBase& m_screen;
+  };
+  Builder builder(*this);
+  PaneStateReaders::readLayerGroups(layers, m_pXMLResource, "inheritsFrom", builder);
 }
 
-void UIScreenBase::initUILayers(const TiXmlElement* layers, TavArray<const TiXmlElement*>& visited) {
-  if (!layers) return;
-  for (uint32_t i = 0; i < visited.size(); ++i) {
-    if (visited[i] == layers) {
-      logMessage("Warning: \"inheritsFrom\" comes back to UILayers id=\"%s\": the chain is cut",
-                 layers->Attribute("id") ? layers->Attribute("id") : "");
-      return;
-    }
-  }
-  visited.add(layers);
-  const char* inherits = layers->Attribute("inheritsFrom");
-  for (const TiXmlElement* layer = layers->FirstChildElement("UILayer"); layer;
-       layer = layer->NextSiblingElement("UILayer")) {
-    const char* id = layer->Attribute("id");
-    createUILayer(layer, id, layer->Attribute("arcFile"), layer->Attribute("layout"));
-    if (id && std::strcmp(id, kLoadingScreen) == 0) {
-      m_pLoadingController = findController(TavWString(kLoadingScreen));
-      m_bLoadingScreenLoaded = true;
-      logMessage("Loading screen is now loaded");
-    }
-  }
-  if (!inherits) return;
-  const TiXmlElement* parent =
-      m_pXMLResource ? m_pXMLResource->getElement(TavWString("UILayers"), TavWString(inherits)) : nullptr;
-  if (parent && *inherits) {
-    initUILayers(parent, visited);
-  } else {
-    logMessage("Warning: can't find the inherited element: inheritFrom=\"%s\"", inherits);
-  }
-}
+
 
 void UIScreenBase::initUILayersAndTexts(const TiXmlElement* layers) {
   initUILayers(layers);
   applyLocIDs();
 }
 
-void UIScreenBase::applyLocIDs() {
-  for (auto* node = m_layers.begin(); node != m_layers.end(); node = m_layers.next(node)) {
-    if (!node->value) continue;
-    GxLayerUI::PaneMap& panes = node->value->getPanes();
-    for (auto* pane = panes.begin(); pane != panes.end(); pane = panes.next(pane)) {
-      GxActorUI* actor = pane->value;
-      if (!actor || actor->getPaneType() != GxActorUI::kPaneText || !actor->getLocID()) continue;
-      TavWString text = getString(*actor->getLocID());
-      if (!text.isEmptyString()) static_cast<GxActorUIText*>(actor)->setText(text, true);
-    }
-  }
-}
+void UIScreenBase::applyLocIDs() { PaneStateReaders::translateTextPanes(m_layers, &getString, false); }
 
 GxLayerUI* UIScreenBase::findLayer(const TavWString& id) const {
   auto* node = m_layers.find(id);
@@ -396,45 +329,21 @@ void UIScreenBase::loadSoundConfig(const TiXmlElement* sound) {
 }
 
 void UIScreenBase::readParams(ParamMap& params, const TiXmlElement* element) {
-  if (!element) return;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    if (const char* value = child->Attribute("value")) setParam(params, TavWString(child->Value()), TavWString(value));
-  }
-  for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-    setParam(params, TavWString(attribute->Name()), TavWString(attribute->Value()));
-  }
+  PaneStateReaders::readProperties(params, element);
 }
 
 void UIScreenBase::setParam(ParamMap& params, const TavWString& key, const TavWString& value) {
-  auto* node = params.find(key);
-  if (node != params.end()) {
-    node->value = value;
-  } else {
-    params.insert(value, key);
-  }
+  PaneStateReaders::setProperty(params, key, value);
 }
 
 void UIScreenBase::copyParams(const ParamMap& source, ParamMap& target) {
-  target.clear();
-  for (auto* node = source.begin(); node != source.end(); node = source.next(node)) target.insert(node->value, node->key);
+  PaneStateReaders::copyProperties(source, target);
 }
 
 float UIScreenBase::readFloatChild(const TiXmlElement* element, const char* child) {
-  bool present = false;
-  const char* text = childText(element, child, present);
-  if (!present) {
-    logMessage("Expected text element %s not found", child ? child : "");
-    return 0.0f;
-  }
-  return stringToFloat(text);
+  return PaneStateReaders::readFloatChild(element, child);
 }
 
 int32_t UIScreenBase::readIntChild(const TiXmlElement* element, const char* child) {
-  bool present = false;
-  const char* text = childText(element, child, present);
-  if (!present) {
-    logMessage("Expected text element %s not found", child ? child : "");
-    return 0;
-  }
-  return stringToInt(text);
+  return PaneStateReaders::readIntChild(element, child);
 }

@@ -125,7 +125,6 @@ protected:
   XmlResource* m_pXMLResource;
 
 private:
-  void initUILayers(const TiXmlElement* layers, TavArray<const TiXmlElement*>& visited);
   bool isShared(const TavArray<TavWString>& list, const TavWString& id) const;
 
   LayerMap m_layers;

@@ -25,6 +25,7 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/kernel/ShellServices.h"
+#include "engine/scene/SceneModule.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputEvents.h"
 #include "engine/kernel/input/InputListeners.h"
@@ -682,4 +683,27 @@ TEST_F(ShellTest, StartUpRegistersThePaneModule) {
   EXPECT_EQ(ResourceManager::getInstance()->getResourceClassID(TavWString("arc")), hashString("GxUIResource"));
   SDLApp::shutdown();
   EXPECT_FALSE(factories->isRegistered(hashString("GxActorUI")));
+}
+
+// The root state starts the common module once per run: a second shell's root state registers
+// nothing again (a second registration would raise the factory's collision assertion, which
+// aborts the tests), and the scene classes stay creatable by name; the ".bsprite" and ".gx3d"
+// types are mapped by every start-up.
+TEST_F(ShellTest, TheCommonModuleStartsOnceAcrossRootStates) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    start(false);
+    ASSERT_NE(StateManager::getInstance()->getCurrentState(), nullptr);
+    FactoryManager* factories = FactoryManager::getInstance();
+    for (const char* name : kCommonClassNames) {
+      TavObject* object = factories->create(hashString(name));
+      ASSERT_NE(object, nullptr) << name;
+      EXPECT_EQ(object->getClassID(), hashString(name));
+      delete object;
+    }
+    ResourceManager* resources = ResourceManager::getInstance();
+    EXPECT_EQ(resources->getResourceClassID(TavWString("bsprite")), hashString("GxSpriteResource"));
+    EXPECT_EQ(resources->getResourceClassID(TavWString("gx3d")), hashString("Gx3DResource"));
+    takeDown();
+  }
 }

@@ -819,6 +819,22 @@ TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
   }
 }
 
+TEST(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir logs;
+  const std::string classLog = logs.file("classes.log");
+  Game game(x, {"TAV_TEST_CLASS_LOG=" + classLog});
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitFor(classLog, "StateGameBase")) << slurp(game.output());
+  EXPECT_EQ(slurp(classLog),
+            "ActorBase made\nActorBase2D made\nActorBiped made\nActorScript made\nCameraBase made\n"
+            "CameraFollow made\nControllerBase made\nControllerBiped made\nStateGameBase none\n");
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
 namespace {
 
 // Pixels of the shot inside the rectangle that the test accepts.

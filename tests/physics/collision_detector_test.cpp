@@ -168,7 +168,7 @@ TEST(CollisionDetector, APlaneOverlapsEveryInterval) {
   ASSERT_EQ(out.size(), 3u);
   for (uint32_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(out[i].actorB, floor);
-    EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), out[i].normal, 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), out[i].normal, 0.0f);
   }
 }
 

@@ -54,9 +54,9 @@ TEST(NarrowPhase, PlaneAndSphere) {
   EXPECT_EQ(c.actorB, &floor);
   EXPECT_EQ(c.depth, 0.0f);
   EXPECT_EQ(c.time, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), c.normal, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 0, 0), c.pointA, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 0, 0), c.pointB, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), c.normal, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 0, 0), c.pointA, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 0, 0), c.pointB, 0.0f);
 
   // Fell 2 units during the step and sinks 0.5 below: f = 0.25, time = 0.75 dt.
   ball.getPreviousState().position = TavVector3D(2, 2.5f, 0);
@@ -66,8 +66,8 @@ TEST(NarrowPhase, PlaneAndSphere) {
   EXPECT_NEAR(c.time, 0.75f * kDt, 1e-7f);
   EXPECT_NEAR(c.depth, 0.5f, 1e-6f);
   EXPECT_NEAR(penetration(c), 0.5f, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(2, -0.5f, 0), c.pointA, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 0, 0), c.pointB, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, -0.5f, 0), c.pointA, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 0, 0), c.pointB, 1e-6f);
 
   // Sunk deeper than it moved: f is capped at 1, time 0.
   ball.getPreviousState().position = TavVector3D(2, 0.4f, 0);
@@ -110,9 +110,9 @@ TEST(NarrowPhase, SphereSphere) {
   PhysicsCollision c;
   ASSERT_TRUE(detector.testPair(&a, &b, c, kDt));
   EXPECT_EQ(c.actorA, &a);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 1), c.normal, 1e-6f);  // from B towards A
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 0.5f), c.pointA, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 0.5f), c.pointB, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 1), c.normal, 1e-6f);  // from B towards A
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 0.5f), c.pointA, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 0.5f), c.pointB, 1e-6f);
   EXPECT_NEAR(c.depth, 0.0f, 1e-6f);
   EXPECT_EQ(c.time, kDt / 2);
 
@@ -125,7 +125,7 @@ TEST(NarrowPhase, SphereSphere) {
   place(a, makeSphere(1.0f), TavVector3D(1, 2, 3));
   place(b, makeSphere(1.0f), TavVector3D(1, 2, 3));
   ASSERT_TRUE(detector.testPair(&a, &b, c, kDt));
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), c.normal, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), c.normal, 0.0f);
   EXPECT_NEAR(c.depth, 2.0f, 1e-6f);
 
   // Apart now, but A lies within rA + rB of the segment from B's position - m to B's position
@@ -135,7 +135,7 @@ TEST(NarrowPhase, SphereSphere) {
   b.getPreviousState().position = TavVector3D(15, 0, 0);
   ASSERT_TRUE(detector.testPair(&a, &b, c, kDt));
   EXPECT_NEAR(c.depth, -3.0f, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(-1, 0, 0), c.normal, 1e-6f);  // from the previous positions
+  EXPECT_VEC3_NEAR(TavVector3D(-1, 0, 0), c.normal, 1e-6f);  // from the previous positions
   b.getPreviousState().position = TavVector3D(5, 0, 0);
   EXPECT_FALSE(detector.testPair(&a, &b, c, kDt));
   // Moving apart by the same amount is not reported.
@@ -174,8 +174,8 @@ TEST(NarrowPhase, CubeSphereFacesEdgesCornersAndGap) {
       ASSERT_EQ(got, row.contact) << row.what;
       if (!got) continue;
       EXPECT_EQ(c.actorA, &cube) << row.what;
-      EXPECT_VEC_NEAR(row.normal, c.normal, 1e-5f);
-      EXPECT_VEC_NEAR(row.pointA, c.pointA, 1e-5f);
+      EXPECT_VEC3_NEAR(row.normal, c.normal, 1e-5f);
+      EXPECT_VEC3_NEAR(row.pointA, c.pointA, 1e-5f);
       EXPECT_NEAR(c.depth, row.depth, 1e-5f) << row.what;
       EXPECT_NEAR(penetration(c), -row.depth, 1e-5f) << row.what;
       EXPECT_NEAR(c.normal.length(), 1.0f, 1e-6f);
@@ -192,8 +192,8 @@ TEST(NarrowPhase, CubeSphereFollowsTheCubesPose) {
   place(sphere, makeSphere(0.5f), TavVector3D(10 - 2.4f, 0, 0));
   PhysicsCollision c;
   ASSERT_TRUE(detector.testPair(&sphere, &cube, c, kDt));
-  EXPECT_VEC_NEAR(TavVector3D(1, 0, 0), c.normal, 1e-5f);
-  EXPECT_VEC_NEAR(TavVector3D(8, 0, 0), c.pointA, 1e-5f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 0, 0), c.normal, 1e-5f);
+  EXPECT_VEC3_NEAR(TavVector3D(8, 0, 0), c.pointA, 1e-5f);
   EXPECT_NEAR(c.depth, -0.1f, 1e-5f);
 }
 
@@ -207,7 +207,7 @@ TEST(NarrowPhase, CubeSphereLargeSphereOnASmallCube) {
     place(slab, makeCube(TavVector3D(2, 0.1f, 2)), TavVector3D());
     place(ball, makeSphere(1.0f), TavVector3D(1.9f, 0.15f, 0));
     ASSERT_TRUE(detector.testPair(&slab, &ball, c, kDt));
-    EXPECT_VEC_NEAR(TavVector3D(0, -1, 0), c.normal, 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, -1, 0), c.normal, 0.0f);
     EXPECT_NEAR(penetration(c), 0.95f, 1e-5f);
   }
   // A ball beside a thin rod, nearest its (+x, +y) edge but within reach of all four long
@@ -217,8 +217,8 @@ TEST(NarrowPhase, CubeSphereLargeSphereOnASmallCube) {
     place(rod, makeCube(TavVector3D(0.2f, 0.2f, 2)), TavVector3D());
     place(ball, makeSphere(1.0f), TavVector3D(0.5f, 0.5f, 0));
     ASSERT_TRUE(detector.testPair(&rod, &ball, c, kDt));
-    EXPECT_VEC_NEAR(TavVector3D(-0.70710678f, -0.70710678f, 0), c.normal, 1e-5f);
-    EXPECT_VEC_NEAR(TavVector3D(0.2f, 0.2f, 0), c.pointA, 1e-5f);
+    EXPECT_VEC3_NEAR(TavVector3D(-0.70710678f, -0.70710678f, 0), c.normal, 1e-5f);
+    EXPECT_VEC3_NEAR(TavVector3D(0.2f, 0.2f, 0), c.pointA, 1e-5f);
     EXPECT_NEAR(penetration(c), 1.0f - 0.3f * std::sqrt(2.0f), 1e-5f);
   }
   // Beyond a small cube's corner, within reach of several corners: the nearest one.
@@ -227,8 +227,8 @@ TEST(NarrowPhase, CubeSphereLargeSphereOnASmallCube) {
     place(cube, makeCube(TavVector3D(0.2f, 0.2f, 0.2f)), TavVector3D());
     place(ball, makeSphere(1.0f), TavVector3D(0.5f, 0.5f, 0.5f));
     ASSERT_TRUE(detector.testPair(&cube, &ball, c, kDt));
-    EXPECT_VEC_NEAR(TavVector3D(-0.57735027f, -0.57735027f, -0.57735027f), c.normal, 1e-5f);
-    EXPECT_VEC_NEAR(TavVector3D(0.2f, 0.2f, 0.2f), c.pointA, 1e-5f);
+    EXPECT_VEC3_NEAR(TavVector3D(-0.57735027f, -0.57735027f, -0.57735027f), c.normal, 1e-5f);
+    EXPECT_VEC3_NEAR(TavVector3D(0.2f, 0.2f, 0.2f), c.pointA, 1e-5f);
   }
 }
 
@@ -240,8 +240,8 @@ TEST(NarrowPhase, CubeSphereDeepInsideALargeCube) {
   place(sphere, makeSphere(1.0f), TavVector3D(0, 150, 0));
   PhysicsCollision c;
   ASSERT_TRUE(detector.testPair(&cube, &sphere, c, kDt));
-  EXPECT_VEC_NEAR(TavVector3D(0, -1, 0), c.normal, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 300, 0), c.pointA, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -1, 0), c.normal, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 300, 0), c.pointA, 0.0f);
   EXPECT_NEAR(c.depth, -151.0f, 1e-3f);
 }
 
@@ -264,7 +264,7 @@ TEST(NarrowPhase, CoincidentCubesTakeTheInteriorPointOffset) {
   PhysicsCollision c;
   ASSERT_TRUE(detector.testPair(&a, &b, c, kDt));
   // The interior point (0.01, 0, 0) puts B on A's +x side: A is pushed towards -x.
-  EXPECT_VEC_NEAR(TavVector3D(-1, 0, 0), c.normal, 1e-4f);
+  EXPECT_VEC3_NEAR(TavVector3D(-1, 0, 0), c.normal, 1e-4f);
   EXPECT_NEAR(penetration(c), 2.0f, 1e-3f);
   EXPECT_EQ(c.time, kDt / 2);
 }
@@ -297,7 +297,7 @@ TEST(NarrowPhase, ConvexPairsGoThroughPortalRefinement) {
     PhysicsCollision c;
     ASSERT_TRUE(detector.testPair(&a, &b, c, kDt)) << row.what;
     EXPECT_EQ(c.actorA, &a);
-    EXPECT_VEC_NEAR(row.normal, c.normal, 1e-3f);
+    EXPECT_VEC3_NEAR(row.normal, c.normal, 1e-3f);
     EXPECT_NEAR(penetration(c), row.penetration, 2e-3f) << row.what;
     // Apart: none.
     b.getCurrentState().position = row.b - row.normal * (row.penetration + 0.01f);

@@ -31,7 +31,7 @@ TEST(PhysicsActor, NewBodyDefaults) {
   EXPECT_EQ(body.getInverseMass(), 0.0f);
   body.setMomentum(TavVector3D(1, 2, 3));
   body.recalculate();
-  EXPECT_VEC_NEAR(TavVector3D(), body.getVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), body.getVelocity(), 0.0f);
 }
 
 TEST(PhysicsActor, FlagsFromLocksAndMasks) {
@@ -82,19 +82,19 @@ TEST(PhysicsActor, VelocityAndMomentumSetters) {
   body.setAngularMomentum(TavVector3D(0, 0.8f, 0));
   const TavVector3D w = body.getAngularVelocity();
   body.setVelocity(TavVector3D(1, 2, 3));
-  EXPECT_VEC_NEAR(TavVector3D(2, 4, 6), body.getMomentum(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), body.getVelocity(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 4, 6), body.getPreviousState().momentum, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), body.getPreviousState().velocity, 0.0f);
-  EXPECT_VEC_NEAR(w, body.getAngularVelocity(), 0.0f);  // not refreshed
+  EXPECT_VEC3_NEAR(TavVector3D(2, 4, 6), body.getMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 2, 3), body.getVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 4, 6), body.getPreviousState().momentum, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 2, 3), body.getPreviousState().velocity, 0.0f);
+  EXPECT_VEC3_NEAR(w, body.getAngularVelocity(), 0.0f);  // not refreshed
 
   body.setMomentum(TavVector3D(4, 0, 0));
-  EXPECT_VEC_NEAR(TavVector3D(2, 0, 0), body.getVelocity(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 0, 0), body.getPreviousState().velocity, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 0, 0), body.getVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 0, 0), body.getPreviousState().velocity, 0.0f);
 
   // setAngularMomentum refreshes both states: I = 0.4 * 2 * 1 = 0.8, so w = L / 0.8.
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), body.getAngularVelocity(), 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), body.getPreviousState().angularVelocity, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), body.getAngularVelocity(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), body.getPreviousState().angularVelocity, 1e-6f);
 }
 
 TEST(PhysicsActor, AngularVelocityRoundTripsThroughTheWorldInertia) {
@@ -102,24 +102,24 @@ TEST(PhysicsActor, AngularVelocityRoundTripsThroughTheWorldInertia) {
   place(body, makeCube(TavVector3D(1, 2, 3), 2.0f), TavVector3D(), axisAngle(37.0f, TavVector3D(1, 2, -1)));
   const TavVector3D w(0.3f, -1.2f, 0.7f);
   body.setAngularVelocity(w);
-  EXPECT_VEC_NEAR(w, body.getAngularVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(w, body.getAngularVelocity(), 0.0f);
   body.recalculate();
-  EXPECT_VEC_NEAR(w, body.getAngularVelocity(), 1e-5f);
+  EXPECT_VEC3_NEAR(w, body.getAngularVelocity(), 1e-5f);
   // The world inverse inertia is R I⁻¹ Rᵀ: a body-frame axis keeps its principal value.
   const TavVector3D x = body.getOrientation().rotate(TavVector3D(1, 0, 0));
   const TavVector3D ix = body.getCurrentState().inverseInertiaWorld.transformVector(x);
-  EXPECT_VEC_NEAR(x * (3.0f / (13.0f * 2.0f)), ix, 1e-6f);
+  EXPECT_VEC3_NEAR(x * (3.0f / (13.0f * 2.0f)), ix, 1e-6f);
 }
 
 TEST(PhysicsActor, ApplyImpulseRespectsTheLocks) {
   PhysicsActor body;
   place(body, makeSphere(1.0f, 2.0f), TavVector3D(5, 0, 0));
   body.applyImpulse(TavVector3D(0, 0, 2), TavVector3D(1, 0, 0));
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 2), body.getMomentum(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 1), body.getVelocity(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -2, 0), body.getAngularMomentum(), 0.0f);  // r x J
-  EXPECT_VEC_NEAR(TavVector3D(0, -2.5f, 0), body.getAngularVelocity(), 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(-2.5f, 0, 1), body.getPointVelocity(TavVector3D(5, 0, 1)), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 2), body.getMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 1), body.getVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -2, 0), body.getAngularMomentum(), 0.0f);  // r x J
+  EXPECT_VEC3_NEAR(TavVector3D(0, -2.5f, 0), body.getAngularVelocity(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(-2.5f, 0, 1), body.getPointVelocity(TavVector3D(5, 0, 1)), 1e-6f);
 
   // Position locked only: momentum reset to zero, velocity zero, the body still turns.
   PhysicsActor pinned;
@@ -127,17 +127,17 @@ TEST(PhysicsActor, ApplyImpulseRespectsTheLocks) {
   pinned.setLocks(true, false);
   pinned.setMomentum(TavVector3D(3, 0, 0));
   pinned.applyImpulse(TavVector3D(0, 0, 2), TavVector3D(1, 0, 0));
-  EXPECT_VEC_NEAR(TavVector3D(), pinned.getMomentum(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), pinned.getVelocity(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -2.5f, 0), pinned.getAngularVelocity(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(), pinned.getMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), pinned.getVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -2.5f, 0), pinned.getAngularVelocity(), 1e-6f);
   EXPECT_EQ(pinned.getInverseMass(), 0.0f);
 
   PhysicsActor noTurn;
   place(noTurn, makeSphere(1.0f, 2.0f), TavVector3D());
   noTurn.setLocks(false, true);
   noTurn.applyImpulse(TavVector3D(0, 0, 2), TavVector3D(1, 0, 0));
-  EXPECT_VEC_NEAR(TavVector3D(), noTurn.getAngularMomentum(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), noTurn.getAngularVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), noTurn.getAngularMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), noTurn.getAngularVelocity(), 0.0f);
   EXPECT_EQ(noTurn.getCurrentState().inverseInertiaWorld.m[0], 0.0f);
   EXPECT_EQ(noTurn.getCurrentState().inverseInertiaWorld.m[15], 1.0f);
 }
@@ -166,16 +166,16 @@ TEST(PhysicsActor, ForcesIntoMomenta) {
   body.addForce(Force{TavVector3D(0, 4, 0), TavVector3D(100, 100, 100)});  // at the centre: no torque
   body.getStepForces().add(Force{TavVector3D(0, 0, 2), TavVector3D(2, 0, 0)});
   body.integrateMomentum(0.5f, 1.0f, 1.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 4, 2), body.getCurrentState().force, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -2, 0), body.getCurrentState().torque, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 2, 1), body.getMomentum(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 0.5f), body.getVelocity(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -1, 0), body.getAngularMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 4, 2), body.getCurrentState().force, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -2, 0), body.getCurrentState().torque, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 2, 1), body.getMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0.5f), body.getVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -1, 0), body.getAngularMomentum(), 0.0f);
   // Step forces last one step; user forces stay until cleared.
   EXPECT_EQ(body.getStepForces().size(), 0u);
   EXPECT_EQ(body.getForces().size(), 1u);
   body.integrateMomentum(0.5f, 1.0f, 1.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 4, 1), body.getMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 4, 1), body.getMomentum(), 0.0f);
   body.clearUserForces();
   EXPECT_EQ(body.getForces().size(), 0u);
 }
@@ -185,14 +185,14 @@ TEST(PhysicsActor, IntegrationKeepsThePreviousPose) {
   place(body, makeSphere(1.0f, 1.0f), TavVector3D(0, 10, 0));
   body.setVelocity(TavVector3D(0, -2, 0));
   body.integrateMomentum(0.25f, 1.0f, 1.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 10, 0), body.getPreviousState().position, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 10, 0), body.getPreviousState().position, 0.0f);
   body.integratePosition(0.25f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 9.5f, 0), body.getPosition(), 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 10, 0), body.getPreviousState().position, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 9.5f, 0), body.getPosition(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 10, 0), body.getPreviousState().position, 0.0f);
   // The momentum step keeps the previous position and orientation saved by integratePosition.
   body.integrateMomentum(0.25f, 1.0f, 1.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 10, 0), body.getPreviousState().position, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -2, 0), body.getPreviousState().velocity, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 10, 0), body.getPreviousState().position, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -2, 0), body.getPreviousState().velocity, 0.0f);
 
   // Spinning about y at 1 rad/s for many small steps turns the body by about that angle.
   PhysicsActor spinner;
@@ -212,7 +212,7 @@ TEST(PhysicsActor, IntegrationKeepsThePreviousPose) {
   fixed.getCurrentState().velocity = TavVector3D(5, 5, 5);
   fixed.getCurrentState().angularVelocity = TavVector3D(5, 5, 5);
   fixed.integratePosition(0.1f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), fixed.getPosition(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 2, 3), fixed.getPosition(), 0.0f);
   EXPECT_EQ(fixed.getOrientation(), TavQuaternion());
 }
 
@@ -220,18 +220,18 @@ TEST(PhysicsActor, DrawablePositionAndShapeQueries) {
   PhysicsActor body;
   place(body, makeCube(TavVector3D(1, 2, 3)), TavVector3D(1, 2, 3));
   body.setDrawableOffset(TavVector3D(-1, -2, -3));
-  EXPECT_VEC_NEAR(TavVector3D(), body.getDrawablePosition(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), body.getDrawablePosition(), 0.0f);
   const TavQuaternion quarter = axisAngle(90.0f, TavVector3D(0, 1, 0));
   body.setOrientation(quarter);
   body.setDrawableOffset(TavVector3D(1, 0, 0));
-  EXPECT_VEC_NEAR(TavVector3D(1, 2, 2), body.getDrawablePosition(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 2, 2), body.getDrawablePosition(), 1e-6f);
   // Support along world +x: the body's local +z axis (half extent 3) now points along world +x.
   EXPECT_NEAR(body.getSupportPoint(TavVector3D(1, 0, 0)).x, 1.0f + 3.0f, 1e-5f);
   EXPECT_NEAR(body.getSweptSupportPoint(TavVector3D(1, 0, 0), TavVector3D(2, 0, 0)).x, 6.0f, 1e-5f);
 
   PhysicsActor ball;
   place(ball, makeSphere(2.0f), TavVector3D(0, 1, 0));
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, -2), ball.getSupportPoint(TavVector3D(0, 0, -5)), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, -2), ball.getSupportPoint(TavVector3D(0, 0, -5)), 1e-6f);
   EXPECT_TRUE(physicsIsFinite(ball.getSupportPoint(TavVector3D())));
 
   // Projections take a world direction: a mesh turned a quarter about y answers along world x
@@ -246,12 +246,12 @@ TEST(PhysicsActor, DrawablePositionAndShapeQueries) {
 
   // scaleShape touches meshes only.
   turned.scaleShape(2.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 8), mesh->getPoints()[1], 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 8), mesh->getPoints()[1], 0.0f);
   turned.scaleShape(TavVector3D(1, 1, 0.5f));
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 4), mesh->getPoints()[1], 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 4), mesh->getPoints()[1], 0.0f);
   ball.scaleShape(3.0f);
   EXPECT_EQ(ball.getBoundingRadius(), 2.0f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 2, 2), ball.getExtents(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 2, 2), ball.getExtents(), 0.0f);
 }
 
 TEST(PhysicsActor, CrossSectionAtTheBodysPose) {
@@ -271,7 +271,7 @@ TEST(PhysicsActor, CollisionEventsAccumulateUntilCleared) {
   a.addCollision(&b, 0.0f, 0.0f, TavVector3D(), TavVector3D(0, -1, 0));
   ASSERT_EQ(a.getCollisions().size(), 2u);
   EXPECT_EQ(a.getCollisions()[0].depth, 0.25f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -1, 0), a.getCollisions()[1].normal, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -1, 0), a.getCollisions()[1].normal, 0.0f);
   const uint32_t capacity = a.getCollisions().capacity();
   a.clearCollisions();
   EXPECT_EQ(a.getCollisions().size(), 0u);
@@ -298,16 +298,16 @@ TEST(PhysicsActor, SerialFormsRoundTrip) {
   EXPECT_FALSE(back.isPositionLocked());
   EXPECT_TRUE(back.isOrientationLocked());
   const float q = 1.0f / 65536.0f;  // one step of the 16.16 form
-  EXPECT_VEC_NEAR(TavVector3D(1.75f, -2, 3), back.getPosition(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1.75f, -2, 3), back.getPosition(), 0.0f);
   // Writing recalculates and copies the current state into the previous one first.
-  EXPECT_VEC_NEAR(TavVector3D(1.75f, -2, 3), back.getPreviousState().position, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1.75f, -2, 3), body.getPreviousState().position, 0.0f);
-  EXPECT_VEC_NEAR(body.getMomentum(), back.getMomentum(), q);
+  EXPECT_VEC3_NEAR(TavVector3D(1.75f, -2, 3), back.getPreviousState().position, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1.75f, -2, 3), body.getPreviousState().position, 0.0f);
+  EXPECT_VEC3_NEAR(body.getMomentum(), back.getMomentum(), q);
   EXPECT_NEAR(back.getOrientation().z, body.getOrientation().z, q);
   EXPECT_NEAR(back.getOrientation().w, body.getOrientation().w, q);
   // The orientation lock zeroes the angular velocity, not the angular momentum.
-  EXPECT_VEC_NEAR(TavVector3D(0.25f, 0, 0), back.getAngularMomentum(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), back.getAngularVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0.25f, 0, 0), back.getAngularMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), back.getAngularVelocity(), 0.0f);
 
   // The short form: the current position, orientation and momenta; the rest recalculated.
   PhysicsActor light;
@@ -327,9 +327,9 @@ TEST(PhysicsActor, SerialFormsRoundTrip) {
   }
   SerialBuffer in(state.data(), state.size(), false);
   light.serializeState(in);
-  EXPECT_VEC_NEAR(TavVector3D(4, 5, 6), light.getPosition(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 0, 0), light.getVelocity(), q);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 1), light.getAngularVelocity(), 4 * q);
+  EXPECT_VEC3_NEAR(TavVector3D(4, 5, 6), light.getPosition(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 0, 0), light.getVelocity(), q);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 1), light.getAngularVelocity(), 4 * q);
 }
 
 TEST(PhysicsActor, ReadingAcceptsOnlyTheFourShapeClasses) {
@@ -420,6 +420,6 @@ TEST(PhysicsActor, EveryTruncatedStreamFailsCleanly) {
     SerialBuffer in(state.data(), state.size(), false);
     whole.serializeState(in);
     EXPECT_TRUE(in.hasFailed());
-    EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), whole.getPosition(), 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(1, 2, 3), whole.getPosition(), 0.0f);
   }
 }

@@ -58,8 +58,8 @@ TEST(PhysicsArbiter, WarmStartScalesWithTheStepLength) {
   p.b.setMomentum(TavVector3D());
   p.arbiter.preStep(0.008f);  // the step halves: so does the impulse applied again
   EXPECT_NEAR(p.contact()->accumulatedImpulse, -0.2f, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0.2f, 0), p.a.getMomentum(), 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -0.2f, 0), p.b.getMomentum(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0.2f, 0), p.a.getMomentum(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -0.2f, 0), p.b.getMomentum(), 1e-6f);
   EXPECT_EQ(p.contact()->previousStep, 0.008f);
   // Set again: the warm start is lost.
   p.contact()->setContact(&p.a, &p.b, p.contact()->localA, p.contact()->localB, p.contact()->normal);
@@ -83,7 +83,7 @@ TEST(PhysicsArbiter, ImpulsesOnlyPushApart) {
   q.arbiter.preStep(0.016f);
   for (int i = 0; i < 9; ++i) q.arbiter.applyImpulses(0.016f);
   EXPECT_EQ(q.contact()->accumulatedImpulse, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 3, 0), q.a.getVelocity(), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 3, 0), q.a.getVelocity(), 1e-6f);
 }
 
 TEST(PhysicsArbiter, RestitutionOnlyOnFirstPreparationAboveOneUnitPerSecond) {
@@ -119,7 +119,7 @@ TEST(PhysicsArbiter, FrictionIsTheGeometricMeanAndBoundedByTheNormalImpulse) {
     p.arbiter.preStep(0.016f);
     for (int i = 0; i < 9; ++i) p.arbiter.applyImpulses(0.016f);
     EXPECT_NEAR(p.a.getVelocity().x, 3.0f, 1e-5f);
-    EXPECT_VEC_NEAR(TavVector3D(), p.a.getAngularVelocity(), 1e-6f);
+    EXPECT_VEC3_NEAR(TavVector3D(), p.a.getAngularVelocity(), 1e-6f);
   }
   {
     Pair p(0.01f, 0.8f);
@@ -146,8 +146,8 @@ TEST(PhysicsArbiter, LockedPositionTakesNoMomentum) {
   // K = 1 / mA only.
   EXPECT_NEAR(p.contact()->normalMass, 1.0f, 1e-6f);
   for (int i = 0; i < 9; ++i) p.arbiter.applyImpulses(0.016f);
-  EXPECT_VEC_NEAR(TavVector3D(), p.b.getMomentum(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), p.b.getVelocity(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), p.b.getMomentum(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), p.b.getVelocity(), 0.0f);
   EXPECT_GT(p.a.getVelocity().y, 0.0f);
 }
 
@@ -185,7 +185,7 @@ TEST(PhysicsArbiter, KeepsFourSpreadContacts) {
                              TavVector3D(0, 1, 0));
   }
   p.arbiter.preStep(0.016f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 0.025f), p.arbiter.getCentre(), 1e-5f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0.025f), p.arbiter.getCentre(), 1e-5f);
   // A fifth point nearer the centre than every kept one is dropped.
   p.arbiter.addContact(TavVector3D(0.1f, 1, 0), TavVector3D(0.1f, 1, 0), TavVector3D(0, 1, 0));
   EXPECT_EQ(p.arbiter.getContactCount(), 4u);
@@ -194,6 +194,6 @@ TEST(PhysicsArbiter, KeepsFourSpreadContacts) {
   p.arbiter.addContact(TavVector3D(0, 1, -0.9f), TavVector3D(0, 1, -0.9f), TavVector3D(0, 1, 0));
   EXPECT_EQ(p.arbiter.getContactCount(), 4u);
   EXPECT_EQ(p.contact(3)->age, 0);
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, -0.9f), p.contact(3)->getWorldMidpoint(&p.a, &p.b), 1e-5f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, -0.9f), p.contact(3)->getWorldMidpoint(&p.a, &p.b), 1e-5f);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(p.contact(i)->age, 1) << i;
 }

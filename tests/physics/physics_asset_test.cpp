@@ -73,8 +73,8 @@ TEST(PhysicsAsset, NewShapeHasTheMaterialDefaults) {
   EXPECT_EQ(a.getClassID(), hashString("PhysicsAsset"));
   EXPECT_STREQ(a.getClassName(), "PhysicsAsset");
   PhysicsPlane p;
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), p.getNormal(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), p.getPoint(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), p.getNormal(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), p.getPoint(), 0.0f);
 }
 
 TEST(PhysicsAsset, KindsReportTheirTypesAndClasses) {
@@ -164,7 +164,7 @@ TEST(PhysicsAsset, CubeSupportPointsFollowTheCornerOrder) {
       {TavVector3D(-1, -1, -1), TavVector3D(-1, -2, -3)},
       {TavVector3D(0.1f, -5, 0.2f), TavVector3D(1, -2, 3)},
   };
-  for (const Row& row : rows) EXPECT_VEC_NEAR(row.expected, cube.getSupportPoint(row.direction), 0.0f);
+  for (const Row& row : rows) EXPECT_VEC3_NEAR(row.expected, cube.getSupportPoint(row.direction), 0.0f);
   EXPECT_NEAR(cube.getBoundingRadius(), std::sqrt(14.0f), 1e-6f);
 }
 
@@ -174,8 +174,8 @@ TEST(PhysicsAsset, CubeFaceNormalsPointInwards) {
   const TavVector3D points[6] = {{1, 0, 0}, {-1, 0, 0}, {0, -2, 0}, {0, 2, 0}, {0, 0, -3}, {0, 0, 3}};
   const TavVector3D normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_VEC_NEAR(points[i], cube.getFacePoint(i), 0.0f);
-    EXPECT_VEC_NEAR(normals[i], cube.getFaceNormal(i), 0.0f);
+    EXPECT_VEC3_NEAR(points[i], cube.getFacePoint(i), 0.0f);
+    EXPECT_VEC3_NEAR(normals[i], cube.getFaceNormal(i), 0.0f);
     // Inwards: the centre lies on the normal's side of the face.
     EXPECT_GT((TavVector3D() - cube.getFacePoint(i)).dot(cube.getFaceNormal(i)), 0.0f);
   }
@@ -184,12 +184,12 @@ TEST(PhysicsAsset, CubeFaceNormalsPointInwards) {
 TEST(PhysicsAsset, SphereAndMeshSupportPoints) {
   PhysicsSphere sphere;
   sphere.setRadius(2.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1.2f, 1.6f, 0), sphere.getSupportPoint(TavVector3D(3, 4, 0)), 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(1.2f, 1.6f, 0), sphere.getSupportPoint(TavVector3D(3, 4, 0)), 1e-6f);
   // The zero direction has no answer of its own: the top of the sphere, never non-finite.
-  EXPECT_VEC_NEAR(TavVector3D(0, 2, 0), sphere.getSupportPoint(TavVector3D()), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 2, 0), sphere.getSupportPoint(TavVector3D()), 0.0f);
 
   PhysicsMesh empty;
-  EXPECT_VEC_NEAR(TavVector3D(), empty.getSupportPoint(TavVector3D(1, 0, 0)), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), empty.getSupportPoint(TavVector3D(1, 0, 0)), 0.0f);
   EXPECT_EQ(empty.getMaxProjection(TavVector3D(1, 0, 0)), 0.0f);
   EXPECT_EQ(empty.getMaxAbsProjection(TavVector3D(1, 0, 0)), 0.0f);
 
@@ -197,16 +197,16 @@ TEST(PhysicsAsset, SphereAndMeshSupportPoints) {
   mesh.addPoint(TavVector3D(1, 0, 0));
   mesh.addPoint(TavVector3D(1, 5, 0));   // ties with the first along x: the first wins
   mesh.addPoint(TavVector3D(-3, 0, 0));
-  EXPECT_VEC_NEAR(TavVector3D(1, 0, 0), mesh.getSupportPoint(TavVector3D(1, 0, 0)), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(-3, 0, 0), mesh.getSupportPoint(TavVector3D(-1, 0, 0)), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 5, 0), mesh.getSupportPoint(TavVector3D(0, 1, 0)), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 0, 0), mesh.getSupportPoint(TavVector3D(1, 0, 0)), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(-3, 0, 0), mesh.getSupportPoint(TavVector3D(-1, 0, 0)), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 5, 0), mesh.getSupportPoint(TavVector3D(0, 1, 0)), 0.0f);
 
   PhysicsAsset base;
   PhysicsPlane plane;
   plane.setPlane(TavVector3D(0, 1, 0), TavVector3D(0, 1, 0));
-  EXPECT_VEC_NEAR(TavVector3D(), base.getSupportPoint(TavVector3D(1, 1, 1)), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), plane.getSupportPoint(TavVector3D(1, 1, 1)), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), plane.getSweptSupportPoint(TavVector3D(1, 1, 1), TavVector3D(1, 0, 0)), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), base.getSupportPoint(TavVector3D(1, 1, 1)), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), plane.getSupportPoint(TavVector3D(1, 1, 1)), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), plane.getSweptSupportPoint(TavVector3D(1, 1, 1), TavVector3D(1, 0, 0)), 0.0f);
 }
 
 TEST(PhysicsAsset, SweptSupportAddsTheSweepAlongTheDirection) {
@@ -229,7 +229,7 @@ TEST(PhysicsAsset, SweptSupportAddsTheSweepAlongTheDirection) {
       {&mesh, TavVector3D(1, 1, 0), TavVector3D(1.5f, 0, 0)},
   };
   for (const Row& row : rows)
-    EXPECT_VEC_NEAR(row.expected, row.shape->getSweptSupportPoint(row.direction, sweep), 1e-6f);
+    EXPECT_VEC3_NEAR(row.expected, row.shape->getSweptSupportPoint(row.direction, sweep), 1e-6f);
 }
 
 TEST(PhysicsAsset, MeshProjectionsNeverBelowZero) {
@@ -250,10 +250,10 @@ TEST(PhysicsAsset, PlaneRayHitsAheadAndBehind) {
   plane.setPlane(TavVector3D(0, 1, 0), TavVector3D(0, 1, 0));
   TavVector3D c0, c1, c2, hit;
   ASSERT_TRUE(plane.rayIntersect(TavVector3D(2, 5, 3), TavVector3D(0, -2, 0), c0, c1, c2, hit));
-  EXPECT_VEC_NEAR(TavVector3D(2, 1, 3), hit, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 1, 3), hit, 1e-6f);
   // Pointing away from the plane still hits it behind the origin (any sign of t).
   ASSERT_TRUE(plane.rayIntersect(TavVector3D(2, 5, 3), TavVector3D(0, 1, 0), c0, c1, c2, hit));
-  EXPECT_VEC_NEAR(TavVector3D(2, 1, 3), hit, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 1, 3), hit, 1e-6f);
   // The small triangle lies in the plane, 0.001 around the hit, with three distinct corners.
   for (const TavVector3D& c : {c0, c1, c2}) {
     EXPECT_NEAR(c.y, 1.0f, 1e-6f);
@@ -269,13 +269,13 @@ TEST(PhysicsAsset, SphereRayTakesTheNearerRootEvenBehind) {
   sphere.setRadius(1.0f);
   TavVector3D c0, c1, c2, hit;
   ASSERT_TRUE(sphere.rayIntersect(TavVector3D(0, 0, -5), TavVector3D(0, 0, 1), c0, c1, c2, hit));
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, -1), hit, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, -1), hit, 1e-6f);
   // From inside: the root behind the origin.
   ASSERT_TRUE(sphere.rayIntersect(TavVector3D(0, 0, 0), TavVector3D(0, 0, 1), c0, c1, c2, hit));
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, -1), hit, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, -1), hit, 1e-6f);
   // A direction that is not unit length gives the same point.
   ASSERT_TRUE(sphere.rayIntersect(TavVector3D(0, 0, -5), TavVector3D(0, 0, 7), c0, c1, c2, hit));
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, -1), hit, 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, -1), hit, 1e-6f);
   for (const TavVector3D& c : {c0, c1, c2}) EXPECT_TRUE(physicsIsFinite(c));
   EXPECT_FALSE(sphere.rayIntersect(TavVector3D(0, 2, -5), TavVector3D(0, 0, 1), c0, c1, c2, hit));
   // No direction: no hit (and no division by zero).
@@ -303,7 +303,7 @@ TEST(PhysicsAsset, MeshRayEdgesAndNearestTriangle) {
   for (const Row& row : rows) {
     const bool got = mesh.rayIntersect(TavVector3D(row.x, row.y, -1), TavVector3D(0, 0, 1), c0, c1, c2, hit);
     EXPECT_EQ(got, row.hits) << row.x << ", " << row.y;
-    if (got) EXPECT_VEC_NEAR(TavVector3D(row.x, row.y, 0), hit, 1e-6f);
+    if (got) EXPECT_VEC3_NEAR(TavVector3D(row.x, row.y, 0), hit, 1e-6f);
   }
   // Behind the origin: the mesh test rejects t < 0.
   EXPECT_FALSE(mesh.rayIntersect(TavVector3D(0.2f, 0.2f, 1), TavVector3D(0, 0, 1), c0, c1, c2, hit));
@@ -315,9 +315,9 @@ TEST(PhysicsAsset, MeshRayEdgesAndNearestTriangle) {
   mesh.addTriangle(3, 4, 5);
   ASSERT_TRUE(mesh.rayIntersect(TavVector3D(0.2f, 0.2f, -1), TavVector3D(0, 0, 1), c0, c1, c2, hit));
   EXPECT_NEAR(hit.z, -0.5f, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, -0.5f), c0, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 0, -0.5f), c1, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, -0.5f), c2, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, -0.5f), c0, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 0, -0.5f), c1, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, -0.5f), c2, 0.0f);
 
   // A degenerate triangle is never hit; nor is a cube or the base.
   PhysicsMesh line;
@@ -378,18 +378,18 @@ TEST(PhysicsAsset, MeshBoundsOnlyGrow) {
   mesh.addPoint(TavVector3D(2, -1, 0));
   mesh.addPoint(TavVector3D(0, 3, -4));
   EXPECT_NEAR(mesh.getBoundingRadius(), 5.0f, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 3, 4), mesh.getHalfExtents(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 3, 4), mesh.getHalfExtents(), 0.0f);
   mesh.scale(0.5f);
   EXPECT_NEAR(mesh.getBoundingRadius(), 5.0f, 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(2, 3, 4), mesh.getHalfExtents(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1, -0.5f, 0), mesh.getPoints()[0], 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(2, 3, 4), mesh.getHalfExtents(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, -0.5f, 0), mesh.getPoints()[0], 0.0f);
   mesh.scale(TavVector3D(4, 1, 1));  // points (4, -0.5, 0) and (0, 1.5, -2)
-  EXPECT_VEC_NEAR(TavVector3D(4, 3, 4), mesh.getHalfExtents(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(4, 3, 4), mesh.getHalfExtents(), 0.0f);
   EXPECT_NEAR(mesh.getBoundingRadius(), 5.0f, 1e-6f);
   EXPECT_EQ(mesh.updateBounds(), 2u);
   PhysicsSphere sphere;
   sphere.setRadius(1.5f);
-  EXPECT_VEC_NEAR(TavVector3D(1.5f, 1.5f, 1.5f), sphere.getHalfExtents(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1.5f, 1.5f, 1.5f), sphere.getHalfExtents(), 0.0f);
   PhysicsPlane plane;
   plane.setPlane(TavVector3D(), TavVector3D(0, 1, 0));
   EXPECT_EQ(plane.getBoundingRadius(), 1.7014117e38f);
@@ -406,8 +406,8 @@ TEST(PhysicsAsset, SerialRoundTrips) {
   plane.setRestitution(0.875f);
   PhysicsPlane planeBack;
   ASSERT_TRUE(readBytes(planeBack, writeBytes(plane)));
-  EXPECT_VEC_NEAR(plane.getPoint(), planeBack.getPoint(), 0.0f);
-  EXPECT_VEC_NEAR(plane.getNormal(), planeBack.getNormal(), 0.0f);
+  EXPECT_VEC3_NEAR(plane.getPoint(), planeBack.getPoint(), 0.0f);
+  EXPECT_VEC3_NEAR(plane.getNormal(), planeBack.getNormal(), 0.0f);
   EXPECT_EQ(planeBack.getMass(), 2.5f);
   EXPECT_EQ(planeBack.getDrag(), 0.75f);
   EXPECT_EQ(planeBack.getStaticFriction(), 0.125f);
@@ -436,9 +436,9 @@ TEST(PhysicsAsset, SerialRoundTrips) {
   ASSERT_TRUE(readBytes(meshBack, writeBytes(mesh)));
   ASSERT_EQ(meshBack.getPoints().size(), 3u);
   ASSERT_EQ(meshBack.getIndices().size(), 3u);
-  for (uint32_t i = 0; i < 3; ++i) EXPECT_VEC_NEAR(mesh.getPoints()[i], meshBack.getPoints()[i], 0.0f);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_VEC3_NEAR(mesh.getPoints()[i], meshBack.getPoints()[i], 0.0f);
   EXPECT_EQ(meshBack.getBoundingRadius(), mesh.getBoundingRadius());
-  EXPECT_VEC_NEAR(mesh.getHalfExtents(), meshBack.getHalfExtents(), 0.0f);
+  EXPECT_VEC3_NEAR(mesh.getHalfExtents(), meshBack.getHalfExtents(), 0.0f);
   EXPECT_EQ(meshBack.getMass(), 7.0f);
   EXPECT_EQ(meshBack.getInertia(), [&] { mesh.computeInertia(); return mesh.getInertia(); }());
 }

@@ -208,14 +208,14 @@ TEST(PhysicsManager, CollisionsAreKeyedBySmallerIdFirst) {
     EXPECT_EQ(node->value.getActorB(), b);
     const auto* contact = static_cast<const ConstraintContact*>(node->value.getConstraints()[0]);
     const TavVector3D bToA = physicsNormalised(a->getPosition() - b->getPosition(), TavVector3D());
-    EXPECT_VEC_NEAR(bToA, contact->normal, 1e-5f);
+    EXPECT_VEC3_NEAR(bToA, contact->normal, 1e-5f);
     // Both record the collision; the normals point from the other body towards each.
     ASSERT_EQ(upper->getCollisions().size(), 1u);
     ASSERT_EQ(lower->getCollisions().size(), 1u);
     EXPECT_EQ(upper->getCollisions()[0].other, lower);
     EXPECT_EQ(lower->getCollisions()[0].other, upper);
-    EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), upper->getCollisions()[0].normal, 1e-5f);
-    EXPECT_VEC_NEAR(TavVector3D(0, -1, 0), lower->getCollisions()[0].normal, 1e-5f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), upper->getCollisions()[0].normal, 1e-5f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, -1, 0), lower->getCollisions()[0].normal, 1e-5f);
     // The solver pushed them apart.
     EXPECT_GT(upper->getVelocity().y, 0.0f);
     EXPECT_LT(lower->getVelocity().y, 0.0f);
@@ -246,7 +246,7 @@ TEST(PhysicsManager, ResponseMasksAndStaticPairsGetNoArbiter) {
   scene.add(makeSphere(1.0f), TavVector3D(10, 1.0f, 0));
   world.step(0.5f, true);
   EXPECT_EQ(c->getCollisions().size(), 0u);
-  EXPECT_VEC_NEAR(TavVector3D(10.5f, 0, 0), c->getPosition(), 1e-5f);
+  EXPECT_VEC3_NEAR(TavVector3D(10.5f, 0, 0), c->getPosition(), 1e-5f);
 }
 
 TEST(PhysicsManager, PositionLockedBodyStaysFinite) {
@@ -262,7 +262,7 @@ TEST(PhysicsManager, PositionLockedBodyStaysFinite) {
   PhysicsActor* ball = scene.add(makeSphere(0.5f), TavVector3D(0.5f, 1.6f, 0));
   scene.steps(200);
   EXPECT_TRUE(scene.allFinite());
-  EXPECT_VEC_NEAR(TavVector3D(), pivot->getPosition(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), pivot->getPosition(), 0.0f);
   EXPECT_TRUE(physicsIsFinite(pivot->getCurrentState().torque));
   EXPECT_TRUE(physicsIsFinite(ball->getPosition()));
 }
@@ -329,10 +329,10 @@ TEST(PhysicsManager, SegmentQueriesFindTheNearestHitAhead) {
   TavVector3D v0, v1, v2, hit;
   // Along +z from the origin's height 5: the sphere's near side first.
   ASSERT_TRUE(world.segmentQuery(TavVector3D(0, 5, 0), TavVector3D(0, 5, 30), v0, v1, v2, hit, 0));
-  EXPECT_VEC_NEAR(TavVector3D(0, 5, 9), hit, 1e-3f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 5, 9), hit, 1e-3f);
   // Starting past the sphere: the cube's face.
   ASSERT_TRUE(world.segmentQuery(TavVector3D(0, 5, 12), TavVector3D(0, 5, 30), v0, v1, v2, hit, 0));
-  EXPECT_VEC_NEAR(TavVector3D(0, 5, 19), hit, 1e-3f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 5, 19), hit, 1e-3f);
   // Ending short of everything: no hit, the outputs untouched.
   const TavVector3D marker(7, 7, 7);
   hit = marker;
@@ -343,15 +343,15 @@ TEST(PhysicsManager, SegmentQueriesFindTheNearestHitAhead) {
   EXPECT_FALSE(world.rayQuery(TavVector3D(0, 5, 0), TavVector3D(0, 1, 0), v0, v1, v2, hit, 0));
   // Going down: the floor.
   ASSERT_TRUE(world.rayQuery(TavVector3D(3, 5, 0), TavVector3D(0, -2, 0), v0, v1, v2, hit, 0));
-  EXPECT_VEC_NEAR(TavVector3D(3, 0, 0), hit, 1e-3f);
+  EXPECT_VEC3_NEAR(TavVector3D(3, 0, 0), hit, 1e-3f);
   // A ray starting inside the sphere reports nothing behind it; it finds the cube ahead.
   ASSERT_TRUE(world.rayQuery(TavVector3D(0, 5, 10), TavVector3D(0, 0, 1), v0, v1, v2, hit, 0));
-  EXPECT_VEC_NEAR(TavVector3D(0, 5, 19), hit, 1e-3f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 5, 19), hit, 1e-3f);
   // Mask 8 (a collision response) leaves out the bodies without one.
   near->setCollisionResponseMask(0);
   ASSERT_TRUE(world.segmentQuery(TavVector3D(0, 5, 0), TavVector3D(0, 5, 30), v0, v1, v2, hit,
                                  PhysicsActor::kFlagCollisionResponse));
-  EXPECT_VEC_NEAR(TavVector3D(0, 5, 19), hit, 1e-3f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 5, 19), hit, 1e-3f);
   // Mask 3 (static bodies) finds only the floor.
   ASSERT_TRUE(world.segmentQuery(TavVector3D(0, 5, 0), TavVector3D(0, -5, 30), v0, v1, v2, hit, 3));
   EXPECT_NEAR(hit.y, 0.0f, 1e-3f);
@@ -372,7 +372,7 @@ TEST(PhysicsManager, RegisteredQueriesRunAfterEachUpdate) {
   query.active = true;
   world.update(16);
   EXPECT_TRUE(query.hit);
-  EXPECT_VEC_NEAR(TavVector3D(0, 0, 0), query.hitPoint, 1e-3f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 0, 0), query.hitPoint, 1e-3f);
   query.isSegment = true;
   query.end.set(0, 1, 0);
   world.update(16);
@@ -398,12 +398,12 @@ TEST(PhysicsManager, SerialFormRoundTrips) {
   ASSERT_TRUE(readBytes(*back, bytes));
   EXPECT_NEAR(back->getStepSize(), 0.016f, 1e-4f);
   EXPECT_NEAR(back->getAccumulator(), world.getAccumulator(), 1e-4f);
-  EXPECT_VEC_NEAR(TavVector3D(0, -5, 0), back->getGravity(), 1e-4f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 0, 0), back->getWind(), 1e-4f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, -5, 0), back->getGravity(), 1e-4f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 0, 0), back->getWind(), 1e-4f);
   EXPECT_NEAR(back->getAirDrag(), 0.5f, 1e-4f);
   ASSERT_EQ(back->getActors().size(), 3u);
   for (uint32_t i = 0; i < 3; ++i) {
-    EXPECT_VEC_NEAR(world.getActors()[i]->getPosition(), back->getActors()[i]->getPosition(), 1e-4f);
+    EXPECT_VEC3_NEAR(world.getActors()[i]->getPosition(), back->getActors()[i]->getPosition(), 1e-4f);
     EXPECT_EQ(back->getActors()[i]->getWorld(), nullptr);  // neither numbered nor detected
   }
   EXPECT_EQ(back->getDetector()->getActorCount(), 0u);

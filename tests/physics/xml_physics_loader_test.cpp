@@ -50,15 +50,15 @@ TEST(XMLPhysicsLoader, ReadsABodyReadyForTheWorld) {
   EXPECT_FLOAT_EQ(b.getRestitution(), 0.8f);
   EXPECT_EQ(b.getCollisionCheckMask(), 4u);
   EXPECT_EQ(b.getCollisionResponseMask(), 0u);
-  EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), b.getPosition(), 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), b.getCurrentState().startPosition, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), b.getDrawablePosition(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 2, 3), b.getPosition(), 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, 2, 3), b.getCurrentState().startPosition, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), b.getDrawablePosition(), 0.0f);
   EXPECT_FALSE(b.isPositionLocked());
   // Inertia of a solid sphere, both states equal, no force.
   EXPECT_NEAR(b.getShape()->getInertia().m[0], 0.4f * 2.5f * 0.0625f, 1e-6f);
   EXPECT_NEAR(b.getCurrentState().inverseInertiaWorld.m[5], 1.0f / (0.4f * 2.5f * 0.0625f), 1e-3f);
-  EXPECT_VEC_NEAR(b.getCurrentState().position, b.getPreviousState().position, 0.0f);
-  EXPECT_VEC_NEAR(TavVector3D(), b.getCurrentState().force, 0.0f);
+  EXPECT_VEC3_NEAR(b.getCurrentState().position, b.getPreviousState().position, 0.0f);
+  EXPECT_VEC3_NEAR(TavVector3D(), b.getCurrentState().force, 0.0f);
   EXPECT_TRUE(l.log.contains("Loading physics actor ball"));
   EXPECT_TRUE(l.log.contains("Detected type is Sphere"));
   EXPECT_TRUE(l.log.contains("Coll check = 4"));
@@ -89,7 +89,7 @@ TEST(XMLPhysicsLoader, StartingOrientation) {
   {
     Loaded l(R"(<P type="Sphere" radius="1" startingOrientation="90,0,2,0;"/>)");
     const TavVector3D x = l.body.getOrientation().rotate(TavVector3D(1, 0, 0));
-    EXPECT_VEC_NEAR(TavVector3D(0, 0, -1), x, 1e-5f);  // a quarter turn about y
+    EXPECT_VEC3_NEAR(TavVector3D(0, 0, -1), x, 1e-5f);  // a quarter turn about y
     EXPECT_NEAR(l.body.getCurrentState().startOrientation.dot(l.body.getOrientation()), 1.0f, 1e-6f);
   }
   for (const char* bad : {"90,0,1,0", "90,0,1;", "90;0,1,0;", "90,0,0,0;"}) {
@@ -113,7 +113,7 @@ TEST(XMLPhysicsLoader, VectorForms) {
   };
   for (const auto& c : cases) {
     Loaded l(std::string(R"(<P type="Sphere" startingPosition=")") + c.text + "\"/>");
-    EXPECT_VEC_NEAR(c.expected, l.body.getPosition(), 1e-6f);
+    EXPECT_VEC3_NEAR(c.expected, l.body.getPosition(), 1e-6f);
   }
 }
 
@@ -122,15 +122,15 @@ TEST(XMLPhysicsLoader, Planes) {
     Loaded l(R"(<P type="Plane" point="0,1,0" normal="0,3,4" isStaticObject="true"/>)");
     auto* plane = static_cast<PhysicsPlane*>(l.body.getShape());
     ASSERT_NE(plane, nullptr);
-    EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), plane->getPoint(), 0.0f);
-    EXPECT_VEC_NEAR(TavVector3D(0, 0.6f, 0.8f), plane->getNormal(), 1e-6f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), plane->getPoint(), 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, 0.6f, 0.8f), plane->getNormal(), 1e-6f);
   }
   // Without a normal (or with one of no direction) the plane faces up, with the warning.
   for (const char* attributes : {"", R"(normal="0,0,0")"}) {
     Loaded l(std::string(R"(<P type="Plane" )") + attributes + "/>");
     auto* plane = static_cast<PhysicsPlane*>(l.body.getShape());
     ASSERT_NE(plane, nullptr);
-    EXPECT_VEC_NEAR(TavVector3D(0, 1, 0), plane->getNormal(), 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, 1, 0), plane->getNormal(), 0.0f);
     EXPECT_TRUE(l.log.contains("Warning: no point defined for PhysicsPlane asset"));
   }
   Loaded l(R"(<P type="Plane"/>)");
@@ -164,13 +164,13 @@ TEST(XMLPhysicsLoader, NumbersOutOfRangeAreRefused) {
     Loaded l(R"(<P type="Sphere" radius="200000" mass="100001" startingPosition="0,100001,0"/>)");
     EXPECT_EQ(l.body.getBoundingRadius(), 1.0f);
     EXPECT_EQ(l.body.getMass(), 1.0f);
-    EXPECT_VEC_NEAR(TavVector3D(), l.body.getPosition(), 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(), l.body.getPosition(), 0.0f);
     EXPECT_TRUE(l.log.contains("out of range"));
   }
   {
     Loaded l(R"(<P type="Sphere" radius="100000" startingPosition="0,-100000,0"/>)");  // the limit itself
     EXPECT_EQ(l.body.getBoundingRadius(), 100000.0f);
-    EXPECT_VEC_NEAR(TavVector3D(0, -100000, 0), l.body.getPosition(), 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(0, -100000, 0), l.body.getPosition(), 0.0f);
   }
   Loaded mesh(R"(<P type="Mesh" points="0,0,0;1,0,0;0,2000000000,0;" indicies="0,1,2;"/>)");
   EXPECT_EQ(mesh.body.getShape(), nullptr);
@@ -179,11 +179,11 @@ TEST(XMLPhysicsLoader, NumbersOutOfRangeAreRefused) {
 TEST(XMLPhysicsLoader, CubeBounds) {
   {
     Loaded l(R"(<P type="Cube" bounds="-1,2,-3"/>)");
-    EXPECT_VEC_NEAR(TavVector3D(1, 2, 3), l.body.getExtents(), 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(1, 2, 3), l.body.getExtents(), 0.0f);
   }
   for (const char* attributes : {"", R"(bounds="0,1,1")", R"(bounds="1,1")"}) {
     Loaded l(std::string(R"(<P type="Cube" )") + attributes + "/>");
-    EXPECT_VEC_NEAR(TavVector3D(1, 1, 1), l.body.getExtents(), 0.0f);
+    EXPECT_VEC3_NEAR(TavVector3D(1, 1, 1), l.body.getExtents(), 0.0f);
   }
 }
 
@@ -194,8 +194,8 @@ TEST(XMLPhysicsLoader, WaferPrism) {
   ASSERT_EQ(mesh->getPoints().size(), 8u);
   EXPECT_EQ(mesh->getTriangleCount(), 12u);  // 4n - 4
   const TavVector3D top[4] = {TavVector3D(0, 1, 1), TavVector3D(1, 1, 0), TavVector3D(0, 1, -1), TavVector3D(-1, 1, 0)};
-  for (int k = 0; k < 4; ++k) EXPECT_VEC_NEAR(top[k], mesh->getPoints()[2 * k], 1e-6f);
-  EXPECT_VEC_NEAR(TavVector3D(1, -1, 0), mesh->getPoints()[1], 1e-6f);
+  for (int k = 0; k < 4; ++k) EXPECT_VEC3_NEAR(top[k], mesh->getPoints()[2 * k], 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(1, -1, 0), mesh->getPoints()[1], 1e-6f);
   EXPECT_TRUE(l.log.contains("Warning: no bias defined for PolygonWafer asset"));
   EXPECT_FALSE(l.log.contains("no sides"));
   // Every triangle names the mesh's own points; the side triangles of k = 0 as given.
@@ -206,7 +206,7 @@ TEST(XMLPhysicsLoader, WaferPrism) {
   EXPECT_EQ(indices[2], 1);
   // Bias stretches z.
   Loaded stretched(R"(<P type="PolygonWafer" sides="4" radius="1" thickness="2" angleOffset="0" bias="2"/>)");
-  EXPECT_VEC_NEAR(TavVector3D(0, 1, 2), stretched.mesh()->getPoints()[0], 1e-6f);
+  EXPECT_VEC3_NEAR(TavVector3D(0, 1, 2), stretched.mesh()->getPoints()[0], 1e-6f);
 }
 
 TEST(XMLPhysicsLoader, WaferSidesAreBounded) {

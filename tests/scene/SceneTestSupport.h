@@ -8,16 +8,9 @@
 #include "engine/core/math/Vector3D.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsShapes.h"
+#include "tests/support/VectorExpect.h"
 
 // Shared helpers of the scene tests.
-
-#define EXPECT_VEC3_NEAR(expected, actual, tolerance)                \
-  do {                                                               \
-    const TavVector3D e_ = (expected), a_ = (actual);                \
-    EXPECT_NEAR(e_.x, a_.x, tolerance) << "x";                       \
-    EXPECT_NEAR(e_.y, a_.y, tolerance) << "y";                       \
-    EXPECT_NEAR(e_.z, a_.z, tolerance) << "z";                       \
-  } while (0)
 
 namespace scene_test {
 

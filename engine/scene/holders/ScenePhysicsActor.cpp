@@ -273,3 +273,12 @@ void ScenePhysicsActor::updateCollisionLists() {
     if (at != TavArray<ActorBase*>::invalidIndex) m_ongoing.remove(at);
   }
 }
+
+void ScenePhysicsActor::forgetActor(const ActorBase* actor) {
+  TavArray<ActorBase*>* lists[] = {&m_touching, &m_entered, &m_ongoing, &m_left};
+  for (TavArray<ActorBase*>* list : lists) {
+    for (uint32_t i = list->size(); i > 0; --i) {
+      if ((*list)[i - 1] == actor) list->remove(i - 1);
+    }
+  }
+}

@@ -96,6 +96,8 @@ public:
   uint32_t getEnteredCount() const { return m_entered.size(); }
   uint32_t getOngoingCount() const { return m_ongoing.size(); }
   uint32_t getLeftCount() const { return m_left.size(); }
+  // Takes an actor that is about to go out of every touch list.
+  void forgetActor(const ActorBase* actor);
 
   // The per-frame step (once a frame, from the actor's update): advances a running turn by one
   // blend step and marks the touch lists for renewal.
