@@ -1,4 +1,5 @@
-// The sixteen game screen classes with the class factory, and the stand-ins of those not built.
+// The sixteen game screen classes with the class factory, and the stand-ins of those not built
+// (the table keeps every screen's layer ids and XML source; built classes take their entries' places).
 #include <utility>
 
 #include "engine/core/object/ClassFactory.h"
@@ -10,6 +11,8 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/StandinIntroScreen.h"
 #include "game/framework/StandinScreens.h"
+#include "game/frontend/ResultScreen.h"
+#include "game/frontend/ShowScreen.h"
 
 namespace {
 
@@ -48,11 +51,17 @@ public:
 };
 
 constexpr uint32_t kIntroIndex = 5;
+constexpr uint32_t kShowIndex = 6;
+constexpr uint32_t kResultIndex = 7;
 
 template <uint32_t Index>
 void registerStandin() {
   if constexpr (Index == kIntroIndex) {
     new ClassFactoryInstance<StandinIntroScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kShowIndex) {
+    new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kResultIndex) {
+    new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
