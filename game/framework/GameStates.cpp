@@ -9,8 +9,9 @@
 #include "engine/files/ResourceManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinIntroScreen.h"
+#include "game/framework/StandinMainMenu.h"
 #include "game/framework/StandinScreens.h"
+#include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/ShowScreen.h"
 
@@ -50,14 +51,17 @@ public:
   StandinScreenOf() : StandinScreen(kStandins[Index]) {}
 };
 
+constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
 
 template <uint32_t Index>
 void registerStandin() {
-  if constexpr (Index == kIntroIndex) {
-    new ClassFactoryInstance<StandinIntroScreen>(hashString(kStandins[Index].className));
+  if constexpr (Index == kMainMenuIndex) {
+    new ClassFactoryInstance<StandinMainMenu>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kIntroIndex) {
+    new ClassFactoryInstance<IntroScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kShowIndex) {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,7 +60,8 @@ public:
              "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
              "TAV_TEST_GAMMA_LOG=" + gammaLog(),
              "TAV_TEST_INPUT_LOG=" + inputLog(),
-             "TAV_TEST_FRAME_FILE=" + frameFile()};
+             "TAV_TEST_FRAME_FILE=" + frameFile(),
+             "TAV_TEST_SCREEN_FILE=" + screenFile()};
     for (std::string& e : env) {
       const std::string key = e.substr(0, e.find('=') + 1);
       for (auto it = m_env.begin(); it != m_env.end();) it = it->rfind(key, 0) == 0 ? m_env.erase(it) : it + 1;
@@ -78,6 +80,8 @@ public:
   std::string gammaLog() const { return m_tmp.file("gamma.log"); }
   std::string inputLog() const { return m_tmp.file("input.log"); }
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
+  // What the current screen shows (app/TestHooks.h, TAV_TEST_SCREEN_FILE).
+  std::string screenFile() const { return m_tmp.file("screen.txt"); }
   std::string output() const { return m_tmp.file("output.txt"); }
   // The profile file the game reads from its user folder.
   std::string profileFile() const { return m_tmp.file("data-home/Velkor Games/WendrickVN.per"); }
@@ -174,9 +178,10 @@ private:
   int m_exit = -1000;
 };
 
-// The sample data's intro state XML, which shows the sample UI screen and plays the theme.
+// The sample data's main menu state XML (the screen after the intro, which without its own UI
+// goes straight on), which shows the sample UI screen and plays the theme.
 void withIntroState(const Game& game) {
-  game.tmp().write("gamedata/States/IntroScreen.xml", slurp(std::string(TAV_DATA_DIR) + "/States/IntroScreen.xml"));
+  game.tmp().write("gamedata/States/MainMenuPart1.xml", slurp(std::string(TAV_DATA_DIR) + "/States/MainMenuPart1.xml"));
 }
 
 // A prepare step for Game: the data folder holds the sample sounds ("Sound/") and the intro's
@@ -1204,15 +1209,15 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
-// The intro's furniture: the in-game cursor at the pointer, a tooltip while the pointer is over
-// a button, the "Open a page" button pushing a stand-in page over the intro, whose "Back" pops
-// it, and "Quit" ending the game ("quitGame") with exit code 0.
-TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
+// The menu's furniture: the in-game cursor at the pointer, a tooltip while the pointer is over
+// a button, the "Open a page" button pushing a stand-in page over the menu, whose "Back" pops
+// it, and "Quit" opening the exit popup, whose "Yes" ends the game with exit code 0.
+TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
-         {"States/IntroScreen.xml", "States/Credits.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
+         {"States/MainMenuPart1.xml", "States/Credits.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
           "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
           "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
@@ -1266,7 +1271,102 @@ TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
   ASSERT_TRUE(takeShot(game, w, shot));
   EXPECT_LT(countPixels(shot, 290, 230, 740, 280, dark), darkBefore + 1000) << "the page stayed";
 
-  // The game ends inside the screen's own handling of the command, before the log hears it.
   click(896, 96);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui show States/ExitScreen.xml,belowstate frame ")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  // The game ends inside the popup's own handling of "Yes", before the log hears it.
+  click(412, 440);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+namespace {
+
+// The line of the screen file that describes the actor, or "".
+std::string actorLine(const std::string& screen, const std::string& id) {
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, layer, name;
+    if (words >> kind >> layer >> name && kind == "actor" && name == id) return line;
+  }
+  return "";
+}
+
+// Waits until the screen file names that screen and the actor shows; its UI position then.
+bool waitForActor(const Game& game, const std::string& screenClass, const std::string& id, int& x, int& y) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    const std::string line = actorLine(screen, id);
+    if (screen.rfind("screen " + screenClass + "\n", 0) == 0 && !line.empty()) {
+      std::istringstream words(line);
+      std::string kind, layer, name;
+      if (words >> kind >> layer >> name >> x >> y) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace
+
+// The start as a player sees it: the two splash pictures in order, each rising from black to its
+// full colours, then the intro's title, then the menu; its "Quit" opens the exit popup, whose
+// "Yes" ends the game with exit code 0. All input goes through the X server.
+TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const std::string name :
+         {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/MainMenuPart1.xml",
+          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str", "Common/UI/Furniture.xml",
+          "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
+          "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite", "Common/Sprites/button.png",
+          "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
+      g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
+    }
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  // A point inside both pictures, on their backgrounds: the first is blue, the second brown.
+  const int px = 300, py = 262;
+  enum Seen { kDark, kBlueRising, kBlue, kBrownRising, kBrown };
+  auto classify = [](const unsigned char* p) {
+    const int r = p[0], g = p[1], b = p[2];
+    if (r < 8 && g < 8 && b < 8) return static_cast<int>(kDark);
+    if (b > r + 8) return static_cast<int>(b >= 80 ? kBlue : kBlueRising);
+    if (r > b + 8) return static_cast<int>(r >= 70 ? kBrown : kBrownRising);
+    return -1;
+  };
+  std::vector<int> order;  // the phases in the order they were first seen
+  Shot shot;
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end && std::find(order.begin(), order.end(), kBrown) == order.end()) {
+    if (!takeShot(game, w, shot) || shot.width < px || shot.height < py) continue;
+    const int phase = classify(shot.at(px, py));
+    if (phase >= 0 && (order.empty() || order.back() != phase) &&
+        std::find(order.begin(), order.end(), phase) == order.end()) {
+      order.push_back(phase);
+      if (phase == kBlue) {
+        // The first picture at full colour, centred: its frame line at its top-left corner.
+        const unsigned char* frame = shot.at(192 + 6, 224 + 6 + 40);
+        EXPECT_GT(frame[0], 200) << "the first splash is not centred";
+      }
+    }
+  }
+  EXPECT_EQ(order, (std::vector<int>{kDark, kBlueRising, kBlue, kBrownRising, kBrown}));
+
+  // The menu comes after the intro's title; its exit button opens the popup.
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "MainMenu", "quitButton", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + bx), std::to_string(w.y + by)});
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(waitForActor(game, "ShowScreen", "yesButton", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + bx), std::to_string(w.y + by)});
+  game.run({"xdotool", "click", "1"});
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
