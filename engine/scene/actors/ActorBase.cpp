@@ -13,12 +13,6 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 ActorBase::ActorBase()
     : m_pMainGraphicsActor(nullptr),
       m_pMainPhysicsActor(nullptr),
-      m_bStateUnset(true),
-      m_iState(-1),
-      m_iPendingState(-1),
-      m_fTimeInState(0.0f),
-      m_szBehavior(TavWString()),
-      m_szBehaviorParam(TavWString()),
       m_bTargetable(false) {}
 
 ActorBase::~ActorBase() { reset(); }
@@ -30,26 +24,7 @@ void ActorBase::reset() {
   m_constants.deleteAll();
   m_pMainGraphicsActor = nullptr;
   m_pMainPhysicsActor = nullptr;
-  m_bStateUnset = true;
-  m_iState = -1;
-  m_iPendingState = -1;
-  m_fTimeInState = 0.0f;
-  m_szBehavior = TavWStringToChar(TavWString());
-  clearMessages();
-}
-
-// State machine.
-
-void ActorBase::updateState(float dt) {
-  m_fTimeInState += dt;
-  if (m_iPendingState == -1) return;
-  const int32_t old = m_iState;
-  onStateChanging(m_iPendingState);
-  m_iState = m_iPendingState;
-  m_iPendingState = -1;
-  onStateChanged(old);
-  m_bStateUnset = false;
-  m_fTimeInState = 0.0f;  // the switching frame's time is not counted in the new state
+  resetStateMachine();
 }
 
 void ActorBase::onStateChanged(int32_t oldState) { playStateAnimation(oldState); }
@@ -58,7 +33,7 @@ void ActorBase::playStateAnimation(int32_t unused) {
   (void)unused;
   if (!m_pMainGraphicsActor) return;
   // State -1 taken as unsigned is past every table.
-  const uint32_t state = static_cast<uint32_t>(m_iState);
+  const uint32_t state = static_cast<uint32_t>(getState());
   if (state >= m_stateAnimations.size() || m_stateAnimations[state].length() == 0) return;
   m_pMainGraphicsActor->startAnimation(m_stateAnimations[state], false);
 }
@@ -71,10 +46,6 @@ void ActorBase::setStateAnimation(const TavWString& name, uint32_t state) {
   }
   m_stateAnimations[state] = name;
 }
-
-void ActorBase::setBehavior(const char* behavior) { m_szBehavior = TavWStringToChar(TavWString(behavior)); }
-
-void ActorBase::setBehaviorParam(const char* param) { m_szBehaviorParam = TavWStringToChar(TavWString(param)); }
 
 // Graphics holders.
 

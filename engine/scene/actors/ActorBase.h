@@ -11,7 +11,7 @@
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/graphics/anim/GxAnim.h"
-#include "engine/scene/actors/ControllerMessage.h"
+#include "engine/scene/actors/ActorStateMachine.h"
 #include "engine/scene/control/ControlGeometry.h"
 
 class GxActor3DModel;
@@ -34,7 +34,7 @@ class StateGameBase;
 // Every value of the four maps is owned and deleted by reset (and so by the destructor); the main
 // graphics and main physics holders only designate an entry of their map. Walks over the maps
 // visit the names in order.
-class ActorBase : public TavObject {
+class ActorBase : public TavObject, public ActorStateMachine {
 public:
   using GeometryMap = TavMap<ControlGeometry*, TavWString>;
   using GraphicsMap = TavMap<SceneGraphicsActor*, TavWString>;
@@ -48,37 +48,22 @@ public:
 
   TAV_CLASS_NAME(ActorBase)
 
-  // Advances the clock, then applies a pending state.
-  virtual void updateState(float dt);
   // Holder steps, bodies carried by joints, models following bodies; then the messages go.
   virtual void update(float dt);
-  virtual void onStateChanging(int32_t newState) { (void)newState; }
   // Plays the new state's animation.
-  virtual void onStateChanged(int32_t oldState);
-  // Pending state := state; a later call before the next updateState replaces it.
-  virtual void setState(int32_t state) { m_iPendingState = state; }
+  void onStateChanged(int32_t oldState) override;
   virtual void attachToScene(GxLayer3D* layer) { (void)layer; }
   // The current state's animation on the main graphics holder, when it names one.
   virtual void playStateAnimation(int32_t unused);
   virtual void attachToState(StateGameBase* state) { (void)state; }
 
-  // State machine and clock.
-  int32_t getState() const { return m_iState; }
-  int32_t getPendingState() const { return m_iPendingState; }
-  bool isStateUnset() const { return m_bStateUnset; }
-  void markStateUnset() { m_bStateUnset = true; }
-  float getTimeInState() const { return m_fTimeInState; }
-  // Grows the table to state + 1 names when shorter (new names empty).
+  // State animations. Grows the table to state + 1 names when shorter (new names empty).
   void setStateAnimation(const TavWString& name, uint32_t state);
   const TavArray<TavWString>& getStateAnimations() const { return m_stateAnimations; }
 
   // Names and behaviour.
   void setName(const TavWString& name) { m_name = name; }
   const TavWString& getName() const { return m_name; }
-  void setBehavior(const char* behavior);
-  const char* getBehavior() const { return m_szBehavior.c_str(); }
-  void setBehaviorParam(const char* param);
-  const char* getBehaviorParam() const { return m_szBehaviorParam.c_str(); }
   void setTargetable(bool targetable) { m_bTargetable = targetable; }
   bool isTargetable() const { return m_bTargetable; }
 
@@ -146,12 +131,6 @@ public:
   ControlPath* getControlPath(const TavWString& name) const;
   GeometryMap& getControlGeometryMap() { return m_controlGeometry; }
 
-  // Controller messages, kept until the end of the next update.
-  uint32_t postMessage(const ControllerMessage& message) { return m_messages.add(message); }
-  uint32_t postMessage(int32_t type) { return m_messages.add(ControllerMessage(type)); }
-  TavArray<ControllerMessage>& getMessages() { return m_messages; }
-  void clearMessages() { m_messages.resize(0); }
-
   // Deletes everything owned and puts the state machine back as constructed; the name, the
   // state animations, the behaviour parameter and the targetable flag stay.
   void reset();
@@ -165,14 +144,7 @@ private:
   SceneGraphicsActor* m_pMainGraphicsActor;
   PhysicsMap m_physicsActors;
   ScenePhysicsActor* m_pMainPhysicsActor;
-  bool m_bStateUnset;
-  TavArray<ControllerMessage> m_messages;
-  int32_t m_iState;
-  int32_t m_iPendingState;
-  float m_fTimeInState;
   ConstantMap m_constants;
   TavArray<TavWString> m_stateAnimations;
-  TavWStringToChar m_szBehavior;
-  TavWStringToChar m_szBehaviorParam;
   bool m_bTargetable;
 };

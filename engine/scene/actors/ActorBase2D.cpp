@@ -3,46 +3,19 @@
 #include "engine/core/object/Assert.h"
 #include "engine/graphics/actors/GxActor2D.h"
 
-ActorBase2D::ActorBase2D()
-    : m_bStateUnset(true),
-      m_iState(-1),
-      m_iPendingState(-1),
-      m_fTimeInState(0.0f),
-      m_szBehavior(TavWString()),
-      m_szBehaviorParam(TavWString()) {}
+ActorBase2D::ActorBase2D() = default;
 
 ActorBase2D::~ActorBase2D() { reset(); }
 
 void ActorBase2D::reset() {
   m_graphicsActors.deleteAll();
-  m_bStateUnset = true;
-  m_iState = -1;
-  m_iPendingState = -1;
-  m_fTimeInState = 0.0f;
-  m_szBehavior = TavWStringToChar(TavWString());
-  clearMessages();
-}
-
-void ActorBase2D::updateState(float dt) {
-  m_fTimeInState += dt;
-  if (m_iPendingState == -1) return;
-  const int32_t old = m_iState;
-  onStateChanging(m_iPendingState);
-  m_iState = m_iPendingState;
-  m_iPendingState = -1;
-  onStateChanged(old);
-  m_bStateUnset = false;
-  m_fTimeInState = 0.0f;
+  resetStateMachine();
 }
 
 void ActorBase2D::update(float dt) {
   (void)dt;
   clearMessages();
 }
-
-void ActorBase2D::setBehavior(const char* behavior) { m_szBehavior = TavWStringToChar(TavWString(behavior)); }
-
-void ActorBase2D::setBehaviorParam(const char* param) { m_szBehaviorParam = TavWStringToChar(TavWString(param)); }
 
 void ActorBase2D::addGraphicsActor(GxActor2D* actor, const TavWString& name) {
   if (m_graphicsActors.insert(actor, name) == m_graphicsActors.end()) {

@@ -9,7 +9,7 @@
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/graphics/anim/GxAnim.h"
-#include "engine/scene/actors/ControllerMessage.h"
+#include "engine/scene/actors/ActorStateMachine.h"
 
 class GxActor2D;
 class GxLayer2D;
@@ -17,9 +17,8 @@ class GxLayer2D;
 // The flat counterpart of ActorBase for the 2D layers of a scene state: a named actor owning 2D
 // graphics actors by name, with the same pending-state machine and clock and a controller-message
 // queue; no physics, control geometry, constants or state animations. The owned GxActor2D objects
-// also sit in a GxLayer2D (deleting one takes it out of its layer). A state set with setState is
-// applied at the next updateState; -1 means no state.
-class ActorBase2D : public TavObject {
+// also sit in a GxLayer2D (deleting one takes it out of its layer).
+class ActorBase2D : public TavObject, public ActorStateMachine {
 public:
   using GraphicsMap = TavMap<GxActor2D*, TavWString>;
 
@@ -31,28 +30,12 @@ public:
 
   TAV_CLASS_NAME(ActorBase2D)
 
-  // Advances the clock, then applies a pending state (the clock restarts at 0).
-  virtual void updateState(float dt);
   // Clears the messages.
   virtual void update(float dt);
-  virtual void onStateChanging(int32_t newState) { (void)newState; }
-  virtual void onStateChanged(int32_t oldState) { (void)oldState; }
-  // Pending state := state; a later call before the next updateState replaces it.
-  virtual void setState(int32_t state) { m_iPendingState = state; }
   virtual void attachToScene(GxLayer2D* layer) { (void)layer; }
-
-  int32_t getState() const { return m_iState; }
-  int32_t getPendingState() const { return m_iPendingState; }
-  bool isStateUnset() const { return m_bStateUnset; }
-  void markStateUnset() { m_bStateUnset = true; }
-  float getTimeInState() const { return m_fTimeInState; }
 
   void setName(const TavWString& name) { m_name = name; }
   const TavWString& getName() const { return m_name; }
-  void setBehavior(const char* behavior);
-  const char* getBehavior() const { return m_szBehavior.c_str(); }
-  void setBehaviorParam(const char* param);
-  const char* getBehaviorParam() const { return m_szBehaviorParam.c_str(); }
 
   // Takes ownership. A taken name logs and deletes the given actor (the first one stays).
   void addGraphicsActor(GxActor2D* actor, const TavWString& name);
@@ -61,11 +44,6 @@ public:
   bool removeGraphicsActor(GxActor2D* actor);
   bool removeGraphicsActor(const TavWString& name);
   GraphicsMap& getGraphicsActors() { return m_graphicsActors; }
-
-  uint32_t postMessage(const ControllerMessage& message) { return m_messages.add(message); }
-  uint32_t postMessage(int32_t type) { return m_messages.add(ControllerMessage(type)); }
-  TavArray<ControllerMessage>& getMessages() { return m_messages; }
-  void clearMessages() { m_messages.resize(0); }
 
   // The answers of an actor without 3D holders.
   bool getTriggeredEvents(TavList<GxAnim::TriggeredEvent>& out, uint8_t mask) const;
@@ -79,11 +57,4 @@ public:
 private:
   TavWString m_name;
   GraphicsMap m_graphicsActors;
-  bool m_bStateUnset;
-  TavArray<ControllerMessage> m_messages;
-  int32_t m_iState;
-  int32_t m_iPendingState;
-  float m_fTimeInState;
-  TavWStringToChar m_szBehavior;
-  TavWStringToChar m_szBehaviorParam;
 };
