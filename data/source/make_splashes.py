@@ -1,3 +1,5 @@
+# Writes the intro's splash pictures (branding/splash1.png, splash2.png): a gradient, a frame
+# line and block letters, as plain RGB PNG. Usage: python3 make_splashes.py DATA/branding
 import zlib, struct, sys
 FONT = {
 'A':["01110","10001","10001","11111","10001","10001","10001"],

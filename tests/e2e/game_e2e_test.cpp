@@ -82,6 +82,8 @@ public:
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
   // What the current screen shows (app/TestHooks.h, TAV_TEST_SCREEN_FILE).
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
+  // Waits until the main menu (the screen after the intro) is the current screen and has drawn.
+  bool waitForMenu() const { return waitFor(screenFile(), "screen MainMenu\n") && waitFrames(frames() + 3); }
   std::string output() const { return m_tmp.file("output.txt"); }
   // The profile file the game reads from its user folder.
   std::string profileFile() const { return m_tmp.file("data-home/Velkor Games/WendrickVN.per"); }
@@ -214,6 +216,7 @@ TEST(GameE2E, FullScreenWindowsOnTwoDesktopSizes) {
     WindowInfo w, backdrop;
     ASSERT_TRUE(game.waitFrames(0)) << slurp(game.output());  // the windows are in place
     ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
     EXPECT_EQ(w.x, c.want.x);
     EXPECT_EQ(w.y, c.want.y);
     EXPECT_EQ(w.width, c.want.width);
@@ -235,6 +238,7 @@ TEST(GameE2E, ClickArrivesScaledAndCloseEndsWithZeroRestoringGamma) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // Window pixel (720, 540) of the 1440 by 1080 window is the logical (512, 384).
   game.run({"xdotool", "mousemove", std::to_string(w.x + 720), std::to_string(w.y + 540)});
   game.run({"xdotool", "click", "1"});
@@ -282,6 +286,7 @@ TEST(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // Unmapping is what SDL on X11 sees of a minimise (a loss of both states), mapping of a
   // restore (a gain of the active state alone).
   // The frames stop: none for a second, where a running game draws dozens.
@@ -342,6 +347,7 @@ TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
   ASSERT_TRUE(game.waitFrames(10)) << slurp(game.output());  // long past the root state's options
   WindowInfo w, backdrop;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   EXPECT_EQ(w.width, 1280);
   EXPECT_EQ(w.height, 960);
   EXPECT_TRUE(game.find("class", "TAVVELKORBACKDROP", backdrop));
@@ -363,6 +369,7 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1280);
   // The sample layer's background picture: the middle of its tile (2, 1) is the logical
   // (640, 384), the window's (800, 480) at 1.25 window pixels per logical one. Its colour is the
@@ -407,6 +414,7 @@ TEST(GameE2E, SampleSpritesShowInTheTopRow) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // Window pixels, 1.25 a logical one: the lantern's bar at the logical (576, 68), the wheel's rim
   // at (688, 56).
   struct Probe {
@@ -468,6 +476,7 @@ TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
     WindowInfo w;
     ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
     ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
     for (const Probe& p : probes) {
       SCOPED_TRACE(p.what);
       const std::string text = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), std::to_string(p.x), std::to_string(p.y)});
@@ -549,6 +558,7 @@ TEST(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_TRUE(waitForAudio(audio, 0, 7.0)) << slurp(game.output());
 
   // The theme loops with a two-second fade-in; after it every sample is the theme's at the
@@ -649,6 +659,7 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1280);
 
   // Six rectangles of (60 200 240) at alpha 160 in the blend modes 0 to 5, left to right, over
@@ -725,6 +736,7 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1280);
   // The mesh covers the logical (814 .. 936, 368 .. 496); the tile under it is (232 232 220).
   // The photo's sea (blue) fills the lower part of the grid: logical (872, 470). Sparks: pixels
@@ -768,6 +780,7 @@ TEST(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   const auto at = [](const Shot& shot, int lx, int ly) {
     const unsigned char* p = shot.at(static_cast<int>(lx * 1.25), static_cast<int>(ly * 1.25));
     return std::vector<int>{p[0], p[1], p[2]};
@@ -811,6 +824,7 @@ TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
     WindowInfo w;
     ASSERT_TRUE(game.waitFrames(0)) << slurp(game.output());
     ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
     game.close(w);
     ASSERT_EQ(game.exitCode(), 0) << slurp(game.output());
     std::string out = slurp(game.output());
@@ -832,6 +846,7 @@ TEST(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
   Game game(x, {"TAV_TEST_CLASS_LOG=" + classLog});
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFor(classLog, "StateGameBase")) << slurp(game.output());
   EXPECT_EQ(slurp(classLog),
             "ActorBase made\nActorBase2D made\nActorBiped made\nActorScript made\nCameraBase made\n"
@@ -925,6 +940,7 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   // The hot spot covers the logical (64, 288) to (224, 448); the game layer's panel is red.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
@@ -965,6 +981,7 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   // The "Play" plate (160 by 48 about (128, 716)) at rest, above its caption; the red panel.
   ASSERT_EQ(game.waitForPixel(w, 128, 700, "40 142 192\n"), "40 142 192\n") << slurp(game.output());
@@ -1020,6 +1037,7 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   // The burst and its hot spot cover the logical (652, 396) to (748, 492); the movie (536, 396)
   // to (632, 492), over the purple tile.
@@ -1083,6 +1101,7 @@ TEST(GameE2E, TheProfilesGammaOptionReachesTheDisplay) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   EXPECT_TRUE(game.waitFor(game.gammaLog(), "get\nset other\n")) << slurp(game.gammaLog());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
@@ -1107,6 +1126,7 @@ TEST(GameE2E, AClickOnNothingSoundsAClick) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   const size_t before = capturedSamples(audio).size();
   EXPECT_TRUE(silentFrom(capturedSamples(audio), 0)) << "sound before the click";
@@ -1144,6 +1164,7 @@ TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboar
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // The intro's game layer is up (its red panel shows); its name field holds the focus.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
@@ -1171,6 +1192,7 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   const auto click = [&](int x, int y) {
@@ -1228,6 +1250,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   auto move = [&](int x, int y) {
     game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
@@ -1350,9 +1373,12 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
         std::find(order.begin(), order.end(), phase) == order.end()) {
       order.push_back(phase);
       if (phase == kBlue) {
-        // The first picture at full colour, centred: its frame line at its top-left corner.
-        const unsigned char* frame = shot.at(192 + 6, 224 + 6 + 40);
-        EXPECT_GT(frame[0], 200) << "the first splash is not centred";
+        // The first picture (640 by 320) centred: its warm frame line 6 pixels inside its left
+        // edge, the black screen just left of that edge.
+        const unsigned char* frame = shot.at(192 + 6, 224 + 46);
+        const unsigned char* outside = shot.at(192 - 3, 224 + 46);
+        EXPECT_TRUE(frame[0] >= 150 && frame[0] > frame[2] + 30) << "the first splash is not centred";
+        EXPECT_LT(outside[0] + outside[1] + outside[2], 24) << "the first splash is not centred";
       }
     }
   }
