@@ -10,8 +10,10 @@
 #include "engine/kernel/input/InputListeners.h"
 #include "engine/scene/CreateByClassName.h"
 #include "engine/scene/SceneModule.h"
+#include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UIActorTextField.h"
+#include "engine/ui/UILayer.h"
 #include "engine/ui/UILayerKeyboard.h"
 #include "engine/ui/UIListener.h"
 #include "engine/ui/UIManager.h"
@@ -27,6 +29,8 @@ const char* g_frameFile = nullptr;
 uint32_t g_frameWritten = 0;
 uint32_t g_assertFrame = 0;
 const char* g_classLog = nullptr;
+const char* g_screenFile = nullptr;
+std::string g_lastScreen;
 
 void appendLine(const char* file, const char* text) {
   if (FILE* f = std::fopen(file, "a")) {
@@ -125,6 +129,67 @@ void listenToCurrentScreen() {
   g_uiListener->registerWith(ui);
 }
 
+// Writes text to file through file.part renamed over it, so that a reader never sees it partial.
+void replaceFile(const char* file, const std::string& text) {
+  const std::string partial = std::string(file) + ".part";
+  if (FILE* f = std::fopen(partial.c_str(), "w")) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) == 0 && written) std::rename(partial.c_str(), file);
+  }
+}
+
+// What an actor shows, without spaces in the sprite's names (a text may hold them: it comes last).
+std::string actorShows(UIActor* actor) {
+  if (UIActorText* text = dynamic_cast<UIActorText*>(actor)) {
+    if (!text->getText().isEmptyString()) return std::string("text=") + TavWStringToChar(text->getText()).c_str();
+  }
+  if (UIActorButton* button = dynamic_cast<UIActorButton*>(actor)) {
+    if (!button->getSpriteResourceId().isEmptyString()) {
+      return std::string("sprite=") + TavWStringToChar(button->getSpriteResourceId()).c_str() + ":" +
+             TavWStringToChar(button->getSpriteAnim()).c_str();
+    }
+  }
+  return "-";
+}
+
+// The current screen's class and visible actors, one line each.
+std::string describeCurrentScreen() {
+  StateManager* states = StateManager::peekInstance();
+  GameState* screen = states ? dynamic_cast<GameState*>(states->getCurrentState()) : nullptr;
+  std::string text = std::string("screen ") + (screen ? screen->getClassName() : "none") + "\n";
+  UIManager* ui = screen ? screen->getUIManager() : nullptr;
+  if (!ui) return text;
+  const TavMap<UILayerPtr, TavWString>& layers = ui->getLayers();
+  for (auto* n = layers.begin(); n != layers.end(); n = layers.next(n)) {
+    UILayer* layer = n->value.m_pLayer;
+    if (!layer || !layer->isVisible()) continue;
+    const TavWStringToChar layerId(layer->getId());
+    const UILayer::ActorList& actors = layer->getActorList();
+    for (UILayer::ActorNode* a = actors.begin(); a != actors.end(); a = a->next) {
+      UIActor* actor = a->value;
+      if (!actor || !actor->isVisible()) continue;
+      const TavVector2D position = actor->getUIPosition();
+      const TavRect& border = actor->getBorder();
+      char line[256];
+      std::snprintf(line, sizeof line, "actor %.60s %.60s %d %d %d %d %d ", layerId.c_str(),
+                    TavWStringToChar(actor->getId()).c_str(), static_cast<int>(position.x),
+                    static_cast<int>(position.y), static_cast<int>(border.width), static_cast<int>(border.height),
+                    actor->isEnabled() ? 1 : 0);
+      text += line;
+      text += actorShows(actor);
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+void writeScreenFile(uint32_t frame) {
+  const std::string now = describeCurrentScreen();
+  if (now == g_lastScreen) return;
+  g_lastScreen = now;
+  replaceFile(g_screenFile, now + "frame " + std::to_string(frame) + "\n");
+}
+
 void logClassByName(const char* name) {
   TavObject* object = createByClassName(name);
   char line[96];
@@ -146,6 +211,8 @@ void installTestHooksFromEnvironment() {
   if (frames && *frames) g_frameFile = frames;
   const char* classes = std::getenv("TAV_TEST_CLASS_LOG");
   if (classes && *classes) g_classLog = classes;
+  const char* screen = std::getenv("TAV_TEST_SCREEN_FILE");
+  if (screen && *screen) g_screenFile = screen;
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);
@@ -168,6 +235,7 @@ void afterFrameTestHooks(uint32_t frame) {
   }
   if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();
   if (g_inputLog) listenToCurrentScreen();
+  if (g_screenFile) writeScreenFile(frame);
   if (g_classLog && frame == 1) {
     for (const char* name : kCommonClassNames) logClassByName(name);
     logClassByName("StateGameBase");

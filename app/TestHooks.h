@@ -22,6 +22,15 @@
 //                            "StateGameBase", is made by name through the class factory: one
 //                            line each, "<name> made" when an object of that class came back,
 //                            else "<name> none".
+//  TAV_TEST_SCREEN_FILE=FILE whenever it changes, what the current game screen shows: a line
+//                            "screen CLASS" (the screen's class name, "none" without a game
+//                            screen), then one line per visible actor of each visible loaded
+//                            layer of its UI, in drawing order: "actor LAYER ID X Y W H ENABLED
+//                            SHOWS", X Y the actor's UI position (where its hit border is
+//                            measured from, in logical screen pixels), W H its hit border's size,
+//                            ENABLED 1 or 0, SHOWS "text=TEXT" (the text shown, in UTF-8),
+//                            "sprite=RESOURCE:ANIM" or "-"; and a last line "frame N" with the
+//                            frame that showed it. Written through FILE.part renamed over it.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
 // The frames completed so far (as last given to afterFrameTestHooks).

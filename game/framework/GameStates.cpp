@@ -1,4 +1,5 @@
-// The sixteen game screen classes with the class factory, and the stand-ins of those not built.
+// The sixteen game screen classes with the class factory, and the stand-ins of those not built
+// (the table keeps every screen's layer ids and XML source; built classes take their entries' places).
 #include <utility>
 
 #include "engine/core/object/ClassFactory.h"
@@ -8,8 +9,11 @@
 #include "engine/files/ResourceManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinIntroScreen.h"
+#include "game/framework/StandinMainMenu.h"
 #include "game/framework/StandinScreens.h"
+#include "game/frontend/IntroScreen.h"
+#include "game/frontend/ResultScreen.h"
+#include "game/frontend/ShowScreen.h"
 
 namespace {
 
@@ -47,12 +51,21 @@ public:
   StandinScreenOf() : StandinScreen(kStandins[Index]) {}
 };
 
+constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
+constexpr uint32_t kShowIndex = 6;
+constexpr uint32_t kResultIndex = 7;
 
 template <uint32_t Index>
 void registerStandin() {
-  if constexpr (Index == kIntroIndex) {
-    new ClassFactoryInstance<StandinIntroScreen>(hashString(kStandins[Index].className));
+  if constexpr (Index == kMainMenuIndex) {
+    new ClassFactoryInstance<StandinMainMenu>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kIntroIndex) {
+    new ClassFactoryInstance<IntroScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kShowIndex) {
+    new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kResultIndex) {
+    new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,7 +60,8 @@ public:
              "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
              "TAV_TEST_GAMMA_LOG=" + gammaLog(),
              "TAV_TEST_INPUT_LOG=" + inputLog(),
-             "TAV_TEST_FRAME_FILE=" + frameFile()};
+             "TAV_TEST_FRAME_FILE=" + frameFile(),
+             "TAV_TEST_SCREEN_FILE=" + screenFile()};
     for (std::string& e : env) {
       const std::string key = e.substr(0, e.find('=') + 1);
       for (auto it = m_env.begin(); it != m_env.end();) it = it->rfind(key, 0) == 0 ? m_env.erase(it) : it + 1;
@@ -78,6 +80,10 @@ public:
   std::string gammaLog() const { return m_tmp.file("gamma.log"); }
   std::string inputLog() const { return m_tmp.file("input.log"); }
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
+  // What the current screen shows (app/TestHooks.h, TAV_TEST_SCREEN_FILE).
+  std::string screenFile() const { return m_tmp.file("screen.txt"); }
+  // Waits until the main menu (the screen after the intro) is the current screen and has drawn.
+  bool waitForMenu() const { return waitFor(screenFile(), "screen MainMenu\n") && waitFrames(frames() + 3); }
   std::string output() const { return m_tmp.file("output.txt"); }
   // The profile file the game reads from its user folder.
   std::string profileFile() const { return m_tmp.file("data-home/Velkor Games/WendrickVN.per"); }
@@ -174,9 +180,10 @@ private:
   int m_exit = -1000;
 };
 
-// The sample data's intro state XML, which shows the sample UI screen and plays the theme.
+// The sample data's main menu state XML (the screen after the intro, which without its own UI
+// goes straight on), which shows the sample UI screen and plays the theme.
 void withIntroState(const Game& game) {
-  game.tmp().write("gamedata/States/IntroScreen.xml", slurp(std::string(TAV_DATA_DIR) + "/States/IntroScreen.xml"));
+  game.tmp().write("gamedata/States/MainMenuPart1.xml", slurp(std::string(TAV_DATA_DIR) + "/States/MainMenuPart1.xml"));
 }
 
 // A prepare step for Game: the data folder holds the sample sounds ("Sound/") and the intro's
@@ -209,6 +216,7 @@ TEST(GameE2E, FullScreenWindowsOnTwoDesktopSizes) {
     WindowInfo w, backdrop;
     ASSERT_TRUE(game.waitFrames(0)) << slurp(game.output());  // the windows are in place
     ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
     EXPECT_EQ(w.x, c.want.x);
     EXPECT_EQ(w.y, c.want.y);
     EXPECT_EQ(w.width, c.want.width);
@@ -230,6 +238,7 @@ TEST(GameE2E, ClickArrivesScaledAndCloseEndsWithZeroRestoringGamma) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // Window pixel (720, 540) of the 1440 by 1080 window is the logical (512, 384).
   game.run({"xdotool", "mousemove", std::to_string(w.x + 720), std::to_string(w.y + 540)});
   game.run({"xdotool", "click", "1"});
@@ -277,6 +286,7 @@ TEST(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // Unmapping is what SDL on X11 sees of a minimise (a loss of both states), mapping of a
   // restore (a gain of the active state alone).
   // The frames stop: none for a second, where a running game draws dozens.
@@ -337,6 +347,7 @@ TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
   ASSERT_TRUE(game.waitFrames(10)) << slurp(game.output());  // long past the root state's options
   WindowInfo w, backdrop;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   EXPECT_EQ(w.width, 1280);
   EXPECT_EQ(w.height, 960);
   EXPECT_TRUE(game.find("class", "TAVVELKORBACKDROP", backdrop));
@@ -358,6 +369,7 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1280);
   // The sample layer's background picture: the middle of its tile (2, 1) is the logical
   // (640, 384), the window's (800, 480) at 1.25 window pixels per logical one. Its colour is the
@@ -402,6 +414,7 @@ TEST(GameE2E, SampleSpritesShowInTheTopRow) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // Window pixels, 1.25 a logical one: the lantern's bar at the logical (576, 68), the wheel's rim
   // at (688, 56).
   struct Probe {
@@ -463,6 +476,7 @@ TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
     WindowInfo w;
     ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
     ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
     for (const Probe& p : probes) {
       SCOPED_TRACE(p.what);
       const std::string text = game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), std::to_string(p.x), std::to_string(p.y)});
@@ -544,6 +558,7 @@ TEST(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_TRUE(waitForAudio(audio, 0, 7.0)) << slurp(game.output());
 
   // The theme loops with a two-second fade-in; after it every sample is the theme's at the
@@ -644,6 +659,7 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1280);
 
   // Six rectangles of (60 200 240) at alpha 160 in the blend modes 0 to 5, left to right, over
@@ -720,6 +736,7 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1280);
   // The mesh covers the logical (814 .. 936, 368 .. 496); the tile under it is (232 232 220).
   // The photo's sea (blue) fills the lower part of the grid: logical (872, 470). Sparks: pixels
@@ -763,6 +780,7 @@ TEST(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   const auto at = [](const Shot& shot, int lx, int ly) {
     const unsigned char* p = shot.at(static_cast<int>(lx * 1.25), static_cast<int>(ly * 1.25));
     return std::vector<int>{p[0], p[1], p[2]};
@@ -806,6 +824,7 @@ TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
     WindowInfo w;
     ASSERT_TRUE(game.waitFrames(0)) << slurp(game.output());
     ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
     game.close(w);
     ASSERT_EQ(game.exitCode(), 0) << slurp(game.output());
     std::string out = slurp(game.output());
@@ -827,6 +846,7 @@ TEST(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
   Game game(x, {"TAV_TEST_CLASS_LOG=" + classLog});
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFor(classLog, "StateGameBase")) << slurp(game.output());
   EXPECT_EQ(slurp(classLog),
             "ActorBase made\nActorBase2D made\nActorBiped made\nActorScript made\nCameraBase made\n"
@@ -920,6 +940,7 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   // The hot spot covers the logical (64, 288) to (224, 448); the game layer's panel is red.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
@@ -960,6 +981,7 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   // The "Play" plate (160 by 48 about (128, 716)) at rest, above its caption; the red panel.
   ASSERT_EQ(game.waitForPixel(w, 128, 700, "40 142 192\n"), "40 142 192\n") << slurp(game.output());
@@ -1015,6 +1037,7 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   // The burst and its hot spot cover the logical (652, 396) to (748, 492); the movie (536, 396)
   // to (632, 492), over the purple tile.
@@ -1078,6 +1101,7 @@ TEST(GameE2E, TheProfilesGammaOptionReachesTheDisplay) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   EXPECT_TRUE(game.waitFor(game.gammaLog(), "get\nset other\n")) << slurp(game.gammaLog());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
@@ -1102,6 +1126,7 @@ TEST(GameE2E, AClickOnNothingSoundsAClick) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   const size_t before = capturedSamples(audio).size();
   EXPECT_TRUE(silentFrom(capturedSamples(audio), 0)) << "sound before the click";
@@ -1139,6 +1164,7 @@ TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboar
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   // The intro's game layer is up (its red panel shows); its name field holds the focus.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
@@ -1166,6 +1192,7 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   const auto click = [&](int x, int y) {
@@ -1204,15 +1231,15 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
-// The intro's furniture: the in-game cursor at the pointer, a tooltip while the pointer is over
-// a button, the "Open a page" button pushing a stand-in page over the intro, whose "Back" pops
-// it, and "Quit" ending the game ("quitGame") with exit code 0.
-TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
+// The menu's furniture: the in-game cursor at the pointer, a tooltip while the pointer is over
+// a button, the "Open a page" button pushing a stand-in page over the menu, whose "Back" pops
+// it, and "Quit" opening the exit popup, whose "Yes" ends the game with exit code 0.
+TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
-         {"States/IntroScreen.xml", "States/Credits.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
+         {"States/MainMenuPart1.xml", "States/Credits.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
           "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
           "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
@@ -1223,6 +1250,7 @@ TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
   ASSERT_EQ(w.width, 1024);
   auto move = [&](int x, int y) {
     game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
@@ -1266,7 +1294,105 @@ TEST(GameE2E, TheIntroPushesAPageAndPopsItAndItsQuitButtonEndsTheGame) {
   ASSERT_TRUE(takeShot(game, w, shot));
   EXPECT_LT(countPixels(shot, 290, 230, 740, 280, dark), darkBefore + 1000) << "the page stayed";
 
-  // The game ends inside the screen's own handling of the command, before the log hears it.
   click(896, 96);
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui show States/ExitScreen.xml,belowstate frame ")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  // The game ends inside the popup's own handling of "Yes", before the log hears it.
+  click(412, 440);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+namespace {
+
+// The line of the screen file that describes the actor, or "".
+std::string actorLine(const std::string& screen, const std::string& id) {
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, layer, name;
+    if (words >> kind >> layer >> name && kind == "actor" && name == id) return line;
+  }
+  return "";
+}
+
+// Waits until the screen file names that screen and the actor shows; its UI position then.
+bool waitForActor(const Game& game, const std::string& screenClass, const std::string& id, int& x, int& y) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    const std::string line = actorLine(screen, id);
+    if (screen.rfind("screen " + screenClass + "\n", 0) == 0 && !line.empty()) {
+      std::istringstream words(line);
+      std::string kind, layer, name;
+      if (words >> kind >> layer >> name >> x >> y) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace
+
+// The start as a player sees it: the two splash pictures in order, each rising from black to its
+// full colours, then the intro's title, then the menu; its "Quit" opens the exit popup, whose
+// "Yes" ends the game with exit code 0. All input goes through the X server.
+TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const std::string name :
+         {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/MainMenuPart1.xml",
+          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str", "Common/UI/Furniture.xml",
+          "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
+          "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite", "Common/Sprites/button.png",
+          "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
+      g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
+    }
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  // A point inside both pictures, on their backgrounds: the first is blue, the second brown.
+  const int px = 300, py = 262;
+  enum Seen { kDark, kBlueRising, kBlue, kBrownRising, kBrown };
+  auto classify = [](const unsigned char* p) {
+    const int r = p[0], g = p[1], b = p[2];
+    if (r < 8 && g < 8 && b < 8) return static_cast<int>(kDark);
+    if (b > r + 8) return static_cast<int>(b >= 80 ? kBlue : kBlueRising);
+    if (r > b + 8) return static_cast<int>(r >= 70 ? kBrown : kBrownRising);
+    return -1;
+  };
+  std::vector<int> order;  // the phases in the order they were first seen
+  Shot shot;
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end && std::find(order.begin(), order.end(), kBrown) == order.end()) {
+    if (!takeShot(game, w, shot) || shot.width < px || shot.height < py) continue;
+    const int phase = classify(shot.at(px, py));
+    if (phase >= 0 && (order.empty() || order.back() != phase) &&
+        std::find(order.begin(), order.end(), phase) == order.end()) {
+      order.push_back(phase);
+      if (phase == kBlue) {
+        // The first picture (640 by 320) centred: its warm frame line 6 pixels inside its left
+        // edge, the black screen just left of that edge.
+        const unsigned char* frame = shot.at(192 + 6, 224 + 46);
+        const unsigned char* outside = shot.at(192 - 3, 224 + 46);
+        EXPECT_TRUE(frame[0] >= 150 && frame[0] > frame[2] + 30) << "the first splash is not centred";
+        EXPECT_LT(outside[0] + outside[1] + outside[2], 24) << "the first splash is not centred";
+      }
+    }
+  }
+  EXPECT_EQ(order, (std::vector<int>{kDark, kBlueRising, kBlue, kBrownRising, kBrown}));
+
+  // The menu comes after the intro's title; its exit button opens the popup.
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "MainMenu", "quitButton", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + bx), std::to_string(w.y + by)});
+  game.run({"xdotool", "click", "1"});
+  ASSERT_TRUE(waitForActor(game, "ShowScreen", "yesButton", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + bx), std::to_string(w.y + by)});
+  game.run({"xdotool", "click", "1"});
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

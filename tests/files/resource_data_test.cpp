@@ -1,5 +1,5 @@
 // The sample game's data folder (data/), as the game starts on it: default.efs mounted, the
-// language folder "US/", the Common package from the common module.
+// language folder "Loc/US/", the Common package from the common module.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ protected:
   void SetUp() override {
     ResourceTest::SetUp();
     manager->setDataPath(TavWString(TAV_SOURCE_DIR "/data/"));
-    manager->setLanguagePath(TavWString("US/"));
+    manager->setLanguagePath(TavWString("Loc/US/"));
   }
   void TearDown() override {
     ResourceTest::TearDown();

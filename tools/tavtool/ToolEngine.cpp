@@ -44,7 +44,7 @@ void tavtoolOpenData(const char* folder, bool verbose) {
   ResourceManager* manager = ResourceManager::getInstance();
   manager->setDataPath(TavWString(path.c_str()));
   mountArchive(TavWString((path + "default.efs").c_str()));
-  manager->setLanguagePath(TavWString("US/"));
+  manager->setLanguagePath(TavWString("Loc/US/"));
 }
 
 TavResource* tavtoolLoadResource(const char* command, const char* folder, const char* resID) {

@@ -9,7 +9,7 @@
 #include "tools/tavtool/ToolEngine.h"
 
 // tavtool cat DATA RESID [-v]: prints the bytes of one resource as the game loads them. The data
-// folder is set up as the game does it (default.efs mounted, language folder "US/"), the package
+// folder is set up as the game does it (default.efs mounted, language folder "Loc/US/"), the package
 // named by the ResID's first folder is loaded, and the ResID is looked up with the game's
 // fallbacks (".png" as ".jp2", ".xml" as ".exml"). An encrypted XML file prints deciphered;
 // an XML resource prints without the terminating zero the engine keeps after its text.

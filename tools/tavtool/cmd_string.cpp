@@ -7,7 +7,7 @@
 #include "tools/tavtool/ToolEngine.h"
 
 // tavtool string DATA KEY [-v]: prints the text of a string-table key as the game shows it (the
-// "Common" and "txt" packages loaded with the language folder "US/", each backslash-"n" turned
+// "Common" and "txt" packages loaded with the language folder "Loc/US/", each backslash-"n" turned
 // into a line break). A key no table holds prints "NULL" and exits with 1.
 static int runString(int argc, char** argv) {
   bool verbose = false;

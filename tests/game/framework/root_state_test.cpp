@@ -99,12 +99,8 @@ TEST_F(RootStateTest, ItsPushBringsUpTheGameManagerAndTheIntroAboveIt) {
   ASSERT_NE(intro, nullptr);
   EXPECT_EQ(intro->getClassID(), hashString("IntroScreen"));
   EXPECT_STREQ(intro->getClassName(), "IntroScreen");
-  EXPECT_EQ(narrow(intro->getName()), "IntroScreen");
-  EXPECT_EQ(manager->findNamedState(wide("IntroScreen")), intro);
   EXPECT_EQ(manager->findNamedState(wide("rootstate")), nullptr);
   EXPECT_EQ(narrow(root->getName()), "rootstate");
-  ASSERT_NE(intro->getGameLayer(), nullptr);
-  EXPECT_TRUE(intro->getGameLayer()->m_pLayer->isActive());
   // The root stays beneath; nothing pops it.
   manager->popStates(1);
   frames(2);
@@ -144,9 +140,10 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     ASSERT_NE(screen, nullptr) << c.className;
     EXPECT_EQ(narrow(screen->getStatePath()), c.path) << c.className;
   }
-  StandinScreen* show = dynamic_cast<StandinScreen*>(gm()->showScreen(wide("States/PauseScreen.xml"), wide("belowstate")));
+  GameState* show = gm()->showScreen(wide("States/PauseScreen.xml"), wide("belowstate"));
   ASSERT_NE(show, nullptr);
-  EXPECT_EQ(narrow(show->getStatePath()), "States/PauseScreen.xml");
+  EXPECT_STREQ(show->getClassName(), "ShowScreen");
+  EXPECT_EQ(narrow(show->getXmlPath()), "States/PauseScreen.xml");
   // A path that data leads out of the data folder is refused.
   LogCapture log;
   gm()->setValue(wide("env"), wide("../../etc"));

@@ -1,6 +1,6 @@
 #pragma once
-// STAND-IN for the intro screen until it is built: a stand-in screen (StandinScreens.h) on
-// "States/IntroScreen.xml" that also carries the sample content built so far. Where there is a
+// STAND-IN for the main menu until it is built: a stand-in screen (StandinScreens.h) on
+// "States/MainMenuPart1.xml" that also carries the sample content built so far. Where there is a
 // GraphicsManager it shows the graphics showcase (StandinSampleLayer) beneath its UI from the
 // first time it builds that UI until it goes; it puts a coloured panel into the inner 2D layer of
 // the sample layers (red into "GameLayer", green into "second": a kPanelSize square at kPanelX,
@@ -20,14 +20,14 @@ class TavColour;
 class TavRect;
 class UILayer;
 
-class StandinIntroScreen : public StandinScreen {
+class StandinMainMenu : public StandinScreen {
 public:
   static constexpr float kPanelX = 64.0f;
   static constexpr float kPanelY = 288.0f;
   static constexpr float kPanelSize = 160.0f;
 
-  StandinIntroScreen();
-  ~StandinIntroScreen() override;
+  StandinMainMenu();
+  ~StandinMainMenu() override;
 
   void initState() override;
   void update(float seconds) override;

@@ -1,4 +1,4 @@
-#include "game/framework/StandinIntroScreen.h"
+#include "game/framework/StandinMainMenu.h"
 
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/TavRect.h"
@@ -50,17 +50,17 @@ void startMarquees(UILayer* layer) {
   }
 }
 
-const StandinScreenInfo& introInfo() {
-  const StandinScreenInfo* info = getStandinScreenInfo("IntroScreen");
-  TAV_ASSERT_MSG(info, "The intro has no stand-in record");
+const StandinScreenInfo& menuInfo() {
+  const StandinScreenInfo* info = getStandinScreenInfo("MainMenu");
+  TAV_ASSERT_MSG(info, "The main menu has no stand-in record");
   return *info;
 }
 
 }  // namespace
 
-StandinIntroScreen::StandinIntroScreen() : StandinScreen(introInfo()) {}
+StandinMainMenu::StandinMainMenu() : StandinScreen(menuInfo()) {}
 
-StandinIntroScreen::~StandinIntroScreen() {
+StandinMainMenu::~StandinMainMenu() {
   delete m_pShowcase;  // leaves the graphics lists
   // The UI still exists here: each panel leaves its layer before it goes.
   for (uint32_t i = 0; i < m_panels.size(); ++i) {
@@ -69,7 +69,7 @@ StandinIntroScreen::~StandinIntroScreen() {
   }
 }
 
-void StandinIntroScreen::initState() {
+void StandinMainMenu::initState() {
   GraphicsManager* graphics = GraphicsManager::peekInstance();
   if (!m_pShowcase && graphics) {
     m_pShowcase = new StandinSampleLayer();
@@ -106,7 +106,7 @@ void StandinIntroScreen::initState() {
   }
 }
 
-void StandinIntroScreen::addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below) {
+void StandinMainMenu::addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below) {
   GxActor2DRect* rect = new GxActor2DRect(area.x, area.y, area.width, area.height, true);
   rect->setColor(colour);
   if (below) {
@@ -117,7 +117,7 @@ void StandinIntroScreen::addPanel(UILayer* layer, const TavRect& area, const Tav
   m_panels.add(PanelEntry{layer->getLayer2D(), rect});
 }
 
-void StandinIntroScreen::update(float seconds) {
+void StandinMainMenu::update(float seconds) {
   StandinScreen::update(seconds);
   // The sample movies loop: one of an active layer that has shown its pictures and ended starts
   // again, as a resumed layer would start it.
