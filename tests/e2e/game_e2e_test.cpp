@@ -180,18 +180,21 @@ private:
   int m_exit = -1000;
 };
 
+// Copies the named sample files of data/FOLDER into the game's data folder, under the same names.
+void withSampleFiles(const Game& game, const std::string& folder, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    game.tmp().write("gamedata/" + folder + name, slurp(std::string(TAV_DATA_DIR) + "/" + folder + name));
+  }
+}
+
 // The sample data's main menu state XML (the screen after the intro, which without its own UI
 // goes straight on), which shows the sample UI screen and plays the theme.
-void withIntroState(const Game& game) {
-  game.tmp().write("gamedata/States/MainMenuPart1.xml", slurp(std::string(TAV_DATA_DIR) + "/States/MainMenuPart1.xml"));
-}
+void withIntroState(const Game& game) { withSampleFiles(game, "States/", {"MainMenuPart1.xml"}); }
 
 // A prepare step for Game: the data folder holds the sample sounds ("Sound/") and the intro's
 // state XML, whose music is the theme.
 void withSampleSounds(const Game& game) {
-  for (const char* name : {"Theme.ogg", "Click_Negative1.wav"}) {
-    game.tmp().write(std::string("gamedata/Sound/") + name, slurp(std::string(TAV_DATA_DIR) + "/Sound/" + name));
-  }
+  withSampleFiles(game, "Sound/", {"Theme.ogg", "Click_Negative1.wav"});
   withIntroState(game);
 }
 
@@ -404,11 +407,10 @@ TEST(GameE2E, SampleSpritesShowInTheTopRow) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
   auto copySprites = [](const Game& g) {
-    for (const char* name : {"Sprites/samples.sprite", "Sprites/Lantern/lantern.0000.png", "Sprites/Lantern/lantern.0001.png",
-                             "Sprites/Lantern/lantern.0002.png", "Sprites/Lantern/lantern.0003.png",
-                             "Sprites/Atlas/sheet.png", "Sprites/Atlas/sheet.atlas", "TexNotFound.PNG"}) {
-      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_SOURCE_DIR) + "/data/Common/" + name));
-    }
+    withSampleFiles(g, "Common/",
+                    {"Sprites/samples.sprite", "Sprites/Lantern/lantern.0000.png", "Sprites/Lantern/lantern.0001.png",
+                     "Sprites/Lantern/lantern.0002.png", "Sprites/Lantern/lantern.0003.png", "Sprites/Atlas/sheet.png",
+                     "Sprites/Atlas/sheet.atlas", "TexNotFound.PNG"});
   };
   Game game(x, {}, copySprites);
   WindowInfo w;
@@ -445,10 +447,8 @@ TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
   const std::string cacheHome = shared.file("cache-home");
   const std::string cacheFolder = cacheHome + "/VLR/Cache";
   auto copySamples = [](const Game& g) {
-    for (const char* name : {"badge.png", "photo.jpg", "glass.jp2", "stamp.tga", "Atlas/icons.png", "Atlas/icons.atlas"}) {
-      g.tmp().write(std::string("gamedata/Common/Samples/") + name,
-                    slurp(std::string(TAV_SOURCE_DIR) + "/data/Common/Samples/" + name));
-    }
+    withSampleFiles(g, "Common/Samples/",
+                    {"badge.png", "photo.jpg", "glass.jp2", "stamp.tga", "Atlas/icons.png", "Atlas/icons.atlas"});
   };
   auto cacheFiles = [&cacheFolder]() {
     std::vector<std::string> names;
@@ -729,8 +729,8 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
-    for (const char* name : {"Effects/sparkles.psi", "Effects/sparkles.png", "Effects/grid.geom", "Samples/photo.jpg"})
-      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withSampleFiles(g, "Common/",
+                    {"Effects/sparkles.psi", "Effects/sparkles.png", "Effects/grid.geom", "Samples/photo.jpg"});
     withIntroState(g);
   });
   WindowInfo w;
@@ -773,8 +773,7 @@ TEST(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
-    for (const char* name : {"Samples/Movies/loop.m4v", "Samples/Movies/alpha.m4v"})
-      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withSampleFiles(g, "Common/", {"Samples/Movies/loop.m4v", "Samples/Movies/alpha.m4v"});
     withIntroState(g);
   });
   WindowInfo w;
@@ -873,9 +872,7 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
   ASSERT_FALSE(x.display().empty());
   int sealExit = -1;
   Game game(x, {}, [&](const Game& g) {
-    for (const std::string name : {"fonts.font", "DejaVuSans.ttf", "DejaVuSansMono.ttf"}) {
-      g.tmp().write("gamedata/Common/Fonts/" + name, slurp(TAV_SOURCE_DIR "/data/Common/Fonts/" + name));
-    }
+    withSampleFiles(g, "Common/Fonts/", {"fonts.font", "DejaVuSans.ttf", "DejaVuSansMono.ttf"});
     // A windowed profile: the shell starts full screen and the root state switches to the
     // window, a new OpenGL context. (The switch comes before the texts' first frame, so this
     // shows the texts in the game after a switch; the texture fonts' rebuild itself is checked
@@ -971,11 +968,9 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
-    for (const std::string name : {"UI/SampleState.xml", "UI/SampleStrings.str", "Sprites/button.sprite",
-                                   "Sprites/button.png", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf",
-                                   "Fonts/DejaVuSansMono.ttf"}) {
-      g.tmp().write("gamedata/Common/" + name, slurp(TAV_SOURCE_DIR "/data/Common/" + name));
-    }
+    withSampleFiles(g, "Common/",
+                    {"UI/SampleState.xml", "UI/SampleStrings.str", "Sprites/button.sprite", "Sprites/button.png",
+                     "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
     withIntroState(g);
   });
   WindowInfo w;
@@ -1029,9 +1024,8 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
-    for (const char* name : {"UI/SampleState.xml", "Effects/burst.psi", "Effects/sparkles.png",
-                             "Samples/Movies/loop.m4v"})
-      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withSampleFiles(g, "Common/",
+                    {"UI/SampleState.xml", "Effects/burst.psi", "Effects/sparkles.png", "Samples/Movies/loop.m4v"});
     withIntroState(g);
   });
   WindowInfo w;
@@ -1157,8 +1151,8 @@ TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboar
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
-    for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
-      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withSampleFiles(g, "Common/",
+                    {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
     withIntroState(g);
   });
   WindowInfo w;
@@ -1185,8 +1179,8 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
-    for (const char* name : {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"})
-      g.tmp().write(std::string("gamedata/Common/") + name, slurp(std::string(TAV_DATA_DIR) + "/Common/" + name));
+    withSampleFiles(g, "Common/",
+                    {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
     withIntroState(g);
   });
   WindowInfo w;
