@@ -207,34 +207,40 @@ UIObject* UIManager::findEventTarget(const TavWString& id) {
 
 // Input
 
-void UIManager::onInputEvent(PCInputEvent event) {
-  if (m_iUpdateCount < 10) return;
-  m_lastInput.setType(event.getType());
-  const TavWString* name = nullptr;
+const TavWString* UIManager::inputEventName(const PCInputEvent& event) const {
   switch (event.getType()) {
     case PCInputEvent::KeyDown:
-      name = &UINames::kButtonPress;
-      m_lastInput.setCode(event.getCode());
-      break;
+      return &UINames::kButtonPress;
     case PCInputEvent::KeyUp:
-      name = &UINames::kButtonRelease;
-      m_lastInput.setCode(event.getCode());
-      break;
+      return &UINames::kButtonRelease;
     case PCInputEvent::StylusDown:
-      name = &UINames::kStylusDown;
-      m_lastInput.setPosition(event.getX(), event.getY());
-      break;
+      return &UINames::kStylusDown;
     case PCInputEvent::StylusMove:
-      name = &UINames::kStylusDrag;
-      m_lastInput.setPosition(event.getX(), event.getY());
-      break;
+      return &UINames::kStylusDrag;
     case PCInputEvent::StylusUp:
-      name = &UINames::kStylusUp;
-      m_lastInput.setPosition(event.getX(), event.getY());
-      break;
+      return &UINames::kStylusUp;
     default:
-      return;
+      return nullptr;
   }
+}
+
+const TavWString* UIManager::recordInput(const PCInputEvent& event) {
+  m_lastInput.setType(event.getType());
+  const TavWString* name = inputEventName(event);
+  if (!name) return nullptr;
+  const int32_t type = event.getType();
+  if (type == PCInputEvent::StylusDown || type == PCInputEvent::StylusMove || type == PCInputEvent::StylusUp) {
+    m_lastInput.setPosition(event.getX(), event.getY());
+  } else {
+    m_lastInput.setCode(event.getCode());
+  }
+  return name;
+}
+
+void UIManager::onInputEvent(PCInputEvent event) {
+  if (m_iUpdateCount < 10) return;
+  const TavWString* name = recordInput(event);
+  if (!name) return;
   UILayer* active = getActiveLayer();
   if (!m_pActiveLayer || !active) return;
   // Each event keeps its own copy of the record: inputs of one frame stay apart.

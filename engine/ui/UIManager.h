@@ -119,6 +119,12 @@ protected:
 
   // One queued item to its target (events) and to the listeners.
   virtual void deliverItem(UICommandEvent& item);
+  // The UI event an input makes (key press and release, stylus down, drag and up), or null
+  // for one that makes none.
+  virtual const TavWString* inputEventName(const PCInputEvent& event) const;
+  // Records the input as the last one (its type, and its code or position when it makes an
+  // event) and answers the name of its event, or null.
+  const TavWString* recordInput(const PCInputEvent& event);
 
   PCInputEvent m_lastInput;
 

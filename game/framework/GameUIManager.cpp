@@ -39,40 +39,22 @@ UIObject* GameUIManager::findUIObject(const TavWString& id) {
   return nullptr;
 }
 
-void GameUIManager::onInputEvent(PCInputEvent event) {
-  if (getUpdateCount() < 10) return;
-  m_lastInput.setType(event.getType());
-  const TavWString* name = nullptr;
+const TavWString* GameUIManager::inputEventName(const PCInputEvent& event) const {
   switch (event.getType()) {
-    case PCInputEvent::KeyDown:
-      name = &UINames::kButtonPress;
-      m_lastInput.setCode(event.getCode());
-      break;
-    case PCInputEvent::KeyUp:
-      name = &UINames::kButtonRelease;
-      m_lastInput.setCode(event.getCode());
-      break;
-    case PCInputEvent::KeyRepeat:
-      name = &UINames::kButtonCodePress;
-      m_lastInput.setCode(event.getCode());
-      break;
-    case PCInputEvent::StylusDown:
-      name = &UINames::kStylusDown;
-      m_lastInput.setPosition(event.getX(), event.getY());
-      break;
-    case PCInputEvent::StylusMove:
-      name = &UINames::kStylusDrag;
-      m_lastInput.setPosition(event.getX(), event.getY());
-      break;
+    case PCInputEvent::KeyRepeat:  // a typed character
+      return &UINames::kButtonCodePress;
     case PCInputEvent::StylusUp:
       // A release of another button than the left one makes no event.
-      if (event.getCode() != kButtonLeft) return;
-      name = &UINames::kStylusUp;
-      m_lastInput.setPosition(event.getX(), event.getY());
-      break;
+      return event.getCode() == kButtonLeft ? &UINames::kStylusUp : nullptr;
     default:
-      return;
+      return UIManager::inputEventName(event);
   }
+}
+
+void GameUIManager::onInputEvent(PCInputEvent event) {
+  if (getUpdateCount() < 10) return;
+  const TavWString* name = recordInput(event);
+  if (!name) return;
   const auto& layers = getLayers();
   for (auto* n = layers.begin(); n != layers.end(); n = layers.next(n)) {
     if (n->value.isLoaded()) sendEvent(UIEvent(*name, n->value.m_id, &m_lastInput));

@@ -37,4 +37,5 @@ public:
 
 protected:
   void deliverItem(UICommandEvent& item) override;
+  const TavWString* inputEventName(const PCInputEvent& event) const override;
 };
