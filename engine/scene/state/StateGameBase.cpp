@@ -64,10 +64,11 @@ bool addUnique(Map& map, Object* object, const TavWString& id) {
   return map.insert(object, id) != map.end();
 }
 
+// The object registered under id, or null.
 template <class Map>
-typename Map::Node* findNode(const Map& map, const TavWString& id) {
+auto findValue(const Map& map, const TavWString& id) -> decltype(map.find(id)->value) {
   auto* node = map.find(id);
-  return node != map.end() ? node : nullptr;
+  return node != map.end() ? node->value : nullptr;
 }
 }  // namespace
 
@@ -615,10 +616,7 @@ bool StateGameBase::addActor(ActorBase* actor, const TavWString& id) {
 bool StateGameBase::eraseActor(const TavWString& id) { return m_actors.remove(id); }
 bool StateGameBase::eraseActor(ActorBase* actor) { return eraseByValue(m_actors, actor); }
 
-ActorBase* StateGameBase::findActor(const TavWString& id) const {
-  auto* node = findNode(m_actors, id);
-  return node ? node->value : nullptr;
-}
+ActorBase* StateGameBase::findActor(const TavWString& id) const { return findValue(m_actors, id); }
 
 bool StateGameBase::hasActor(const ActorBase* actor) const {
   for (auto* node = m_actors.begin(); node != m_actors.end(); node = m_actors.next(node)) {
@@ -636,10 +634,7 @@ bool StateGameBase::addActor2D(ActorBase2D* actor, const TavWString& id) {
 bool StateGameBase::eraseActor2D(const TavWString& id) { return m_actors2D.remove(id); }
 bool StateGameBase::eraseActor2D(ActorBase2D* actor) { return eraseByValue(m_actors2D, actor); }
 
-ActorBase2D* StateGameBase::findActor2D(const TavWString& id) const {
-  auto* node = findNode(m_actors2D, id);
-  return node ? node->value : nullptr;
-}
+ActorBase2D* StateGameBase::findActor2D(const TavWString& id) const { return findValue(m_actors2D, id); }
 
 bool StateGameBase::addController(ControllerBase* controller, const TavWString& id) {
   return controller && addUnique(m_controllers, controller, id);
@@ -647,10 +642,7 @@ bool StateGameBase::addController(ControllerBase* controller, const TavWString& 
 bool StateGameBase::eraseController(const TavWString& id) { return m_controllers.remove(id); }
 bool StateGameBase::eraseController(ControllerBase* controller) { return eraseByValue(m_controllers, controller); }
 
-ControllerBase* StateGameBase::findController(const TavWString& id) const {
-  auto* node = findNode(m_controllers, id);
-  return node ? node->value : nullptr;
-}
+ControllerBase* StateGameBase::findController(const TavWString& id) const { return findValue(m_controllers, id); }
 
 bool StateGameBase::addCamera(CameraBase* camera, const TavWString& id) {
   return camera && addUnique(m_cameras, camera, id);
@@ -658,10 +650,7 @@ bool StateGameBase::addCamera(CameraBase* camera, const TavWString& id) {
 bool StateGameBase::eraseCamera(const TavWString& id) { return m_cameras.remove(id); }
 bool StateGameBase::eraseCamera(CameraBase* camera) { return eraseByValue(m_cameras, camera); }
 
-CameraBase* StateGameBase::findCamera(const TavWString& id) const {
-  auto* node = findNode(m_cameras, id);
-  return node ? node->value : nullptr;
-}
+CameraBase* StateGameBase::findCamera(const TavWString& id) const { return findValue(m_cameras, id); }
 
 void StateGameBase::setActiveCamera(const TavWString& id) {
   CameraBase* camera = findCamera(id);
