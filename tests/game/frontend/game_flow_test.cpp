@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/framework/GameManager.h"
@@ -218,6 +219,54 @@ TEST_F(GameFlowTest, BrokenFilesLoadWhatTheyHold) {
   flow.loadGameFlow(nullptr);
   EXPECT_EQ(flow.getChapterCount(), 0u);
   EXPECT_EQ(flow.getCurrentChapter(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// The sample story: one chapter, two locations, one scene, playlists reaching each mini-game once
+// and ending the chapter with "skipChapter", a board extending an earlier one.
+TEST_F(GameFlowTest, SampleFlowFileHoldsTheShortStory) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(doc.LoadFile(TAV_SOURCE_DIR "/data/States/GameFlowPart1.xml"));
+  LogCapture log;
+  m_flow.loadGameFlow(doc.RootElement()->FirstChildElement("GameFlow"));
+  EXPECT_FALSE(log.contains("Game flow")) << log.debugger();
+  ASSERT_EQ(m_flow.getChapterCount(), 1u);
+  const GameFlow::Chapter* chapter = m_flow.getChapters()[0];
+  ASSERT_NE(chapter->firstLocation, nullptr);
+  ASSERT_NE(chapter->firstLocation->next, nullptr);
+  EXPECT_EQ(chapter->firstLocation->next->next, nullptr);
+  EXPECT_EQ(chapter->firstLocation->next->firstScene, nullptr);  // nothing completes it
+  ASSERT_NE(chapter->firstLocation->firstScene, nullptr);
+  EXPECT_EQ(chapter->firstLocation->firstScene->next, nullptr);
+  EXPECT_TRUE(m_flow.hasSceneSetup(chapter->firstLocation->firstScene->id));
+  ASSERT_NE(chapter->firstLocation->firstInterlude, nullptr);
+
+  std::vector<std::string> entries;
+  for (const GameFlow::StringList* list : std::initializer_list<const GameFlow::StringList*>{&chapter->autoplay, &chapter->afterward, &chapter->firstLocation->afterward,
+                           &chapter->firstLocation->firstInterlude->show}) {
+    for (const std::string& e : items(*list)) entries.push_back(e);
+  }
+  for (const char* game : {"DifferenceGame", "MemoryGame", "PuzzleGame", "ThoughtLiberationGame", "WordSearchGame"}) {
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [&](const std::string& e) { return startsWith(e, std::string("minigame=") + game + ":"); }),
+              1)
+        << game;
+  }
+  EXPECT_EQ(items(chapter->firstLocation->afterward).back(), "skipChapter");
+  for (const std::string& e : entries) {
+    if (startsWith(e, "storyboard=")) {
+      EXPECT_NE(m_flow.findStoryBoard(wide(e.substr(11).c_str())), nullptr) << e;
+    }
+  }
+  const GameFlow::StoryBoard* clue = m_flow.findStoryBoard(wide("lighthouseclue"));
+  ASSERT_NE(clue, nullptr);
+  EXPECT_EQ(clue->showcases.size(), 3u);
+  EXPECT_EQ(m_flow.getCurrentChapter(), chapter);
 }
 
 }  // namespace
