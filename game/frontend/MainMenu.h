@@ -263,6 +263,7 @@ protected:
   int32_t m_iMenuResourceLevel = -1;
   bool m_bMenuResourcesUnloaded = false;
   bool m_bLoadingChapter = false;
+  bool m_bSuspended = false;  // a screen above: resume brings the GameState part back
   TavWString m_popupLayerName;
   float m_fProfileSelectBaseY = 0.0f;
 };
