@@ -27,6 +27,7 @@
 #include "game/framework/ProfileOptions.h"
 #include "game/frontend/BlotchText.h"
 #include "game/frontend/PageEffect.h"
+#include "game/frontend/ResultScreen.h"
 
 const char* const MainMenu::kStatePath = "States/MainMenuPart1.xml";
 const char* const MainMenu::kPackages[3] = {"UI_FrontendCommon", "Effects/MainMenu", "SceneEditor/UI/MainMenu"};
@@ -98,6 +99,10 @@ bool flowSceneQuery(const TavWString& sceneId) {
   return !menu || menu->hasSceneSetup(sceneId);
 }
 
+void returnToMenu() {
+  if (MainMenu* menu = MainMenu::getInstance()) menu->returnToMainMenu();
+}
+
 bool flowChapterQuery(TavWString& id, TavWString& groupTitle) {
   MainMenu* menu = MainMenu::getInstance();
   const MainMenu::Chapter* chapter = menu ? menu->getCurrentChapter() : nullptr;
@@ -134,9 +139,18 @@ MainMenu::MainMenu() {
   setLoadingLayerName(TavWString("LoadingLayer"));
   m_pPopupLayer = nullptr;
   loadGameFlowResource();
+  // A profile that has not started a game starts one; a chapter made current because the stored
+  // one named none is started.
+  if (!m_pProfile->getBool(TavWString("started"))) {
+    startNewGame();
+  } else if (isChapterStartPending()) {
+    startChapter(m_pCurrentChapter);
+  }
+  clearChapterStartPending();
   // Other screens ask the flow through these until the menu goes.
   BufferedEffect::setSceneQuery(flowSceneQuery);
   GameState::setChapterQuery(flowChapterQuery);
+  ResultScreen::setMainMenuReturn(returnToMenu);
 }
 
 MainMenu::~MainMenu() {
@@ -144,6 +158,7 @@ MainMenu::~MainMenu() {
     s_instance = nullptr;
     BufferedEffect::setSceneQuery(nullptr);
     GameState::setChapterQuery(nullptr);
+    ResultScreen::setMainMenuReturn(nullptr);
   }
   dropMovieLayer();
 }
@@ -280,7 +295,7 @@ void MainMenu::dropMovieLayer() {
 void MainMenu::resume() {
   if (reloadMenuResources() && m_pPageCurl) m_pPageCurl->loadPageTextures();
   GameManager* manager = GameManager::peekInstance();
-  if (manager && manager->getQueuedStateCount() > 0) return;
+  if (hasPendingAutoPlay() || (manager && manager->getQueuedStateCount() > 0)) return;
   // The menu comes back: from a screen above (suspended), or at the end of its opening movie.
   if (m_bSuspended) {
     m_bSuspended = false;
@@ -305,6 +320,7 @@ void MainMenu::hideLoadingActors() {
 }
 
 void MainMenu::refresh() {
+  if (playNext(false)) return;
   hideLoadingActors();
   GameState::refresh();
   if (m_pProfile) m_pProfile->setInt(TavWString("MainMenuLevel"), 0);
@@ -353,6 +369,7 @@ void MainMenu::update(float seconds) {
           }
         }
       }
+      if (m_popupLayerName == "ProfileLayer" && m_pPopupLayer) animateProfilePopup(seconds);
       if (UIActor* highlight = findGameActor("mainmenu_selection_highlight")) {
         const TavVector2D at = highlight->getUIPosition();
         const float y = std::fabs(at.y - m_fHighlightTargetY) > kHighlightJump
@@ -653,14 +670,19 @@ void MainMenu::onUIEvent(UIEvent* event) {
     return;
   }
   if (name == "playNow") {
-    // Nothing to play until the playlist rules are built: the menu leaves with a page turn.
-    m_iFadeOutReason = kFadePlayNow;
-    hideMenuWithPageTurn();
+    if (!startPlayRun()) {
+      m_iFadeOutReason = kFadePlayNow;
+      hideMenuWithPageTurn();
+    }
   } else if (name == "showStory") {
     m_iFadeOutReason = kFadeShowStory;
     hideMenuWithPageTurn();
   } else if (name == "fadeOutComplete") {
-    playForwardFlipMovie();
+    if (m_iFadeOutReason == kFadePlayNow) {
+      continuePlayRunAfterPageTurn();
+    } else {
+      playForwardFlipMovie();
+    }
   } else if (name == "fadeInComplete") {
     enableMenuButtons();
   } else if (name == "flipForward") {
@@ -669,13 +691,10 @@ void MainMenu::onUIEvent(UIEvent* event) {
     playBackwardFlipMovie();
   } else if (name == "switchPage") {
     switchPage();
-  } else if (name == "showProfiles" || name == "fadeInPopup" || name == "fadeInProfiles" || name == "removePopup" ||
-             name == "closeProfile" || name.startsWith(TavWString("setProfile=")) ||
-             name.startsWith(TavWString("deleteProfile")) || name == "showOptions" || name == "closeOptions" ||
-             name == "closeTips" || name == "dragSlider" || name == "fadeInLoadingComplete") {
-    // The profile, options and loading popups are not built yet.
-    logMessage("MainMenu: \"%s\" is not handled yet", TavWStringToChar(name).c_str());
-    if (name == "removePopup" || name == "closeTips") GameState::onUIEvent(event);
+  } else if (onProfileEvent(event)) {
+    // The profile and options popups (MainMenuProfiles.cpp).
+  } else if (name == "fadeInLoadingComplete") {
+    playNext(true);
   } else {
     GameState::onUIEvent(event);
   }
@@ -686,5 +705,7 @@ void MainMenu::onUICommand(UICommand* command) {
   if (command->m_command == "show" && command->getParam().startsWith(TavWString("States/ExitScreen.xml"))) {
     setGlowHidden(true);
   }
+  if (onOptionsCommand(command)) return;
   GameState::onUICommand(command);
+  afterProfileCommand(command);
 }

@@ -12,10 +12,10 @@
 // "skipChapter", or the empty entry (the location book).
 #include "engine/core/object/TavObject.h"
 #include "engine/core/text/TavWStringToChar.h"
-#include "engine/files/StringManager.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UIActorButton.h"
+#include "engine/ui/UIAttribute.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIParsers.h"
@@ -43,14 +43,6 @@ bool listHolds(const TavArray<TavWString>& list, const TavWString& value) {
     if (list[i] == value) return true;
   }
   return false;
-}
-
-// The text of a string-table key; the key itself when no table knows it.
-TavWString stringTableText(const char* key) {
-  TavWString text;
-  StringManager* strings = StringManager::getInstance();
-  if (!strings || !strings->getString(TavWString(key), text)) return TavWString(key);
-  return text;
 }
 
 }  // namespace
@@ -249,7 +241,11 @@ TavWString MainMenu::prepareScene(const TavWString& sceneId) {
 bool MainMenu::startPlayRun() {
   m_pProfile->setInt(TavWString("MainMenuLevel"), 1);
   m_pProfile->setBool(TavWString("live"), true);
-  if (m_pProfile->getProfileName().isEmptyString()) m_pProfile->setProfileName(stringTableText("Tamsel"));
+  if (m_pProfile->getProfileName().isEmptyString()) {
+    // The screen's string table names an unnamed player.
+    const TavWString key("Tamsel");
+    m_pProfile->setProfileName(m_stringTable && m_stringTable->getAttribute(key) ? formatString(key) : key);
+  }
 
   reloadAutoPlay();
   m_pProfile->setBool(TavWString(kPlayNowKey), true);

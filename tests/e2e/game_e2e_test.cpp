@@ -1390,3 +1390,154 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   game.run({"xdotool", "click", "1"});
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+namespace {
+
+// A prepare step for Game: the whole sample data folder.
+void withAllSampleData(const Game& game) {
+  const std::string command = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + game.tmp().file("gamedata") + "/'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Clicks the logical point (lx, ly) of the 1024 by 768 screen in the window (scaled as drawn).
+void clickLogical(const Game& game, const WindowInfo& w, int lx, int ly) {
+  const int x = w.x + lx * w.width / 1024;
+  const int y = w.y + ly * w.height / 768;
+  game.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  game.run({"xdotool", "click", "1"});
+}
+
+// Waits for the actor on that screen, lets a fade-in end, and clicks it.
+bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id) {
+  int x = 0, y = 0;
+  if (!waitForActor(game, screenClass, id, x, y) || !game.waitFrames(game.frames() + 30)) return false;
+  clickLogical(game, w, x, y);
+  return true;
+}
+
+// The window of the game once it has the size (full screen: the 4:3 picture fitted to the
+// 1280 by 1024 desktop; windowed: 1024 by 768, centred).
+bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (game.find("name", kTitle, w) && w.width == width && w.height == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+}  // namespace
+
+// A first run as a player sees it: the language question, then the tips; a name typed into the
+// second profile slot; the effects volume dragged down and full screen switched off, which takes
+// effect when the options close; after a restart (no language question now) all of it is kept.
+TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir home;
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.file("data-home")};
+  {
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "languageUS")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "tips_title")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    int tx = 0, ty = 0;
+    const auto gone = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (waitForActor(game, "MainMenu", "tips_title", tx, ty) && Clock::now() < gone) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // The profiles: a name typed into the second slot.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Profiles")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "profile2")) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 10));
+    game.run({"xdotool", "type", "--delay", "120", "Ada"});
+    EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text profile2 Ada\n")) << slurp(game.inputLog());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+
+    // The options: the effects volume to its left end, full screen off.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+    game.run({"xdotool", "mousemove", std::to_string(w.x + kx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    game.run({"xdotool", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+      const int lx = kx - step * 60;
+      game.run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    }
+    ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+    game.run({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "wm_but")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << w.width << "x" << w.height << slurp(game.output());
+    EXPECT_EQ(w.x, (1280 - 1024) / 2);
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+  const std::string profile = home.file("data-home/Velkor Games/WendrickVN.per");
+  {
+    const std::string dump = home.file("dump.txt");
+    const pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "dump", profile}, {}, dump.c_str());
+    EXPECT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(dump);
+    const std::string text = slurp(dump);
+    EXPECT_NE(text.find("\"fullscreen\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"sfxvol\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"language\":\"US\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"name\":\"Ada\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"curprofile\":1,"), std::string::npos) << text;
+  }
+  {
+    // Started again: windowed at once, no language question, the options as they were left.
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    EXPECT_EQ(kx, 460);  // the left end of its track
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "wm_tick").empty()) << slurp(game.screenFile());
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "languageUS").empty()) << slurp(game.screenFile());
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+}
+
+// "Play" in a new profile: the loading screen, then the sample playlist through the stand-in
+// pages (each "Done" marks its entry done and pops it) to the location book's stand-in.
+TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheStandInsToTheLocationBook) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  std::string sealOutput;
+  Game game(x, {}, [&](const Game& g) {
+    withAllSampleData(g);
+    // Not a first run: a sealed profile with a language and a window.
+    g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    sealOutput = g.tmp().file("seal.txt");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      sealOutput.c_str());
+    ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+  });
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Play")) << slurp(game.screenFile());
+  int lx = 0, ly = 0;
+  EXPECT_TRUE(waitForActor(game, "MainMenu", "loadingBg", lx, ly)) << slurp(game.screenFile());
+  for (const char* screen : {"StoryBoard", "DifferenceGame", "MainGame"}) {
+    ASSERT_TRUE(clickActor(game, w, screen, "standinDone")) << screen << "\n" << slurp(game.screenFile());
+  }
+  ASSERT_TRUE(waitForActor(game, "SceneMenu", "standinTitle", lx, ly)) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  int rc = -1;
+  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_NE(text.find("\"playNow\":false"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"live\":true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"lastScene\":\"harbour.quay\""), std::string::npos) << text;
+}
