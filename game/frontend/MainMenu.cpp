@@ -380,7 +380,9 @@ void MainMenu::update(float seconds) {
         break;
       }
       GxActor2DMovie* movie = movieOf(movieLayer);
-      if (movie && movie->isPlaying()) break;
+      m_fFlipSeconds += seconds;
+      // A flip movie is half a second: one that has not ended long after is not waited for.
+      if (movie && movie->isPlaying() && m_fFlipSeconds < kFlipMovieLimit) break;
       if (movie) movie->stop();
       movieLayer->setActive(false);
       dropMovieLayer();
@@ -582,12 +584,17 @@ void MainMenu::playFlipMovie(const char* layerId, bool onlyWhenMainActive) {
     if (!onlyWhenMainActive || (main && main->isActive())) movieLayer->setActive(true);
     addToGraphics(movieLayer);
     moveToTop(main);
-    if (GxActor2DMovie* movie = movieOf(movieLayer)) movie->play();
+    // From its first picture: a movie loaded with the UI may have started unseen.
+    if (GxActor2DMovie* movie = movieOf(movieLayer)) {
+      movie->stop();
+      movie->play();
+    }
     placeOverlayLayers();
   } else {
     m_pMovieLayer = nullptr;
   }
   s_frameCounter = 0;
+  m_fFlipSeconds = 0.0f;
   m_iMenuPhase = kPhaseFlipMovie;
 }
 
@@ -660,7 +667,11 @@ void MainMenu::onUIEvent(UIEvent* event) {
     m_iFadeOutReason = kFadeShowStory;
     hideMenuWithPageTurn();
   } else if (name == "fadeOutComplete") {
-    playForwardFlipMovie();
+    // Once per page turn: a held animation may report its end again.
+    if (m_iFadeOutReason != kFadeNone && m_iMenuPhase == kPhaseIdle) {
+      m_iFadeOutReason = kFadeNone;
+      playForwardFlipMovie();
+    }
   } else if (name == "fadeInComplete") {
     enableMenuButtons();
   } else if (name == "flipForward") {
