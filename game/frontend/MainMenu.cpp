@@ -397,7 +397,9 @@ void MainMenu::update(float seconds) {
         break;
       }
       GxActor2DMovie* movie = movieOf(movieLayer);
-      if (movie && movie->isPlaying()) break;
+      m_fFlipSeconds += seconds;
+      // A flip movie is half a second: one that has not ended long after is not waited for.
+      if (movie && movie->isPlaying() && m_fFlipSeconds < kFlipMovieLimit) break;
       if (movie) movie->stop();
       movieLayer->setActive(false);
       dropMovieLayer();
@@ -599,12 +601,17 @@ void MainMenu::playFlipMovie(const char* layerId, bool onlyWhenMainActive) {
     if (!onlyWhenMainActive || (main && main->isActive())) movieLayer->setActive(true);
     addToGraphics(movieLayer);
     moveToTop(main);
-    if (GxActor2DMovie* movie = movieOf(movieLayer)) movie->play();
+    // From its first picture: a movie loaded with the UI may have started unseen.
+    if (GxActor2DMovie* movie = movieOf(movieLayer)) {
+      movie->stop();
+      movie->play();
+    }
     placeOverlayLayers();
   } else {
     m_pMovieLayer = nullptr;
   }
   s_frameCounter = 0;
+  m_fFlipSeconds = 0.0f;
   m_iMenuPhase = kPhaseFlipMovie;
 }
 
@@ -678,9 +685,15 @@ void MainMenu::onUIEvent(UIEvent* event) {
     m_iFadeOutReason = kFadeShowStory;
     hideMenuWithPageTurn();
   } else if (name == "fadeOutComplete") {
-    if (m_iFadeOutReason == kFadePlayNow) {
-      continuePlayRunAfterPageTurn();
-    } else {
+    // Once per page turn: a held animation may report its end again.
+    if (m_iFadeOutReason != kFadeNone && m_iMenuPhase == kPhaseIdle) {
+      const int32_t reason = m_iFadeOutReason;
+      m_iFadeOutReason = kFadeNone;
+      if (reason == kFadePlayNow) {
+        continuePlayRunAfterPageTurn();
+      } else {
+        playForwardFlipMovie();
+      }
       playForwardFlipMovie();
     }
   } else if (name == "fadeInComplete") {
