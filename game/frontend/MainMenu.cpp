@@ -694,7 +694,6 @@ void MainMenu::onUIEvent(UIEvent* event) {
       } else {
         playForwardFlipMovie();
       }
-      playForwardFlipMovie();
     }
   } else if (name == "fadeInComplete") {
     enableMenuButtons();
