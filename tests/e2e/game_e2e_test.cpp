@@ -1412,7 +1412,19 @@ void clickLogical(const Game& game, const WindowInfo& w, int lx, int ly) {
 bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id,
                 int dx = 0, int dy = 0) {
   int x = 0, y = 0;
-  if (!waitForActor(game, screenClass, id, x, y) || !game.waitFrames(game.frames() + 30)) return false;
+  if (!waitForActor(game, screenClass, id, x, y)) return false;
+  // Enabled (the eighth word of its line), and a few frames more for its fade to end.
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  for (;;) {
+    std::istringstream words(actorLine(slurp(game.screenFile()), id));
+    std::string word;
+    for (int i = 0; i < 8 && (words >> word); ++i) {
+    }
+    if (word == "1") break;
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!game.waitFrames(game.frames() + 20)) return false;
   clickLogical(game, w, x + dx, y + dy);
   return true;
 }
