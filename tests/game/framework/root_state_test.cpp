@@ -130,7 +130,7 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     const char* className;
     const char* path;
   };
-  const Case cases[] = {{"MainMenu", "States/MainMenuPart1.xml"},
+  const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"},
                         {"SceneMenu", "SceneEditor/UI/Book.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
