@@ -76,7 +76,10 @@ void StandinSampleShowcase::initState() {
     graphics->addLayer(m_pShowcase);
   }
   StandinScreen::initState();
-  // The ambient overlays come up over two seconds and the torch glow lights under the cursor.
+  // The ambient overlays come up over two seconds from nothing (whatever the menu beneath left
+  // them at) and the torch glow lights under the cursor.
+  setOverlayFade(0.0f, 1.0e6f);
+  updateOverlays(1.0f);
   setOverlayFade(1.0f, 0.5f);
   setTorchSwitch(1.0f);
   // The panels of a UI built before (a reload): their layers went with that UI.

@@ -6,6 +6,9 @@
 //   Common/Samples/Movies/rate12.m4v   96 x 64, 24 pictures at 12 a second
 //   Common/Samples/Movies/bframes.m4v  96 x 64, 30 pictures with up to 2 B-frames
 //   Common/Samples/Movies/resize.m4v   64 x 48 then a second header of 32 x 96 (same area)
+//   Effects/MainMenu/opening.m4v       512 x 384, 75 pictures: the main menu's opening movie
+//   Effects/MainMenu/flip_forward.m4v  512 x 384, 15 pictures: a page flip to the left
+//   Effects/MainMenu/flip_backward.m4v 512 x 384, 15 pictures: a page flip to the right
 #include <cmath>
 #include <cstdio>
 #include <string>

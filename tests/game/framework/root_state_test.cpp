@@ -130,7 +130,8 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     const char* className;
     const char* path;
   };
-  const Case cases[] = {{"SceneMenu", "SceneEditor/UI/Book.xml"},
+  const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"},
+                        {"SceneMenu", "SceneEditor/UI/Book.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
                         {"DifferenceGame", "States/DifferenceGame.xml"}};
