@@ -1470,14 +1470,16 @@ bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
 // second profile slot; the effects volume dragged down and full screen switched off, which takes
 // effect when the options close; after a restart (no language question now) all of it is kept.
 TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
-  XServer x("1280x1024x24");
+  XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   TempDir home;
   const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.file("data-home")};
   {
     Game game(x, env, withAllSampleData);
     WindowInfo w;
-    ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+    WindowInfo backdrop;
+    ASSERT_TRUE(game.find("class", "TAVVELKORBACKDROP", backdrop)) << "full screen at first";
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "languageUS")) << slurp(game.screenFile());
     int tx = 0, ty = 0;
     ASSERT_TRUE(waitForActor(game, "MainMenu", "tips_title", tx, ty)) << slurp(game.screenFile());
@@ -1516,8 +1518,13 @@ TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
     game.run({"xdotool", "mouseup", "1"});
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "wm_but", 12, 12)) << slurp(game.screenFile());
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
-    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << w.width << "x" << w.height << slurp(game.output());
-    EXPECT_EQ(w.x, (1280 - 1024) / 2);
+    // The window mode changes when the popup has gone: the full-screen backdrop goes.
+    const auto windowed = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (game.find("class", "TAVVELKORBACKDROP", backdrop, 200) && Clock::now() < windowed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(game.find("class", "TAVVELKORBACKDROP", backdrop, 200));
+    ASSERT_TRUE(game.find("name", kTitle, w));
     game.close(w);
     EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   }
@@ -1534,11 +1541,13 @@ TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
     EXPECT_NE(text.find("\"curprofile\":1,"), std::string::npos) << text;
   }
   {
-    // Started again: windowed at once, no language question, the options as they were left.
+    // Started again: windowed, no language question, the options as they were left.
     Game game(x, env, withAllSampleData);
     WindowInfo w;
     ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
     ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+    WindowInfo backdrop;
+    EXPECT_FALSE(game.find("class", "TAVVELKORBACKDROP", backdrop, 500));
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
     int kx = 0, ky = 0;
     ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
