@@ -6,7 +6,7 @@
 //   Common/Samples/Movies/rate12.m4v   96 x 64, 24 pictures at 12 a second
 //   Common/Samples/Movies/bframes.m4v  96 x 64, 30 pictures with up to 2 B-frames
 //   Common/Samples/Movies/resize.m4v   64 x 48 then a second header of 32 x 96 (same area)
-//   Effects/MainMenu/opening.m4v       512 x 384, 75 pictures: the main menu's opening movie
+//   Effects/MainMenu/opening.m4v       512 x 384, 105 pictures: the main menu's opening movie
 //   Effects/MainMenu/flip_forward.m4v  512 x 384, 15 pictures: a page flip to the left
 //   Effects/MainMenu/flip_backward.m4v 512 x 384, 15 pictures: a page flip to the right
 #include <cmath>
@@ -44,12 +44,13 @@ moviewriters::Bytes movie(uint32_t width, uint32_t height, uint32_t frames, int 
 }
 
 // The main menu's opening movie: ink spreading from the middle of a parchment page until the
-// page is dark, then the page lightening again (the menu then fades its layer out).
+// page is dark (the first quarter), the dark page held, then lightening again in the last
+// quarter (the menu then fades its layer out).
 moviewriters::PictureMaker openingPictures(uint32_t width, uint32_t height, uint32_t frames) {
   return [=](uint32_t index, uint8_t* rgba) {
     const float t = static_cast<float>(index) / static_cast<float>(frames - 1);
-    const float radius = (t < 0.6f ? t / 0.6f : 1.0f) * 0.75f * static_cast<float>(width);
-    const float light = t < 0.6f ? 0.0f : (t - 0.6f) / 0.4f;
+    const float radius = (t < 0.25f ? t / 0.25f : 1.0f) * 0.75f * static_cast<float>(width);
+    const float light = t < 0.75f ? 0.0f : (t - 0.75f) / 0.25f;
     for (uint32_t y = 0; y < height; ++y) {
       for (uint32_t x = 0; x < width; ++x) {
         const float dx = static_cast<float>(x) - width * 0.5f, dy = static_cast<float>(y) - height * 0.5f;
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   ok = write(dir + "resize.m4v", resize) && ok;
   // The main menu's movies (package "Effects/MainMenu"): 512 x 384, drawn across the screen.
   const std::string menu = std::string(argv[1]) + "/Effects/MainMenu/";
-  ok = write(menu + "opening.m4v", menuMovie(512, 384, 75, openingPictures(512, 384, 75))) && ok;
+  ok = write(menu + "opening.m4v", menuMovie(512, 384, 105, openingPictures(512, 384, 105))) && ok;
   ok = write(menu + "flip_forward.m4v", menuMovie(512, 384, 15, flipPictures(512, 384, 15, true))) && ok;
   ok = write(menu + "flip_backward.m4v", menuMovie(512, 384, 15, flipPictures(512, 384, 15, false))) && ok;
   return ok ? 0 : 1;
