@@ -1427,10 +1427,11 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 // entries enabled once the ink blotch has revealed them; "Story" leaves with a page turn
 // (the turning page's shading, bluish where the parchment is warm), the forward flip movie, and
 // then the story book.
-// DISABLED: an open fault of the main menu: under load (four end-to-end tests at once) its
-// entries stop answering taps (the stylus reaches the screen's listener, no UI event follows),
-// so Story never turns the page. It passes on a quiet machine; enable it with the fix.
-TEST(GameE2E, DISABLED_TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
+// Skipped for now: an open fault of the main menu: under load (four end-to-end tests at once)
+// its entries stop answering taps (the stylus reaches the screen's listener, no UI event
+// follows), so Story never turns the page. It passes on a quiet machine; run it with the fix.
+TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
+  GTEST_SKIP() << "the main menu loses taps under load (open fault)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
