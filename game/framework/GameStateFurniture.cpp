@@ -160,7 +160,10 @@ void GameState::updateCursor() {
     const TavWString id = glow->getId();
     main->removeActor(glow);
     if (game->addActor(glow, id)) {
+      // It follows the stylus: were it hit-tested, it would take every press meant for the
+      // actor beneath it (screens enable their whole game layer when they show it).
       glow->setEnabled(false);
+      glow->setPickMode(UIActor::kPickEffect);
     } else {
       delete glow;
       glow = nullptr;

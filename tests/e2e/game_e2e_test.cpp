@@ -1427,11 +1427,9 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 // entries enabled once the ink blotch has revealed them; "Story" leaves with a page turn
 // (the turning page's shading, bluish where the parchment is warm), the forward flip movie, and
 // then the story book.
-// Skipped for now: an open fault of the main menu: under load (four end-to-end tests at once)
-// its entries stop answering taps (the stylus reaches the screen's listener, no UI event
-// follows), so Story never turns the page. It passes on a quiet machine; run it with the fix.
+// The click comes when the torch glow (which follows the stylus, and which the menu's reveal
+// enables with the rest of its layer) lies over the entry: it must not take the press.
 TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
-  GTEST_SKIP() << "the main menu loses taps under load (open fault)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
@@ -1466,8 +1464,8 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
   EXPECT_LT(countPixels(shot, 512, 40, 1000, 660, bluish), 500);
 
   // "Story": the page turns (its shading shows), the flip movie plays, the story book comes.
-  // A tap can go unanswered on a busy machine (a known open fault of the menu's input): the click
-  // is repeated every eight seconds until the page turns.
+  // The click is repeated every eight seconds until the page turns (a busy machine may be slow to
+  // show it).
   int mostShaded = 0;
   auto lastClick = Clock::now() - std::chrono::seconds(60);
   const auto turnEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
@@ -1480,7 +1478,7 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
     if (takeShot(game, w, shot)) mostShaded = std::max(mostShaded, countPixels(shot, 512, 40, 1000, 660, bluish));
   }
   EXPECT_EQ(slurp(game.screenFile()).rfind("screen StoryBook\n", 0), 0u) << slurp(game.screenFile());
-  EXPECT_GT(mostShaded, 2000) << "no page turn seen";
+  EXPECT_GT(mostShaded, 2000) << "no page turn seen\n" << slurp(game.inputLog()) << slurp(game.output());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
