@@ -1,0 +1,30 @@
+#include "game/frontend/BookEffects.h"
+
+#include "engine/graphics/anim/GxAnim.h"
+#include "engine/ui/UILayer.h"
+#include "engine/ui/UIManager.h"
+#include "game/framework/GameState.h"
+
+float effectSpeedFor(UIManager* ui, const TavWString& animName) {
+  const GxAnim* anim = ui ? ui->findAnim(animName) : nullptr;
+  if (!anim) return 1.0f;
+  const float frames = anim->getMaxFrame() - 2.0f;
+  return frames > 0.0f ? 30.0f / frames : 1.0f;
+}
+
+void addBlotch(GameState& screen, UILayer* layer, int32_t width, int32_t height, bool reveal, float speed) {
+  (void)screen;
+  (void)layer;
+  (void)width;
+  (void)height;
+  (void)reveal;
+  (void)speed;
+}
+
+void addPageTurn(GameState& screen, UILayer* layer, bool forward, float speed, UILayer* alsoCapture) {
+  (void)screen;
+  (void)layer;
+  (void)forward;
+  (void)speed;
+  (void)alsoCapture;
+}
