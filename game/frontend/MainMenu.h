@@ -27,7 +27,10 @@
 
 class TavThread;
 class UIActor;
+class UIActorTextField;
 class UILayer;
+struct UICommand;
+struct UIEvent;
 
 class MainMenu : public GameState, public GameFlow {
 public:
@@ -115,11 +118,127 @@ public:
   // (MainMenuProfiles.cpp: the profile and options popups; until they are built the menu's
   // profile and options events are only logged.)
   // ---------------------------------------------------------------------------------------------
+  static constexpr uint32_t kProfileSlots = 5;
+
+  // The text field of a profile slot (0..4) by the "editFields" list of "ProfileLayer"'s actor
+  // "Defaults", or null.
+  UIActorTextField* getProfileSlotField(int32_t slot);
+  // Clears the fields' selections, makes the slot current, focuses its field, updates the popup
+  // and applies the slot's options.
+  void selectProfileSlot(int32_t slot);
+  // "deleteText" and "deleteButton" to the y of the current slot ("Defaults" "positions"), shown
+  // (and the button enabled) only for a played or named profile.
+  void updateProfileLayer();
+  // Starts the delete dialog at (x, y) (the delete button), small and transparent.
+  void openProfileDeleteDialog(float x, float y);
+  // One update of the profile popup while it is shown: the delete dialog while it is open, else
+  // the selection brackets and the current name.
+  void animateProfilePopup(float seconds);
+  void animateDeleteDialog(float seconds);
+  void showProfiles();
+  void closeProfiles();
+  void showOptions();
+  // "setLanguage": the string tables of that language (checked against the shipped folders),
+  // stored and written; then the options again, or on a first run the tips.
+  void setLanguage(const TavWString& code);
+  // The popup's events ("showProfiles", "fadeInPopup", "fadeInProfiles", "removePopup",
+  // "closeProfile", "setProfile=N", "deleteProfile", "showOptions", "closeOptions", "closeTips",
+  // "dragSlider"); false for any other.
+  bool onProfileEvent(UIEvent* event);
+  // "toggleCheck" and "setLanguage"; false for any other command.
+  bool onOptionsCommand(UICommand* command);
+  // After the common commands: "enableLayer" "ProfileDeleteLayer" opens the delete dialog.
+  void afterProfileCommand(UICommand* command);
+
+  // The rules of the options and the popup, by themselves.
+  // Render quality snaps to the nearest of 0, 1/3, 2/3, 1.
+  static float snapRenderQuality(float value);
+  // Gamma snaps to 0.5 when within 0.05 of it and the stored gamma is 0.5 or within 0.01 of value.
+  static float snapGamma(float value, float stored);
+  // A bracket's y after one update: 500 px/s towards target, at once when more than 500 away.
+  static float stepBracketY(float y, float target, float seconds);
 
   // ---------------------------------------------------------------------------------------------
   // Progress and launching
   // (MainMenuProgress.cpp: the playlist, scene launches, chapter and location progress.)
   // ---------------------------------------------------------------------------------------------
+  // A location whose "advanceCount" is this shows no progress text.
+  static constexpr int32_t kEndlessAdvanceCount = 9999;
+
+  // The playlist. "store" writes "autoplayIndex" and "autoplayScenes" to the profile.
+  // True while an entry is left to play; once the last one is consumed the list is reset
+  // (stored) and the answer is false.
+  bool hasPendingAutoPlay();
+  // Drops the list in memory (index 0, "incrementNextAutoPlay" false); the stored copy stays.
+  void resetAutoPlayAdvance();
+  // Appends to the list (a new list when nothing is pending).
+  void queueAutoPlay(const TavWString& entry, bool store);
+  void queueAutoPlayList(const TavArray<TavWString>& list, bool store);
+  // Queues the current chapter's "autoplay" (stored); true when it had entries.
+  bool queueChapterAutoPlay();
+  // Launches the next entry: pushed at once with pushNow, else named for the GameManager's next
+  // update. False with an empty list; "pop" pops the top screen.
+  bool playNext(bool pushNow);
+  // The state class an entry launches (setting its game-wide values), or empty.
+  TavWString resolveAutoPlayEntry(const TavWString& entry);
+  // Sets the launch values of a scene of the current chapter and makes it current: "MainGame",
+  // or empty (nothing changed) when the chapter has no such scene.
+  TavWString prepareScene(const TavWString& sceneId);
+
+  // Progress.
+  // Records the end of the current scene visit (items found, key item), unlocks, interludes,
+  // the location's completion and what it queues.
+  void finishScene();
+  // Closes the other open locations of the chapter (but those kept unlocked) for a revisit.
+  void markOtherLocationsRevisit();
+  int32_t getLocationItemsFound(const ChapterLocation* location);
+  bool isLocationComplete(const ChapterLocation* location);
+  // True when count is the "min" of a scene of the current location.
+  bool isUnlockThreshold(int32_t count) const;
+  int32_t getChapterPoints(const Chapter* chapter);
+  // "" (none, or "advanceCount" 9999), "missing_key_item", "$found/need" or "Complete".
+  TavWString getLocationProgressText(const TavWString& locationId);
+  void startNewGame();
+  void startChapter(Chapter* chapter);
+  void resetLocation(ChapterLocation* location);
+  void clearSceneProgress(const TavWString& id);
+  // Completes the current chapter and starts the next (none after the last).
+  void completeChapter();
+  // Drops the playlist in memory and pops every screen above the menu.
+  void returnToMainMenu();
+
+  // The play run ("playNow"): true when the loading screen fades in (its end launches the first
+  // entry through playNext), false when there is nothing to play.
+  bool startPlayRun();
+  // The menu's page turn of a run with nothing to play has ended ("fadeOutComplete").
+  void continuePlayRunAfterPageTurn();
+  const TavArray<TavWString>& getAutoPlayList() const { return m_autoPlayList; }
+  int32_t getAutoPlayIndex() const { return m_iAutoPlayIndex; }
+
+protected:
+  // The helpers and state of the two sections above.
+  // Profiles and options.
+  int32_t parseProfileSlotEvent(const TavWString& name);
+  void storeTypedProfileName();
+  void switchProfileSlot(int32_t slot);
+  void deleteCurrentProfile();
+  UIActor* findOptionsActor(const char* id);
+  void placeSliderKnob(const char* id, float value);
+  void showTick(const char* id, bool shown);
+  void onOptionSliderDragged();
+  void toggleOptionCheck(const TavWString& buttonId);
+  void closePopup(bool negativeClick);
+  void removePopup();
+
+  // Progress and launching.
+  void storeAutoPlay();
+  void clearAutoPlay();
+  void reloadAutoPlay();
+  bool isAutoPlayIndexInList() const;
+  void applySceneSetup(const TavWString& id);
+  void showLoadingScreen();
+  TavArray<TavWString> m_autoPlayList;   // the playlist in memory
+  int32_t m_iAutoPlayIndex = 0;          // the entry being played
 
 protected:
   // Loads the three menu packages at the menu's resource level (taken on the first request).
