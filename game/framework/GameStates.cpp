@@ -13,7 +13,9 @@
 #include "game/framework/StandinScreens.h"
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
+#include "game/frontend/SceneMenu.h"
 #include "game/frontend/ShowScreen.h"
+#include "game/frontend/StoryBoard.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
+constexpr uint32_t kSceneMenuIndex = 1;
+constexpr uint32_t kStoryBoardIndex = 8;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -66,6 +70,10 @@ void registerStandin() {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {
     new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kSceneMenuIndex) {
+    new ClassFactoryInstance<SceneMenu>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kStoryBoardIndex) {
+    new ClassFactoryInstance<StoryBoard>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }

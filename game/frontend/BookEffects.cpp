@@ -1,6 +1,8 @@
 #include "game/frontend/BookEffects.h"
 
 #include "engine/graphics/anim/GxAnim.h"
+#include "engine/graphics/anim/GxAnim2DAttribute.h"
+#include "engine/ui/UIActor.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameState.h"
@@ -27,4 +29,13 @@ void addPageTurn(GameState& screen, UILayer* layer, bool forward, float speed, U
   (void)forward;
   (void)speed;
   (void)alsoCapture;
+}
+
+void playUIAnim(UIActor* actor, const GxAnim* anim) {
+  if (!actor || !anim) return;
+  actor->setAnim(anim);
+  if (GxAnim2DAttribute* own = actor->getAnim()) {
+    own->setPaused(false);
+    own->rewind();
+  }
 }

@@ -7,6 +7,8 @@
 #include "engine/core/text/TavWString.h"
 
 class GameState;
+class GxAnim;
+class UIActor;
 class UILayer;
 class UIManager;
 
@@ -20,3 +22,7 @@ void addBlotch(GameState& screen, UILayer* layer, int32_t width, int32_t height,
 // A page turn of 1024 by 768 over the layer (forward: to the next page), joins the screen's
 // effects; alsoCapture (when given) is captured as well.
 void addPageTurn(GameState& screen, UILayer* layer, bool forward, float speed, UILayer* alsoCapture);
+
+// A fresh copy of the animation on the actor, rewound and running (nothing for a null actor or
+// animation).
+void playUIAnim(UIActor* actor, const GxAnim* anim);

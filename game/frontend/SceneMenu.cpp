@@ -35,9 +35,6 @@ TavWString attrOf(const UIObject* object, const char* name) {
   UIAttribute* attribute = object ? object->getAttribute(name) : nullptr;
   return attribute ? attribute->m_value : TavWString();
 }
-TavWString attrOf(const UIObject* object, const TavWString& name) {
-  return attrOf(object, TavWStringToChar(name).c_str());
-}
 bool hasAttr(const UIObject* object, const char* name) { return object && object->getAttribute(name); }
 
 TavArray<TavWString> listOf(const UIObject* object, const char* name) {
@@ -57,16 +54,6 @@ void setAttr(UIObject* object, const char* name, const TavWString& value) {
   if (!object) return;
   UIAttribute attribute{TavWString(name), value};
   object->setAttribute(&attribute);
-}
-
-// A fresh copy of the animation on the actor, rewound and running.
-void playAnim(UIActor* actor, const GxAnim* anim) {
-  if (!actor || !anim) return;
-  actor->setAnim(anim);
-  if (GxAnim2DAttribute* own = actor->getAnim()) {
-    own->setPaused(false);
-    own->rewind();
-  }
 }
 
 void setColourOf(UIActor* actor, const TavColour& colour) {
@@ -267,7 +254,7 @@ void SceneMenu::setUpPageSets() {
 void SceneMenu::hideBook() {
   animateBook(TavWString("invisible"));
   if (UILayer* main = loaded(m_pMainLayer)) {
-    playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("invisible")));
+    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("invisible")));
     if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
   }
   setGlowHidden(false);
@@ -284,19 +271,19 @@ void SceneMenu::animateBook(const TavWString& animName) {
     if (!actor->isVisible()) continue;
     if (backOut && hasAttr(actor, "outAnim")) {
       if (const GxAnim* own = m_pUIManager->findAnim(attrOf(actor, "outAnim"))) {
-        playAnim(actor, own);
+        playUIAnim(actor, own);
         continue;
       }
     }
     if (isBookFrameActor(actor->getId()) || actor->getRotation() != 0.0f) continue;
-    playAnim(actor, anim);
+    playUIAnim(actor, anim);
     actor->setEnabled(false);
   }
   UILayer* right = getRightPage();
   if (right && !m_bRightPageGone) {
     const UILayer::ActorList& page = right->getActorList();
     for (auto* n = page.begin(); n != page.end(); n = page.next(n)) {
-      playAnim(n->value, anim);
+      playUIAnim(n->value, anim);
       n->value->setEnabled(false);
     }
   }
@@ -372,7 +359,7 @@ void SceneMenu::fadeInPage() {
     }
   }
   if (UILayer* main = loaded(m_pMainLayer)) {
-    playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeIn")));
+    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeIn")));
     if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
   }
   addBlotch(*this, left, kPageWidth, kScreenHeight, true, effectSpeedFor(m_pUIManager, TavWString("fadeIn")));
@@ -384,7 +371,7 @@ void SceneMenu::fadeOutPage() {
   playSound(TavWString("Sound/Fade_Out.wav"));
   animateBook(TavWString("bfadeOut"));
   if (UILayer* main = loaded(m_pMainLayer)) {
-    playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
+    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
     if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
   }
   const float speed = effectSpeedFor(m_pUIManager, TavWString("fadeOut"));
@@ -410,7 +397,7 @@ void SceneMenu::fadeToNext() {
     const GxAnim* anim = m_pUIManager->findAnim(TavWString("fadeOutRight"));
     const UILayer::ActorList& actors = right->getActorList();
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-      playAnim(n->value, anim);
+      playUIAnim(n->value, anim);
       n->value->setEnabled(false);
     }
     addBlotch(*this, right, kScreenWidth, kScreenHeight, false,
@@ -452,7 +439,7 @@ void SceneMenu::showNextLayer() {
   const GxAnim* anim = m_pUIManager->findAnim(TavWString("fadeInRight"));
   const UILayer::ActorList& actors = page->getActorList();
   for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-    playAnim(n->value, anim);
+    playUIAnim(n->value, anim);
     n->value->setEnabled(false);
   }
   addBlotch(*this, page, kScreenWidth, kScreenHeight, true, effectSpeedFor(m_pUIManager, TavWString("fadeInRight")));
@@ -649,7 +636,7 @@ void SceneMenu::pageTurnOut() {
   animateBook(TavWString("fadeBackOut"));
   bookmenu::playPageTurnSound();
   if (UILayer* main = loaded(m_pMainLayer)) {
-    playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
+    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
     if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
   }
   addPageTurn(*this, leftPage(), false, effectSpeedFor(m_pUIManager, TavWString("fadeOut")),
@@ -692,13 +679,13 @@ void SceneMenu::hideForPush(bool loadingToo) {
   if (UILayer* left = leftPage()) {
     const UILayer::ActorList& actors = left->getActorList();
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-      if (!isBookFrameActor(n->value->getId()) && n->value->getRotation() == 0.0f) playAnim(n->value, invisible);
+      if (!isBookFrameActor(n->value->getId()) && n->value->getRotation() == 0.0f) playUIAnim(n->value, invisible);
     }
   }
   for (UILayer* layer : {getRightPage(), loadingToo ? loaded(m_pLoadingLayer) : nullptr}) {
     if (!layer) continue;
     const UILayer::ActorList& actors = layer->getActorList();
-    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) playAnim(n->value, invisible);
+    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) playUIAnim(n->value, invisible);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "game/frontend/StoryBoardTimeline.h"
 
-void StoryBoardTimeline::start(MainMenu::StoryBoard* board) {
+void StoryBoardTimeline::start(GameFlow::StoryBoard* board) {
   m_pBoard = board;
   m_iState = kWaiting;
   m_fTime = 0.0f;
@@ -45,7 +45,7 @@ void StoryBoardTimeline::update(float dt) {
       bool pending = false;
       bool ranOut = false;
       for (uint32_t i = 0; i < m_pBoard->showcases.size(); ++i) {
-        MainMenu::StoryShowcase& showcase = m_pBoard->showcases[i];
+        GameFlow::StoryShowcase& showcase = m_pBoard->showcases[i];
         if (showcase.time > m_fTime) {
           pending = true;
           continue;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "engine/core/text/TavWString.h"
-#include "game/frontend/MainMenu.h"
+#include "game/frontend/GameFlow.h"
 
 class StoryBoardStage {
 public:
@@ -40,7 +40,7 @@ public:
   explicit StoryBoardTimeline(StoryBoardStage& stage) : m_stage(stage) {}
 
   // The board is built: the pop-up delay starts once the clock runs.
-  void start(MainMenu::StoryBoard* board);
+  void start(GameFlow::StoryBoard* board);
   void setRunning() { m_bRunning = true; }
   void update(float dt);
   // The "nextButton" event.
@@ -52,14 +52,14 @@ public:
   bool isRunning() const { return m_bRunning; }
   float getTime() const { return m_fTime; }
   uint32_t getTextIndex() const { return m_iTextIndex; }
-  MainMenu::StoryBoard* getBoard() const { return m_pBoard; }
+  GameFlow::StoryBoard* getBoard() const { return m_pBoard; }
 
 private:
   // The next page, or false (next button shown, state 6) when the pages have run out.
   bool showNextPage();
 
   StoryBoardStage& m_stage;
-  MainMenu::StoryBoard* m_pBoard = nullptr;
+  GameFlow::StoryBoard* m_pBoard = nullptr;
   int32_t m_iState = kIdle;
   bool m_bRunning = false;
   float m_fTime = 0.0f;
