@@ -1,5 +1,6 @@
 #include "game/frontend/SceneMenu.h"
 
+#include "engine/core/object/Assert.h"
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
@@ -294,10 +295,13 @@ void SceneMenu::updateHeading() {
   UILayer* left = leftPage();
   if (!left) return;
   const BookHeading heading = bookHeading(m_bHasChapter ? &m_chapterId : nullptr, bookmenu::chapterCount());
+  // The formats live in the state XML's "string_table"; a book without one shows no numbers.
+  const bool formats = getStringTable() != nullptr;
+  if (!formats) logMessage("WARNING: SceneMenu: The book's XML has no \"string_table\" - No heading or score");
   TavWString text("$ ");
   if (heading.kind == BookHeading::kKey) {
     text = heading.key;
-  } else if (heading.kind == BookHeading::kFormat) {
+  } else if (heading.kind == BookHeading::kFormat && formats) {
     text = TavWString("$") + formatString(heading.key, {heading.number, heading.count});
   }
   if (UIActorText* title = dynamic_cast<UIActorText*>(left->findActor(TavWString("chapter_heading")))) {
@@ -305,7 +309,8 @@ void SceneMenu::updateHeading() {
   }
   const int32_t points = ProfileManager::getInstance()->getInt(TavWString("currentPoints")) +
                          (m_bHasChapter ? bookmenu::currentChapterPoints() : 0);
-  if (UIActorText* score = dynamic_cast<UIActorText*>(left->findActor(TavWString("score")))) {
+  UIActorText* score = dynamic_cast<UIActorText*>(left->findActor(TavWString("score")));
+  if (score && formats) {
     score->setText(TavWString("$") + formatString(TavWString("score_format"), {points}));
   }
   setLoadingChapterText();
