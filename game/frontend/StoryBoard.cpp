@@ -1,6 +1,8 @@
 #include "game/frontend/StoryBoard.h"
 
+#include "engine/core/object/Assert.h"
 #include "engine/core/object/ClassFactory.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/actors/GxActor2DText.h"
@@ -65,7 +67,12 @@ void StoryBoard::initFromXML(const TavWString& path) {
   addLayers();
   UILayer* game = m_pGameLayer ? m_pGameLayer->m_pLayer : nullptr;
   if (!game) return;
-  m_timeline.start(boardOfPhase());
+  GameFlow::StoryBoard* shown = boardOfPhase();
+  if (!shown) {
+    logMessage("WARNING: StoryBoard: No story board \"%s\" in the game flow - Only the next button",
+               TavWStringToChar(GameManager::getInstance()->getValue(TavWString("phase"))).c_str());
+  }
+  m_timeline.start(shown);
   const GxAnim* invisible = m_pUIManager->findAnim(TavWString("invisible"));
   const UILayer::ActorList& actors = game->getActorList();
   for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {

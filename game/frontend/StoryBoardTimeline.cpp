@@ -31,7 +31,12 @@ void StoryBoardTimeline::showNextButton(bool show) {
 }
 
 void StoryBoardTimeline::update(float dt) {
-  if (!m_bRunning || !m_pBoard) return;
+  if (!m_bRunning) return;
+  if (!m_pBoard) {
+    // No such board in the flow: nothing to show, but the board can still be left.
+    if (m_iState == kWaiting) showNextPage();
+    return;
+  }
   m_fTime += dt;
   switch (m_iState) {
     case kWaiting:

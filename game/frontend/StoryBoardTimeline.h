@@ -9,7 +9,8 @@
 // out (until the screen's effects have finished); 4 showing the next page; 6 everything shown
 // ("nextButton" leaves). The clock stands still until setRunning (the loading display has
 // faded out). When the pages run out while a showcase still asks for one, the next button
-// comes back and the board waits to be left (state 6).
+// comes back and the board waits to be left (state 6). A board the flow does not hold shows
+// nothing but the next button, so that it can be left.
 #include <cstdint>
 
 #include "engine/core/text/TavWString.h"
