@@ -6,6 +6,15 @@
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameState.h"
+#include "game/frontend/BlotchText.h"
+#include "game/frontend/PageEffect.h"
+
+namespace {
+
+constexpr int32_t kPageTurnWidth = 1024;
+constexpr int32_t kPageTurnHeight = 768;
+
+}  // namespace
 
 float effectSpeedFor(UIManager* ui, const TavWString& animName) {
   const GxAnim* anim = ui ? ui->findAnim(animName) : nullptr;
@@ -15,20 +24,18 @@ float effectSpeedFor(UIManager* ui, const TavWString& animName) {
 }
 
 void addBlotch(GameState& screen, UILayer* layer, int32_t width, int32_t height, bool reveal, float speed) {
-  (void)screen;
-  (void)layer;
-  (void)width;
-  (void)height;
-  (void)reveal;
-  (void)speed;
+  if (!layer) return;
+  BlotchText* blotch = new BlotchText(width, height, layer->getLayer2D(), layer, reveal);
+  blotch->setSpeed(speed);
+  screen.addEffect(blotch);
 }
 
 void addPageTurn(GameState& screen, UILayer* layer, bool forward, float speed, UILayer* alsoCapture) {
-  (void)screen;
-  (void)layer;
-  (void)forward;
-  (void)speed;
-  (void)alsoCapture;
+  if (!layer) return;
+  PageEffect* turn = new PageEffect(kPageTurnWidth, kPageTurnHeight, layer->getLayer2D(), layer, forward);
+  turn->setSpeed(speed);
+  if (alsoCapture) turn->capture(alsoCapture, alsoCapture->getLayer2D(), turn->getOffscreenLayer());
+  screen.addEffect(turn);
 }
 
 void playUIAnim(UIActor* actor, const GxAnim* anim) {

@@ -19,6 +19,7 @@
 #include "game/frontend/BookEffects.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/BookRules.h"
+#include "game/frontend/PageEffect.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ void removeLayerFromGraphics(UILayer* layer) {
 
 }  // namespace
 
+const char* const SceneMenu::kDefaultStatePath = "States/SceneMenu.xml";
+
 SceneMenu::SceneMenu()
     : m_iPendingClassID(0),
       m_bRightPageGone(false),
@@ -116,7 +119,9 @@ void SceneMenu::reloadImages() {
 }
 
 void SceneMenu::initState() {
-  const TavWString path = GameManager::getInstance()->getValue(TavWString("nextScene"));
+  TavWString path = GameManager::getInstance()->getValue(TavWString("nextScene"));
+  // Nothing named the book: the game's own.
+  if (path.isEmptyString()) path = kDefaultStatePath;
   // The path comes from data: it must stay below the data roots.
   if (!path.isEmptyString() && !checkDataName(path, "location book XML")) return;
   initFromXML(path);
@@ -169,9 +174,8 @@ void SceneMenu::suspend(bool removeLayers) {
 }
 
 void SceneMenu::resume() {
-  if (bookmenu::reloadMenuResources()) {
-    // The page curls take their page textures with the page-turn effect.
-  }
+  // The menu reloads its own curl's page textures when it resumes.
+  if (bookmenu::reloadMenuResources() && getPageCurl()) getPageCurl()->loadPageTextures();
   GameManager* manager = GameManager::getInstance();
   // Another screen is about to replace the book.
   if (bookmenu::hasPendingAutoPlay() || manager->getQueuedStateCount() > 0) return;

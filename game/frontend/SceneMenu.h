@@ -3,7 +3,7 @@
 // current chapter with their progress, and whose right page (a second UI layer, chosen by the
 // game-wide value "nextLayer") shows one location's scenes and mini-game with an information
 // panel. The look and most reactions are the state XML's (named by the game-wide value
-// "nextScene"); the book decides what is available from the profile, places texts, runs the
+// "nextScene", else "States/SceneMenu.xml"); the book decides what is available from the profile, places texts, runs the
 // blotch fades and page turns, glides the highlight and the selector, and launches the scene
 // ("startMainGame": "MainGame" with the book's parameters, or "minigame-N[-phase]"), the journal
 // and the progress screen.
@@ -26,6 +26,8 @@ class UILayer;
 
 class SceneMenu : public GameState {
 public:
+  // The book's state XML when the game-wide "nextScene" names none.
+  static const char* const kDefaultStatePath;  // "States/SceneMenu.xml"
   static constexpr float kOverlaySpeed = 2.0f;
   static constexpr int32_t kPageWidth = 512;
   static constexpr int32_t kScreenWidth = 1024;

@@ -153,6 +153,13 @@ protected:
     book->onUIEvent(&e);
   }
   static std::string value(const char* key) { return narrow(gm()->getValue(wide(key))); }
+  // Runs frames until the book's blotches and page turns have finished and the UI delivers
+  // again (input and handler commands wait while an effect runs).
+  void settle(SceneMenu* book) {
+    for (int i = 0; i < 600 && book->hasRunningEffects(); ++i) frame();
+    EXPECT_FALSE(book->hasRunningEffects());
+    for (int i = 0; i < 6; ++i) frame();
+  }
 
   FakeMenu m_menu;
 };
@@ -163,7 +170,8 @@ TEST_F(SceneMenuTest, FadeInShowsAvailabilityAndActsOnTheFirstAvailableLocation)
   SceneMenu* book = pushBook();
   ASSERT_NE(book, nullptr);
   EXPECT_EQ(book->getPhase(), 1);  // faded in on its first update
-  frames(2);
+  EXPECT_TRUE(book->hasRunningEffects());  // the blotch over the left page
+  settle(book);
   // "c" is the next location and is swapped first, but it is finished: "a" gets "action".
   EXPECT_EQ(value("acted"), "aButton");
   EXPECT_TRUE(left(book, "aButton")->isVisible());
@@ -184,7 +192,7 @@ TEST_F(SceneMenuTest, ReplayModeActsOnTheNextLocationEvenWhenFinished) {
   m_menu.chapter.id = "finished";
   SceneMenu* book = pushBook();
   ASSERT_NE(book, nullptr);
-  frames(2);
+  settle(book);
   EXPECT_EQ(value("acted"), "cButton");
   EXPECT_EQ(textOf(left(book, "chapter_heading")), "Part1Complete");
 }
@@ -193,7 +201,7 @@ TEST_F(SceneMenuTest, WithoutACurrentChapterNothingIsAvailable) {
   m_menu.hasChapter = false;
   SceneMenu* book = pushBook();
   ASSERT_NE(book, nullptr);
-  frames(2);
+  settle(book);
   EXPECT_EQ(value("acted"), "");
   EXPECT_EQ(textOf(left(book, "chapter_heading")), "$ ");
   for (const char* id : {"aButton", "bButton", "cButton"}) EXPECT_FALSE(left(book, id)->isVisible()) << id;
@@ -203,6 +211,7 @@ TEST_F(SceneMenuTest, WithoutACurrentChapterNothingIsAvailable) {
 TEST_F(SceneMenuTest, RightPageSetsUpItsScenesAndTheChosenSceneFillsThePanel) {
   SceneMenu* book = pushBook();
   ASSERT_NE(book, nullptr);
+  settle(book);
   gm()->setValue(wide("nextLayer"), wide("PageA"));
   gm()->setValue(wide("inactiveButton"), wide("aButton"));
   raise(book, "fadeToNext");  // no right page yet: five updates, then the page
@@ -227,7 +236,7 @@ TEST_F(SceneMenuTest, RightPageSetsUpItsScenesAndTheChosenSceneFillsThePanel) {
   EXPECT_FALSE(page->findActor(wide("s2_woodframe"))->isVisible());
   // The mini-game entry has no "sceneName": disabled and hidden.
   EXPECT_FALSE(page->findActor(wide("mg"))->isVisible());
-  frames(2);
+  settle(book);
   EXPECT_EQ(value("picked"), "s1");
 
   // The chosen scene: prepared, its pass-specific title, its keys, the selector placed at once.
@@ -302,6 +311,7 @@ TEST_F(SceneMenuTest, StartMainGameLaunchesByTheGameValue) {
 TEST_F(SceneMenuTest, SnippetButtonPushesTheJournalOnlyAfterTheEffects) {
   SceneMenu* book = pushBook();
   ASSERT_NE(book, nullptr);
+  settle(book);
   book->addEffect(new CountedEffect(4));
   raise(book, "snippetButton");
   EXPECT_EQ(book->getPhase(), 4);
@@ -309,7 +319,7 @@ TEST_F(SceneMenuTest, SnippetButtonPushesTheJournalOnlyAfterTheEffects) {
   frames(2);
   EXPECT_EQ(gm()->getQueuedStateCount(), 0u);
   EXPECT_EQ(sm()->getCurrentState(), book);
-  frames(6);
+  settle(book);
   GameState* top = dynamic_cast<GameState*>(sm()->getCurrentState());
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->getClassID(), hashString("Journal"));
@@ -342,11 +352,11 @@ TEST_F(SceneMenuTest, HighlightJumpsFirstThenGlides) {
 TEST_F(SceneMenuTest, BackHookTapsTheEnabledExitButton) {
   SceneMenu* book = pushBook();
   ASSERT_NE(book, nullptr);
-  frames(2);
+  settle(book);
   EXPECT_EQ(getBackHookOwner(), book);
   left(book, "menuBtn_Exit")->setEnabled(true);
   EXPECT_TRUE(runBackHook());
-  frames(2);
+  frames(6);
   EXPECT_EQ(value("exitTapped"), "yes");
   left(book, "menuBtn_Exit")->setEnabled(false);
   EXPECT_FALSE(runBackHook());
