@@ -11,10 +11,12 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/StandinMainMenu.h"
 #include "game/framework/StandinScreens.h"
+#include "game/frontend/BookMenuLink.h"
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/SceneMenu.h"
 #include "game/frontend/ShowScreen.h"
+#include "game/frontend/StandinBookMenuHost.h"
 #include "game/frontend/StoryBoard.h"
 
 namespace {
@@ -94,9 +96,14 @@ TavWString folderOf(const TavWString& path) {
 
 }  // namespace
 
-void registerGameStates() { registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>()); }
+void registerGameStates() {
+  registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>());
+  allowStandinBookMenuHost(true);
+}
 
 void unregisterGameStates() {
+  allowStandinBookMenuHost(false);
+  releaseStandinBookMenuHost();
   for (uint32_t index : kRemovalOrder) unregisterClassFactory(hashString(kStandins[index].className));
 }
 

@@ -1,72 +1,82 @@
 #include "game/frontend/BookMenuLink.h"
 
+#include "game/frontend/StandinBookMenuHost.h"
+
 namespace {
 
-BookMenuHost* g_pHost = nullptr;
+BookMenuHost* g_pHostSlot = nullptr;
+bool g_bStandinAllowed = false;
+
+// The installed host; until the main menu installs one, the stand-in (when allowed).
+BookMenuHost* host() {
+  if (!g_pHostSlot && g_bStandinAllowed) g_pHostSlot = standinBookMenuHost();
+  return g_pHostSlot;
+}
 
 }  // namespace
 
-void setBookMenuHost(BookMenuHost* host) { g_pHost = host; }
-BookMenuHost* getBookMenuHost() { return g_pHost; }
+void setBookMenuHost(BookMenuHost* host) { g_pHostSlot = host; }
+BookMenuHost* getBookMenuHost() { return g_pHostSlot; }
+void allowStandinBookMenuHost(bool allowed) { g_bStandinAllowed = allowed; }
 
 namespace bookmenu {
 
 bool currentChapter(TavWString& id) {
-  const GameFlow::Chapter* chapter = g_pHost ? g_pHost->currentChapter() : nullptr;
+  const GameFlow::Chapter* chapter = host() ? host()->currentChapter() : nullptr;
   if (!chapter) return false;
   id = chapter->id;
   return true;
 }
 
-uint32_t chapterCount() { return g_pHost ? g_pHost->chapterCount() : 0; }
+uint32_t chapterCount() { return host() ? host()->chapterCount() : 0; }
 
 int32_t currentChapterPoints() {
-  const GameFlow::Chapter* chapter = g_pHost ? g_pHost->currentChapter() : nullptr;
-  return chapter ? g_pHost->chapterPoints(chapter) : 0;
+  const GameFlow::Chapter* chapter = host() ? host()->currentChapter() : nullptr;
+  return chapter ? host()->chapterPoints(chapter) : 0;
 }
 
 TavWString locationProgressText(const TavWString& locationId) {
-  return g_pHost ? g_pHost->locationProgressText(locationId) : TavWString();
+  return host() ? host()->locationProgressText(locationId) : TavWString();
 }
 
-bool hasSceneSetup(const TavWString& sceneId) { return g_pHost && g_pHost->hasSceneSetup(sceneId); }
+bool hasSceneSetup(const TavWString& sceneId) { return host() && host()->hasSceneSetup(sceneId); }
 
 void prepareScene(const TavWString& sceneId) {
-  if (g_pHost) g_pHost->prepareScene(sceneId);
+  if (host()) host()->prepareScene(sceneId);
 }
 
-GameFlow::StoryBoard* findStoryBoard(const TavWString& id) { return g_pHost ? g_pHost->findStoryBoard(id) : nullptr; }
+GameFlow::StoryBoard* findStoryBoard(const TavWString& id) { return host() ? host()->findStoryBoard(id) : nullptr; }
 
-bool hasPendingAutoPlay() { return g_pHost && g_pHost->hasPendingAutoPlay(); }
+bool hasPendingAutoPlay() { return host() && host()->hasPendingAutoPlay(); }
 
-bool playNextLater() { return g_pHost && g_pHost->playNext(false); }
+bool playNextLater() { return host() && host()->playNext(false); }
 
 void returnToMainMenu() {
-  if (g_pHost) g_pHost->returnToMainMenu();
+  if (host()) host()->returnToMainMenu();
 }
 
-bool reloadMenuResources() { return g_pHost && g_pHost->reloadMenuResources(); }
+bool reloadMenuResources() { return host() && host()->reloadMenuResources(); }
 
 void showLoadingChapter() {
-  if (g_pHost) g_pHost->showLoadingChapter();
+  if (host()) host()->showLoadingChapter();
 }
 
 void hideLoadingChapter() {
-  if (g_pHost) g_pHost->hideLoadingChapter();
+  if (host()) host()->hideLoadingChapter();
 }
 
 void playPageTurnSound() {
-  if (g_pHost) g_pHost->playPageTurnSound();
+  if (host()) host()->playPageTurnSound();
 }
 
 void flipMenuPage(const TavWString& how) {
-  if (!g_pHost) return;
+  if (!host()) return;
   if (how == "back") {
-    g_pHost->playBackwardFlipMovie();
+    host()->playBackwardFlipMovie();
   } else if (how == "forward") {
-    g_pHost->playForwardFlipMovie();
+    host()->playForwardFlipMovie();
   } else {
-    g_pHost->switchPage();
+    host()->switchPage();
   }
 }
 

@@ -269,6 +269,9 @@ void StoryBoard::update(float seconds) {
 void StoryBoard::onUIEvent(UIEvent* event) {
   if (event->m_event == "fadeOutLoadingComplete") {
     if (UILayer* loading = m_pLoadingLayer ? m_pLoadingLayer->m_pLayer : nullptr) {
+      // Gone for input too: its full-screen background would take every press.
+      loading->setActive(false);
+      loading->setVisible(false);
       GraphicsManager* graphics = GraphicsManager::getInstance();
       const TavList<GxLayer*>& listed = graphics->getActiveLayers();
       if (listed.find(loading) != listed.end()) graphics->removeLayer(loading);

@@ -6,6 +6,13 @@
   Moneyshots/dawn/dawn.png     dawn over the sea (the epilogue's clue picture)
   StoryBoard/lamp.png          a lit street lamp
   StoryBoard/lighthouse.png    the lighthouse on its rock
+  StoryBoard/blackboard.png    the blackboard (760 x 248) in its wooden frame
+  StoryBoard/rule.png          a chalk rule (480 x 3) above and below a short page
+  StoryBoard/divider.png       a chalk rule (192 x 2) beside the next button
+  SceneEditor/UI/SceneMenu/highlight.png, locbutton.png, selector.png
+                               the book's location highlight (368 x 72), the hit plate of a
+                               location (352 x 64, nearly clear) and the scene selector frame
+                               (172 x 125)
   SceneEditor/UI/SceneMenu/quay_thumb.png, shells_thumb.png, locked_thumb.png
                                the location book's scene pictures (the quay, the gulls over
                                the shore for the shell game, a grey locked plate)
@@ -135,7 +142,43 @@ def locked():
     return img
 
 
+def plain(width, height, paint):
+    return [[paint(x, y, width, height) for x in range(width)] for y in range(height)]
+
+
+def blackboard(x, y, w, h):
+    if x < 12 or y < 12 or x >= w - 12 or y >= h - 12:
+        return (96, 62, 34, 255) if (x + y) % 7 else (80, 50, 28, 255)
+    shade = 6 if ((x * 7 + y * 13) % 29) == 0 else 0
+    return (30 + shade, 52 + shade, 40 + shade, 255)
+
+
+def chalk(x, y, w, h):
+    return (222, 216, 196, 230)
+
+
+def highlight(x, y, w, h):
+    edge = min(x, y, w - 1 - x, h - 1 - y)
+    return (255, 226, 150, min(110, 20 + edge * 6))
+
+
+def hitplate(x, y, w, h):
+    return (255, 255, 255, 24)
+
+
+def selector(x, y, w, h):
+    edge = min(x, y, w - 1 - x, h - 1 - y)
+    return (200, 140, 40, 255) if edge < 5 else (0, 0, 0, 0)
+
+
+def write_plain(root, name, width, height, paint):
+    path = os.path.join(root, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    write_png(path, width, height, plain(width, height, paint))
+
+
 def main():
+    global W, H
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
     pictures = {
         "Moneyshots/quay/quay.png": quay,
@@ -143,14 +186,22 @@ def main():
         "Moneyshots/dawn/dawn.png": dawn,
         "StoryBoard/lamp.png": lamp,
         "StoryBoard/lighthouse.png": lighthouse,
-        "SceneEditor/UI/SceneMenu/quay_thumb.png": quay,
-        "SceneEditor/UI/SceneMenu/shells_thumb.png": gulls,
-        "SceneEditor/UI/SceneMenu/locked_thumb.png": locked,
     }
     for name, paint in pictures.items():
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_png(path, W, H, paint())
+    # The book's scene pictures: the same paintings on a smaller canvas (160 x 113).
+    W, H = 160, 113
+    for name, paint in (("quay_thumb", quay), ("shells_thumb", gulls), ("locked_thumb", locked)):
+        write_png(os.path.join(root, "SceneEditor/UI/SceneMenu", name + ".png"), W, H, paint())
+    W, H = 240, 170
+    write_plain(root, "StoryBoard/blackboard.png", 760, 248, blackboard)
+    write_plain(root, "StoryBoard/rule.png", 480, 3, chalk)
+    write_plain(root, "StoryBoard/divider.png", 192, 2, chalk)
+    write_plain(root, "SceneEditor/UI/SceneMenu/highlight.png", 368, 72, highlight)
+    write_plain(root, "SceneEditor/UI/SceneMenu/locbutton.png", 352, 64, hitplate)
+    write_plain(root, "SceneEditor/UI/SceneMenu/selector.png", 172, 125, selector)
 
 
 if __name__ == "__main__":
