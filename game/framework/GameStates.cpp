@@ -11,10 +11,14 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/StandinSampleShowcase.h"
 #include "game/framework/StandinScreens.h"
+#include "game/frontend/BookMenuLink.h"
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/ResultScreen.h"
+#include "game/frontend/SceneMenu.h"
 #include "game/frontend/ShowScreen.h"
+#include "game/frontend/StandinBookMenuHost.h"
+#include "game/frontend/StoryBoard.h"
 
 namespace {
 
@@ -59,6 +63,8 @@ constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
+constexpr uint32_t kSceneMenuIndex = 1;
+constexpr uint32_t kStoryBoardIndex = 8;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -70,6 +76,10 @@ void registerStandin() {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {
     new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kSceneMenuIndex) {
+    new ClassFactoryInstance<SceneMenu>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kStoryBoardIndex) {
+    new ClassFactoryInstance<StoryBoard>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
@@ -93,9 +103,12 @@ TavWString folderOf(const TavWString& path) {
 void registerGameStates() {
   registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>());
   new ClassFactoryInstance<StandinSampleShowcase>(hashString(kShowcase.className));
+  allowStandinBookMenuHost(true);
 }
 
 void unregisterGameStates() {
+  allowStandinBookMenuHost(false);
+  releaseStandinBookMenuHost();
   for (uint32_t index : kRemovalOrder) unregisterClassFactory(hashString(kStandins[index].className));
   unregisterClassFactory(hashString(kShowcase.className));
 }

@@ -26,6 +26,7 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileOptions.h"
 #include "game/frontend/BlotchText.h"
+#include "game/frontend/BookMenuLink.h"
 #include "game/frontend/PageEffect.h"
 #include "game/frontend/ResultScreen.h"
 
@@ -151,6 +152,8 @@ MainMenu::MainMenu() {
   BufferedEffect::setSceneQuery(flowSceneQuery);
   GameState::setChapterQuery(flowChapterQuery);
   ResultScreen::setMainMenuReturn(returnToMenu);
+  m_pBookHost = createBookMenuHost(*this);
+  setBookMenuHost(m_pBookHost);
 }
 
 MainMenu::~MainMenu() {
@@ -160,6 +163,8 @@ MainMenu::~MainMenu() {
     GameState::setChapterQuery(nullptr);
     ResultScreen::setMainMenuReturn(nullptr);
   }
+  if (getBookMenuHost() == m_pBookHost) setBookMenuHost(nullptr);
+  delete m_pBookHost;
   dropMovieLayer();
 }
 

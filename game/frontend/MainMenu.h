@@ -25,6 +25,7 @@
 #include "game/frontend/GameFlow.h"
 #include "game/framework/GameState.h"
 
+class BookMenuHost;
 class TavThread;
 class UIActor;
 class UIActorTextField;
@@ -55,6 +56,8 @@ public:
 
   // The menu that last added its layers or resumed; null before.
   static MainMenu* getInstance();
+  // What the location book and the story board ask of the menu (installed while it lives).
+  static BookMenuHost* createBookMenuHost(MainMenu& menu);
   // The process-wide frame counter of the phase machine and the flip movies.
   static int32_t getFrameCounter();
   // An actor the menu animations leave alone ("bg", "bgback", "bgb", "menuBtn_Exit", "marker",
@@ -265,6 +268,7 @@ protected:
   int32_t m_iMenuResourceLevel = -1;
   bool m_bMenuResourcesUnloaded = false;
   bool m_bLoadingChapter = false;
+  BookMenuHost* m_pBookHost = nullptr;  // owned
   bool m_bSuspended = false;
   float m_fFlipSeconds = 0.0f;  // time in the flip-movie phase  // a screen above: resume brings the GameState part back
   TavWString m_popupLayerName;

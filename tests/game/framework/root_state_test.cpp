@@ -123,7 +123,6 @@ TEST_F(RootStateTest, TheSixteenScreensAreRegisteredWithTheGameManagerAndGoWithI
 }
 
 TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
-  gm()->setValue(wide("nextScene"), wide("SceneEditor/UI/Book.xml"));
   gm()->setValue(wide("env"), wide("Attic"));
   gm()->setValue(wide("merge"), wide("Scene.xml"));
   struct Case {
@@ -131,7 +130,6 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     const char* path;
   };
   const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"},
-                        {"SceneMenu", "SceneEditor/UI/Book.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
                         {"DifferenceGame", "States/DifferenceGame.xml"}};

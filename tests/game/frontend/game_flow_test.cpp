@@ -265,7 +265,7 @@ TEST_F(GameFlowTest, SampleFlowFileHoldsTheShortStory) {
   }
   const GameFlow::StoryBoard* clue = m_flow.findStoryBoard(wide("lighthouseclue"));
   ASSERT_NE(clue, nullptr);
-  EXPECT_EQ(clue->showcases.size(), 3u);
+  EXPECT_EQ(clue->showcases.size(), 6u);  // quay, blackboard, lamp, text, next (inherited), lighthouse
   EXPECT_EQ(m_flow.getCurrentChapter(), chapter);
 }
 

@@ -1,0 +1,387 @@
+// The location book on a state XML of its own: availability from prepared profiles (locked,
+// finished, replay mode, no current chapter), the heading, "nextLocation" first, the right page
+// and its scene buttons, "startMainGame", the journal after the effects, the highlight and the
+// back hook. The main menu is a recording host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/ui/UIActorText.h"
+#include "engine/ui/UICommand.h"
+#include "game/framework/BackHook.h"
+#include "game/framework/BufferedEffect.h"
+#include "game/frontend/BookMenuLink.h"
+#include "game/frontend/SceneMenu.h"
+#include "tests/game/framework/FrameworkTestSupport.h"
+
+namespace {
+
+const char* kBook =
+    "<UIStyle id=\"string_table\"><UIAttribute name=\"ChapterProgressFormat\" value=\"Chapter %d of %d\"/>"
+    "<UIAttribute name=\"score_format\" value=\"Score: %d\"/></UIStyle>"
+    "<UILayer id=\"GameLayer\" visible=\"true\">"
+    "<UIActor id=\"bg\"/>"
+    "<UIActor id=\"Defaults\" visible=\"false\" buttonList=\"aButton,bButton,cButton\" pageSets=\"one\" "
+    "  one=\"a,b,c\" mapAvailableAfter=\"c\"/>"
+    "<UIActor id=\"chapter_heading\" class=\"UIActorText\"/>"
+    "<UIActor id=\"score\" class=\"UIActorText\"/>"
+    "<UIActor id=\"scenemenu_narvselection_highlight\" position=\"40,0\"/>"
+    "<UIActor id=\"aButton\" location=\"a\" sceneText=\"aName\" complete=\"aDone\" position=\"60,200\">"
+    "  <UIEventHandler event=\"action\"><UICommand command=\"setKeyValue\" param=\"acted=aButton\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"aName\" class=\"UIActorText\"/><UIActor id=\"aDone\" class=\"UIActorText\"/>"
+    "<UIActor id=\"bButton\" location=\"b\" sceneText=\"bName\" position=\"60,300\">"
+    "  <UIEventHandler event=\"action\"><UICommand command=\"setKeyValue\" param=\"acted=bButton\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"bName\" class=\"UIActorText\"/>"
+    "<UIActor id=\"cButton\" location=\"c\" sceneText=\"cName\" position=\"60,400\">"
+    "  <UIEventHandler event=\"action\"><UICommand command=\"setKeyValue\" param=\"acted=cButton\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"cName\" class=\"UIActorText\"/>"
+    "<UIActor id=\"menuBtn_Coin\"/>"
+    "<UIActor id=\"menuBtn_Exit\">"
+    "  <UIEventHandler event=\"stylusTap\"><UICommand command=\"setKeyValue\" param=\"exitTapped=yes\"/></UIEventHandler>"
+    "</UIActor>"
+    "</UILayer>"
+    "<UILayer id=\"CursorLayer\"/>"
+    "<UILayer id=\"PageA\">"
+    "<UIActor id=\"Defaults\" location=\"a\" buttonList=\"s1,s2\" minigame=\"mg\" sceneImage=\"panel\" "
+    "  sceneTitle=\"title\" sceneSelector=\"sel\" selectorOffset=\"-10,-20\"/>"
+    "<UIActor id=\"s1\" position=\"600,100\" sceneName=\"a.one\" availableImage=\"open.sprite\" unavailableImage=\"shut.sprite\" "
+    "  sceneTitle=\"$One\" a.one.pass.1.sceneTitle=\"$One again\" keyValues=\"game=main,extra=1\">"
+    "  <UIEventHandler event=\"action\"><UICommand command=\"setKeyValue\" param=\"picked=s1\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"s1_woodframe\"/><UIActor id=\"s1_goldframe\"/><UIActor id=\"s1_lock\"/><UIActor id=\"s1_notingame\"/>"
+    "<UIActor id=\"s2\" position=\"800,100\" sceneName=\"a.two\" availableImage=\"open.sprite\" unavailableImage=\"shut.sprite\">"
+    "  <UIEventHandler event=\"action\"><UICommand command=\"setKeyValue\" param=\"picked=s2\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"s2_lock\"/><UIActor id=\"s2_woodframe\"/>"
+    "<UIActor id=\"mg\" position=\"700,300\"/>"
+    "<UIActor id=\"panel\"/><UIActor id=\"title\" class=\"UIActorText\" visible=\"false\"/>"
+    "<UIActor id=\"sel\" visible=\"false\"/>"
+    "</UILayer>";
+
+// The main menu as the book sees it.
+class FakeMenu : public BookMenuHost {
+public:
+  const GameFlow::Chapter* currentChapter() override { return hasChapter ? &chapter : nullptr; }
+  uint32_t chapterCount() override { return count; }
+  int32_t chapterPoints(const GameFlow::Chapter*) override { return 40; }
+  TavWString locationProgressText(const TavWString& id) override { return TavWString("$progress of ") + id; }
+  bool hasSceneSetup(const TavWString& id) override { return id != "a.two"; }
+  void prepareScene(const TavWString& id) override { prepared.push_back(narrow(id)); }
+  GameFlow::StoryBoard* findStoryBoard(const TavWString&) override { return nullptr; }
+  bool hasPendingAutoPlay() override { return pending; }
+  bool playNext(bool) override {
+    ++launches;
+    return pending;
+  }
+  void returnToMainMenu() override { ++returns; }
+  bool reloadMenuResources() override { return false; }
+  void showLoadingChapter() override {}
+  void hideLoadingChapter() override {}
+  void playPageTurnSound() override {}
+  void playBackwardFlipMovie() override { flips.push_back("back"); }
+  void playForwardFlipMovie() override { flips.push_back("forward"); }
+  void switchPage() override { flips.push_back("switch"); }
+
+  GameFlow::Chapter chapter;
+  bool hasChapter = true;
+  uint32_t count = 8;
+  bool pending = false;
+  int launches = 0;
+  int returns = 0;
+  std::vector<std::string> prepared;
+  std::vector<std::string> flips;
+};
+
+// An effect that runs for a number of updates.
+class CountedEffect : public BufferedEffect {
+public:
+  explicit CountedEffect(int updates) : m_left(updates) {}
+  bool update(float) override { return --m_left > 0; }
+
+private:
+  int m_left;
+};
+
+class SceneMenuTest : public FrameworkTest {
+protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    writeState("Book", kBook);
+    loadStates();
+    // The game manager registers the screens: the book itself, stand-ins for the games.
+    listedGameManager();
+    sm()->pushState(new TestScreen());
+    frame();
+    m_menu.chapter.id = "chapter7";
+    setBookMenuHost(&m_menu);
+    ProfileManager* p = profile();
+    p->setBool(wide("a.unlocked"), true);
+    p->setBool(wide("b.unlocked"), false);
+    p->setBool(wide("c.unlocked"), true);
+    p->setBool(wide("c.finished"), true);
+    p->setString(wide("nextLocation"), wide("c"));
+    p->setBool(wide("a.one.unlocked"), true);
+    p->setBool(wide("a.two.unlocked"), false);
+    p->setInt(wide("a.pass"), 1);
+  }
+  void TearDown() override {
+    setBookMenuHost(nullptr);
+    clearBackHook();
+    FrameworkTest::TearDown();
+  }
+  static ProfileManager* profile() { return ProfileManager::getInstance(); }
+
+  SceneMenu* pushBook(const char* params = "bookParams") {
+    gm()->setValue(wide("nextScene"), wide("States/Book.xml"));
+    auto* book = dynamic_cast<SceneMenu*>(gm()->pushState(hashString("SceneMenu"), wide("belowstate"), wide(params)));
+    frames(2);
+    EXPECT_EQ(sm()->getCurrentState(), book);
+    EXPECT_EQ(book ? book->getPhase() : -1, 2);  // waiting to fade in
+    frame();
+    return book;
+  }
+  static UIActor* left(SceneMenu* book, const char* id) { return book->getGameLayer()->m_pLayer->findActor(wide(id)); }
+  static std::string textOf(UIActor* actor) {
+    auto* text = dynamic_cast<UIActorText*>(actor);
+    return text ? narrow(text->getTextKey()) : "(none)";
+  }
+  static void raise(SceneMenu* book, const char* event) {
+    UIEvent e(wide(event), TavWString());
+    book->onUIEvent(&e);
+  }
+  static std::string value(const char* key) { return narrow(gm()->getValue(wide(key))); }
+  // Runs frames until the book's blotches and page turns have finished and the UI delivers
+  // again (input and handler commands wait while an effect runs).
+  void settle(SceneMenu* book) {
+    for (int i = 0; i < 600 && book->hasRunningEffects(); ++i) frame();
+    EXPECT_FALSE(book->hasRunningEffects());
+    for (int i = 0; i < 6; ++i) frame();
+  }
+
+  FakeMenu m_menu;
+};
+
+}  // namespace
+
+TEST_F(SceneMenuTest, FadeInShowsAvailabilityAndActsOnTheFirstAvailableLocation) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->getPhase(), 1);  // faded in on its first update
+  EXPECT_TRUE(book->hasRunningEffects());  // the blotch over the left page
+  settle(book);
+  // "c" is the next location and is swapped first, but it is finished: "a" gets "action".
+  EXPECT_EQ(value("acted"), "aButton");
+  EXPECT_TRUE(left(book, "aButton")->isVisible());
+  EXPECT_FALSE(left(book, "bButton")->isVisible());  // locked
+  auto* aName = dynamic_cast<UIActorText*>(left(book, "aName"));
+  auto* bName = dynamic_cast<UIActorText*>(left(book, "bName"));
+  EXPECT_EQ(aName->getTextColor().r, 44);
+  EXPECT_EQ(bName->getTextColor().r, 133);
+  EXPECT_TRUE(bName->isVisible());
+  EXPECT_EQ(textOf(left(book, "aDone")), "$progress of a");
+  // The heading of chapter 7 among 8 and the score with the chapter's points.
+  EXPECT_EQ(textOf(left(book, "chapter_heading")), "$Chapter 2 of 4");
+  EXPECT_EQ(textOf(left(book, "score")), "$Score: 40");
+  EXPECT_EQ(book->getClassID(), hashString("SceneMenu"));
+}
+
+TEST_F(SceneMenuTest, ReplayModeActsOnTheNextLocationEvenWhenFinished) {
+  m_menu.chapter.id = "finished";
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  EXPECT_EQ(value("acted"), "cButton");
+  EXPECT_EQ(textOf(left(book, "chapter_heading")), "Part1Complete");
+}
+
+TEST_F(SceneMenuTest, WithoutACurrentChapterNothingIsAvailable) {
+  m_menu.hasChapter = false;
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  EXPECT_EQ(value("acted"), "");
+  EXPECT_EQ(textOf(left(book, "chapter_heading")), "$ ");
+  for (const char* id : {"aButton", "bButton", "cButton"}) EXPECT_FALSE(left(book, id)->isVisible()) << id;
+  EXPECT_EQ(textOf(left(book, "aDone")), "");
+}
+
+TEST_F(SceneMenuTest, RightPageSetsUpItsScenesAndTheChosenSceneFillsThePanel) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  gm()->setValue(wide("nextLayer"), wide("PageA"));
+  gm()->setValue(wide("inactiveButton"), wide("aButton"));
+  raise(book, "fadeToNext");  // no right page yet: five updates, then the page
+  frames(4);
+  EXPECT_EQ(book->getRightPage(), nullptr);
+  frame();
+  UILayer* page = book->getRightPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(value("nextLayer"), "");
+  EXPECT_EQ(value("currentpass"), "1");
+  EXPECT_EQ(narrow(profile()->getString(wide("lastLocation"))), "a");
+  EXPECT_FLOAT_EQ(book->getHighlightTarget(), 200.0f - 25.0f);
+  UIActor* s1 = page->findActor(wide("s1"));
+  UIActor* s2 = page->findActor(wide("s2"));
+  EXPECT_EQ(narrow(s1->getAttribute("spriteResource")->m_value), "open.sprite");
+  EXPECT_EQ(narrow(s2->getAttribute("spriteResource")->m_value), "shut.sprite");
+  EXPECT_TRUE(page->findActor(wide("s1_woodframe"))->isVisible());
+  EXPECT_FALSE(page->findActor(wide("s1_goldframe"))->isVisible());
+  EXPECT_FALSE(page->findActor(wide("s1_lock"))->isVisible());
+  // "a.two" has no scene set-up: not prepared, so no lock but the "not in game" look.
+  EXPECT_FALSE(page->findActor(wide("s2_lock"))->isVisible());
+  EXPECT_FALSE(page->findActor(wide("s2_woodframe"))->isVisible());
+  // The mini-game entry has no "sceneName": disabled and hidden.
+  EXPECT_FALSE(page->findActor(wide("mg"))->isVisible());
+  settle(book);
+  EXPECT_EQ(value("picked"), "s1");
+
+  // The chosen scene: prepared, its pass-specific title, its keys, the selector placed at once.
+  UICommand pick(wide("setHiddenSceneInfo"), TavWString(), "s1");
+  book->onUICommand(&pick);
+  EXPECT_EQ(m_menu.prepared.back(), "a.one");
+  EXPECT_EQ(value("lastScene"), "a.one");
+  EXPECT_EQ(value("game"), "main");
+  EXPECT_EQ(value("extra"), "1");
+  UIActor* title = page->findActor(wide("title"));
+  EXPECT_TRUE(title->isVisible());
+  EXPECT_EQ(textOf(title), "$One again");
+  UIActor* selector = page->findActor(wide("sel"));
+  EXPECT_TRUE(selector->isVisible());
+  EXPECT_FLOAT_EQ(selector->getUIPosition().x, 590.0f);
+  EXPECT_FLOAT_EQ(selector->getUIPosition().y, 80.0f);
+  // A second choice glides there.
+  UICommand other(wide("setHiddenSceneInfo"), TavWString(), "s2");
+  book->onUICommand(&other);
+  EXPECT_EQ(book->getMovingSelector(), selector);
+  frame();
+  EXPECT_FLOAT_EQ(selector->getUIPosition().x, (9.0f * 590.0f + 790.0f) / 10.0f);
+
+  // The page's fade-in has ended: the open scene and the other locations come on.
+  gm()->setValue(wide("inactiveButton"), wide("aButton"));
+  raise(book, "fadeInRightComplete");
+  EXPECT_TRUE(s1->isEnabled());
+  EXPECT_FALSE(s2->isEnabled());
+  EXPECT_FALSE(left(book, "aButton")->isEnabled());  // the page shown
+  EXPECT_TRUE(left(book, "menuBtn_Coin")->isEnabled());  // "c" is finished
+}
+
+TEST_F(SceneMenuTest, StartMainGameLaunchesByTheGameValue) {
+  SceneMenu* book = pushBook("bookParams");
+  ASSERT_NE(book, nullptr);
+  struct Case {
+    const char* game;
+    const char* className;
+    const char* phase;
+  } cases[] = {{"minigame-3-x", "PuzzleGame", "x"}, {"minigame-2", "MemoryGame", "2"}};
+  for (const Case& c : cases) {
+    gm()->setValue(wide("game"), wide(c.game));
+    const uint32_t queued = gm()->getQueuedStateCount();
+    raise(book, "startMainGame");
+    EXPECT_EQ(gm()->getQueuedStateCount(), queued + 1) << c.game;
+    EXPECT_EQ(value("phase"), c.phase);
+    EXPECT_EQ(profile()->getInt(wide("MainMenuLevel")), 2);
+  }
+  frames(3);
+  GameState* top = dynamic_cast<GameState*>(sm()->getCurrentState());
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->getClassID() == hashString("PuzzleGame") || top->getClassID() == hashString("MemoryGame"));
+
+  // "main": the scene with the book's own parameters.
+  SceneMenu* second = pushBook("scene=quay");
+  ASSERT_NE(second, nullptr);
+  gm()->setValue(wide("game"), wide("main"));
+  GameState* before = dynamic_cast<GameState*>(sm()->getCurrentState());
+  raise(second, "startMainGame");
+  frames(3);
+  GameState* scene = dynamic_cast<GameState*>(sm()->getCurrentState());
+  ASSERT_NE(scene, before);
+  EXPECT_EQ(scene->getClassID(), hashString("MainGame"));
+  EXPECT_EQ(narrow(scene->getParameters()), "scene=quay");
+  // A value that names no game pushes nothing.
+  gm()->setValue(wide("game"), wide("puzzle"));
+  const uint32_t queued = gm()->getQueuedStateCount();
+  raise(second, "startMainGame");
+  EXPECT_EQ(gm()->getQueuedStateCount(), queued);
+}
+
+TEST_F(SceneMenuTest, SnippetButtonPushesTheJournalOnlyAfterTheEffects) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  book->addEffect(new CountedEffect(4));
+  raise(book, "snippetButton");
+  EXPECT_EQ(book->getPhase(), 4);
+  EXPECT_EQ(book->getPendingClassID(), hashString("Journal"));
+  frames(2);
+  EXPECT_EQ(gm()->getQueuedStateCount(), 0u);
+  EXPECT_EQ(sm()->getCurrentState(), book);
+  settle(book);
+  GameState* top = dynamic_cast<GameState*>(sm()->getCurrentState());
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->getClassID(), hashString("Journal"));
+  // Exactly one journal.
+  uint32_t journals = 0;
+  const TavArray<State*> stack = sm()->getStateStack();
+  for (uint32_t i = 0; i < stack.size(); ++i) journals += stack[i]->getClassID() == hashString("Journal");
+  EXPECT_EQ(journals, 1u);
+}
+
+TEST_F(SceneMenuTest, HighlightJumpsFirstThenGlides) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  UIActor* highlight = left(book, "scenemenu_narvselection_highlight");
+  // Until a location is hovered the highlight waits far off the page.
+  frame();
+  EXPECT_FLOAT_EQ(highlight->getUIPosition().y, SceneMenu::kNoHighlightTarget);
+  raise(book, "moveCursorTObButton");
+  EXPECT_FLOAT_EQ(book->getHighlightTarget(), 275.0f);
+  frame();
+  EXPECT_FLOAT_EQ(highlight->getUIPosition().y, 275.0f);
+  EXPECT_FLOAT_EQ(highlight->getUIPosition().x, 40.0f);
+  raise(book, "moveCursorTOcButton");
+  frame();
+  EXPECT_FLOAT_EQ(highlight->getUIPosition().y, (95.0f * 275.0f + 5.0f * 375.0f) / 100.0f);
+  raise(book, "moveCursorTOnothing");  // no such actor: the target stays
+  EXPECT_FLOAT_EQ(book->getHighlightTarget(), 375.0f);
+}
+
+TEST_F(SceneMenuTest, BackHookTapsTheEnabledExitButton) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  EXPECT_EQ(getBackHookOwner(), book);
+  left(book, "menuBtn_Exit")->setEnabled(true);
+  EXPECT_TRUE(runBackHook());
+  frames(6);
+  EXPECT_EQ(value("exitTapped"), "yes");
+  left(book, "menuBtn_Exit")->setEnabled(false);
+  EXPECT_FALSE(runBackHook());
+}
+
+TEST_F(SceneMenuTest, ExitTurnsBackAndReturnsToTheMenuWithTheBackwardFlip) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  raise(book, "exitButton");
+  EXPECT_EQ(value("flipPage"), "back");
+  raise(book, "fadeBackOutComplete");
+  EXPECT_EQ(m_menu.returns, 1);
+  EXPECT_EQ(m_menu.flips, (std::vector<std::string>{"back"}));
+}
+
+TEST_F(SceneMenuTest, RefreshWithPendingAutoPlayLaunchesTheNextEntryAndLeavesTheBook) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  gm()->setValue(wide("lastGame"), wide("x"));
+  m_menu.pending = true;
+  book->refresh();
+  EXPECT_EQ(m_menu.launches, 1);
+  EXPECT_EQ(value("lastGame"), "x");
+  m_menu.pending = false;
+  book->refresh();
+  EXPECT_EQ(m_menu.launches, 1);  // nothing pending: the menu is not asked
+  EXPECT_EQ(value("lastGame"), "");
+}
