@@ -14,6 +14,7 @@
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/ShowScreen.h"
+#include "game/minigames/DifferenceGame.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
+constexpr uint32_t kDifferenceIndex = 12;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -66,6 +68,8 @@ void registerStandin() {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {
     new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kDifferenceIndex) {
+    new ClassFactoryInstance<DifferenceGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
