@@ -8,13 +8,13 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
-#include "engine/kernel/StateManager.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/frontend/MainMenu.h"
 
 namespace {
 
@@ -26,32 +26,8 @@ const char* const kSkipButton = "SKIP_BTN";
 const char* const kSkipButtonText = "SKIP_BTN_text";
 const char* const kPointsKey = "currentPoints";
 const char* const kNextAutoPlayKey = "incrementNextAutoPlay";
-const char* const kMainMenuClass = "MainMenu";
-
-MiniGame::MenuReturn g_menuReturn = nullptr;
-MiniGame::MenuResourcesUnload g_menuResourcesUnload = nullptr;
 
 UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-// Pops every screen above the topmost screen of class "MainMenu"; nothing without one.
-void popToMainMenu() {
-  GameManager* manager = GameManager::peekInstance();
-  StateManager* states = StateManager::peekInstance();
-  if (!manager || !states) return;
-  GameState* menu = manager->findStateByName(TavWString(kMainMenuClass));
-  if (!menu) {
-    logMessage("WARNING: MiniGame: No main menu on the screen stack - Menu button ignored");
-    return;
-  }
-  const TavArray<State*>& stack = states->getStateStack();
-  for (uint32_t i = stack.size(); i-- > 0;) {
-    if (stack[i] == menu) {
-      const uint32_t above = stack.size() - 1 - i;
-      if (above > 0) manager->popStates(above);
-      return;
-    }
-  }
-}
 
 }  // namespace
 
@@ -78,16 +54,13 @@ const char* const MiniGame::kHiddenHudActors[13] = {
     "paperbg", "lockit", "lockit_shadow", "score", "score_shadow", "points", "points_shadow",
     "timer", "timer_shadow", "bonus", "pauseButton", "pauseText", "lockittext"};
 
-void MiniGame::setMenuReturn(MenuReturn hook) { g_menuReturn = hook; }
-
-void MiniGame::setMenuResourcesUnload(MenuResourcesUnload hook) { g_menuResourcesUnload = hook; }
-
 void MiniGame::returnToMenu() {
-  if (g_menuReturn) {
-    g_menuReturn();
-  } else {
-    popToMainMenu();
+  MainMenu* menu = MainMenu::getInstance();
+  if (!menu) {
+    logMessage("WARNING: MiniGame: No main menu - Menu button ignored");
+    return;
   }
+  menu->returnToMainMenu();
 }
 
 MiniGame::MiniGame()
@@ -101,7 +74,7 @@ MiniGame::MiniGame()
 MiniGame::~MiniGame() {}
 
 void MiniGame::load() {
-  if (g_menuResourcesUnload) g_menuResourcesUnload();
+  if (MainMenu* menu = MainMenu::getInstance()) menu->unloadMenuResources();
   ResourceManager::getInstance()->loadPackage(TavWString(kCommonPackage), false, false);
 }
 

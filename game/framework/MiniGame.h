@@ -60,14 +60,9 @@ public:
   // The smallest result pause: the result is pushed in the frame after the pause runs out.
   static constexpr float kMinResultDelay = 0.0001f;
 
-  // Leaves a mini-game for the main menu (every screen above the main menu is popped). The main
-  // menu installs its own; until then returnToMenu pops down to the screen of class "MainMenu".
-  using MenuReturn = void (*)();
-  static void setMenuReturn(MenuReturn hook);
+  // Leaves a mini-game for the main menu: the live main menu pops every screen above it (logged
+  // and nothing more without one).
   static void returnToMenu();
-  // Frees the main menu's pictures before a game loads its own; installed by the main menu.
-  using MenuResourcesUnload = void (*)();
-  static void setMenuResourcesUnload(MenuResourcesUnload hook);
 
   MiniGame();
   ~MiniGame() override;

@@ -1393,29 +1393,159 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 
 namespace {
 
-// Copies every file of data/FOLDER (not its subfolders) into the game's data folder.
-void withSampleFolder(const Game& game, const std::string& folder) {
-  const std::string from = std::string(TAV_DATA_DIR) + "/" + folder;
-  DIR* dir = opendir(from.c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string content = slurp(from + name);
-    if (!content.empty()) game.tmp().write("gamedata/" + folder + name, content);
-  }
-  closedir(dir);
+// A prepare step for Game: the whole sample data folder.
+void withAllSampleData(const Game& game) {
+  const std::string command = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + game.tmp().file("gamedata") + "/'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// The data of the spot-the-difference game with the stand-in main menu that starts it.
-void withDifferenceGame(const Game& game) {
-  withSampleFiles(game, "States/", {"MainMenuPart1.xml", "DifferenceGame.xml", "ResultScreenContinue.xml"});
-  for (const char* folder : {"Common/UI/", "Common/Sprites/", "Common/Fonts/", "MinigameCommon/", "DifferenceMG/",
-                             "SceneEditor/Environments/level_RooftopGreenhouse/"}) {
-    withSampleFolder(game, folder);
-  }
-  withSampleFiles(game, "Sound/", {"Object_Select_Success0.wav", "Scene_Complete.wav"});
+// Clicks the logical point (lx, ly) of the 1024 by 768 screen in the window (scaled as drawn).
+void clickLogical(const Game& game, const WindowInfo& w, int lx, int ly) {
+  const int x = w.x + lx * w.width / 1024;
+  const int y = w.y + ly * w.height / 768;
+  game.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  game.run({"xdotool", "click", "1"});
 }
+
+// Waits for the actor on that screen, lets a fade-in end, and clicks it.
+bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id) {
+  int x = 0, y = 0;
+  if (!waitForActor(game, screenClass, id, x, y) || !game.waitFrames(game.frames() + 30)) return false;
+  clickLogical(game, w, x, y);
+  return true;
+}
+
+// The window of the game once it has the size (full screen: the 4:3 picture fitted to the
+// 1280 by 1024 desktop; windowed: 1024 by 768, centred).
+bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (game.find("name", kTitle, w) && w.width == width && w.height == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+}  // namespace
+
+// A first run as a player sees it: the language question, then the tips; a name typed into the
+// second profile slot; the effects volume dragged down and full screen switched off, which takes
+// effect when the options close; after a restart (no language question now) all of it is kept.
+TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir home;
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.file("data-home")};
+  {
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "languageUS")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "tips_title")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    int tx = 0, ty = 0;
+    const auto gone = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (waitForActor(game, "MainMenu", "tips_title", tx, ty) && Clock::now() < gone) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // The profiles: a name typed into the second slot.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Profiles")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "profile2")) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 10));
+    game.run({"xdotool", "type", "--delay", "120", "Ada"});
+    EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text profile2 Ada\n")) << slurp(game.inputLog());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+
+    // The options: the effects volume to its left end, full screen off.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+    game.run({"xdotool", "mousemove", std::to_string(w.x + kx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    game.run({"xdotool", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+      const int lx = kx - step * 60;
+      game.run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    }
+    ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+    game.run({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "wm_but")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << w.width << "x" << w.height << slurp(game.output());
+    EXPECT_EQ(w.x, (1280 - 1024) / 2);
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+  const std::string profile = home.file("data-home/Velkor Games/WendrickVN.per");
+  {
+    const std::string dump = home.file("dump.txt");
+    const pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "dump", profile}, {}, dump.c_str());
+    EXPECT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(dump);
+    const std::string text = slurp(dump);
+    EXPECT_NE(text.find("\"fullscreen\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"sfxvol\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"language\":\"US\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"name\":\"Ada\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"curprofile\":1,"), std::string::npos) << text;
+  }
+  {
+    // Started again: windowed at once, no language question, the options as they were left.
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    EXPECT_EQ(kx, 460);  // the left end of its track
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "wm_tick").empty()) << slurp(game.screenFile());
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "languageUS").empty()) << slurp(game.screenFile());
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+}
+
+// "Play" in a new profile: the loading screen, then the sample playlist through the stand-in
+// pages (each "Done" marks its entry done and pops it) and the spot-the-difference game (its
+// skip button) to the location book's stand-in.
+TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheStandInsToTheLocationBook) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  std::string sealOutput;
+  Game game(x, {}, [&](const Game& g) {
+    withAllSampleData(g);
+    // Not a first run: a sealed profile with a language and a window.
+    g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    sealOutput = g.tmp().file("seal.txt");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      sealOutput.c_str());
+    ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+  });
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Play")) << slurp(game.screenFile());
+  int lx = 0, ly = 0;
+  EXPECT_TRUE(waitForActor(game, "MainMenu", "loadingBg", lx, ly)) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "StoryBoard", "standinDone")) << slurp(game.screenFile());
+  // The spot-the-difference game is skipped once its skip button is usable.
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "actor MinigameHudLayer SKIP_BTN 896 712 160 48 1 ")) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "DifferenceGame", "SKIP_BTN")) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "MainGame", "standinDone")) << slurp(game.screenFile());
+  ASSERT_TRUE(waitForActor(game, "SceneMenu", "standinTitle", lx, ly)) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  int rc = -1;
+  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_NE(text.find("\"playNow\":false"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"live\":true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"lastScene\":\"harbour.quay\""), std::string::npos) << text;
+}
+
+namespace {
 
 // One actor line of the screen file, taken apart.
 struct ShownActor {
@@ -1445,38 +1575,39 @@ long profileNumber(const std::string& text, const std::string& key) {
   return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + needle.size(), nullptr, 10);
 }
 
+// A prepare step for Game: the whole sample data and a sealed profile that is past its first run.
+void withSampleDataAndProfile(const Game& g) {
+  withAllSampleData(g);
+  g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+  g.tmp().mkdirs("data-home/Velkor Games");
+  const std::string sealOutput = g.tmp().file("seal.txt");
+  pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                    sealOutput.c_str());
+  ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+}
+
+// From the main menu: "Play", then the story board's stand-in, up to the spot-the-difference game
+// taking input.
+bool playToTheDifferenceGame(const Game& game, const WindowInfo& w) {
+  if (!game.waitForMenu() || !clickActor(game, w, "MainMenu", "menuBtn_Play")) return false;
+  if (!clickActor(game, w, "StoryBoard", "standinDone")) return false;
+  int sx = 0, sy = 0;
+  return waitForActor(game, "DifferenceGame", "score", sx, sy) && game.waitFrames(game.frames() + 12);
+}
+
 }  // namespace
 
-// Spot the difference as a player meets it: the main menu starts it, every difference is clicked
-// through the X server (where the actor list shows it, in whichever picture it was drawn), the
-// result screen shows the time taken and its "Continue" goes back to the menu, the points are in
-// the profile's "currentPoints"; then the skip button, once usable, leaves a second game without
-// its points, and the menu button leaves a third.
-TEST(GameE2E, TheDifferenceGameIsPlayedToItsResultAndItsSkipAndMenuButtonsLeaveIt) {
+// Spot the difference as the sample playlist brings it: every difference clicked through the X
+// server where the actor list shows it (in whichever picture it was drawn), the result screen
+// with the time taken, whose "Continue" goes on with the playlist; the points are in the
+// profile's "currentPoints".
+TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withDifferenceGame);
+  Game game(x, {}, withSampleDataAndProfile);
   WindowInfo w;
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
-  ASSERT_EQ(w.width, 1024);
-  auto click = [&](int cx, int cy) {
-    game.run({"xdotool", "mousemove", std::to_string(w.x + cx), std::to_string(w.y + cy)});
-    game.run({"xdotool", "click", "1"});
-  };
-  // The stand-in menu's button that starts the game. Back on the menu its layers are active and
-  // drawn but no longer listed as shown, so the first position found is used again.
-  int bx = -1, by = -1;
-  auto startGame = [&]() {
-    if (bx < 0 && !waitForActor(game, "MainMenu", "differenceStandinButton", bx, by)) return false;
-    if (!game.waitFor(game.screenFile(), "screen MainMenu\n") || !game.waitFrames(game.frames() + 12)) return false;
-    click(bx, by);
-    int sx = 0, sy = 0;
-    // The game's input counts once its layers have been up for a few frames.
-    return waitForActor(game, "DifferenceGame", "score", sx, sy) && game.waitFrames(game.frames() + 12);
-  };
-
-  ASSERT_TRUE(startGame()) << slurp(game.screenFile());
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
   std::vector<ShownActor> differences;
   for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
     if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) differences.push_back(a);
@@ -1485,12 +1616,11 @@ TEST(GameE2E, TheDifferenceGameIsPlayedToItsResultAndItsSkipAndMenuButtonsLeaveI
   for (const ShownActor& d : differences) {
     // More than the series window after the previous find: every find scores the plain amount.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    click(d.x + d.width / 2, d.y + d.height / 2);
+    clickLogical(game, w, d.x + d.width / 2, d.y + d.height / 2);
     const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
     bool found = false;
     while (!found && Clock::now() < end) {
-      const std::string line = actorLine(slurp(game.screenFile()), d.id);
-      std::istringstream words(line);
+      std::istringstream words(actorLine(slurp(game.screenFile()), d.id));
       ShownActor now;
       std::string kind;
       found = words >> kind >> now.layer >> now.id >> now.x >> now.y >> now.width >> now.height >> now.enabled &&
@@ -1503,40 +1633,28 @@ TEST(GameE2E, TheDifferenceGameIsPlayedToItsResultAndItsSkipAndMenuButtonsLeaveI
   ASSERT_TRUE(game.waitFor(game.screenFile(), "screen ResultScreen\n")) << slurp(game.screenFile());
   EXPECT_TRUE(game.waitFor(game.screenFile(), "text=You found every difference in 0 min")) << slurp(game.screenFile());
   // The game wrote the profile when the result screen covered it.
-  ASSERT_TRUE(game.waitFor(game.profileFile(), "\"currentPoints\":400")) << slurp(game.profileFile());
-  EXPECT_NE(slurp(game.profileFile()).find("\"incrementNextAutoPlay\":true"), std::string::npos);
-  int cx = 0, cy = 0;
-  ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", cx, cy)) << slurp(game.screenFile());
-  ASSERT_TRUE(game.waitFrames(game.frames() + 12));
-  click(cx, cy);
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
-
-  // A second game: one find, then the skip button once it is enabled (ten seconds on).
-  ASSERT_TRUE(startGame()) << slurp(game.screenFile());
-  for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
-    if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) {
-      click(a.x + a.width / 2, a.y + a.height / 2);
-      break;
-    }
-  }
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "text=7 differences left")) << slurp(game.screenFile());
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "actor MinigameHudLayer SKIP_BTN 896 712 160 48 1 "))
-      << slurp(game.screenFile());
-  int kx = 0, ky = 0;
-  ASSERT_TRUE(waitForActor(game, "DifferenceGame", "SKIP_BTN", kx, ky));
-  click(kx, ky);
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
-
-  // A third game, left through the menu button.
-  ASSERT_TRUE(startGame()) << slurp(game.screenFile());
-  int mx = 0, my = 0;
-  ASSERT_TRUE(waitForActor(game, "DifferenceGame", "MENU_BTN", mx, my));
-  click(mx, my);
-  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui MinigameMenu")) << slurp(game.inputLog());
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
-
+  EXPECT_TRUE(game.waitFor(game.profileFile(), "\"currentPoints\":400")) << slurp(game.profileFile());
+  ASSERT_TRUE(clickActor(game, w, "ResultScreen", "continueButton")) << slurp(game.screenFile());
+  // The playlist goes on: the hidden-object scene's stand-in comes next.
+  int lx = 0, ly = 0;
+  ASSERT_TRUE(waitForActor(game, "MainGame", "standinDone", lx, ly)) << slurp(game.screenFile());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
-  // The skipped game's find added nothing.
-  EXPECT_EQ(profileNumber(slurp(game.profileFile()), "currentPoints"), 400) << slurp(game.profileFile());
+  EXPECT_NE(slurp(game.profileFile()).find("\"currentPoints\":400"), std::string::npos) << slurp(game.profileFile());
+}
+
+// The menu button of a mini-game leaves it for the main menu, adding no points.
+TEST(GameE2E, TheDifferenceGamesMenuButtonGoesBackToTheMainMenu) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withSampleDataAndProfile);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "DifferenceGame", "MENU_BTN")) << slurp(game.screenFile());
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui MinigameMenu")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  EXPECT_LE(profileNumber(slurp(game.profileFile()), "currentPoints"), 0) << slurp(game.profileFile());
 }

@@ -86,10 +86,6 @@ protected:
     frames(2);
     takeLog();
   }
-  void TearDown() override {
-    MiniGame::setMenuReturn(nullptr);
-    FrameworkTest::TearDown();
-  }
 
   TestMiniGame* pushGame(const char* xml = "game") {
     auto* game = dynamic_cast<TestMiniGame*>(gm()->pushState(hashString("TestMiniGame"), wide("belowstate"), wide(xml)));
@@ -233,29 +229,17 @@ TEST_F(MiniGameTest, SkippingAddsNoPointsButAdvancesThePlaylistAndLeaves) {
   EXPECT_EQ(sm()->getCurrentState(), m_menu);
 }
 
-TEST_F(MiniGameTest, TheMenuCommandGoesThroughTheInstalledReturn) {
-  static int s_returns = 0;
-  s_returns = 0;
-  MiniGame::setMenuReturn([] { ++s_returns; });
+TEST_F(MiniGameTest, WithoutAMainMenuTheMenuCommandClosesTheHudAndStays) {
+  // (The main menu's own return is tested with the main menu and end to end.)
+  LogCapture log;
   TestMiniGame* game = pushGame();
   ASSERT_NE(game, nullptr);
-  game->command("MinigameMenu");
-  EXPECT_EQ(s_returns, 1);
-  EXPECT_FALSE(game->getMinigameHud()->m_pLayer->isActive());
-}
-
-TEST_F(MiniGameTest, WithoutAnInstalledReturnTheMenuCommandPopsDownToTheMainMenu) {
-  // The screen beneath plays the main menu.
-  m_menu->setClassID(hashString("MainMenu"));
-  TestMiniGame* game = pushGame();
-  ASSERT_NE(game, nullptr);
-  push("menu");  // a screen over the game (a popup)
-  frames(2);
-  ASSERT_EQ(depth(), 4u);
+  const uint32_t before = depth();
   game->command("MinigameMenu");
   frames(3);
-  EXPECT_EQ(depth(), 2u);
-  EXPECT_EQ(sm()->getCurrentState(), m_menu);
+  EXPECT_FALSE(game->getMinigameHud()->m_pLayer->isActive());
+  EXPECT_TRUE(log.contains("MiniGame: No main menu - Menu button ignored"));
+  EXPECT_EQ(depth(), before);
 }
 
 TEST_F(MiniGameTest, OtherCommandsReachTheScreenBase) {
