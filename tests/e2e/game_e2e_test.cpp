@@ -1407,11 +1407,13 @@ void clickLogical(const Game& game, const WindowInfo& w, int lx, int ly) {
   game.run({"xdotool", "click", "1"});
 }
 
-// Waits for the actor on that screen, lets a fade-in end, and clicks it.
-bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id) {
+// Waits for the actor on that screen, lets a fade-in end, and clicks it (dx, dy from its UI
+// position: a name field's position is its top left corner).
+bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id,
+                int dx = 0, int dy = 0) {
   int x = 0, y = 0;
   if (!waitForActor(game, screenClass, id, x, y) || !game.waitFrames(game.frames() + 30)) return false;
-  clickLogical(game, w, x, y);
+  clickLogical(game, w, x + dx, y + dy);
   return true;
 }
 
@@ -1441,21 +1443,26 @@ TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
     WindowInfo w;
     ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "languageUS")) << slurp(game.screenFile());
-    ASSERT_TRUE(clickActor(game, w, "MainMenu", "tips_title")) << slurp(game.screenFile());
-    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
     int tx = 0, ty = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "tips_title", tx, ty)) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
     const auto gone = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (waitForActor(game, "MainMenu", "tips_title", tx, ty) && Clock::now() < gone) {
+    while (!actorLine(slurp(game.screenFile()), "tips_title").empty() && Clock::now() < gone) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    ASSERT_TRUE(actorLine(slurp(game.screenFile()), "tips_title").empty()) << slurp(game.screenFile());
 
     // The profiles: a name typed into the second slot.
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Profiles")) << slurp(game.screenFile());
-    ASSERT_TRUE(clickActor(game, w, "MainMenu", "profile2")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "profile2", 60, 10)) << slurp(game.screenFile());
     ASSERT_TRUE(game.waitFrames(game.frames() + 10));
     game.run({"xdotool", "type", "--delay", "120", "Ada"});
     EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text profile2 Ada\n")) << slurp(game.inputLog());
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    const auto closed = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (!actorLine(slurp(game.screenFile()), "profiles_title").empty() && Clock::now() < closed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 
     // The options: the effects volume to its left end, full screen off.
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
@@ -1471,7 +1478,7 @@ TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
     }
     ASSERT_TRUE(game.waitFrames(game.frames() + 3));
     game.run({"xdotool", "mouseup", "1"});
-    ASSERT_TRUE(clickActor(game, w, "MainMenu", "wm_but")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "wm_but", 12, 12)) << slurp(game.screenFile());
     ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
     ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << w.width << "x" << w.height << slurp(game.output());
     EXPECT_EQ(w.x, (1280 - 1024) / 2);
