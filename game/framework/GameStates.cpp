@@ -19,6 +19,7 @@
 #include "game/frontend/ShowScreen.h"
 #include "game/frontend/StandinBookMenuHost.h"
 #include "game/frontend/StoryBoard.h"
+#include "game/minigames/DifferenceGame.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
 constexpr uint32_t kSceneMenuIndex = 1;
 constexpr uint32_t kStoryBoardIndex = 8;
+constexpr uint32_t kDifferenceIndex = 12;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -80,6 +82,8 @@ void registerStandin() {
     new ClassFactoryInstance<SceneMenu>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kStoryBoardIndex) {
     new ClassFactoryInstance<StoryBoard>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kDifferenceIndex) {
+    new ClassFactoryInstance<DifferenceGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }

@@ -1482,3 +1482,166 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+namespace {
+
+// A prepare step for Game: the whole sample data folder.
+void withAllSampleData(const Game& game) {
+  const std::string command = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + game.tmp().file("gamedata") + "/'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Clicks the logical point (lx, ly) of the 1024 by 768 screen in the window (scaled as drawn).
+void clickLogical(const Game& game, const WindowInfo& w, int lx, int ly) {
+  const int x = w.x + lx * w.width / 1024;
+  const int y = w.y + ly * w.height / 768;
+  game.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  game.run({"xdotool", "click", "1"});
+}
+
+// Waits for the actor on that screen, lets a fade-in end, and clicks it (dx, dy from its UI
+// position: a name field's position is its top left corner).
+bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id,
+                int dx = 0, int dy = 0) {
+  int x = 0, y = 0;
+  if (!waitForActor(game, screenClass, id, x, y) || !game.waitFrames(game.frames() + 30)) return false;
+  clickLogical(game, w, x + dx, y + dy);
+  return true;
+}
+
+// The window of the game once it has the size (full screen: the 4:3 picture fitted to the
+// 1280 by 1024 desktop; windowed: 1024 by 768, centred).
+bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (game.find("name", kTitle, w) && w.width == width && w.height == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// One actor line of the screen file, taken apart.
+struct ShownActor {
+  std::string layer, id, shows;
+  int x = 0, y = 0, width = 0, height = 0, enabled = 0;
+};
+
+std::vector<ShownActor> shownActors(const std::string& screen) {
+  std::vector<ShownActor> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    ShownActor a;
+    if (words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.width >> a.height >> a.enabled >> a.shows && kind == "actor") {
+      out.push_back(a);
+    }
+  }
+  return out;
+}
+
+// The integer after "key": in the profile file's text; -1 when it is not there.
+long profileNumber(const std::string& text, const std::string& key) {
+  const std::string needle = "\"" + key + "\":";
+  const size_t at = text.find(needle);
+  return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + needle.size(), nullptr, 10);
+}
+
+// A prepare step for Game: the whole sample data and a sealed profile that is past its first run.
+void withSampleDataAndProfile(const Game& g) {
+  withAllSampleData(g);
+  g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+  g.tmp().mkdirs("data-home/Velkor Games");
+  const std::string sealOutput = g.tmp().file("seal.txt");
+  pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                    sealOutput.c_str());
+  ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+}
+
+// From the main menu: "Play", then the prologue story board's pages turned with its next button,
+// up to the spot-the-difference game taking input.
+bool playToTheDifferenceGame(const Game& game, const WindowInfo& w) {
+  if (!game.waitForMainMenu() || !clickActor(game, w, "MainMenu", "menuBtn_Play")) return false;
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  int sx = 0, sy = 0;
+  while (Clock::now() < end && slurp(game.screenFile()).rfind("screen DifferenceGame\n", 0) != 0) {
+    const std::string screen = slurp(game.screenFile());
+    std::istringstream words(actorLine(screen, "next"));
+    std::string kind, layer, id;
+    int x = 0, y = 0, width = 0, height = 0, enabled = 0;
+    if (screen.rfind("screen StoryBoard\n", 0) == 0 && words >> kind >> layer >> id >> x >> y >> width >> height >> enabled &&
+        enabled == 1) {
+      clickLogical(game, w, x, y);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  return waitForActor(game, "DifferenceGame", "score", sx, sy) && game.waitFrames(game.frames() + 12);
+}
+
+}  // namespace
+
+// Spot the difference as the sample playlist brings it: every difference clicked through the X
+// server where the actor list shows it (in whichever picture it was drawn), the result screen
+// with the time taken, whose "Continue" goes on with the playlist; the points are in the
+// profile's "currentPoints".
+TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withSampleDataAndProfile);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
+  std::vector<ShownActor> differences;
+  for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
+    if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) differences.push_back(a);
+  }
+  ASSERT_EQ(differences.size(), 8u) << slurp(game.screenFile());
+  for (const ShownActor& d : differences) {
+    // More than the series window after the previous find: every find scores the plain amount.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    clickLogical(game, w, d.x + d.width / 2, d.y + d.height / 2);
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    bool found = false;
+    while (!found && Clock::now() < end) {
+      std::istringstream words(actorLine(slurp(game.screenFile()), d.id));
+      ShownActor now;
+      std::string kind;
+      found = words >> kind >> now.layer >> now.id >> now.x >> now.y >> now.width >> now.height >> now.enabled &&
+              now.enabled == 0;
+      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(found) << d.id << "\n" << slurp(game.screenFile());
+  }
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "text=You found them all!")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen ResultScreen\n")) << slurp(game.screenFile());
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "text=You found every difference in 0 min")) << slurp(game.screenFile());
+  // The game wrote the profile when the result screen covered it.
+  EXPECT_TRUE(game.waitFor(game.profileFile(), "\"currentPoints\":400")) << slurp(game.profileFile());
+  ASSERT_TRUE(clickActor(game, w, "ResultScreen", "continueButton")) << slurp(game.screenFile());
+  // The playlist goes on: the hidden-object scene comes next.
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainGame\n")) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  EXPECT_NE(slurp(game.profileFile()).find("\"currentPoints\":400"), std::string::npos) << slurp(game.profileFile());
+}
+
+// The menu button of a mini-game leaves it for the main menu, adding no points.
+TEST(GameE2E, TheDifferenceGamesMenuButtonGoesBackToTheMainMenu) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withSampleDataAndProfile);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "DifferenceGame", "MENU_BTN")) << slurp(game.screenFile());
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui MinigameMenu")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  EXPECT_LE(profileNumber(slurp(game.profileFile()), "currentPoints"), 0) << slurp(game.profileFile());
+}
