@@ -14,6 +14,8 @@
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/ShowScreen.h"
+#include "game/minigames/MemoryGame.h"
+#include "game/minigames/PuzzleGame.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
+constexpr uint32_t kPuzzleIndex = 11;
+constexpr uint32_t kMemoryIndex = 13;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -66,6 +70,10 @@ void registerStandin() {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {
     new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kPuzzleIndex) {
+    new ClassFactoryInstance<PuzzleGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kMemoryIndex) {
+    new ClassFactoryInstance<MemoryGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
