@@ -144,8 +144,8 @@ bool MemoryGame::Card::hitTest(float x, float y) const {
 }
 
 TavVector2D MemoryGame::Card::centre() const {
-  const TavVector2D at = m_pBack ? m_pBack->getUIPosition() : TavVector2D();
-  return TavVector2D(at.x + kCardHalf, at.y + kCardHalf);
+  // A card turns about its middle, which the engine places at the UI position.
+  return m_pBack ? m_pBack->getUIPosition() : TavVector2D();
 }
 
 // The game
@@ -443,10 +443,10 @@ void MemoryGame::updateGlints(float seconds) {
       m_fGlintTimer[s] = TavRandom::getInstance().range(3.0f, 4.0f);
     }
     if (m_glintCard[s] < 0) continue;
-    const Card& card = m_cards[static_cast<uint32_t>(m_glintCard[s])];
-    const TavVector2D at = card.m_pFrame ? card.m_pFrame->getUIPosition() : card.centre();
+    // Centred on the card (the glints turn about their own middles).
+    const TavVector2D at = m_cards[static_cast<uint32_t>(m_glintCard[s])].centre();
     for (int32_t g = 0; g < 2; ++g) {
-      if (m_glints[s][g]) m_glints[s][g]->setUIPosition(TavVector2D(at.x - kCardHalf, at.y - kCardHalf));
+      if (m_glints[s][g]) m_glints[s][g]->setUIPosition(at);
     }
     GxAnim* anim = m_glints[s][0] ? m_glints[s][0]->getAnim() : nullptr;
     if (!read) p = anim ? anim->getFrame() : 0.0f;

@@ -22,7 +22,9 @@
 // and the grid stays empty; the skip and menu buttons still leave the game.
 //
 // Cards are buttons of the game layer with ids "card_N_v" (frame), "card_N_s" (shadow),
-// "card_N" (picture) and "card_N_h" (back, the one the player presses), N the grid index.
+// "card_N" (picture) and "card_N_h" (back, the one the player presses), N the grid index. Each
+// turns about its middle (40, 40), which the engine draws at the UI position: the layout's
+// positions are the cards' middles, and the glints and found-it effects are centred there.
 #include <cstdint>
 
 #include "engine/core/math/Vector2D.h"

@@ -6,7 +6,7 @@
   MemoryMG/cards/frame.png               84 x 84  the gilt frame round a card (its corner at -2, -2)
   MemoryMG/cards/shadow.png              88 x 88  the card's shadow, right of and below it
   MemoryMG/cards/glint.png              160 x 160 the sparkle passing over a card (additive)
-  PuzzleMG_levels/puzzle1/picture.png   600 x 450 the jigsaw's picture: a lake at sunset
+  PuzzleMG_levels/lighthouse/picture.png 600 x 450 the jigsaw's picture: a lighthouse by a lake at sunset
 
 and the ".sprite" file of each card picture. The jigsaw's mask and coordinates come from
 tools/jigsaw (make_minigames.sh runs both). Pure Python (zlib and struct only):
@@ -115,10 +115,27 @@ def glint(x, y):
     return (255, 250, 220, clamp(255 * a))
 
 
+def lighthouse(x, y):
+    """The lighthouse on the left headland: a striped tower, its lamp room and the light."""
+    base_y, top_y, cx = 205, 95, 95
+    if top_y <= y <= base_y:
+        half = 14 - 6 * (base_y - y) / (base_y - top_y)
+        if abs(x - cx) <= half:
+            return (200, 40, 40, 255) if ((y - top_y) // 22) % 2 == 0 else (245, 240, 230, 255)
+    if top_y - 16 <= y < top_y and abs(x - cx) <= 9:
+        return (255, 240, 160, 255) if y > top_y - 13 else (40, 40, 50, 255)
+    if top_y - 22 <= y < top_y - 16 and abs(x - cx) <= 11 - (top_y - 16 - y):
+        return (40, 40, 50, 255)
+    return None
+
+
 def lake(x, y):
     w, h = 600, 450
     horizon = 250
     sun = (420, 200)
+    tower = lighthouse(x, y)
+    if tower:
+        return tower
     if y < horizon:
         t = y / horizon
         sky = mix((255, 150, 80, 255), (90, 60, 140, 255), 1 - t)
@@ -172,7 +189,7 @@ def main():
         write_png(os.path.join(cards, name + ".png"), w, h, pixel)
         with open(os.path.join(cards, name + ".sprite"), "w") as out:
             out.write(SPRITE.format(name=name, w=w, h=h, rx=rx, ry=ry))
-    level = os.path.join(data, "PuzzleMG_levels", "puzzle1")
+    level = os.path.join(data, "PuzzleMG_levels", "lighthouse")
     os.makedirs(level, exist_ok=True)
     write_png(os.path.join(level, "picture.png"), 600, 450, lake)
 
