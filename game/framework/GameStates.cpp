@@ -16,6 +16,7 @@
 #include "game/frontend/ShowScreen.h"
 #include "game/minigames/MemoryGame.h"
 #include "game/minigames/PuzzleGame.h"
+#include "game/minigames/DifferenceGame.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
 constexpr uint32_t kPuzzleIndex = 11;
 constexpr uint32_t kMemoryIndex = 13;
+constexpr uint32_t kDifferenceIndex = 12;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -74,6 +76,8 @@ void registerStandin() {
     new ClassFactoryInstance<PuzzleGame>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kMemoryIndex) {
     new ClassFactoryInstance<MemoryGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kDifferenceIndex) {
+    new ClassFactoryInstance<DifferenceGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
