@@ -383,6 +383,14 @@ void PuzzleGame::onStylusDown(StylusEvent event) {
 
 void PuzzleGame::onStylusUp(StylusEvent event) {
   MiniGame::onStylusUp(event);
+  // A held group lies where the stylus lets it go, even when the release comes in the same frame
+  // as the last move.
+  if (m_fCompleteTimer == 0.0f && m_fResultDelay == 0.0f) {
+    m_board.drag(event.getX(), event.getY());
+    for (uint32_t i = 0; i < m_board.count(); ++i) {
+      if (m_board.piece(i).dragging) placeGroup(static_cast<int32_t>(i));
+    }
+  }
   const PuzzleBoard::Drop drop = m_board.drop();
   if (!drop.joined) return;
   playSound(TavWString("Sound/Object_Select_Success0.wav"));
