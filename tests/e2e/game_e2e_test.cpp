@@ -1592,10 +1592,11 @@ TEST(GameE2E, TheJigsawIsAssembledByDragsToItsResult) {
     const ScreenActor* a = piece(i);
     return a && std::fabs(a->x - target(i).first) < 3.0f && std::fabs(a->y - target(i).second) < 3.0f;
   };
+  // A completed puzzle disables its pieces (and glides them to the middle).
+  auto completed = [&]() { return readScreen(game, actors) != "PuzzleGame" || (piece(0) && piece(0)->enabled == 0); };
   // Each piece in grid order: grabbed where no piece drawn above it lies, or, when every point
   // is covered, the covering piece is put in its own place first.
-  for (int round = 0; round < 30; ++round) {
-    ASSERT_EQ(readScreen(game, actors), "PuzzleGame");
+  for (int round = 0; round < 30 && !completed(); ++round) {
     size_t next = 0;
     while (next < 9 && placed(next)) ++next;
     if (next == 9) break;
@@ -1629,11 +1630,10 @@ TEST(GameE2E, TheJigsawIsAssembledByDragsToItsResult) {
     const auto at = core(top, 0.0f, 0.0f);
     drag(t->x + at.first, t->y + at.second, target(top).first + at.first, target(top).second + at.second);
   }
-  ASSERT_EQ(readScreen(game, actors), "PuzzleGame");
-  for (size_t i = 0; i < 9; ++i) EXPECT_TRUE(placed(i)) << i << "\n" << slurp(game.screenFile());
+  if (!completed()) {
+    for (size_t i = 0; i < 9; ++i) EXPECT_TRUE(placed(i)) << i << "\n" << slurp(game.screenFile());
+  }
   // Pieces put in place before a neighbour came join when pressed where they lie.
-  // A completed puzzle disables its pieces.
-  auto completed = [&]() { return readScreen(game, actors) != "PuzzleGame" || (piece(0) && piece(0)->enabled == 0); };
   for (int pass = 0; pass < 2 && !completed(); ++pass) {
     for (size_t i = 0; i < 9; ++i) {
       const auto at = core(i, 0.0f, 0.0f);
