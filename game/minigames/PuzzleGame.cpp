@@ -36,6 +36,7 @@ const char* const kStatePath = "States/PuzzleGame.xml";
 const char* const kPackage = "PuzzleMG";
 const char* const kLevelsPackage = "PuzzleMG_levels/";
 constexpr double kDefaultHardLimit = 432000.0;
+constexpr uint32_t kMaxCoordsPath = 127;  // characters of a coordinates file's path
 constexpr double kSoftLimit = 1000000.0;
 constexpr float kShadowOffset = 5.0f;
 constexpr float kHighlightOffset = -1.0f;
@@ -239,6 +240,12 @@ bool PuzzleGame::readLayout(const TavWString& path) {
   m_pMaskTexture = imageTexture(mask);
   m_pPictureTexture = imageTexture(image);
   m_coordsPath = TavWString(coords ? coords : "");
+  if (m_coordsPath.length() > kMaxCoordsPath) {
+    TAV_LOG_AT("ERROR: PuzzleGame: %s: the \"piececoords\" path is longer than %u characters", name.c_str(),
+               kMaxCoordsPath);
+    m_pMaskTexture = m_pPictureTexture = nullptr;
+    return false;
+  }
   if (!m_pMaskTexture || !m_pPictureTexture || m_coordsPath.isEmptyString()) {
     TAV_LOG_AT("ERROR: PuzzleGame: %s: the layout's \"piecemask\" (%s), \"image\" (%s) or \"piececoords\" (%s) "
                "is missing or not loaded",
