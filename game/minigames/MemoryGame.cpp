@@ -248,6 +248,11 @@ bool MemoryGame::readLayout(const TavWString& path) {
     TAV_LOG_AT("ERROR: MemoryGame: %s: \"FrameTexture\" or \"ShadowTexture\" is missing", name.c_str());
     return false;
   }
+  if (m_frameSprite.length() > memory::kMaxSpriteName || m_shadowSprite.length() > memory::kMaxSpriteName) {
+    TAV_LOG_AT("ERROR: MemoryGame: %s: a \"FrameTexture\" or \"ShadowTexture\" name is longer than %u characters",
+               name.c_str(), memory::kMaxSpriteName);
+    return false;
+  }
   return true;
 }
 

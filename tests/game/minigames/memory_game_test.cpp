@@ -346,3 +346,29 @@ TEST_F(MemoryGameTest, AnOddGridIsRefusedWithALogLineAndDealsNothing) {
   frames(20, 1000);
   EXPECT_EQ(sm()->getCurrentState(), game);
 }
+
+// The name tables hold 64 "CardTexture" names of at most 127 characters: more is logged and
+// refused, never written past a fixed table.
+TEST_F(MemoryGameTest, TakesSixtyFourCardTexturesOfAtMost127CharactersAndLogsTheRest) {
+  std::string textures;
+  for (int i = 0; i < 66; ++i) textures += "<CardTexture sprite=\"MemoryMG/cards/face" + std::to_string(i % 2) + ".sprite\"/>";
+  textures += "<CardTexture sprite=\"" + std::string(128, 'x') + "\"/>";
+  m_data.write("States/MemoryGame.xml",
+               "<TAV><UIManager id=\"MemoryGame\"><UILayer id=\"GameLayer\">"
+               "<UIActor id=\"glint_0\" class=\"UIActorButton\"/><UIActor id=\"glint_1\" class=\"UIActorButton\"/>"
+               "</UILayer><UILayer id=\"MainLayer\"/></UIManager><MemoryGame>" + textures +
+               "<FrameTexture sprite=\"MemoryMG/cards/frame.sprite\"/><ShadowTexture sprite=\"MemoryMG/cards/shadow.sprite\"/>"
+               "<MemoryLayout rows=\"2\" cols=\"2\" rowInit=\"200\" colInit=\"300\" rowSize=\"100\" colSize=\"100\"/>"
+               "</MemoryGame></TAV>");
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->unloadResource(wide("States/MemoryGame.xml"));
+  resources->loadPackage(wide("States"), false, false);
+  LogCapture log;
+  TestMemoryGame* game = pushGame("any");
+  ASSERT_NE(game, nullptr);
+  EXPECT_TRUE(log.contains("MemoryGame: Layout holds more than 64 names"));
+  EXPECT_TRUE(log.contains("is longer than 127 characters"));
+  // 64 names: 63 pictures and the back (the 64th name, a picture sprite here).
+  EXPECT_EQ(game->getCardCount(), 4u);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_LT(game->getRules().card(i).value, 63);
+}
