@@ -134,7 +134,7 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
                         {"SceneMenu", "SceneEditor/UI/Book.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
-                        {"DifferenceGame", "States/DifferenceGame.xml"}};
+                        {"ThoughtLiberationGame", "States/ThoughtLiberationGame.xml"}};
   for (const Case& c : cases) {
     StandinScreen* screen = dynamic_cast<StandinScreen*>(gm()->pushState(hashString(c.className), wide("x"), TavWString()));
     ASSERT_NE(screen, nullptr) << c.className;
