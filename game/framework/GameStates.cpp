@@ -19,6 +19,8 @@
 #include "game/frontend/ShowScreen.h"
 #include "game/frontend/StandinBookMenuHost.h"
 #include "game/frontend/StoryBoard.h"
+#include "game/minigames/MemoryGame.h"
+#include "game/minigames/PuzzleGame.h"
 #include "game/minigames/DifferenceGame.h"
 
 namespace {
@@ -66,6 +68,8 @@ constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
 constexpr uint32_t kSceneMenuIndex = 1;
 constexpr uint32_t kStoryBoardIndex = 8;
+constexpr uint32_t kPuzzleIndex = 11;
+constexpr uint32_t kMemoryIndex = 13;
 constexpr uint32_t kDifferenceIndex = 12;
 
 template <uint32_t Index>
@@ -82,6 +86,10 @@ void registerStandin() {
     new ClassFactoryInstance<SceneMenu>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kStoryBoardIndex) {
     new ClassFactoryInstance<StoryBoard>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kPuzzleIndex) {
+    new ClassFactoryInstance<PuzzleGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kMemoryIndex) {
+    new ClassFactoryInstance<MemoryGame>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kDifferenceIndex) {
     new ClassFactoryInstance<DifferenceGame>(hashString(kStandins[Index].className));
   } else {

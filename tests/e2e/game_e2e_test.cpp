@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -1645,3 +1646,265 @@ TEST(GameE2E, TheDifferenceGamesMenuButtonGoesBackToTheMainMenu) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   EXPECT_LE(profileNumber(slurp(game.profileFile()), "currentPoints"), 0) << slurp(game.profileFile());
 }
+
+namespace {
+
+// Copies data/FOLDER with everything below it into the game's data folder.
+void withSampleFolder(const Game& game, const std::string& folder) {
+  const std::string from = std::string(TAV_DATA_DIR) + "/" + folder;
+  DIR* dir = opendir(from.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type == DT_DIR) {
+      withSampleFolder(game, folder + "/" + name);
+    } else {
+      game.tmp().write("gamedata/" + folder + "/" + name, slurp(from + "/" + name));
+    }
+  }
+  closedir(dir);
+}
+
+// A menu with buttons into the mini-games, the shared mini-game data, the result
+// screen, and the memory and jigsaw games' own data.
+void withMiniGames(const Game& game) {
+  for (const char* folder : {"Common/UI", "Common/Sprites", "Common/Fonts", "Common/Effects", "MinigameCommon", "MemoryMG",
+                             "PuzzleMG_levels/lighthouse", "Loc/US/MemoryMG", "Loc/US/PuzzleMG"}) {
+    withSampleFolder(game, folder);
+  }
+  withSampleFiles(game, "States/",
+                  {"ExitScreen.xml", "Credits.xml", "ResultScreenContinue.xml", "MemoryGame.xml", "PuzzleGame.xml"});
+  // A main menu of two buttons into the games, as the playlist launches them.
+  game.tmp().write(
+      "gamedata/States/MainMenuPart1.xml",
+      "<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
+      "<UIActor id=\"memoryButton\" position=\"200,300\" border=\"-100,-40,200,80\">"
+      "<UIEventHandler event=\"stylusTap\"><UICommand command=\"setKeyValue\" param=\"phase=shells\"/>"
+      "<UICommand command=\"push\" param=\"MemoryGame,none\"/></UIEventHandler></UIActor>"
+      "<UIActor id=\"jigsawButton\" position=\"600,300\" border=\"-100,-40,200,80\">"
+      "<UIEventHandler event=\"stylusTap\"><UICommand command=\"setKeyValue\" param=\"phase=lighthouse\"/>"
+      "<UICommand command=\"push\" param=\"PuzzleGame,none\"/></UIEventHandler></UIActor>"
+      "</UILayer></UIManager></TAV>\n");
+}
+
+struct ScreenActor {
+  std::string layer, id, shows;
+  float x = 0, y = 0;
+  int enabled = 0;
+};
+
+// The current screen's class and its visible actors in drawing order.
+std::string readScreen(const Game& game, std::vector<ScreenActor>& actors) {
+  actors.clear();
+  std::istringstream in(slurp(game.screenFile()));
+  std::string line, screen;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "screen") words >> screen;
+    if (kind != "actor") continue;
+    ScreenActor a;
+    int w = 0, h = 0;
+    words >> a.layer >> a.id >> a.x >> a.y >> w >> h >> a.enabled;
+    std::getline(words, a.shows);
+    actors.push_back(a);
+  }
+  return screen;
+}
+
+const ScreenActor* findScreenActor(const std::vector<ScreenActor>& actors, const std::string& id) {
+  for (const ScreenActor& a : actors) {
+    if (a.id == id) return &a;
+  }
+  return nullptr;
+}
+
+// Waits until the screen of that class shows.
+bool waitForScreen(const Game& game, const std::string& screenClass) {
+  return game.waitFor(game.screenFile(), "screen " + screenClass + "\n");
+}
+
+}  // namespace
+
+// The memory game from the menu's button, solved by clicking each pair (its pictures read from
+// the actor list), ends on its result with every pair found and the points in the profile.
+TEST(GameE2E, TheMemoryGameIsSolvedPairByPairToItsResult) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withMiniGames);
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "MainMenu", "memoryButton", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  auto click = [&](float px, float py) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + static_cast<int>(px)), std::to_string(w.y + static_cast<int>(py))});
+    game.run({"xdotool", "click", "1"});
+  };
+  click(static_cast<float>(bx), static_cast<float>(by));
+  ASSERT_TRUE(waitForScreen(game, "MemoryGame")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 15)) << slurp(game.output());
+
+  // The cards by picture: "card_N" shows the picture of card N, "card_N_h" is its back.
+  std::vector<ScreenActor> actors;
+  ASSERT_EQ(readScreen(game, actors), "MemoryGame");
+  std::map<std::string, std::vector<std::string>> byPicture;
+  for (const ScreenActor& a : actors) {
+    if (a.id.rfind("card_", 0) == 0 && a.id.find('_', 5) == std::string::npos) byPicture[a.shows].push_back(a.id);
+  }
+  int pairs = 0;
+  for (const auto& entry : byPicture) {
+    const std::vector<std::string>& cards = entry.second;
+    ASSERT_EQ(cards.size() % 2, 0u) << entry.first;
+    for (size_t i = 0; i + 1 < cards.size(); i += 2) {
+      for (size_t k = i; k < i + 2; ++k) {
+        const ScreenActor* back = findScreenActor(actors, cards[k] + "_h");
+        ASSERT_NE(back, nullptr) << cards[k];
+        click(back->x, back->y);
+        ASSERT_TRUE(game.waitFrames(game.frames() + 2)) << slurp(game.output());
+      }
+      // The matched pair leaves the board after its look.
+      const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+      std::vector<ScreenActor> now;
+      while (Clock::now() < end) {
+        const std::string screen = readScreen(game, now);
+        if (screen != "MemoryGame" || (!findScreenActor(now, cards[i] + "_h") && !findScreenActor(now, cards[i + 1] + "_h")))
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_EQ(findScreenActor(now, cards[i] + "_h"), nullptr) << slurp(game.screenFile());
+      ++pairs;
+    }
+  }
+  EXPECT_EQ(pairs, 8);
+  ASSERT_TRUE(waitForScreen(game, "ResultScreen")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "text=All 8 pairs found with 16 cards turned in ")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "text=Well done!")) << slurp(game.screenFile());
+}
+
+// The 3 by 3 jigsaw from the menu's button, its pieces dragged into place through xdotool (their
+// places from the actor list and the coordinates file), completes, glides and ends on its result.
+TEST(GameE2E, TheJigsawIsAssembledByDragsToItsResult) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withMiniGames);
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "MainMenu", "jigsawButton", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  auto xdo = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    game.run(all);
+  };
+  auto moveTo = [&](float px, float py) {
+    xdo({"mousemove", std::to_string(w.x + static_cast<int>(std::lround(px))), std::to_string(w.y + static_cast<int>(std::lround(py)))});
+  };
+  moveTo(static_cast<float>(bx), static_cast<float>(by));
+  xdo({"click", "1"});
+  ASSERT_TRUE(waitForScreen(game, "PuzzleGame")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 15)) << slurp(game.output());
+
+  // The pieces' rectangles in the picture, from the coordinates file (one entry a line).
+  struct Src {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Src> src;
+  {
+    std::istringstream in(slurp(std::string(TAV_DATA_DIR) + "/PuzzleMG_levels/lighthouse/pieces.json"));
+    std::string line;
+    while (std::getline(in, line)) {
+      Src s{};
+      if (std::sscanf(line.c_str(), "{\"src\":[%d,%d,%d,%d]", &s.x0, &s.y0, &s.x1, &s.y1) == 4) src.push_back(s);
+    }
+  }
+  ASSERT_EQ(src.size(), 9u);
+  // The picture is 600 by 450 in a 3 by 3 grid: the middle of cell (r, c) lies inside piece 3r + c
+  // (the tabs sit on the cells' edges). The assembled picture goes to (362, 232) at half size.
+  const float ax = 362.0f, ay = 232.0f;
+  auto core = [&](size_t i, float dx, float dy) {  // a point of piece i, from its top-left corner
+    const float cx = (static_cast<float>(i % 3) + 0.5f + dx) * 200.0f, cy = (static_cast<float>(i / 3) + 0.5f + dy) * 150.0f;
+    return std::make_pair((cx - static_cast<float>(src[i].x0)) * 0.5f, (cy - static_cast<float>(src[i].y0)) * 0.5f);
+  };
+  auto target = [&](size_t i) {
+    return std::make_pair(ax + static_cast<float>(src[i].x0) * 0.5f, ay + static_cast<float>(src[i].y0) * 0.5f);
+  };
+  auto drag = [&](float fx, float fy, float tx, float ty) {
+    moveTo(fx, fy);
+    ASSERT_TRUE(game.waitFrames(game.frames() + 2));
+    xdo({"mousedown", "1"});
+    ASSERT_TRUE(game.waitFrames(game.frames() + 2));
+    for (int step = 1; step <= 4; ++step) {
+      moveTo(fx + (tx - fx) * static_cast<float>(step) / 4.0f, fy + (ty - fy) * static_cast<float>(step) / 4.0f);
+      ASSERT_TRUE(game.waitFrames(game.frames() + 1));
+    }
+    ASSERT_TRUE(game.waitFrames(game.frames() + 2));
+    xdo({"mouseup", "1"});
+    ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+  };
+  std::vector<ScreenActor> actors;
+  auto piece = [&](size_t i) { return findScreenActor(actors, "piece_" + std::to_string(i)); };
+  auto drawIndex = [&](size_t i) {
+    for (size_t k = 0; k < actors.size(); ++k) {
+      if (actors[k].id == "piece_" + std::to_string(i)) return k;
+    }
+    return actors.size();
+  };
+  auto placed = [&](size_t i) {
+    const ScreenActor* a = piece(i);
+    return a && std::fabs(a->x - target(i).first) < 3.0f && std::fabs(a->y - target(i).second) < 3.0f;
+  };
+  // A completed puzzle disables its pieces (and glides them to the middle).
+  auto completed = [&]() { return readScreen(game, actors) != "PuzzleGame" || (piece(0) && piece(0)->enabled == 0); };
+  // Each piece in grid order: grabbed where no piece drawn above it lies, or, when every point
+  // is covered, the covering piece is put in its own place first.
+  for (int round = 0; round < 30 && !completed(); ++round) {
+    size_t next = 0;
+    while (next < 9 && placed(next)) ++next;
+    if (next == 9) break;
+    const ScreenActor* p = piece(next);
+    ASSERT_NE(p, nullptr) << slurp(game.screenFile());
+    bool grabbed = false;
+    for (float dy : {0.0f, -0.2f, 0.2f}) {
+      for (float dx : {0.0f, -0.2f, 0.2f}) {
+        const auto at = core(next, dx, dy);
+        const float gx = p->x + at.first, gy = p->y + at.second;
+        bool covered = false;
+        for (size_t m = 0; m < 9 && !covered; ++m) {
+          const ScreenActor* q = piece(m);
+          if (m == next || !q || drawIndex(m) < drawIndex(next)) continue;
+          covered = gx >= q->x && gx < q->x + static_cast<float>(src[m].x1 - src[m].x0) * 0.5f && gy >= q->y &&
+                    gy < q->y + static_cast<float>(src[m].y1 - src[m].y0) * 0.5f;
+        }
+        if (covered || grabbed) continue;
+        drag(gx, gy, target(next).first + at.first, target(next).second + at.second);
+        grabbed = true;
+      }
+    }
+    if (grabbed) continue;
+    // Every point is covered: the topmost piece above it goes to its own place.
+    size_t top = 9;
+    for (size_t m = 0; m < 9; ++m) {
+      if (m != next && !placed(m) && drawIndex(m) > drawIndex(next) && (top == 9 || drawIndex(m) > drawIndex(top))) top = m;
+    }
+    ASSERT_LT(top, 9u) << slurp(game.screenFile());
+    const ScreenActor* t = piece(top);
+    const auto at = core(top, 0.0f, 0.0f);
+    drag(t->x + at.first, t->y + at.second, target(top).first + at.first, target(top).second + at.second);
+  }
+  if (!completed()) {
+    for (size_t i = 0; i < 9; ++i) EXPECT_TRUE(placed(i)) << i << "\n" << slurp(game.screenFile());
+  }
+  // Pieces put in place before a neighbour came join when pressed where they lie.
+  for (int pass = 0; pass < 2 && !completed(); ++pass) {
+    for (size_t i = 0; i < 9; ++i) {
+      const auto at = core(i, 0.0f, 0.0f);
+      const ScreenActor* p = piece(i);
+      if (p) drag(p->x + at.first, p->y + at.second, p->x + at.first, p->y + at.second);
+    }
+  }
+  ASSERT_TRUE(waitForScreen(game, "ResultScreen")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "text=The picture is whole again after ")) << slurp(game.screenFile());
