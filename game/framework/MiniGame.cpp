@@ -1,0 +1,249 @@
+#include "game/framework/MiniGame.h"
+
+#include <tinyxml.h>
+
+#include <limits>
+
+#include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/kernel/StateManager.h"
+#include "engine/ui/UIActor.h"
+#include "engine/ui/UICommand.h"
+#include "engine/ui/UILayer.h"
+#include "engine/ui/UIManager.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/ProfileManager.h"
+
+namespace {
+
+const char* const kCommonPackage = "MinigameCommon";
+const char* const kCommonLayer = "MinigameCommonLayer";
+const char* const kMinigameHudLayer = "MinigameHudLayer";
+const char* const kHudLayer = "HudLayer";
+const char* const kSkipButton = "SKIP_BTN";
+const char* const kSkipButtonText = "SKIP_BTN_text";
+const char* const kPointsKey = "currentPoints";
+const char* const kNextAutoPlayKey = "incrementNextAutoPlay";
+const char* const kMainMenuClass = "MainMenu";
+
+MiniGame::MenuReturn g_menuReturn = nullptr;
+MiniGame::MenuResourcesUnload g_menuResourcesUnload = nullptr;
+
+UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
+
+// Pops every screen above the topmost screen of class "MainMenu"; nothing without one.
+void popToMainMenu() {
+  GameManager* manager = GameManager::peekInstance();
+  StateManager* states = StateManager::peekInstance();
+  if (!manager || !states) return;
+  GameState* menu = manager->findStateByName(TavWString(kMainMenuClass));
+  if (!menu) {
+    logMessage("WARNING: MiniGame: No main menu on the screen stack - Menu button ignored");
+    return;
+  }
+  const TavArray<State*>& stack = states->getStateStack();
+  for (uint32_t i = stack.size(); i-- > 0;) {
+    if (stack[i] == menu) {
+      const uint32_t above = stack.size() - 1 - i;
+      if (above > 0) manager->popStates(above);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// The layout name table
+
+bool LayoutNameTable::add(const TavWString& name) {
+  if (name.length() > m_uMaxLength) {
+    logMessage("WARNING: %s: Layout name \"%s\" is longer than %u characters - Skipped", m_owner,
+               TavWStringToChar(name).c_str(), m_uMaxLength);
+    return false;
+  }
+  if (m_names.size() >= m_uMaxCount) {
+    logMessage("WARNING: %s: Layout holds more than %u names - \"%s\" skipped", m_owner, m_uMaxCount,
+               TavWStringToChar(name).c_str());
+    return false;
+  }
+  m_names.add(name);
+  return true;
+}
+
+// The mini-game base
+
+const char* const MiniGame::kHiddenHudActors[13] = {
+    "paperbg", "lockit", "lockit_shadow", "score", "score_shadow", "points", "points_shadow",
+    "timer", "timer_shadow", "bonus", "pauseButton", "pauseText", "lockittext"};
+
+void MiniGame::setMenuReturn(MenuReturn hook) { g_menuReturn = hook; }
+
+void MiniGame::setMenuResourcesUnload(MenuResourcesUnload hook) { g_menuResourcesUnload = hook; }
+
+void MiniGame::returnToMenu() {
+  if (g_menuReturn) {
+    g_menuReturn();
+  } else {
+    popToMainMenu();
+  }
+}
+
+MiniGame::MiniGame()
+    : m_iPoints(0),
+      m_bCompleted(false),
+      m_pCommonLayer(nullptr),
+      m_pMinigameHud(nullptr),
+      m_iSkipDelayFrames(0),
+      m_fSkipDelay(0.0f) {}
+
+MiniGame::~MiniGame() {}
+
+void MiniGame::load() {
+  if (g_menuResourcesUnload) g_menuResourcesUnload();
+  ResourceManager::getInstance()->loadPackage(TavWString(kCommonPackage), false, false);
+}
+
+void MiniGame::initFromXML(const TavWString& path) {
+  GameState::initFromXML(path);
+  if (!m_globalProperties) return;
+  const char* const names[] = {"show_interval", "red_start", "red_interval", "time_delay"};
+  UIAttribute* values[4];
+  for (uint32_t i = 0; i < 4; ++i) {
+    values[i] = m_globalProperties->getAttribute(names[i]);
+    if (!values[i]) {
+      logMessage("WARNING: MiniGame: \"global_properties\" of \"%s\" has no \"%s\" - 0 used",
+                 TavWStringToChar(path).c_str(), names[i]);
+    }
+  }
+  m_iShowInterval = values[0] ? values[0]->asInt() : 0;
+  m_iRedStart = values[1] ? values[1]->asInt() : 0;
+  m_iRedInterval = values[2] ? values[2]->asInt() : 0;
+  m_fTimeDelay = values[3] ? values[3]->asFloat() : 0.0f;
+}
+
+void MiniGame::addLayers() {
+  GameState::addLayers();
+  m_pHudLayer = m_pUIManager->findLayerPtr(TavWString(kHudLayer));
+  GraphicsManager* graphics = GraphicsManager::peekInstance();
+
+  // The common backdrop: behind everything.
+  m_pCommonLayer = m_pUIManager->findLayerPtr(TavWString(kCommonLayer));
+  if (UILayer* common = loadedLayer(m_pCommonLayer)) {
+    showLayer(common);
+    if (graphics) graphics->moveLayerToBottom(common);
+  }
+
+  // The skip and menu buttons; skip starts disabled.
+  m_pMinigameHud = m_pUIManager->findLayerPtr(TavWString(kMinigameHudLayer));
+  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
+    showLayer(hud);
+    sendHudEvent(kSkipButton, "disableEvent");
+  }
+
+  // The hidden-object HUD is not used by the mini-games.
+  if (UILayer* hud = loadedLayer(m_pHudLayer)) {
+    for (const char* id : kHiddenHudActors) {
+      if (UIActor* actor = hud->findActor(TavWString(id))) actor->hide();
+    }
+    if (graphics) graphics->moveLayerToTop(hud);
+  }
+  if (UILayer* main = loadedLayer(m_pMainLayer)) {
+    if (graphics) graphics->moveLayerToTop(main);
+  }
+
+  m_iSkipDelayFrames = kSkipDelayFrames;
+  m_fSkipDelay = kSkipDelaySeconds;
+  hideTooltip();
+  showTooltipAtStylus();
+}
+
+void MiniGame::update(float seconds) { GameState::update(seconds); }
+
+bool MiniGame::updateSkipButton(float seconds) {
+  if (m_iSkipDelayFrames > 0) {
+    --m_iSkipDelayFrames;
+    return false;
+  }
+  if (!(m_fSkipDelay > 0.0f)) return true;
+  m_fSkipDelay -= seconds;
+  if (m_fSkipDelay <= 0.0f) {
+    sendHudEvent(kSkipButton, "enableEvent");
+    sendHudEvent(kSkipButtonText, "enableEvent");
+  }
+  return true;
+}
+
+void MiniGame::sendHudEvent(const char* actorId, const char* eventName) {
+  UILayer* hud = loadedLayer(m_pMinigameHud);
+  UIActor* actor = hud ? hud->findActor(TavWString(actorId)) : nullptr;
+  if (!actor) {
+    logMessage("WARNING: MiniGame: \"%s\" has no actor \"%s\" - \"%s\" not sent", kMinigameHudLayer, actorId, eventName);
+    return;
+  }
+  UIEvent event{TavWString(eventName), TavWString(actorId)};
+  actor->handleUIEvent(&event);
+}
+
+void MiniGame::loadVariables(const TiXmlElement* element) {
+  if (!element) return;
+  for (const TiXmlElement* child = element->FirstChildElement("Variable"); child;
+       child = child->NextSiblingElement("Variable")) {
+    const char* name = child->Attribute("name");
+    const char* value = child->Attribute("value");
+    if (!name) {
+      logMessage("WARNING: MiniGame: A \"Variable\" without \"name\" - Skipped");
+      continue;
+    }
+    // insert keeps the value already there.
+    m_variables.insert(TavWString(value ? value : ""), TavWString(name));
+  }
+}
+
+float MiniGame::getVariable(const TavWString& name) const {
+  auto* node = m_variables.find(name);
+  if (node == m_variables.end()) return 0.0f;
+  return node->value.toFloat();
+}
+
+float MiniGame::getResultPause() const { return m_fTimeDelay > kMinResultDelay ? m_fTimeDelay : kMinResultDelay; }
+
+void MiniGame::commitScore() {
+  if (m_pProfile) {
+    const TavWString points(kPointsKey);
+    // The total saturates: a stored total near the limit must not wrap.
+    int64_t total = static_cast<int64_t>(m_pProfile->getInt(points)) + m_iPoints;
+    if (total > std::numeric_limits<int32_t>::max()) total = std::numeric_limits<int32_t>::max();
+    if (total < std::numeric_limits<int32_t>::min()) total = std::numeric_limits<int32_t>::min();
+    m_pProfile->setInt(points, static_cast<int32_t>(total));
+    m_pProfile->setBool(TavWString(kNextAutoPlayKey), true);
+  }
+  hideTooltip();
+}
+
+void MiniGame::closeMinigameHud() {
+  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
+    hud->setActive(false);
+    hud->setVisible(true);
+  }
+}
+
+void MiniGame::onUICommand(UICommand* command) {
+  if (command->m_command == "MinigameSkip") {
+    closeMinigameHud();
+    if (m_pProfile) m_pProfile->setBool(TavWString(kNextAutoPlayKey), true);
+    m_iPoints = 0;
+    commitScore();
+    GameManager* manager = GameManager::getInstance();
+    manager->setRefreshPending();
+    manager->popStates(1);
+    return;
+  }
+  if (command->m_command == "MinigameMenu") {
+    closeMinigameHud();
+    returnToMenu();
+    return;
+  }
+  GameState::onUICommand(command);
+}
