@@ -14,6 +14,8 @@
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/ShowScreen.h"
+#include "game/minigames/ThoughtLiberationGame.h"
+#include "game/minigames/WordSearchGame.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
+constexpr uint32_t kThoughtLiberationIndex = 14;
+constexpr uint32_t kWordSearchIndex = 15;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -66,6 +70,10 @@ void registerStandin() {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {
     new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kThoughtLiberationIndex) {
+    new ClassFactoryInstance<ThoughtLiberationGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kWordSearchIndex) {
+    new ClassFactoryInstance<WordSearchGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
