@@ -14,6 +14,7 @@
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/ShowScreen.h"
+#include "game/minigames/DifferenceGame.h"
 #include "game/minigames/ThoughtLiberationGame.h"
 #include "game/minigames/WordSearchGame.h"
 
@@ -57,6 +58,7 @@ constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
+constexpr uint32_t kDifferenceIndex = 12;
 constexpr uint32_t kThoughtLiberationIndex = 14;
 constexpr uint32_t kWordSearchIndex = 15;
 
@@ -70,6 +72,8 @@ void registerStandin() {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {
     new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kDifferenceIndex) {
+    new ClassFactoryInstance<DifferenceGame>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kThoughtLiberationIndex) {
     new ClassFactoryInstance<ThoughtLiberationGame>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kWordSearchIndex) {

@@ -394,14 +394,17 @@ void WordSearchGame::buildGrid(UILayer* layer) {
     }
   }
 
-  // The strike-through's picture comes from the HUD's template.
+  // The strike-through's picture comes from the template "tempStrikeThrough" of the HUD layer,
+  // or of the game layer where the HUD layer is the shared one of every mini-game.
   TavWString strikeSprite;
-  if (UILayer* hud = loadedLayer(m_pHudLayer)) {
-    if (UIActorButton* strike = dynamic_cast<UIActorButton*>(hud->findActor(TavWString("tempStrikeThrough")))) {
-      strikeSprite = strike->getSpriteResourceId();
-    }
+  for (UILayer* holder : {loadedLayer(m_pHudLayer), layer}) {
+    UIActorButton* strike =
+        holder ? dynamic_cast<UIActorButton*>(holder->findActor(TavWString("tempStrikeThrough"))) : nullptr;
+    if (strike && strikeSprite.isEmptyString()) strikeSprite = strike->getSpriteResourceId();
   }
-  if (strikeSprite.isEmptyString()) logMessage("WARNING: WordSearchGame: \"HudLayer\" has no \"tempStrikeThrough\" - No strike-throughs");
+  if (strikeSprite.isEmptyString()) {
+    logMessage("WARNING: WordSearchGame: No \"tempStrikeThrough\" in \"HudLayer\" or the game layer - No strike-throughs");
+  }
 
   TavRandom& random = TavRandom::getInstance();
   const int32_t count = m_grid.getWordCount();

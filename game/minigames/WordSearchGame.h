@@ -13,7 +13,9 @@
 // characters, 15 by 15 cells) are checked before anything is stored; what exceeds them is
 // refused with a log line. Only placed words can be found, each with its own bar; a layout word
 // that its rows do not hold is logged and left out of the list. A broken puzzle is logged and
-// shows no grid; the game can then only be skipped.
+// shows no grid; the game can then only be skipped. The strike-through's picture is that of the
+// template button "tempStrikeThrough" of the HUD layer, or of the game layer (the shared HUD
+// layer of the mini-games has none).
 #include <cstdint>
 
 #include "engine/core/containers/Array.h"

@@ -1395,15 +1395,16 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 namespace {
 
 // The files the two puzzles need: the stand-in menu (whose buttons start them), the furniture,
-// the fonts, the frame, the games' own folders and the result screens.
+// the fonts, the shared mini-game layers, the games' own folders and the result screens.
 void withPuzzleFiles(const Game& game) {
   withSampleFiles(game, "Common/",
                   {"UI/Furniture.xml", "UI/furniture.sprite", "UI/cursor.png", "UI/torch.png", "UI/glow.png",
                    "UI/dust.png", "UI/plate.png", "Sprites/button.sprite", "Sprites/button.png", "Fonts/fonts.font",
                    "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
   withSampleFiles(game, "States/",
-                  {"MinigameFrame.xml", "ThoughtLiberationGame.xml", "ResultScreenContinue.xml",
-                   "ResultScreenRetryOrContinue.xml"});
+                  {"ThoughtLiberationGame.xml", "ResultScreenContinue.xml", "ResultScreenRetryOrContinue.xml"});
+  withSampleFiles(game, "MinigameCommon/",
+                  {"MinigameCommon.xml", "MinigameStrings.str", "minigame.sprite", "backdrop.png"});
   withSampleFiles(game, "ThoughtMG/",
                   {"tiles.png", "glint.png", "glint.sprite", "ThoughtMG.str", "Slide1.wav", "Slide2.wav", "Slide3.wav"});
   for (int k = 0; k < 7; ++k) {
@@ -1551,7 +1552,7 @@ TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
   const std::string screen = slurp(game.screenFile());
   EXPECT_NE(actorLine(screen, "body").find(" of 30 "), std::string::npos) << screen;
   const bool cleared = actorLine(screen, "body").find("30 of 30") != std::string::npos;
-  expectResultThenContinue(game, w, cleared ? "A clear mind!" : "Result", cleared ? "Every tile cleared" : "");
+  expectResultThenContinue(game, w, cleared ? "A clear mind!" : "Well done!", cleared ? "Every tile cleared" : "");
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   int rc = 0;
@@ -1664,7 +1665,7 @@ TEST(GameE2E, TheWordSearchPlaysToItsResult) {
                 slurp(game.screenFile()).rfind("screen ResultScreen", 0) == 0)
         << word << "\n" << slurp(game.screenFile());
   }
-  expectResultThenContinue(game, w, "Result", "All 7 words found in ");
+  expectResultThenContinue(game, w, "Well done!", "All 7 words found in ");
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

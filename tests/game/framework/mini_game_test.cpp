@@ -1,0 +1,291 @@
+// The mini-game base: the delayed skip button, the layout variables, the points committed to the
+// profile, the skip and menu commands, the shared result pause and the layout name tables.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <string>
+
+#include "engine/ui/UIActor.h"
+#include "engine/ui/UICommand.h"
+#include "game/framework/MiniGame.h"
+#include "tests/game/framework/FrameworkTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+// A mini-game built from "States/<parameters>.xml" that requests no packages.
+class TestMiniGame : public MiniGame {
+public:
+  TestMiniGame() {
+    setGameLayerName(wide("GameLayer"));
+    setMainLayerName(wide("MainLayer"));
+  }
+  const char* getClassName() const override { return "TestMiniGame"; }
+  void load() override {}
+  void initState() override {
+    initFromXML(TavWString("States/") + m_params + ".xml");
+    addLayers();
+  }
+  void playFeedbackSound(const TavWString&) override {}
+  void addPoints(int32_t points) { m_iPoints += points; }
+  void setSkipDelay(float seconds) { m_fSkipDelay = seconds; }
+  void command(const char* name) {
+    UICommand c(wide(name), TavWString(), nullptr);
+    onUICommand(&c);
+  }
+  UIActor* actor(const char* layerId, const char* id) const {
+    UILayer* layer = m_pUIManager->getLayer(wide(layerId));
+    return layer ? layer->findActor(wide(id)) : nullptr;
+  }
+  float timeDelay() const { return m_fTimeDelay; }
+  int32_t showInterval() const { return m_iShowInterval; }
+  int32_t redStart() const { return m_iRedStart; }
+  int32_t redInterval() const { return m_iRedInterval; }
+};
+
+const char* const kSwitch =
+    "<UIStyle id=\"off\"><UIAttribute name=\"enabled\" value=\"false\"/></UIStyle>"
+    "<UIStyle id=\"on\"><UIAttribute name=\"enabled\" value=\"true\"/></UIStyle>"
+    "<UIEventHandlers id=\"switch\">"
+    "<UIEventHandler event=\"disableEvent\"><UICommand command=\"setStyle\" param=\"off\"/></UIEventHandler>"
+    "<UIEventHandler event=\"enableEvent\"><UICommand command=\"setStyle\" param=\"on\"/></UIEventHandler>"
+    "</UIEventHandlers>";
+
+std::string gameXml(const std::string& timeDelay) {
+  return std::string(kSwitch) +
+         "<UIStyle id=\"global_properties\"><UIAttribute name=\"show_interval\" value=\"60\"/>"
+         "<UIAttribute name=\"red_start\" value=\"30\"/><UIAttribute name=\"red_interval\" value=\"2\"/>"
+         "<UIAttribute name=\"time_delay\" value=\"" +
+         timeDelay +
+         "\"/></UIStyle>"
+         "<UILayer id=\"GameLayer\"/>"
+         "<UILayer id=\"MinigameCommonLayer\"><UIActor id=\"backdrop\"/></UILayer>"
+         "<UILayer id=\"MinigameHudLayer\">"
+         "<UIActor id=\"SKIP_BTN\" eventHandlers=\"switch\"/><UIActor id=\"SKIP_BTN_text\" eventHandlers=\"switch\"/>"
+         "<UIActor id=\"MENU_BTN\"/></UILayer>"
+         "<UILayer id=\"HudLayer\"><UIActor id=\"score\"/><UIActor id=\"timer\"/><UIActor id=\"timeRemaining\"/></UILayer>"
+         "<UILayer id=\"MainLayer\"/>";
+}
+
+class MiniGameTest : public FrameworkTest {
+protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    if (!FactoryManager::getInstance()->isRegistered(hashString("TestMiniGame"))) {
+      new ClassFactoryInstance<TestMiniGame>(hashString("TestMiniGame"));
+    }
+    writeState("menu", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
+    writeState("game", gameXml("2.5"));
+    writeState("zeroDelay", gameXml("0"));
+    writeState("bare", "<UILayer id=\"GameLayer\"/>");
+    loadStates();
+    listedGameManager();
+    sm()->pushState(new TestScreen());  // the bottom screen
+    frame();
+    m_menu = push("menu");
+    frames(2);
+    takeLog();
+  }
+  void TearDown() override {
+    MiniGame::setMenuReturn(nullptr);
+    FrameworkTest::TearDown();
+  }
+
+  TestMiniGame* pushGame(const char* xml = "game") {
+    auto* game = dynamic_cast<TestMiniGame*>(gm()->pushState(hashString("TestMiniGame"), wide("belowstate"), wide(xml)));
+    EXPECT_NE(game, nullptr);
+    frames(2);
+    EXPECT_EQ(sm()->getCurrentState(), game);
+    return game;
+  }
+  static ProfileManager* profile() { return ProfileManager::getInstance(); }
+  static uint32_t depth() { return sm()->getStateStack().size(); }
+
+  TestScreen* m_menu = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MiniGameTest, TheSkipButtonWaitsTenUpdatesAndTenSecondsOfFrameTime) {
+  for (float step : {1.0f, 0.25f}) {
+    TestMiniGame* game = pushGame();
+    ASSERT_NE(game, nullptr);
+    UIActor* skip = game->actor("MinigameHudLayer", "SKIP_BTN");
+    UIActor* caption = game->actor("MinigameHudLayer", "SKIP_BTN_text");
+    ASSERT_TRUE(skip && caption);
+    // addLayers disabled it and started the wait.
+    EXPECT_FALSE(skip->isEnabled());
+    EXPECT_EQ(game->getSkipDelayFrames(), MiniGame::kSkipDelayFrames);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(game->updateSkipButton(5.0f)) << "update " << i;
+    // The frames of the wait count no time.
+    EXPECT_FLOAT_EQ(game->getSkipDelay(), 10.0f);
+    const int steps = static_cast<int>(10.0f / step);
+    for (int i = 0; i < steps - 1; ++i) {
+      EXPECT_TRUE(game->updateSkipButton(step));
+      ASSERT_FALSE(skip->isEnabled()) << "after " << (i + 1) * step << " s";
+    }
+    EXPECT_TRUE(game->updateSkipButton(step));
+    EXPECT_TRUE(skip->isEnabled()) << step;
+    EXPECT_TRUE(caption->isEnabled());
+    gm()->popStates(1);
+    frames(2);
+  }
+}
+
+TEST_F(MiniGameTest, ANegativeCountdownKeepsTheSkipButtonDisabled) {
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  for (int i = 0; i < 10; ++i) game->updateSkipButton(0.1f);
+  game->updateSkipButton(1.0f);
+  // A game that wants no skip any more (all its pieces found).
+  game->setSkipDelay(-1.0f);
+  for (int i = 0; i < 30; ++i) EXPECT_TRUE(game->updateSkipButton(1.0f));
+  EXPECT_FALSE(game->actor("MinigameHudLayer", "SKIP_BTN")->isEnabled());
+}
+
+TEST_F(MiniGameTest, TheLayersAndTheHiddenObjectHudAreSetUp) {
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(game->getCommonLayer() && game->getCommonLayer()->isLoaded());
+  ASSERT_TRUE(game->getMinigameHud() && game->getMinigameHud()->isLoaded());
+  EXPECT_TRUE(game->getMinigameHud()->m_pLayer->isActive());
+  EXPECT_FALSE(game->actor("HudLayer", "score")->isVisible());
+  EXPECT_FALSE(game->actor("HudLayer", "timer")->isVisible());
+  EXPECT_TRUE(game->actor("HudLayer", "timeRemaining")->isVisible());
+  // The timing of "global_properties".
+  EXPECT_EQ(game->showInterval(), 60);
+  EXPECT_EQ(game->redStart(), 30);
+  EXPECT_EQ(game->redInterval(), 2);
+  EXPECT_FLOAT_EQ(game->timeDelay(), 2.5f);
+  EXPECT_FLOAT_EQ(game->getResultPause(), 2.5f);
+}
+
+TEST_F(MiniGameTest, AResultPauseOfZeroBecomesTheSmallestPositivePause) {
+  TestMiniGame* game = pushGame("zeroDelay");
+  ASSERT_NE(game, nullptr);
+  EXPECT_FLOAT_EQ(game->timeDelay(), 0.0f);
+  EXPECT_GT(game->getResultPause(), 0.0f);
+  EXPECT_FLOAT_EQ(game->getResultPause(), MiniGame::kMinResultDelay);
+}
+
+TEST_F(MiniGameTest, AGameWithoutItsLayersStillRuns) {
+  LogCapture log;
+  TestMiniGame* game = pushGame("bare");
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->getMinigameHud(), nullptr);
+  for (int i = 0; i < 12; ++i) game->updateSkipButton(20.0f);
+  frames(3);
+  EXPECT_EQ(sm()->getCurrentState(), game);
+}
+
+TEST_F(MiniGameTest, TheFirstVariableOfANameWinsAndMissingNamesAreZero) {
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  TiXmlDocument doc;
+  doc.Parse(
+      "<Layout><Variable name=\"amount\" value=\"1.5\"/><Variable name=\"amount\" value=\"9\"/>"
+      "<Variable name=\"count\" value=\"12\"/><Variable value=\"3\"/><Other name=\"x\" value=\"4\"/></Layout>");
+  game->loadVariables(doc.RootElement());
+  EXPECT_FLOAT_EQ(game->getVariable("amount"), 1.5f);
+  EXPECT_FLOAT_EQ(game->getVariable("count"), 12.0f);
+  EXPECT_FLOAT_EQ(game->getVariable("missing"), 0.0f);
+  EXPECT_FLOAT_EQ(game->getVariable("x"), 0.0f);
+}
+
+TEST_F(MiniGameTest, CommitScoreAddsThePointsOncePerCall) {
+  profile()->setInt(wide("currentPoints"), 40);
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  game->addPoints(300);
+  game->commitScore();
+  EXPECT_EQ(profile()->getInt(wide("currentPoints")), 340);
+  EXPECT_TRUE(profile()->getBool(wide("incrementNextAutoPlay")));
+  game->commitScore();
+  EXPECT_EQ(profile()->getInt(wide("currentPoints")), 640);
+}
+
+TEST_F(MiniGameTest, ATotalNearTheLimitSaturatesInsteadOfWrapping) {
+  profile()->setInt(wide("currentPoints"), 2147483000);
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  game->addPoints(1000);
+  game->commitScore();
+  EXPECT_EQ(profile()->getInt(wide("currentPoints")), 2147483647);
+}
+
+TEST_F(MiniGameTest, SkippingAddsNoPointsButAdvancesThePlaylistAndLeaves) {
+  profile()->setInt(wide("currentPoints"), 75);
+  profile()->setBool(wide("incrementNextAutoPlay"), false);
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  const uint32_t before = depth();
+  game->addPoints(300);
+  gm()->clearRefreshPending();
+  game->command("MinigameSkip");
+  EXPECT_EQ(game->getPoints(), 0);
+  EXPECT_EQ(profile()->getInt(wide("currentPoints")), 75);
+  EXPECT_TRUE(profile()->getBool(wide("incrementNextAutoPlay")));
+  EXPECT_FALSE(game->getMinigameHud()->m_pLayer->isActive());
+  EXPECT_TRUE(game->getMinigameHud()->m_pLayer->isVisible());
+  EXPECT_TRUE(gm()->isRefreshPending());
+  frames(2);
+  EXPECT_EQ(depth(), before - 1);
+  EXPECT_EQ(sm()->getCurrentState(), m_menu);
+}
+
+TEST_F(MiniGameTest, TheMenuCommandGoesThroughTheInstalledReturn) {
+  static int s_returns = 0;
+  s_returns = 0;
+  MiniGame::setMenuReturn([] { ++s_returns; });
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  game->command("MinigameMenu");
+  EXPECT_EQ(s_returns, 1);
+  EXPECT_FALSE(game->getMinigameHud()->m_pLayer->isActive());
+}
+
+TEST_F(MiniGameTest, WithoutAnInstalledReturnTheMenuCommandPopsDownToTheMainMenu) {
+  // The screen beneath plays the main menu.
+  m_menu->setClassID(hashString("MainMenu"));
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  push("menu");  // a screen over the game (a popup)
+  frames(2);
+  ASSERT_EQ(depth(), 4u);
+  game->command("MinigameMenu");
+  frames(3);
+  EXPECT_EQ(depth(), 2u);
+  EXPECT_EQ(sm()->getCurrentState(), m_menu);
+}
+
+TEST_F(MiniGameTest, OtherCommandsReachTheScreenBase) {
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  UICommand command(wide("setKeyValue"), TavWString(), "phase=teacup");
+  game->onUICommand(&command);
+  EXPECT_EQ(narrow(gm()->getValue(wide("phase"))), "teacup");
+}
+
+TEST(LayoutNameTableTest, RefusesNamesBeyondTheLimitsWithALogLine) {
+  LogCapture log;
+  LayoutNameTable table("TestGame", 3, 5);
+  EXPECT_TRUE(table.add(wide("a")));
+  EXPECT_TRUE(table.add(wide("abcde")));
+  EXPECT_FALSE(table.add(wide("abcdef")));
+  EXPECT_TRUE(log.contains("TestGame: Layout name \"abcdef\" is longer than 5 characters"));
+  EXPECT_TRUE(table.add(wide("c")));
+  EXPECT_FALSE(table.add(wide("d")));
+  EXPECT_TRUE(log.contains("TestGame: Layout holds more than 3 names - \"d\" skipped"));
+  ASSERT_EQ(table.count(), 3u);
+  EXPECT_EQ(narrow(table[0]), "a");
+  EXPECT_EQ(narrow(table[1]), "abcde");
+  EXPECT_EQ(narrow(table[2]), "c");
+}
+
+TEST(LayoutNameTableTest, GrowsPastAnyFixedSize) {
+  LayoutNameTable table("TestGame", 200, 127);
+  const std::string longName(127, 'x');
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(table.add(wide((longName.substr(0, 120) + std::to_string(i)).c_str())));
+  EXPECT_EQ(table.count(), 200u);
+  EXPECT_EQ(narrow(table[199]), longName.substr(0, 120) + "199");
+}
