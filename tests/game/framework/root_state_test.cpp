@@ -133,8 +133,8 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
   const Case cases[] = {{"MainMenu", "States/MainMenuPart1.xml"},
                         {"SceneMenu", "SceneEditor/UI/Book.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
-                        {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
-                        {"DifferenceGame", "States/DifferenceGame.xml"}};
+                        {"GameCompleteAnim", "States/Part1GameCompleteAnim.xml"},
+                        {"StoryBoard", "StoryBoard/StoryBoard.xml"}};
   for (const Case& c : cases) {
     StandinScreen* screen = dynamic_cast<StandinScreen*>(gm()->pushState(hashString(c.className), wide("x"), TavWString()));
     ASSERT_NE(screen, nullptr) << c.className;
