@@ -1394,6 +1394,156 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 
 namespace {
 
+// Copies every file of data/FOLDER (not its subfolders) into the game's data folder.
+void withSampleFolder(const Game& game, const std::string& folder) {
+  const std::string from = std::string(TAV_DATA_DIR) + "/" + folder;
+  DIR* dir = opendir(from.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string content = slurp(from + name);
+    if (!content.empty()) game.tmp().write("gamedata/" + folder + name, content);
+  }
+  closedir(dir);
+}
+
+// The data of the spot-the-difference game with the stand-in main menu that starts it.
+void withDifferenceGame(const Game& game) {
+  withSampleFiles(game, "States/", {"MainMenuPart1.xml", "DifferenceGame.xml", "ResultScreenContinue.xml"});
+  for (const char* folder : {"Common/UI/", "Common/Sprites/", "Common/Fonts/", "MinigameCommon/", "DifferenceMG/",
+                             "SceneEditor/Environments/level_RooftopGreenhouse/"}) {
+    withSampleFolder(game, folder);
+  }
+  withSampleFiles(game, "Sound/", {"Object_Select_Success0.wav", "Scene_Complete.wav"});
+}
+
+// One actor line of the screen file, taken apart.
+struct ShownActor {
+  std::string layer, id, shows;
+  int x = 0, y = 0, width = 0, height = 0, enabled = 0;
+};
+
+std::vector<ShownActor> shownActors(const std::string& screen) {
+  std::vector<ShownActor> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    ShownActor a;
+    if (words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.width >> a.height >> a.enabled >> a.shows && kind == "actor") {
+      out.push_back(a);
+    }
+  }
+  return out;
+}
+
+// The integer after "key": in the profile file's text; -1 when it is not there.
+long profileNumber(const std::string& text, const std::string& key) {
+  const std::string needle = "\"" + key + "\":";
+  const size_t at = text.find(needle);
+  return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + needle.size(), nullptr, 10);
+}
+
+}  // namespace
+
+// Spot the difference as a player meets it: the main menu starts it, every difference is clicked
+// through the X server (where the actor list shows it, in whichever picture it was drawn), the
+// result screen shows the time taken and its "Continue" goes back to the menu, the points are in
+// the profile's "currentPoints"; then the skip button, once usable, leaves a second game without
+// its points, and the menu button leaves a third.
+TEST(GameE2E, TheDifferenceGameIsPlayedToItsResultAndItsSkipAndMenuButtonsLeaveIt) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withDifferenceGame);
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_EQ(w.width, 1024);
+  auto click = [&](int cx, int cy) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + cx), std::to_string(w.y + cy)});
+    game.run({"xdotool", "click", "1"});
+  };
+  // The stand-in menu's button that starts the game. Back on the menu its layers are active and
+  // drawn but no longer listed as shown, so the first position found is used again.
+  int bx = -1, by = -1;
+  auto startGame = [&]() {
+    if (bx < 0 && !waitForActor(game, "MainMenu", "differenceStandinButton", bx, by)) return false;
+    if (!game.waitFor(game.screenFile(), "screen MainMenu\n") || !game.waitFrames(game.frames() + 12)) return false;
+    click(bx, by);
+    int sx = 0, sy = 0;
+    // The game's input counts once its layers have been up for a few frames.
+    return waitForActor(game, "DifferenceGame", "score", sx, sy) && game.waitFrames(game.frames() + 12);
+  };
+
+  ASSERT_TRUE(startGame()) << slurp(game.screenFile());
+  std::vector<ShownActor> differences;
+  for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
+    if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) differences.push_back(a);
+  }
+  ASSERT_EQ(differences.size(), 8u) << slurp(game.screenFile());
+  for (const ShownActor& d : differences) {
+    // More than the series window after the previous find: every find scores the plain amount.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    click(d.x + d.width / 2, d.y + d.height / 2);
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    bool found = false;
+    while (!found && Clock::now() < end) {
+      const std::string line = actorLine(slurp(game.screenFile()), d.id);
+      std::istringstream words(line);
+      ShownActor now;
+      std::string kind;
+      found = words >> kind >> now.layer >> now.id >> now.x >> now.y >> now.width >> now.height >> now.enabled &&
+              now.enabled == 0;
+      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(found) << d.id << "\n" << slurp(game.screenFile());
+  }
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "text=You found them all!")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen ResultScreen\n")) << slurp(game.screenFile());
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "text=You found every difference in 0 min")) << slurp(game.screenFile());
+  // The game wrote the profile when the result screen covered it.
+  ASSERT_TRUE(game.waitFor(game.profileFile(), "\"currentPoints\":400")) << slurp(game.profileFile());
+  EXPECT_NE(slurp(game.profileFile()).find("\"incrementNextAutoPlay\":true"), std::string::npos);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", cx, cy)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12));
+  click(cx, cy);
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
+
+  // A second game: one find, then the skip button once it is enabled (ten seconds on).
+  ASSERT_TRUE(startGame()) << slurp(game.screenFile());
+  for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
+    if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) {
+      click(a.x + a.width / 2, a.y + a.height / 2);
+      break;
+    }
+  }
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "text=7 differences left")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "actor MinigameHudLayer SKIP_BTN 896 712 160 48 1 "))
+      << slurp(game.screenFile());
+  int kx = 0, ky = 0;
+  ASSERT_TRUE(waitForActor(game, "DifferenceGame", "SKIP_BTN", kx, ky));
+  click(kx, ky);
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
+
+  // A third game, left through the menu button.
+  ASSERT_TRUE(startGame()) << slurp(game.screenFile());
+  int mx = 0, my = 0;
+  ASSERT_TRUE(waitForActor(game, "DifferenceGame", "MENU_BTN", mx, my));
+  click(mx, my);
+  EXPECT_TRUE(game.waitFor(game.inputLog(), "ui MinigameMenu")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
+
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  // The skipped game's find added nothing.
+  EXPECT_EQ(profileNumber(slurp(game.profileFile()), "currentPoints"), 400) << slurp(game.profileFile());
+}
+
+namespace {
+
 // The files the two puzzles need: the stand-in menu (whose buttons start them), the furniture,
 // the fonts, the shared mini-game layers, the games' own folders and the result screens.
 void withPuzzleFiles(const Game& game) {
@@ -1550,7 +1700,7 @@ TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
   int bx = 0, by = 0;
   ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", bx, by)) << slurp(game.screenFile());
   const std::string screen = slurp(game.screenFile());
-  EXPECT_NE(actorLine(screen, "body").find(" of 30 "), std::string::npos) << screen;
+  EXPECT_NE(actorLine(screen, "body").find(" of 30"), std::string::npos) << screen;
   const bool cleared = actorLine(screen, "body").find("30 of 30") != std::string::npos;
   expectResultThenContinue(game, w, cleared ? "A clear mind!" : "Well done!", cleared ? "Every tile cleared" : "");
   game.close(w);

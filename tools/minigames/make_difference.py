@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Makes the sample data of the spot-the-difference game and the mini-games' common pictures:
 
-  data/SceneEditor/Environments/level_VenetianArsenal/
-    arsenal.png, arsenal.sprite      the painting (512 x 512; the layout shows 400 x 420 of it)
+  data/SceneEditor/Environments/level_RooftopGreenhouse/ (the folder of the phase "teacup")
+    arsenal.png, arsenal.sprite      the painting, a Venetian water gate seen from the rooftops
+                                     (512 x 512; the layout shows 400 x 420 of it)
     <name>.png, <name>.sprite        one small picture per object drawn over the painting
     Difference.xml                   the scene file: the painting ("BGPainting"), the objects and
                                      the glows of two of them ("EFFECT_lantern", "EFFECT_star"),
@@ -12,7 +13,8 @@
   data/Sound/Object_Select_Success0.wav .. 5.wav, Scene_Complete.wav
                                      the find sounds (rising chimes) and the win fanfare (sox)
 
-The painting is drawn from a fixed seed, so every run makes the same bytes.
+The painting is drawn from a fixed seed, so every run makes the same bytes. The middle pixel of
+every object is opaque (the pixel-exact hit test finds an object clicked there).
 Pure Python (zlib and struct) and sox: tools/minigames/make_difference.py. The outputs are
 committed.
 """
@@ -24,7 +26,7 @@ import subprocess
 import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-SCENE_DIR = "SceneEditor/Environments/level_VenetianArsenal"
+SCENE_DIR = "SceneEditor/Environments/level_RooftopGreenhouse"
 COMMON_DIR = "MinigameCommon"
 
 # The objects: name, painting position (top-left, in painting pixels), size, drawing function.
@@ -174,8 +176,8 @@ def draw_object(name, size):
         c.disc(20, 14, 3, (60, 60, 60))
     elif name == "flag":
         c.rect(2, 0, 5, 28, (60, 40, 30))
-        c.poly([(5, 2), (34, 8), (5, 16)], (200, 40, 40))
-        c.disc(14, 9, 3, (250, 210, 80))
+        c.poly([(5, 2), (35, 14), (5, 26)], (200, 40, 40))
+        c.disc(15, 14, 3, (250, 210, 80))
     elif name == "window":
         c.rect(0, 8, 28, 40, (60, 44, 40))
         c.disc(14, 10, 13, (60, 44, 40))
@@ -287,7 +289,7 @@ def scene():
                       % (name, SCENE_DIR, name, pos[0], pos[1]))
     with open(os.path.join(folder, "Difference.xml"), "w") as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n')
-        out.write("<!-- The spot-the-difference scene of the Venetian arsenal (made by\n"
+        out.write("<!-- The spot-the-difference scene of the water gate (made by\n"
                   "     tools/minigames/make_difference.py): the painting, the glows drawn under two of\n"
                   "     the objects, the objects (the layout lists all but the signboard). Positions are\n"
                   "     the top-left corners in painting pixels. -->\n")
@@ -310,12 +312,12 @@ def sounds():
     os.makedirs(sound, exist_ok=True)
     pitch = 660
     for n in range(6):
-        subprocess.check_call(["sox", "-n", "-r", "22050", "-c", "1", "-b", "16",
+        subprocess.check_call(["sox", "-R", "-n", "-r", "22050", "-c", "1", "-b", "16",
                                os.path.join(sound, "Object_Select_Success%d.wav" % n),
                                "synth", "0.25", "sine", str(pitch), "sine", str(pitch * 1.5),
                                "remix", "1,2", "fade", "0.005", "0.25", "0.2", "vol", "0.5"])
         pitch = int(pitch * 1.12)
-    subprocess.check_call(["sox", "-n", "-r", "22050", "-c", "1", "-b", "16",
+    subprocess.check_call(["sox", "-R", "-n", "-r", "22050", "-c", "1", "-b", "16",
                            os.path.join(sound, "Scene_Complete.wav"),
                            "synth", "0.9", "sine", "523", "sine", "659", "sine", "784",
                            "remix", "1,2,3", "fade", "0.01", "0.9", "0.4", "vol", "0.5"])

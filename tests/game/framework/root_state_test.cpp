@@ -134,7 +134,7 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
                         {"SceneMenu", "SceneEditor/UI/Book.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"GameCompleteAnim", "States/Part1GameCompleteAnim.xml"},
-                        {"StoryBoard", "StoryBoard/StoryBoard.xml"}};
+                        {"MemoryGame", "States/MemoryGame.xml"}};
   for (const Case& c : cases) {
     StandinScreen* screen = dynamic_cast<StandinScreen*>(gm()->pushState(hashString(c.className), wide("x"), TavWString()));
     ASSERT_NE(screen, nullptr) << c.className;

@@ -97,7 +97,7 @@ protected:
   }
 
   void writeData() {
-    m_data.write(std::string(kFolder) + "arsenal.png", sourceFile(std::string("data/") + kFolder + "arsenal.png"));
+    m_data.write(std::string(kFolder) + "arsenal.png", sourceFile("data/SceneEditor/Environments/level_RooftopGreenhouse/arsenal.png"));
     m_data.write(std::string(kFolder) + "painting.sprite", spriteXml("0,0,512,512"));
     m_data.write(std::string(kFolder) + "object.sprite", spriteXml("0,0,40,40"));
     std::string scene = "<TAV><UILayer id=\"Scene\">" + actorXml("BG", "painting.sprite", 0, 0);
