@@ -22,6 +22,8 @@
 #include "game/minigames/MemoryGame.h"
 #include "game/minigames/PuzzleGame.h"
 #include "game/minigames/DifferenceGame.h"
+#include "game/minigames/ThoughtLiberationGame.h"
+#include "game/minigames/WordSearchGame.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ constexpr uint32_t kStoryBoardIndex = 8;
 constexpr uint32_t kPuzzleIndex = 11;
 constexpr uint32_t kMemoryIndex = 13;
 constexpr uint32_t kDifferenceIndex = 12;
+constexpr uint32_t kThoughtLiberationIndex = 14;
+constexpr uint32_t kWordSearchIndex = 15;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -92,6 +96,10 @@ void registerStandin() {
     new ClassFactoryInstance<MemoryGame>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kDifferenceIndex) {
     new ClassFactoryInstance<DifferenceGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kThoughtLiberationIndex) {
+    new ClassFactoryInstance<ThoughtLiberationGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kWordSearchIndex) {
+    new ClassFactoryInstance<WordSearchGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }

@@ -1908,3 +1908,292 @@ TEST(GameE2E, TheJigsawIsAssembledByDragsToItsResult) {
   }
   ASSERT_TRUE(waitForScreen(game, "ResultScreen")) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFor(game.screenFile(), "text=The picture is whole again after ")) << slurp(game.screenFile());
+}
+
+namespace {
+
+// The files the two puzzles need: a menu whose buttons start them, the furniture,
+// the fonts, the shared mini-game layers, the games' own folders and the result screens.
+void withPuzzleFiles(const Game& game) {
+  withSampleFiles(game, "Common/",
+                  {"UI/Furniture.xml", "UI/furniture.sprite", "UI/cursor.png", "UI/torch.png", "UI/glow.png",
+                   "UI/dust.png", "UI/plate.png", "Sprites/button.sprite", "Sprites/button.png", "Fonts/fonts.font",
+                   "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
+  withSampleFiles(game, "States/",
+                  {"ThoughtLiberationGame.xml", "ResultScreenContinue.xml", "ResultScreenRetryOrContinue.xml"});
+  withSampleFiles(game, "MinigameCommon/",
+                  {"MinigameCommon.xml", "MinigameStrings.str", "minigame.sprite", "backdrop.png"});
+  withSampleFiles(game, "ThoughtMG/",
+                  {"tiles.png", "glint.png", "glint.sprite", "ThoughtMG.str", "Slide1.wav", "Slide2.wav", "Slide3.wav"});
+  for (int k = 0; k < 7; ++k) {
+    const std::string tile = "tile" + std::to_string(k);
+    game.tmp().write("gamedata/ThoughtMG/" + tile + ".sprite",
+                     slurp(std::string(TAV_DATA_DIR) + "/ThoughtMG/" + tile + ".sprite"));
+    game.tmp().write("gamedata/ThoughtMG/" + tile + "_glow.sprite",
+                     slurp(std::string(TAV_DATA_DIR) + "/ThoughtMG/" + tile + "_glow.sprite"));
+  }
+  withSampleFiles(game, "WordSearchMG/",
+                  {"US/WordSearchGame.xml", "US/WordSearch.str", "sprites/bar.png", "sprites/cap_left.sprite",
+                   "sprites/tileable_mid.sprite", "sprites/cap_right.sprite", "sprites/cap_circle.sprite",
+                   "sprites/strike.sprite"});
+  withIntroState(game);
+  // A main menu of two buttons into the puzzles, as the playlist launches them.
+  game.tmp().write(
+      "gamedata/States/MainMenuPart1.xml",
+      "<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
+      "<UIActor id=\"tilesButton\" position=\"200,300\" border=\"-100,-40,200,80\">"
+      "<UIEventHandler event=\"stylusTap\"><UICommand command=\"setKeyValue\" param=\"phase=gears\"/>"
+      "<UICommand command=\"push\" param=\"ThoughtLiberationGame,none\"/></UIEventHandler></UIActor>"
+      "<UIActor id=\"wordsButton\" position=\"600,300\" border=\"-100,-40,200,80\">"
+      "<UIEventHandler event=\"stylusTap\"><UICommand command=\"setKeyValue\" param=\"phase=tides\"/>"
+      "<UICommand command=\"push\" param=\"WordSearchGame,none\"/></UIEventHandler></UIActor>"
+      "</UILayer></UIManager></TAV>\n");
+}
+
+struct PuzzleActor {
+  std::string layer, id;
+  int x = 0, y = 0, w = 0, h = 0, enabled = 0;
+  std::string shows;
+};
+
+// The actors of the screen file when it names that screen (empty otherwise).
+std::vector<PuzzleActor> screenActors(const Game& game, const std::string& screenClass) {
+  std::vector<PuzzleActor> actors;
+  const std::string screen = slurp(game.screenFile());
+  if (screen.rfind("screen " + screenClass + "\n", 0) != 0) return actors;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    PuzzleActor a;
+    if (!(words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> a.enabled) || kind != "actor") continue;
+    std::getline(words, a.shows);
+    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
+    actors.push_back(a);
+  }
+  return actors;
+}
+
+// Starts a puzzle from the menu's button and waits until its screen has drawn and takes
+// input (the base lets it act from its eleventh update on).
+bool startPuzzle(Game& game, const WindowInfo& w, const char* button, const char* screenClass) {
+  int bx = 0, by = 0;
+  if (!waitForActor(game, "MainMenu", button, bx, by)) return false;
+  if (!game.waitFrames(game.frames() + 12)) return false;
+  game.run({"xdotool", "mousemove", std::to_string(w.x + bx), std::to_string(w.y + by)});
+  game.run({"xdotool", "click", "1"});
+  if (!game.waitFor(game.screenFile(), std::string("screen ") + screenClass + "\n")) return false;
+  return game.waitFrames(game.frames() + 15);
+}
+
+// The result screen's title and body, once it shows; then its "Continue" leads back to the menu.
+void expectResultThenContinue(Game& game, const WindowInfo& w, const std::string& title, const std::string& body) {
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", bx, by)) << slurp(game.screenFile());
+  const std::string screen = slurp(game.screenFile());
+  EXPECT_NE(actorLine(screen, "title").find("text=" + title), std::string::npos) << screen;
+  EXPECT_NE(actorLine(screen, "body").find("text=" + body), std::string::npos) << screen;
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  game.run({"xdotool", "mousemove", std::to_string(w.x + bx), std::to_string(w.y + by)});
+  game.run({"xdotool", "click", "1"});
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
+}
+
+// The tiles in play on the board, by cell, from the screen file: "tile_N" buttons laid out from
+// the layout's origin (344, 180) at 60-pixel steps; the kind is the sprite without "_glow".
+std::map<std::pair<int, int>, std::string> boardTiles(const std::vector<PuzzleActor>& actors) {
+  std::map<std::pair<int, int>, std::string> tiles;
+  for (const PuzzleActor& a : actors) {
+    if (a.id.rfind("tile_", 0) != 0 || !a.enabled) continue;
+    std::string kind = a.shows.substr(0, a.shows.find(':'));
+    const size_t glow = kind.find("_glow");
+    if (glow != std::string::npos) kind.erase(glow, 5);
+    tiles[{(a.y - 180) / 60, (a.x - 344) / 60}] = kind;
+  }
+  return tiles;
+}
+
+}  // namespace
+
+// The tile-group puzzle played to its result as a player would: the "Tile puzzle" button of the
+// stand-in menu starts it; the stylus rests on a tile of a group (which then glows) and presses
+// it, group after group (targets from the screen's actor list), until no two touching tiles
+// share a kind; the result screen grades the board, and "Continue" goes back to the menu.
+TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withPuzzleFiles);
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(startPuzzle(game, w, "tilesButton", "ThoughtLiberationGame")) << slurp(game.screenFile());
+  auto tiles = boardTiles(screenActors(game, "ThoughtLiberationGame"));
+  ASSERT_EQ(tiles.size(), 30u) << slurp(game.screenFile());   // the sample's 5 by 6 board
+  size_t presses = 0;
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    // Wait for a still board: the tile lines unchanged for half a second.
+    std::map<std::pair<int, int>, std::string> last;
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+      tiles = boardTiles(screenActors(game, "ThoughtLiberationGame"));
+      if (tiles != last) {
+        last = tiles;
+        since = Clock::now();
+      } else if (Clock::now() - since > std::chrono::milliseconds(500)) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (tiles.empty() && slurp(game.screenFile()).rfind("screen ThoughtLiberationGame\n", 0) != 0) break;
+    // A tile with a same-kind neighbour.
+    std::pair<int, int> target{-1, -1};
+    for (const auto& [cell, kind] : tiles) {
+      for (const auto& step : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
+        auto n = tiles.find({cell.first + step.first, cell.second + step.second});
+        if (n != tiles.end() && n->second == kind) target = cell;
+      }
+    }
+    if (target.first < 0) break;   // no move left: the game ends by itself
+    const int px = 344 + 60 * target.second + 28;
+    const int py = 180 + 60 * target.first + 28;
+    game.run({"xdotool", "mousemove", std::to_string(w.x + px - 3), std::to_string(w.y + py)});
+    game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
+    // The hovered group glows before the press.
+    std::string glowing = tiles[target].substr(std::strlen("sprite="));
+    glowing.replace(glowing.find(".sprite"), std::strlen(".sprite"), "_glow.sprite");
+    ASSERT_TRUE(game.waitFor(game.screenFile(), glowing)) << glowing << "\n" << slurp(game.screenFile());
+    const size_t before = tiles.size();
+    game.run({"xdotool", "click", "1"});
+    const auto pressEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (Clock::now() < pressEnd && boardTiles(screenActors(game, "ThoughtLiberationGame")).size() >= before &&
+           slurp(game.screenFile()).rfind("screen ThoughtLiberationGame\n", 0) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ++presses;
+    ASSERT_LT(presses, 30u) << "every press removes two tiles or more";
+  }
+  EXPECT_GT(presses, 0u);
+  // The grade's text names the tiles cleared out of 30.
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", bx, by)) << slurp(game.screenFile());
+  const std::string screen = slurp(game.screenFile());
+  EXPECT_NE(actorLine(screen, "body").find(" of 30"), std::string::npos) << screen;
+  const bool cleared = actorLine(screen, "body").find("30 of 30") != std::string::npos;
+  expectResultThenContinue(game, w, cleared ? "A clear mind!" : "Well done!", cleared ? "Every tile cleared" : "");
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  int rc = 0;
+  const std::string profile = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_NE(profile.find("\"currentPoints\":"), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("\"currentPoints\":0,"), std::string::npos) << profile;
+}
+
+// The word search played to its result: the "Word search" button starts the harbour puzzle; each
+// listed word (its entry in the actor list) is found in the grid of letters (their actors and
+// texts) and dragged over with the mouse button held, some from the last letter to the first;
+// each find shows its strike-through; the Cyrillic word's Й stands 4 pixels above its row; once
+// all seven are found the result reports them, and "Continue" goes back to the menu.
+TEST(GameE2E, TheWordSearchPlaysToItsResult) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withPuzzleFiles);
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(startPuzzle(game, w, "wordsButton", "WordSearchGame")) << slurp(game.screenFile());
+  const std::vector<PuzzleActor> actors = screenActors(game, "WordSearchGame");
+  // Grid letters are enabled; list entries are not. Cells by position (48-pixel steps from
+  // (120, 170)).
+  std::map<std::pair<int, int>, std::string> grid;
+  std::vector<std::string> words;
+  for (const PuzzleActor& a : actors) {
+    if (a.id.rfind("letter_", 0) != 0 || a.shows.rfind("text=", 0) != 0) continue;
+    if (a.enabled) {
+      grid[{(a.y - 170) / 48, (a.x - 120) / 48}] = a.shows.substr(5);
+    } else {
+      words.push_back(a.shows.substr(5));
+    }
+  }
+  ASSERT_EQ(grid.size(), 72u) << slurp(game.screenFile());
+  ASSERT_EQ(words.size(), 7u) << slurp(game.screenFile());
+  // Й (UTF-8 D0 99) is listed and stands in the grid. Its breve makes its text box taller than
+  // the other capitals', so hung from the same top it would stand 6 pixels below its row; raised
+  // by 4 pixels its foot (the lowest dark pixel of its cell) is within 2 pixels of its
+  // neighbour's.
+  ASSERT_NE(std::find(words.begin(), words.end(), "\xD0\xA7\xD0\x90\xD0\x99\xD0\x9A\xD0\x90"), words.end());
+  Shot shot;
+  ASSERT_TRUE(takeShot(game, w, shot));
+  auto foot = [&](int cx) {
+    for (int y = 312; y > 250; --y) {
+      for (int x = cx - 12; x <= cx + 12; ++x) {
+        const unsigned char* p = shot.at(x, y);
+        if (p[0] < 140 && p[1] < 110 && p[2] < 80) return y;
+      }
+    }
+    return -1;
+  };
+  // Row 2: Ч А Й К А from column 3; Й (column 5) and the А beside it (column 4).
+  EXPECT_LE(std::abs(foot(120 + 48 * 4) - foot(120 + 48 * 5)), 2) << "Й is not raised";
+
+  // Each word: a straight line spelling it forwards; every other one is dragged backwards.
+  const int steps[8][2] = {{0, 1}, {1, 0}, {1, 1}, {-1, 1}, {0, -1}, {-1, 0}, {-1, -1}, {1, -1}};
+  auto cellText = [&](int r, int c) {
+    auto it = grid.find({r, c});
+    return it == grid.end() ? std::string() : it->second;
+  };
+  for (size_t g = 0; g < words.size(); ++g) {
+    const std::string& word = words[g];
+    // Split the word into its characters (UTF-8 sequences).
+    std::vector<std::string> letters;
+    for (size_t i = 0; i < word.size();) {
+      const size_t n = (static_cast<unsigned char>(word[i]) & 0xE0) == 0xC0 ? 2 : 1;
+      letters.push_back(word.substr(i, n));
+      i += n;
+    }
+    int r0 = -1, c0 = -1, dr = 0, dc = 0;
+    for (const auto& [cell, text] : grid) {
+      for (const auto& s : steps) {
+        bool all = true;
+        for (size_t i = 0; i < letters.size() && all; ++i) {
+          all = cellText(cell.first + s[0] * static_cast<int>(i), cell.second + s[1] * static_cast<int>(i)) == letters[i];
+        }
+        if (all && r0 < 0) {
+          r0 = cell.first;
+          c0 = cell.second;
+          dr = s[0];
+          dc = s[1];
+        }
+      }
+    }
+    ASSERT_GE(r0, 0) << word;
+    const int n = static_cast<int>(letters.size()) - 1;
+    int fromR = r0, fromC = c0, toR = r0 + dr * n, toC = c0 + dc * n;
+    if (g % 2 == 1) {
+      std::swap(fromR, toR);
+      std::swap(fromC, toC);
+    }
+    auto at = [&](int r, int c, int offset) {
+      return std::vector<std::string>{"xdotool", "mousemove", std::to_string(w.x + 120 + 48 * c + offset),
+                                      std::to_string(w.y + 170 + 48 * r + 10)};
+    };
+    game.run(at(fromR, fromC, 0));
+    game.run({"xdotool", "mousedown", "1"});
+    ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+    for (int i = 1; i <= n; ++i) {
+      const int r = fromR + (toR - fromR) * i / n;
+      const int c = fromC + (toC - fromC) * i / n;
+      game.run(at(r, c, 2));
+      ASSERT_TRUE(game.waitFrames(game.frames() + 2));
+    }
+    game.run({"xdotool", "mouseup", "1"});
+    // Its strike-through shows (word g has strike_g).
+    const std::string strike = "actor GameLayer strike_" + std::to_string(g) + " ";
+    ASSERT_TRUE(game.waitFor(game.screenFile(), strike) ||
+                slurp(game.screenFile()).rfind("screen ResultScreen", 0) == 0)
+        << word << "\n" << slurp(game.screenFile());
+  }
+  expectResultThenContinue(game, w, "Well done!", "All 7 words found in ");
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());

@@ -131,7 +131,6 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
   };
   const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
-                        {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
                         {"GameCompleteAnim", "States/Part1GameCompleteAnim.xml"}};
   for (const Case& c : cases) {
     StandinScreen* screen = dynamic_cast<StandinScreen*>(gm()->pushState(hashString(c.className), wide("x"), TavWString()));
