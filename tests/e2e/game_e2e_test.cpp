@@ -2197,3 +2197,4 @@ TEST(GameE2E, TheWordSearchPlaysToItsResult) {
   expectResultThenContinue(game, w, "Well done!", "All 7 words found in ");
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
