@@ -138,7 +138,8 @@ MainGame::MainGame()
       m_pHudProperties(nullptr),
       m_fAmbienceTimer(-1.0f),
       m_iListMax(0),
-      m_iListColumns(0) {
+      m_iListColumns(0),
+      m_iListBuilt(0) {
   setGameLayerName(TavWString("GameLayer"));
   setMainLayerName(TavWString("Cursor"));
   setLoadingLayerName(TavWString("LoadingLayer"));

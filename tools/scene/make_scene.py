@@ -10,8 +10,10 @@
                            with the items, the HUD with the list templates, the spam warning,
                            the torch popup, the main layer "Cursor" and the loading layer
   data/UI_IngameCommon/
-      hud.png, hud.sprite  the strike-through mark and the HUD plate
-  data/txtAttic/items.str  the item names (the list labels)
+      hud.png, hud.sprite  the strike-through mark
+  data/txtAttic/items.str  the item names (the list labels), the combo note, the result headings
+  data/Sound/              the find chimes, the label fade, the ticker, the spam warning and the
+                           completion fanfare; Wind.wav (the scene's background sound)
 
 The items: 28 categories in the three difficulties, some with several actors ("coin" 3,
 "feather" 2, "candle" 2, "bottle" 2), a "lantern", one "STATIC_" actor and two "EFFECT" actors
@@ -298,8 +300,8 @@ def shelf(width, height):
 
 
 def hud_pictures():
-    # The strike-through mark: a red brush stroke 240 x 24, thicker in the middle.
-    w, h = 240, 24
+    # The strike-through mark: a red brush stroke 200 x 24, thicker in the middle.
+    w, h = 200, 24
     strike = []
     for y in range(h):
         row = bytearray()
@@ -381,19 +383,9 @@ def main():
 
     write_png(os.path.join(scene_dir, "background.png"), 1024, 640, background(1024, 640))
     write_png(os.path.join(scene_dir, "shelf.png"), 120, 60, shelf(120, 60))
-    write_png(os.path.join(data, "UI_IngameCommon", "hud.png"), 240, 24, hud_pictures())
+    write_png(os.path.join(data, "UI_IngameCommon", "hud.png"), 200, 24, hud_pictures())
 
     sounds(data, scene_dir)
-    with open(os.path.join(data, "txt", "maingame.str"), "w") as out:
-        out.write("\n".join([
-            '<?xml version="1.0" encoding="UTF-8"?>',
-            "<!-- Made by tools/scene/make_scene.py: the texts of every hidden-object scene. -->",
-            "<Strings>", "  <Table>",
-            '    <String id="speed_bonus" text="Speed bonus!"/>',
-            '    <String id="resultheading_result" text="Well done!"/>',
-            '    <String id="resultheading_time_is_up" text="Time is up"/>',
-            "  </Table>", "</Strings>", ""]))
-
     pictures = {}
     for name, _, _ in CATEGORIES:
         w, h, rows = draw_item(name)
@@ -424,15 +416,19 @@ def main():
             "  <!-- Made by tools/scene/make_scene.py: the list's strike-through mark. -->",
             '  <GxSpriteResource texture="UI_IngameCommon/hud.png">',
             '    <Animation id="strike">',
-            '      <Cells texture="UI_IngameCommon/hud.png" coordinates="0,0,240,24" refpixel="0,0"/>',
+            '      <Cells texture="UI_IngameCommon/hud.png" coordinates="0,0,200,24" refpixel="0,0"/>',
             "    </Animation>",
             "  </GxSpriteResource>", "</TAV>", ""]))
 
     strings = ['<?xml version="1.0" encoding="UTF-8"?>',
-               "<!-- Made by tools/scene/make_scene.py: the attic's item names (the list labels). -->",
+               "<!-- Made by tools/scene/make_scene.py: the attic's item names (the list labels), the combo note and the result headings. -->",
                "<Strings>", "  <Table>"]
     for name, _, _ in CATEGORIES:
         strings.append('    <String id="%s" text="%s"/>' % (name, NAMES[name]))
+    # The HUD's combo note and the result screen's headings.
+    strings += ['    <String id="speed_bonus" text="Speed bonus!"/>',
+                '    <String id="resultheading_result" text="Well done!"/>',
+                '    <String id="resultheading_time_is_up" text="Time is up"/>']
     strings += ["  </Table>", "</Strings>", ""]
     with open(os.path.join(data, "txtAttic", "items.str"), "w") as out:
         out.write("\n".join(strings))
