@@ -21,6 +21,7 @@
 #include <functional>
 #include <sstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1389,4 +1390,172 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   game.run({"xdotool", "mousemove", std::to_string(w.x + bx), std::to_string(w.y + by)});
   game.run({"xdotool", "click", "1"});
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+namespace {
+
+// Copies every file below data/FOLDER into the game's data folder.
+void withSampleTree(const Game& game, const std::string& folder) {
+  const std::string root = std::string(TAV_DATA_DIR) + "/";
+  std::vector<std::string> pending{folder};
+  while (!pending.empty()) {
+    const std::string rel = pending.back();
+    pending.pop_back();
+    DIR* dir = opendir((root + rel).c_str());
+    if (!dir) continue;
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string child = rel + "/" + name;
+      if (DIR* sub = opendir((root + child).c_str())) {
+        closedir(sub);
+        pending.push_back(child);
+      } else {
+        game.tmp().write("gamedata/" + child, slurp(root + child));
+      }
+    }
+    closedir(dir);
+  }
+}
+
+// One actor line of the screen file.
+struct ScreenActor {
+  std::string layer, id, shows;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool enabled = false;
+};
+
+std::vector<ScreenActor> screenActors(const std::string& screen) {
+  std::vector<ScreenActor> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    ScreenActor a;
+    int enabled = 0;
+    if (!(words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> enabled) || kind != "actor") continue;
+    a.enabled = enabled != 0;
+    std::getline(words, a.shows);
+    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
+    out.push_back(a);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The sample hidden-object scene played as a player plays it: the stand-in menu's "Play a scene"
+// opens the attic; every clickable item is clicked on its middle (the targets come from the
+// screen file's actor list); finds count on their labels ("1/2"), completed labels give way to
+// waiting ones or stay struck through once none wait; the lantern's torch popup is answered;
+// once the list is empty the result screen shows the score over the scene, and "Continue" goes
+// back to the menu.
+TEST(GameE2E, TheSampleSceneIsPlayedToItsResultAndContinueGoesBackToTheMenu) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [](const Game& g) {
+    for (const char* folder : {"States", "Common/UI", "Common/Sprites", "Common/Fonts", "Common/Effects", "SceneEditor",
+                               "UI_IngameCommon", "txtAttic", "Sound"}) {
+      withSampleTree(g, folder);
+    }
+  });
+  WindowInfo w;
+  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  auto click = [&](int px, int py) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
+    game.run({"xdotool", "click", "1"});
+  };
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "MainMenu", "sceneButton", bx, by)) << slurp(game.screenFile());
+  click(bx, by);
+  ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", bx, by)) << slurp(game.screenFile());
+  // The loading screen fades and play starts.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
+
+  // The labels' texts as the screen file showed them along the way.
+  std::set<std::string> labelTexts;
+  Shot shot;
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs * 3);
+  std::string screen, scene;
+  int clicks = 0;
+  std::string clicked;
+  bool torchAnswered = false;
+  while (Clock::now() < end) {
+    screen = slurp(game.screenFile());
+    if (screen.rfind("screen ResultScreen\n", 0) == 0) break;
+    scene = screen;
+    const std::vector<ScreenActor> actors = screenActors(screen);
+    const ScreenActor* target = nullptr;
+    const ScreenActor* ok = nullptr;
+    for (const ScreenActor& a : actors) {
+      if (a.layer == "HudLayer" && a.id.rfind("HidnObj", 0) == 0) labelTexts.insert(a.shows);
+      if (a.layer == "OptionsLayer" && a.id == "torchOk" && !torchAnswered) ok = &a;
+      if (!target && a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled) target = &a;
+    }
+    if (ok) {
+      // The torch popup after the lantern: once faded in, its OK closes it.
+      if (ok->enabled) {
+        click(ok->x, ok->y);
+        torchAnswered = true;
+        ASSERT_TRUE(game.waitFrames(game.frames() + 40)) << slurp(game.output());
+      } else {
+        ASSERT_TRUE(game.waitFrames(game.frames() + 5)) << slurp(game.output());
+      }
+      continue;
+    }
+    if (!target) {
+      ASSERT_TRUE(game.waitFrames(game.frames() + 5)) << slurp(game.output());
+      continue;
+    }
+    const std::string id = target->id;
+    click(target->x + target->w / 2, target->y + target->h / 2);
+    ++clicks;
+    clicked += id + " ";
+    // Found: the item is no longer clickable.
+    const auto found = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    bool taken = false;
+    while (!taken && Clock::now() < found) {
+      for (const ScreenActor& a : screenActors(slurp(game.screenFile()))) {
+        if (a.id == id && !a.enabled) taken = true;
+      }
+      if (slurp(game.screenFile()).rfind("screen ResultScreen\n", 0) == 0) taken = true;
+      if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_TRUE(taken) << id << "\n" << slurp(game.screenFile());
+  }
+  ASSERT_EQ(screen.rfind("screen ResultScreen\n", 0), 0u) << screen;
+  EXPECT_EQ(clicks, 33) << clicked;  // every item once
+  // The scene as last seen before the result: the labels of the last twelve entries struck.
+  int strikes = 0;
+  for (const ScreenActor& a : screenActors(scene)) strikes += a.layer == "HudLayer" && a.id.rfind("strike_", 0) == 0;
+  EXPECT_EQ(strikes, 12) << "the last twelve labels stay struck";
+  EXPECT_TRUE(labelTexts.count("text=Feather 0/2") && labelTexts.count("text=Feather 1/2")) << "no count on a label";
+  EXPECT_TRUE(labelTexts.count("text=Gold coin 2/3")) << "no count on a label";
+
+  // The result over the scene: the heading, the score and the time.
+  std::string title, body;
+  for (const ScreenActor& a : screenActors(screen)) {
+    if (a.id == "title") title = a.shows;
+    if (a.id == "body") body = a.shows;
+  }
+  EXPECT_EQ(title, "text=Well done!");
+  EXPECT_EQ(body.rfind("text=Score ", 0), 0u) << body;
+  EXPECT_NE(body.find(" min "), std::string::npos) << body;
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  ASSERT_TRUE(takeShot(game, w, shot));
+  // The result panel (30 40 54 at alpha 240) covers the attic's middle.
+  auto panel = [](const unsigned char* p) { return p[0] < 80 && p[1] < 90 && p[2] > p[0] + 8 && p[2] < 120; };
+  EXPECT_GT(countPixels(shot, 300, 400, 720, 440, panel), 8000) << "no result panel";
+  // The scene stays drawn beneath it: its list plate with the twelve red strike marks.
+  auto red = [](const unsigned char* p) { return p[0] > 80 && p[0] > p[1] + 40 && p[0] > p[2] + 40; };
+  EXPECT_GT(countPixels(shot, 0, 650, 840, 768, red), 6000) << "no strike marks drawn";
+
+  ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+  click(bx, by);
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
 }
