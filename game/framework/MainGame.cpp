@@ -19,7 +19,7 @@
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinSceneMenu.h"
+#include "game/framework/MainGameMenu.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ MainGame::MainGame()
   m_sceneId = GameManager::getInstance()->getValue(TavWString("lastScene"));
   m_bHasSavedGame = m_pProfileManager->getBool(m_sceneId + ".savedGame");
   refillLabelSwapPool();
-  StandinSceneMenu::markOtherLocationsRevisit();
+  MainGameMenu::markOtherLocationsRevisit();
 }
 
 MainGame::~MainGame() { clearFindList(); }
@@ -188,7 +188,7 @@ void MainGame::getResourceGroups(TavArray<TavWString>& out) const {
   const TavWString env = GameManager::getInstance()->getValue(TavWString("env"));
   // A refused environment names no group of its own.
   const bool envOk = !env.isEmptyString() && checkDataName(env, "scene environment");
-  const TavWString location = StandinSceneMenu::getCurrentLocation();
+  const TavWString location = MainGameMenu::getCurrentLocationId();
   const bool locationOk = location.isEmptyString() || checkDataName(location, "scene location");
 
   TavWString txt("txt");
@@ -211,7 +211,7 @@ void MainGame::getResourceGroups(TavArray<TavWString>& out) const {
 }
 
 void MainGame::load() {
-  StandinSceneMenu::unloadMenuResources();
+  MainGameMenu::unloadMenuResources();
   GraphicsManager* graphics = GraphicsManager::peekInstance();
   if (graphics) graphics->setHitMaskEnabled(true);
   TavArray<TavWString> groups;
@@ -220,7 +220,7 @@ void MainGame::load() {
   for (uint32_t i = 0; i < groups.size(); ++i) {
     resources->loadPackage(groups[i], false, false);
     // The loading texts show once the scene's own strings are in.
-    if (i == 0) StandinSceneMenu::showLoadingChapter();
+    if (i == 0) MainGameMenu::showLoadingChapter();
   }
   // The click and feedback sounds of every game screen.
   resources->loadPackage(TavWString("Sound"), false, false);

@@ -15,7 +15,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MainGame.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinSceneMenu.h"
+#include "game/framework/MainGameMenu.h"
 
 namespace {
 
@@ -560,10 +560,9 @@ void MainGame::completeEntry(CategoryItem* entry, uint32_t index, float labelDel
 
   if (!restoring) {
     appendListed(m_itemsFound, entry->name);
-    const TavWString location = StandinSceneMenu::getCurrentLocation();
-    const int32_t count = StandinSceneMenu::getLocationItemsFound(location) -
+    const int32_t count = MainGameMenu::getCurrentLocationItemsFound() -
                           m_pProfileManager->getInt(m_sceneId + ".iTotalFound") + m_itemsFound.countFields(',');
-    if (StandinSceneMenu::isUnlockThreshold(count)) {
+    if (MainGameMenu::isUnlockThreshold(count)) {
       if (UILayer* hud = hudLayer()) {
         if (UIActor* unlocked = hud->findActor(TavWString("scenes_unlocked"))) {
           unlocked->show();

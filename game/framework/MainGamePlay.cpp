@@ -12,7 +12,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MainGame.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinSceneMenu.h"
+#include "game/framework/MainGameMenu.h"
 #include "game/frontend/ResultScreen.h"
 
 namespace {
@@ -241,7 +241,7 @@ void MainGame::pushResult() {
     m_pProfileManager->setString(m_sceneId + ".saved", m_foundActorIds);
     m_pProfileManager->setString(m_sceneId + ".itemsFound", m_itemsFound);
     ResultScreen* result = dynamic_cast<ResultScreen*>(manager->pushState(hashString("ResultScreen"), below, TavWString()));
-    StandinSceneMenu::showLoadingChapter();
+    MainGameMenu::showLoadingChapter();
     m_pProfileManager->setBool(TavWString("incrementNextAutoPlay"), true);
     const int32_t elapsed = static_cast<int32_t>(taken);
     const TavWString body =
@@ -302,8 +302,7 @@ void MainGame::onUIEvent(UIEvent* event) {
     stopBackgroundSounds();
     setHintReady();
     setOverlayFade(0.0f, kOverlaySpeed);
-    StandinSceneMenu::resetAutoPlayAdvance();
-    StandinSceneMenu::finishScene();
+    MainGameMenu::finishScene();  // the playlist's advance reset, then the visit recorded
     return;
   } else if (onHintEvent(*event)) {
     return;

@@ -1394,30 +1394,6 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 
 namespace {
 
-// Copies every file below data/FOLDER into the game's data folder.
-void withSampleTree(const Game& game, const std::string& folder) {
-  const std::string root = std::string(TAV_DATA_DIR) + "/";
-  std::vector<std::string> pending{folder};
-  while (!pending.empty()) {
-    const std::string rel = pending.back();
-    pending.pop_back();
-    DIR* dir = opendir((root + rel).c_str());
-    if (!dir) continue;
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const std::string child = rel + "/" + name;
-      if (DIR* sub = opendir((root + child).c_str())) {
-        closedir(sub);
-        pending.push_back(child);
-      } else {
-        game.tmp().write("gamedata/" + child, slurp(root + child));
-      }
-    }
-    closedir(dir);
-  }
-}
-
 // One actor line of the screen file.
 struct ScreenActor {
   std::string layer, id, shows;
@@ -1443,50 +1419,57 @@ std::vector<ScreenActor> screenActors(const std::string& screen) {
   return out;
 }
 
-}  // namespace
+// A prepare step for Game: the whole sample data folder.
+void withAllSampleData(const Game& game) {
+  const std::string command = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + game.tmp().file("gamedata") + "/'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
 
-// The sample hidden-object scene played as a player plays it: the stand-in menu's "Play a scene"
-// opens the attic; every clickable item is clicked on its middle (the targets come from the
-// screen file's actor list); finds count on their labels ("1/2"), completed labels give way to
-// waiting ones or stay struck through once none wait; the lantern's torch popup is answered;
-// once the list is empty the result screen shows the score over the scene, and "Continue" goes
-// back to the menu.
-TEST(GameE2E, TheSampleSceneIsPlayedToItsResultAndContinueGoesBackToTheMenu) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
-    for (const char* folder : {"States", "Common/UI", "Common/Sprites", "Common/Fonts", "Common/Effects", "SceneEditor",
-                               "UI_IngameCommon", "txtAttic", "Sound"}) {
-      withSampleTree(g, folder);
-    }
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
-  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
+// Clicks the logical point (lx, ly) of the 1024 by 768 screen in the window (scaled as drawn).
+void clickLogical(const Game& game, const WindowInfo& w, int lx, int ly) {
+  const int x = w.x + lx * w.width / 1024;
+  const int y = w.y + ly * w.height / 768;
+  game.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  game.run({"xdotool", "click", "1"});
+}
+
+// Waits for the actor on that screen, lets a fade-in end, and clicks it (dx, dy from its UI
+// position: a name field's position is its top left corner).
+bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id,
+                int dx = 0, int dy = 0) {
+  int x = 0, y = 0;
+  if (!waitForActor(game, screenClass, id, x, y) || !game.waitFrames(game.frames() + 30)) return false;
+  clickLogical(game, w, x + dx, y + dy);
+  return true;
+}
+
+// The window of the game once it has the size (full screen: the 4:3 picture fitted to the
+// 1280 by 1024 desktop; windowed: 1024 by 768, centred).
+bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (game.find("name", kTitle, w) && w.width == width && w.height == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Plays the hidden-object scene on screen to its result as a player would: every clickable item
+// is clicked on its middle (the targets come from the screen file's actor list) and waited for
+// until it is taken; the lantern's torch popup is answered once faded in. Gives the labels' texts
+// seen along the way, the number of clicks and the scene's last screen file before the result.
+void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::string>& labelTexts, int& clicks,
+                       std::string& scene) {
   auto click = [&](int px, int py) {
     game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
     game.run({"xdotool", "click", "1"});
   };
-  int bx = 0, by = 0;
-  ASSERT_TRUE(waitForActor(game, "MainMenu", "sceneButton", bx, by)) << slurp(game.screenFile());
-  click(bx, by);
-  ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", bx, by)) << slurp(game.screenFile());
-  // The loading screen fades and play starts.
-  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
-
-  // The labels' texts as the screen file showed them along the way.
-  std::set<std::string> labelTexts;
-  Shot shot;
   const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs * 3);
-  std::string screen, scene;
-  int clicks = 0;
-  std::string clicked;
   bool torchAnswered = false;
+  clicks = 0;
   while (Clock::now() < end) {
-    screen = slurp(game.screenFile());
-    if (screen.rfind("screen ResultScreen\n", 0) == 0) break;
+    const std::string screen = slurp(game.screenFile());
+    if (screen.rfind("screen ResultScreen\n", 0) == 0) return;
     scene = screen;
     const std::vector<ScreenActor> actors = screenActors(screen);
     const ScreenActor* target = nullptr;
@@ -1497,7 +1480,6 @@ TEST(GameE2E, TheSampleSceneIsPlayedToItsResultAndContinueGoesBackToTheMenu) {
       if (!target && a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled) target = &a;
     }
     if (ok) {
-      // The torch popup after the lantern: once faded in, its OK closes it.
       if (ok->enabled) {
         click(ok->x, ok->y);
         torchAnswered = true;
@@ -1514,31 +1496,150 @@ TEST(GameE2E, TheSampleSceneIsPlayedToItsResultAndContinueGoesBackToTheMenu) {
     const std::string id = target->id;
     click(target->x + target->w / 2, target->y + target->h / 2);
     ++clicks;
-    clicked += id + " ";
     // Found: the item is no longer clickable.
     const auto found = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
     bool taken = false;
     while (!taken && Clock::now() < found) {
-      for (const ScreenActor& a : screenActors(slurp(game.screenFile()))) {
+      const std::string now = slurp(game.screenFile());
+      for (const ScreenActor& a : screenActors(now)) {
         if (a.id == id && !a.enabled) taken = true;
       }
-      if (slurp(game.screenFile()).rfind("screen ResultScreen\n", 0) == 0) taken = true;
+      if (now.rfind("screen ResultScreen\n", 0) == 0) taken = true;
       if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     ASSERT_TRUE(taken) << id << "\n" << slurp(game.screenFile());
   }
-  ASSERT_EQ(screen.rfind("screen ResultScreen\n", 0), 0u) << screen;
-  EXPECT_EQ(clicks, 33) << clicked;  // every item once
-  // The scene as last seen before the result: the labels of the last twelve entries struck.
+  FAIL() << "no result screen\n" << slurp(game.screenFile());
+}
+
+}  // namespace
+
+TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir home;
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.file("data-home")};
+  {
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "languageUS")) << slurp(game.screenFile());
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "tips_title", tx, ty)) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    const auto gone = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (!actorLine(slurp(game.screenFile()), "tips_title").empty() && Clock::now() < gone) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(actorLine(slurp(game.screenFile()), "tips_title").empty()) << slurp(game.screenFile());
+
+    // The profiles: a name typed into the second slot.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Profiles")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "profile2", 60, 10)) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 10));
+    game.run({"xdotool", "type", "--delay", "120", "Ada"});
+    EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text profile2 Ada\n")) << slurp(game.inputLog());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    const auto closed = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (!actorLine(slurp(game.screenFile()), "profiles_title").empty() && Clock::now() < closed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // The options: the effects volume to its left end, full screen off.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+    game.run({"xdotool", "mousemove", std::to_string(w.x + kx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    game.run({"xdotool", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+      const int lx = kx - step * 60;
+      game.run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    }
+    ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+    game.run({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "wm_but", 12, 12)) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << w.width << "x" << w.height << slurp(game.output());
+    EXPECT_EQ(w.x, (1280 - 1024) / 2);
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+  const std::string profile = home.file("data-home/Velkor Games/WendrickVN.per");
+  {
+    const std::string dump = home.file("dump.txt");
+    const pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "dump", profile}, {}, dump.c_str());
+    EXPECT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(dump);
+    const std::string text = slurp(dump);
+    EXPECT_NE(text.find("\"fullscreen\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"sfxvol\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"language\":\"US\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"name\":\"Ada\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"curprofile\":1,"), std::string::npos) << text;
+  }
+  {
+    // Started again: windowed at once, no language question, the options as they were left.
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    EXPECT_EQ(kx, 460);  // the left end of its track
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "wm_tick").empty()) << slurp(game.screenFile());
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "languageUS").empty()) << slurp(game.screenFile());
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+}
+
+// "Play" in a new profile: the loading screen, then the sample playlist: the stand-in story
+// board and mini-game (each "Done" marks its entry done and pops it), the hidden-object scene
+// played to its result, whose "Continue" goes on to the location book's stand-in.
+TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheSceneToTheLocationBook) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  std::string sealOutput;
+  Game game(x, {}, [&](const Game& g) {
+    withAllSampleData(g);
+    // Not a first run: a sealed profile with a language and a window.
+    g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    sealOutput = g.tmp().file("seal.txt");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      sealOutput.c_str());
+    ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+  });
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Play")) << slurp(game.screenFile());
+  int lx = 0, ly = 0;
+  EXPECT_TRUE(waitForActor(game, "MainMenu", "loadingBg", lx, ly)) << slurp(game.screenFile());
+  for (const char* screen : {"StoryBoard", "DifferenceGame"}) {
+    ASSERT_TRUE(clickActor(game, w, screen, "standinDone")) << screen << "\n" << slurp(game.screenFile());
+  }
+
+  // The hidden-object scene "harbour.quay" with the flow's list of six (the rope twice): the
+  // loading screen fades, play starts, every item is clicked; finds count on their labels,
+  // completed labels are struck through; the result shows over the scene.
+  ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", lx, ly)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
+  std::set<std::string> labelTexts;
+  int clicks = 0;
+  std::string scene;
+  playSceneToResult(game, w, labelTexts, clicks, scene);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(clicks, 7);  // every item of the list once
+  EXPECT_TRUE(labelTexts.count("text=Rope 0/2") && labelTexts.count("text=Rope 1/2")) << "no count on a label";
   int strikes = 0;
   for (const ScreenActor& a : screenActors(scene)) strikes += a.layer == "HudLayer" && a.id.rfind("strike_", 0) == 0;
-  EXPECT_EQ(strikes, 12) << "the last twelve labels stay struck";
-  EXPECT_TRUE(labelTexts.count("text=Feather 0/2") && labelTexts.count("text=Feather 1/2")) << "no count on a label";
-  EXPECT_TRUE(labelTexts.count("text=Gold coin 2/3")) << "no count on a label";
-
-  // The result over the scene: the heading, the score and the time.
+  EXPECT_EQ(strikes, 6) << "every completed label stays struck";
+  const std::string result = slurp(game.screenFile());
   std::string title, body;
-  for (const ScreenActor& a : screenActors(screen)) {
+  for (const ScreenActor& a : screenActors(result)) {
     if (a.id == "title") title = a.shows;
     if (a.id == "body") body = a.shows;
   }
@@ -1546,16 +1647,24 @@ TEST(GameE2E, TheSampleSceneIsPlayedToItsResultAndContinueGoesBackToTheMenu) {
   EXPECT_EQ(body.rfind("text=Score ", 0), 0u) << body;
   EXPECT_NE(body.find(" min "), std::string::npos) << body;
   ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  Shot shot;
   ASSERT_TRUE(takeShot(game, w, shot));
-  // The result panel (30 40 54 at alpha 240) covers the attic's middle.
+  // The result panel (30 40 54 at alpha 240) covers the scene's middle.
   auto panel = [](const unsigned char* p) { return p[0] < 80 && p[1] < 90 && p[2] > p[0] + 8 && p[2] < 120; };
   EXPECT_GT(countPixels(shot, 300, 400, 720, 440, panel), 8000) << "no result panel";
-  // The scene stays drawn beneath it: its list plate with the twelve red strike marks.
+  // The scene stays drawn beneath it: its list plate with the six red strike marks.
   auto red = [](const unsigned char* p) { return p[0] > 80 && p[0] > p[1] + 40 && p[0] > p[2] + 40; };
-  EXPECT_GT(countPixels(shot, 0, 650, 840, 768, red), 6000) << "no strike marks drawn";
-
-  ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", bx, by)) << slurp(game.screenFile());
-  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
-  click(bx, by);
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
+  EXPECT_GT(countPixels(shot, 0, 650, 840, 768, red), 3000) << "no strike marks drawn";
+  // "Continue" records the visit (finishGame reaches the menu's finishScene) and goes on with
+  // the playlist.
+  ASSERT_TRUE(clickActor(game, w, "ResultScreen", "continueButton")) << slurp(game.screenFile());
+  ASSERT_TRUE(waitForActor(game, "SceneMenu", "standinTitle", lx, ly)) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  int rc = -1;
+  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_NE(text.find("\"playNow\":false"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"live\":true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"lastScene\":\"harbour.quay\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"harbour.quay.finished\":true"), std::string::npos) << text;
 }
