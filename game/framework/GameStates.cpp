@@ -8,6 +8,7 @@
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/MainGame.h"
 #include "game/framework/ProfileManager.h"
 #include "game/framework/StandinSampleShowcase.h"
 #include "game/framework/StandinScreens.h"
@@ -75,6 +76,7 @@ constexpr uint32_t kMemoryIndex = 13;
 constexpr uint32_t kDifferenceIndex = 12;
 constexpr uint32_t kThoughtLiberationIndex = 14;
 constexpr uint32_t kWordSearchIndex = 15;
+constexpr uint32_t kMainGameIndex = 10;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -100,6 +102,8 @@ void registerStandin() {
     new ClassFactoryInstance<ThoughtLiberationGame>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kWordSearchIndex) {
     new ClassFactoryInstance<WordSearchGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kMainGameIndex) {
+    new ClassFactoryInstance<MainGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }

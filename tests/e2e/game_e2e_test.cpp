@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -2197,4 +2198,167 @@ TEST(GameE2E, TheWordSearchPlaysToItsResult) {
   expectResultThenContinue(game, w, "Well done!", "All 7 words found in ");
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+namespace {
+
+// One actor line of the screen file.
+struct SceneActor {
+  std::string layer, id, shows;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool enabled = false;
+};
+
+std::vector<SceneActor> sceneActors(const std::string& screen) {
+  std::vector<SceneActor> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    SceneActor a;
+    int enabled = 0;
+    if (!(words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> enabled) || kind != "actor") continue;
+    a.enabled = enabled != 0;
+    std::getline(words, a.shows);
+    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
+    out.push_back(a);
+  }
+  return out;
+}
+
+
+// Plays the hidden-object scene on screen to its result as a player would: every clickable item
+// is clicked on its middle (the targets come from the screen file's actor list) and waited for
+// until it is taken; the lantern's torch popup is answered once faded in. Gives the labels' texts
+// seen along the way, the number of clicks and the scene's last screen file before the result.
+void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::string>& labelTexts, int& clicks,
+                       std::string& scene) {
+  auto click = [&](int px, int py) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
+    game.run({"xdotool", "click", "1"});
+  };
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs * 3);
+  bool torchAnswered = false;
+  clicks = 0;
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    if (screen.rfind("screen ResultScreen\n", 0) == 0) return;
+    scene = screen;
+    const std::vector<SceneActor> actors = sceneActors(screen);
+    const SceneActor* target = nullptr;
+    const SceneActor* ok = nullptr;
+    for (const SceneActor& a : actors) {
+      if (a.layer == "HudLayer" && a.id.rfind("HidnObj", 0) == 0) labelTexts.insert(a.shows);
+      if (a.layer == "OptionsLayer" && a.id == "torchOk" && !torchAnswered) ok = &a;
+      if (!target && a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled) target = &a;
+    }
+    if (ok) {
+      if (ok->enabled) {
+        click(ok->x, ok->y);
+        torchAnswered = true;
+        ASSERT_TRUE(game.waitFrames(game.frames() + 40)) << slurp(game.output());
+      } else {
+        ASSERT_TRUE(game.waitFrames(game.frames() + 5)) << slurp(game.output());
+      }
+      continue;
+    }
+    if (!target) {
+      ASSERT_TRUE(game.waitFrames(game.frames() + 5)) << slurp(game.output());
+      continue;
+    }
+    const std::string id = target->id;
+    click(target->x + target->w / 2, target->y + target->h / 2);
+    ++clicks;
+    // Found: the item is no longer clickable.
+    const auto found = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    bool taken = false;
+    while (!taken && Clock::now() < found) {
+      const std::string now = slurp(game.screenFile());
+      for (const SceneActor& a : sceneActors(now)) {
+        if (a.id == id && !a.enabled) taken = true;
+      }
+      if (now.rfind("screen ResultScreen\n", 0) == 0) taken = true;
+      if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_TRUE(taken) << id << "\n" << slurp(game.screenFile());
+  }
+  FAIL() << "no result screen\n" << slurp(game.screenFile());
+}
+
+}  // namespace
+
+// "Play": the sample playlist's prologue board, the spot-the-difference game (skipped), the
+// hidden-object scene played to its result, whose "Continue" records the visit and goes on.
+TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  std::string sealOutput;
+  Game game(x, {}, [&](const Game& g) {
+    withAllSampleData(g);
+    // Not a first run: a sealed profile with a language and a window.
+    g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    sealOutput = g.tmp().file("seal.txt");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      sealOutput.c_str());
+    ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+  });
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
+  // The spot-the-difference game is skipped once its skip button is usable.
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "actor MinigameHudLayer SKIP_BTN 896 712 160 48 1 ")) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "DifferenceGame", "SKIP_BTN")) << slurp(game.screenFile());
+  int lx = 0, ly = 0;
+
+  // The hidden-object scene "harbour.quay" with the flow's list of six (the rope twice): the
+  // loading screen fades, play starts, every item is clicked; finds count on their labels,
+  // completed labels are struck through; the result shows over the scene.
+  ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", lx, ly)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
+  std::set<std::string> labelTexts;
+  int clicks = 0;
+  std::string scene;
+  playSceneToResult(game, w, labelTexts, clicks, scene);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(clicks, 7);  // every item of the list once
+  EXPECT_TRUE(labelTexts.count("text=Rope 0/2") && labelTexts.count("text=Rope 1/2")) << "no count on a label";
+  int strikes = 0;
+  for (const SceneActor& a : sceneActors(scene)) strikes += a.layer == "HudLayer" && a.id.rfind("strike_", 0) == 0;
+  EXPECT_EQ(strikes, 6) << "every completed label stays struck";
+  const std::string result = slurp(game.screenFile());
+  std::string title, body;
+  for (const SceneActor& a : sceneActors(result)) {
+    if (a.id == "title") title = a.shows;
+    if (a.id == "body") body = a.shows;
+  }
+  EXPECT_EQ(title, "text=Well done!");
+  EXPECT_EQ(body.rfind("text=Score ", 0), 0u) << body;
+  EXPECT_NE(body.find(" min "), std::string::npos) << body;
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  Shot shot;
+  ASSERT_TRUE(takeShot(game, w, shot));
+  // The result panel (30 40 54 at alpha 240) covers the scene's middle.
+  auto panel = [](const unsigned char* p) { return p[0] < 80 && p[1] < 90 && p[2] > p[0] + 8 && p[2] < 120; };
+  EXPECT_GT(countPixels(shot, 300, 400, 720, 440, panel), 8000) << "no result panel";
+  // The scene stays drawn beneath it: its list plate with the six red strike marks.
+  auto red = [](const unsigned char* p) { return p[0] > 80 && p[0] > p[1] + 40 && p[0] > p[2] + 40; };
+  EXPECT_GT(countPixels(shot, 0, 650, 840, 768, red), 3000) << "no strike marks drawn";
+  // "Continue" records the visit (finishGame reaches the menu's finishScene) and goes on with
+  // the playlist.
+  ASSERT_TRUE(clickActor(game, w, "ResultScreen", "continueButton")) << slurp(game.screenFile());
+  const auto goneEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < goneEnd && (slurp(game.screenFile()).rfind("screen ResultScreen\n", 0) == 0 ||
+                                    slurp(game.screenFile()).rfind("screen MainGame\n", 0) == 0)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  int rc = -1;
+  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_NE(text.find("\"playNow\":false"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"live\":true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"lastScene\":\"harbour.quay\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"harbour.quay.finished\":true"), std::string::npos) << text;
 }

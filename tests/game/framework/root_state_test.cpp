@@ -130,7 +130,6 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     const char* path;
   };
   const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"},
-                        {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"GameCompleteAnim", "States/Part1GameCompleteAnim.xml"}};
   for (const Case& c : cases) {
     StandinScreen* screen = dynamic_cast<StandinScreen*>(gm()->pushState(hashString(c.className), wide("x"), TavWString()));
@@ -143,7 +142,10 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
   EXPECT_EQ(narrow(show->getXmlPath()), "States/PauseScreen.xml");
   // A path that data leads out of the data folder is refused.
   LogCapture log;
-  gm()->setValue(wide("env"), wide("../../etc"));
-  StandinScreen* scene = dynamic_cast<StandinScreen*>(gm()->pushState(hashString("MainGame"), wide("x"), TavWString()));
-  EXPECT_EQ(narrow(scene->getStatePath()), "");
+  const StandinScreenInfo bookInfo = {"SceneMenu", StandinXmlSource::kNextScene, "", "GameLayer", "CursorLayer", ""};
+  StandinScreen book(bookInfo);
+  gm()->setValue(wide("nextScene"), wide("States/Book.xml"));
+  EXPECT_EQ(narrow(book.getStatePath()), "States/Book.xml");
+  gm()->setValue(wide("nextScene"), wide("../../etc/Book.xml"));
+  EXPECT_EQ(narrow(book.getStatePath()), "");
 }
