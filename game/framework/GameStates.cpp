@@ -8,6 +8,7 @@
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/MainGame.h"
 #include "game/framework/ProfileManager.h"
 #include "game/framework/StandinMainMenu.h"
 #include "game/framework/StandinScreens.h"
@@ -55,6 +56,7 @@ constexpr uint32_t kMainMenuIndex = 0;
 constexpr uint32_t kIntroIndex = 5;
 constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
+constexpr uint32_t kMainGameIndex = 10;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -66,6 +68,8 @@ void registerStandin() {
     new ClassFactoryInstance<ShowScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kResultIndex) {
     new ClassFactoryInstance<ResultScreen>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kMainGameIndex) {
+    new ClassFactoryInstance<MainGame>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }

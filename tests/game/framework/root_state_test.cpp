@@ -132,7 +132,6 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
   };
   const Case cases[] = {{"MainMenu", "States/MainMenuPart1.xml"},
                         {"SceneMenu", "SceneEditor/UI/Book.xml"},
-                        {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
                         {"DifferenceGame", "States/DifferenceGame.xml"}};
   for (const Case& c : cases) {
@@ -146,7 +145,8 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
   EXPECT_EQ(narrow(show->getXmlPath()), "States/PauseScreen.xml");
   // A path that data leads out of the data folder is refused.
   LogCapture log;
-  gm()->setValue(wide("env"), wide("../../etc"));
-  StandinScreen* scene = dynamic_cast<StandinScreen*>(gm()->pushState(hashString("MainGame"), wide("x"), TavWString()));
-  EXPECT_EQ(narrow(scene->getStatePath()), "");
+  gm()->setValue(wide("nextScene"), wide("../../etc/Book.xml"));
+  StandinScreen* book = dynamic_cast<StandinScreen*>(gm()->pushState(hashString("SceneMenu"), wide("x"), TavWString()));
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(narrow(book->getStatePath()), "");
 }
