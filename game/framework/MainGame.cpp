@@ -148,7 +148,10 @@ MainGame::MainGame()
   StandinSceneMenu::markOtherLocationsRevisit();
 }
 
-MainGame::~MainGame() { clearFindList(); }
+MainGame::~MainGame() {
+  clearFlights();
+  clearFindList();
+}
 
 uint32_t MainGame::getClassID() const { return hashString("MainGame"); }
 
