@@ -119,8 +119,14 @@ void HintEffect::update(float dt, UIManager* manager) {
         if (target) target->hide();
         if (effect) effect->hide();
         returnTarget();
-      } else if (manager && target) {
-        manager->sendEvent(UIEvent(kShowHintObject, target->getId()));
+      } else {
+        // The spark marks the item until its timer runs out.
+        if (endEffect) {
+          endEffect->setUIPosition(position);
+          endEffect->restart();
+          endEffect->show();
+        }
+        if (manager && target) manager->sendEvent(UIEvent(kShowHintObject, target->getId()));
       }
     } else {
       position = position + direction * step;

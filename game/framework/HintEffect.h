@@ -10,8 +10,9 @@
 // drawing for the HUD's (so it passes above the list), follows the trace and fades from alpha
 // 255 to 0 by the distance covered; on arrival the trace leaves the screen, "hintFound" plays at
 // the end point, the item hides and goes back to the game layer's drawing. A hint's smoke waits
-// its delay, flies, and on arrival sends the UI event "showHintObject" with the item's id as its
-// target to the screen's UI manager; the spark is moved off screen when its timer runs out.
+// its delay, flies, and on arrival the spark plays at the item and the UI event "showHintObject"
+// with the item's id as its target goes to the screen's UI manager; the spark is moved off screen
+// when its timer runs out (5 s after the delay, or half a second after hideSparkSoon).
 //
 // Arrival is seen in the first update whose starting position is at least the flight's length
 // from the start (a flight of length 0 arrives in its first moving update). While the delay runs

@@ -150,6 +150,8 @@ TEST_F(HintEffectTest, HintWaitsThenFliesAndTellsTheItemOnArrival) {
   flight.update(dt, &manager);
   EXPECT_FALSE(flight.isActive());
   EXPECT_EQ(smoke->getUIPosition().x, -1000.0f);
+  EXPECT_TRUE(spark->isVisible());
+  EXPECT_NEAR(spark->getUIPosition().y, 247.0f, 0.01f);
   manager.update(0);
   EXPECT_EQ(listener.log, (std::vector<std::string>{"event:showHintObject@locket_item"}));
   EXPECT_TRUE(item->isVisible());
@@ -165,7 +167,9 @@ TEST_F(HintEffectTest, SparkMovesAwayWhenItsTimerRunsOut) {
   EXPECT_LE(flight.delay, 0.0f);
   EXPECT_FLOAT_EQ(flight.sparkTimer, 5.0f);
   for (int i = 0; i < 39; ++i) flight.update(dt, &manager);
-  EXPECT_EQ(spark->getUIPosition().x, 300.0f);
+  // At the item since the arrival.
+  EXPECT_TRUE(spark->isVisible());
+  EXPECT_NEAR(spark->getUIPosition().y, 80.0f, 0.01f);
   flight.update(dt, &manager);
   EXPECT_EQ(spark->getUIPosition().x, -100.0f);
   EXPECT_EQ(spark->getUIPosition().y, -100.0f);
