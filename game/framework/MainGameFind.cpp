@@ -306,7 +306,7 @@ void MainGame::createLabel(CategoryItem* entry, uint32_t index, const TavVector2
   label->startScroll(kLabelScrollSpeed, kLabelClipWidth, kLabelClipHeight);
   const int32_t total = static_cast<int32_t>(entry->actors->count());
   label->setText(formatItemLabel(entry->name, total, total));
-  label->setTextColor(labelTemplate->getTextColor());
+  label->setColor(labelTemplate->getTextColor());
   label->setTextFlags(kLabelTextFlags);
   entry->label = label;
 
@@ -444,7 +444,7 @@ void MainGame::addPointsText(const TavWString& templateId, const TavWString& for
   text->setUIPosition(position);
   playAnimDelayed(text, anim, 0.0f);
   text->show();
-  text->setTextColor(source->getTextColor());
+  text->setColor(source->getTextColor());
   text->setText(TavWString("$") + formatString(format, {value}));
 }
 
