@@ -51,6 +51,7 @@ HintEffect::HintEffect()
       delay(0.0f),
       sparkTimer(-1.0f),
       kind(kUnset),
+      m_end(0.0f, 0.0f),
       m_pTargetHome(nullptr),
       m_bTargetAway(false) {}
 
@@ -85,6 +86,7 @@ float HintEffect::start(UILayer* hudLayer, UILayer* gameLayer, const TavVector2D
   }
   startPoint = from;
   position = from;
+  m_end = end;
   const TavVector2D path = end - from;
   distanceSq = path.lengthSquared();
   direction = distanceSq > 0.0f ? path.normalised() : TavVector2D(0.0f, 0.0f);
@@ -129,14 +131,17 @@ void HintEffect::update(float dt, UIManager* manager) {
         if (manager && target) manager->sendEvent(UIEvent(kShowHintObject, target->getId()));
       }
     } else {
-      position = position + direction * step;
+      // The last step ends at the end point, not a step past it; the arrival test of the next
+      // update then sees the flight's own length.
+      const float left = std::sqrt(distanceSq) - std::sqrt(travelled);
+      position = step < left ? position + direction * step : m_end;
       if (effect) {
         effect->setUIPosition(position);
         effect->show();
       }
       if (kind == kFoundItem && target) {
-        const float left = distanceSq > 0.0f ? 1.0f - travelled / distanceSq : 0.0f;
-        target->setAlpha(static_cast<uint8_t>(static_cast<int32_t>(left * 255.0f)));
+        const float share = distanceSq > 0.0f ? 1.0f - travelled / distanceSq : 0.0f;
+        target->setAlpha(static_cast<uint8_t>(static_cast<int32_t>(share * 255.0f)));
         target->setUIPosition(position);
       }
     }

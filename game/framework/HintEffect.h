@@ -15,7 +15,8 @@
 // when its timer runs out (5 s after the delay, or half a second after hideSparkSoon).
 //
 // Arrival is seen in the first update whose starting position is at least the flight's length
-// from the start (a flight of length 0 arrives in its first moving update). While the delay runs
+// from the start (a flight of length 0 arrives in its first moving update); the last step stops
+// at the end point, so the end effect plays exactly there. While the delay runs
 // an update does nothing else.
 //
 // A scene keeps ten records for found items and one for the hint; a record is idle until start.
@@ -81,6 +82,7 @@ private:
   // A found item's target goes back from the HUD's drawing to its own layer's.
   void returnTarget();
 
+  TavVector2D m_end;          // where the flight ends
   UILayer* m_pTargetHome;     // the layer a found item came from
   bool m_bTargetAway;         // the target draws in the HUD layer
 };

@@ -1390,3 +1390,212 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   game.run({"xdotool", "click", "1"});
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+namespace {
+
+// The folders of the sample data that the stand-in menu and the sample hidden-object scene use,
+// copied into the game's data folder.
+void withSampleScene(const Game& game) {
+  for (const char* folder : {"Common", "States", "SceneEditor", "UI_IngameCommon", "Sound", "txt", "txtAttic"}) {
+    int rc = -1;
+    game.run({"cp", "-r", std::string(TAV_DATA_DIR) + "/" + folder, game.tmp().file("gamedata/")}, &rc);
+    ASSERT_EQ(rc, 0) << folder;
+  }
+}
+
+// The actor lines of the screen file on that layer whose id begins with prefix, in drawing order.
+std::vector<std::string> actorLines(const std::string& screen, const std::string& layer, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, onLayer, id;
+    if (words >> kind >> onLayer >> id && kind == "actor" && onLayer == layer && id.rfind(prefix, 0) == 0)
+      out.push_back(line);
+  }
+  return out;
+}
+
+// The fields of an actor line: id, position, border size, enabled.
+struct ActorInfo {
+  std::string id;
+  int x = 0, y = 0, w = 0, h = 0, enabled = 0;
+};
+ActorInfo parseActor(const std::string& line) {
+  ActorInfo a;
+  std::istringstream words(line);
+  std::string kind, layer;
+  words >> kind >> layer >> a.id >> a.x >> a.y >> a.w >> a.h >> a.enabled;
+  return a;
+}
+
+// The screen file once it names the screen class (and, when given, shows an actor of that id);
+// empty at the deadline.
+std::string waitForScreen(const Game& game, const std::string& screenClass, const std::string& id = "") {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    if (screen.rfind("screen " + screenClass + "\n", 0) == 0 && (id.empty() || !actorLine(screen, id).empty()))
+      return screen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+// The text an actor line shows ("text=..."), or "".
+std::string shownText(const std::string& line) {
+  const size_t at = line.find(" text=");
+  return at == std::string::npos ? "" : line.substr(at + 6);
+}
+
+// What the list shows: every visible label and strike mark of the HUD, with positions and texts.
+std::vector<std::string> listLines(const std::string& screen) {
+  std::vector<std::string> out = actorLines(screen, "HudLayer", "HidnObj");
+  for (const std::string& s : actorLines(screen, "HudLayer", "strike_")) out.push_back(s);
+  return out;
+}
+
+class SceneDriver {
+public:
+  SceneDriver(const Game& game, const WindowInfo& w) : m_game(game), m_w(w) {}
+  void click(int x, int y) const {
+    m_game.run({"xdotool", "mousemove", std::to_string(m_w.x + x), std::to_string(m_w.y + y)});
+    m_game.run({"xdotool", "click", "1"});
+  }
+  void clickActor(const std::string& screen, const std::string& id) const {
+    const ActorInfo a = parseActor(actorLine(screen, id));
+    click(a.x + a.w / 2, a.y + a.h / 2);
+  }
+  // From the menu into the sample scene, until play has begun (the loading screen has faded and
+  // the scene has run its frames); the screen file then.
+  std::string enterScene() const {
+    const std::string menu = waitForScreen(m_game, "MainMenu", "sceneButton");
+    if (menu.empty() || !m_game.waitFrames(m_game.frames() + 12)) return "";
+    clickActor(menu, "sceneButton");
+    if (waitForScreen(m_game, "MainGame", "HidnObj0").empty()) return "";
+    if (!m_game.waitFrames(m_game.frames() + 150)) return "";
+    return slurp(m_game.screenFile());
+  }
+
+private:
+  const Game& m_game;
+  const WindowInfo& m_w;
+};
+
+}  // namespace
+
+// The pause as a player meets it: items found with clicks, then Escape: the pause screen shows
+// above the scene and the game is in the profile file; "Menu" leaves the scene and the game ends.
+// A second run on the same user folder starts the scene again: the same list, the same struck and
+// replaced entries, the found items gone and the same score. Continue from a second pause
+// discards the saved game.
+TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  std::vector<std::string> listBefore;
+  std::string scoreBefore, foundIds;
+  std::string dataHome;
+  {
+    Game game(x, {}, withSampleScene);
+    dataHome = game.tmp().file("data-home");
+    WindowInfo w;
+    ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    SceneDriver driver(game, w);
+    std::string screen = driver.enterScene();
+    ASSERT_FALSE(screen.empty()) << slurp(game.screenFile()) << slurp(game.output());
+
+    // Two finds: the enabled items are the listed ones.
+    std::vector<ActorInfo> items;
+    for (const std::string& line : actorLines(screen, "GameLayer", "item_")) {
+      const ActorInfo a = parseActor(line);
+      if (a.enabled) items.push_back(a);
+    }
+    ASSERT_GE(items.size(), 2u) << screen;
+    for (size_t i = 0; i < 2; ++i) {
+      driver.click(items[i].x + items[i].w / 2, items[i].y + items[i].h / 2);
+      ASSERT_TRUE(game.waitFrames(game.frames() + 20));
+    }
+    // The flights, the strikes and the label swaps are over well within three seconds.
+    ASSERT_TRUE(game.waitFrames(game.frames() + 200));
+    screen = slurp(game.screenFile());
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(actorLine(screen, items[i].id).empty()) << items[i].id << " still shows";
+    listBefore = listLines(screen);
+    scoreBefore = shownText(actorLine(screen, "score"));
+    ASSERT_NE(scoreBefore, "0");
+    ASSERT_NE(scoreBefore, "");
+
+    game.run({"xdotool", "key", "Escape"});
+    const std::string paused = waitForScreen(game, "ShowScreen", "menuButton");
+    ASSERT_FALSE(paused.empty()) << slurp(game.screenFile());
+    const std::string profile = slurp(game.profileFile());
+    EXPECT_NE(profile.find("\"wendrick.attic.savedGame\":true"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("\"wendrick.attic.iPts\":" + scoreBefore), std::string::npos) << profile;
+    EXPECT_NE(profile.find(items[0].id), std::string::npos) << profile;
+    ASSERT_TRUE(game.waitFrames(game.frames() + 12));
+    driver.clickActor(paused, "menuButton");
+    ASSERT_FALSE(waitForScreen(game, "MainMenu", "quitButton").empty()) << slurp(game.screenFile());
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+    EXPECT_NE(slurp(game.profileFile()).find("\"wendrick.attic.savedGame\":true"), std::string::npos);
+  }
+
+  // A second process on the same user folder.
+  Game game(x, {"XDG_DATA_HOME=" + dataHome}, withSampleScene);
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  SceneDriver driver(game, w);
+  const std::string screen = driver.enterScene();
+  ASSERT_FALSE(screen.empty()) << slurp(game.screenFile()) << slurp(game.output());
+  EXPECT_EQ(listLines(screen), listBefore);
+  EXPECT_EQ(shownText(actorLine(screen, "score")), scoreBefore);
+
+  // Escape again, then Continue: back in the scene, and the saved game is gone from the file.
+  game.run({"xdotool", "key", "Escape"});
+  const std::string paused = waitForScreen(game, "ShowScreen", "continueButton");
+  ASSERT_FALSE(paused.empty()) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12));
+  driver.clickActor(paused, "continueButton");
+  ASSERT_FALSE(waitForScreen(game, "MainGame").empty()) << slurp(game.screenFile());
+  // The file is written when the game ends.
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  const std::string profile = slurp(game.profileFile());
+  EXPECT_NE(profile.find("\"wendrick.attic.savedGame\":false"), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("\"wendrick.attic.iPts\""), std::string::npos) << profile;
+}
+
+// A hint as a player asks for it: a click on the locket sends the smoke to one of the listed
+// items, the spark settles on that item, and the profile remembers that a hint was used.
+TEST(GameE2E, TheLocketSendsAHintToAListedItem) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withSampleScene);
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  SceneDriver driver(game, w);
+  const std::string screen = driver.enterScene();
+  ASSERT_FALSE(screen.empty()) << slurp(game.screenFile()) << slurp(game.output());
+  ASSERT_FALSE(actorLine(screen, "lockit").empty()) << screen;
+  driver.click(918, 647);
+
+  // The spark ends on a listed item: its position is an enabled item's position.
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  std::string sparkLine;
+  while (Clock::now() < end) {
+    sparkLine = actorLine(slurp(game.screenFile()), "hintSpark");
+    if (!sparkLine.empty() && parseActor(sparkLine).x >= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(sparkLine.empty()) << slurp(game.screenFile());
+  const ActorInfo spark = parseActor(sparkLine);
+  bool onItem = false;
+  for (const std::string& line : actorLines(slurp(game.screenFile()), "GameLayer", "item_")) {
+    const ActorInfo a = parseActor(line);
+    if (a.enabled && std::abs(a.x - spark.x) <= 1 && std::abs(a.y - spark.y) <= 1) onItem = true;
+  }
+  EXPECT_TRUE(onItem) << sparkLine << "\n" << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  EXPECT_NE(slurp(game.profileFile()).find("\"firstHint\":1"), std::string::npos);
+}
