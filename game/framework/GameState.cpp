@@ -13,6 +13,7 @@
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
 #include "game/framework/BufferedEffect.h"
+#include "game/frontend/PageEffect.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/GameUIManager.h"
 #include "game/framework/ProfileManager.h"
@@ -133,6 +134,8 @@ GameState::~GameState() {
     if (GameManager* manager = GameManager::peekInstance()) manager->unregisterState(m_name, this);
   }
   forgetUIPointers();
+  delete m_pPageCurl;  // leaves the game layer
+  m_pPageCurl = nullptr;
   delete m_pUIManager;  // its layers leave the graphics lists
   m_pUIManager = nullptr;
   for (auto* n = m_effects.begin(); n != m_effects.end(); n = m_effects.next(n)) delete n->value;

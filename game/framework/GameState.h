@@ -32,6 +32,7 @@
 #include "game/framework/GameStateBase.h"
 
 class BufferedEffect;
+class PageMeshCurl;
 class ProfileManager;
 class UIActor;
 class UILayer;
@@ -216,8 +217,10 @@ public:
   virtual void enableActors(UILayerPtr* layer);
   // enableActors of the game layer, less "menuBtn_survey".
   virtual void enableMenuButtons();
-  // The corner page curl comes with the page-turn effect; until then nothing is built.
-  void createPageCurl() {}
+  // The idle corner curl of a book page: one mirrored PageMeshCurl at (511, 347) in the game
+  // layer's 2D layer, built when the screen has none yet (a rebuilt UI gets the same one back).
+  void createPageCurl();
+  PageMeshCurl* getPageCurl() const { return m_pPageCurl; }
   // The loading layer's "loadingChapterGroupDesc" shows the current chapter's group title.
   void setLoadingChapterText();
   void setCursorShown(bool shown) { m_bCursorShown = shown; }
@@ -240,6 +243,7 @@ protected:
 
   UILayerPtr* m_pLoadingLayer;
   TavList<BufferedEffect*> m_effects;
+  PageMeshCurl* m_pPageCurl = nullptr;  // owned
   UILayerPtr* m_pSecondLayer;   // a page layer kept beside the game layer
   UILayerPtr* m_pPopupLayer;    // the popup layer shown, or null
   bool m_bCursorShown;

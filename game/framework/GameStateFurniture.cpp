@@ -31,6 +31,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/GameState.h"
 #include "game/framework/ProfileManager.h"
+#include "game/frontend/PageEffect.h"
+#include "engine/graphics/layers/GxLayer2D.h"
 
 namespace {
 
@@ -558,4 +560,20 @@ void GameState::setLoadingChapterText() {
   TavWString chapter;
   TavWString title;
   if (g_chapterQuery(chapter, title)) desc->setText(title);
+}
+
+// The page curl
+
+void GameState::createPageCurl() {
+  UILayer* game = m_pGameLayer ? m_pGameLayer->m_pLayer : nullptr;
+  GxLayer2D* layer = game ? game->getLayer2D() : nullptr;
+  if (!layer) return;
+  if (!m_pPageCurl) {
+    m_pPageCurl = new PageMeshCurl(true);
+    m_pPageCurl->setPosition(TavVector2D(PageEffect::kSpineX, PageEffect::kSpineY));
+  }
+  if (m_pPageCurl->getLayer() != layer) {
+    m_pPageCurl->removeFromLayer();
+    layer->addActor(m_pPageCurl);
+  }
 }

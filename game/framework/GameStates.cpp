@@ -10,9 +10,10 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MainGame.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinMainMenu.h"
+#include "game/framework/StandinSampleShowcase.h"
 #include "game/framework/StandinScreens.h"
 #include "game/frontend/IntroScreen.h"
+#include "game/frontend/MainMenu.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/ShowScreen.h"
 
@@ -40,6 +41,9 @@ const StandinScreenInfo kStandins[] = {
     {"WordSearchGame", Source::kLanguagePath, "", "GameLayer", "MainLayer", ""},
 };
 constexpr uint32_t kScreenCount = sizeof(kStandins) / sizeof(kStandins[0]);
+// Beside the sixteen: the engine's sample showcase, reached from the main menu's "Samples" button.
+const StandinScreenInfo kShowcase = {"SampleShowcase", Source::kFixed, "States/SampleShowcase.xml", "GameLayer",
+                                     "CursorLayer", "LoadingLayer"};
 static_assert(kScreenCount == 16, "sixteen game screens");
 
 // Removal order, as indices into kStandins.
@@ -61,7 +65,7 @@ constexpr uint32_t kMainGameIndex = 10;
 template <uint32_t Index>
 void registerStandin() {
   if constexpr (Index == kMainMenuIndex) {
-    new ClassFactoryInstance<StandinMainMenu>(hashString(kStandins[Index].className));
+    new ClassFactoryInstance<MainMenu>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kIntroIndex) {
     new ClassFactoryInstance<IntroScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kShowIndex) {
@@ -90,13 +94,18 @@ TavWString folderOf(const TavWString& path) {
 
 }  // namespace
 
-void registerGameStates() { registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>()); }
+void registerGameStates() {
+  registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>());
+  new ClassFactoryInstance<StandinSampleShowcase>(hashString(kShowcase.className));
+}
 
 void unregisterGameStates() {
   for (uint32_t index : kRemovalOrder) unregisterClassFactory(hashString(kStandins[index].className));
+  unregisterClassFactory(hashString(kShowcase.className));
 }
 
 const StandinScreenInfo* getStandinScreenInfo(const char* className) {
+  if (hashString(kShowcase.className) == hashString(className)) return &kShowcase;
   for (const StandinScreenInfo& info : kStandins) {
     if (hashString(info.className) == hashString(className)) return &info;
   }

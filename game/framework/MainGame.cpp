@@ -19,7 +19,7 @@
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinSceneMenu.h"
+#include "game/framework/MainGameMenu.h"
 
 namespace {
 
@@ -138,14 +138,15 @@ MainGame::MainGame()
       m_pHudProperties(nullptr),
       m_fAmbienceTimer(-1.0f),
       m_iListMax(0),
-      m_iListColumns(0) {
+      m_iListColumns(0),
+      m_iListBuilt(0) {
   setGameLayerName(TavWString("GameLayer"));
   setMainLayerName(TavWString("Cursor"));
   setLoadingLayerName(TavWString("LoadingLayer"));
   m_sceneId = GameManager::getInstance()->getValue(TavWString("lastScene"));
   m_bHasSavedGame = m_pProfileManager->getBool(m_sceneId + ".savedGame");
   refillLabelSwapPool();
-  StandinSceneMenu::markOtherLocationsRevisit();
+  MainGameMenu::markOtherLocationsRevisit();
 }
 
 MainGame::~MainGame() {
@@ -190,7 +191,7 @@ void MainGame::getResourceGroups(TavArray<TavWString>& out) const {
   const TavWString env = GameManager::getInstance()->getValue(TavWString("env"));
   // A refused environment names no group of its own.
   const bool envOk = !env.isEmptyString() && checkDataName(env, "scene environment");
-  const TavWString location = StandinSceneMenu::getCurrentLocation();
+  const TavWString location = MainGameMenu::getCurrentLocationId();
   const bool locationOk = location.isEmptyString() || checkDataName(location, "scene location");
 
   TavWString txt("txt");
@@ -213,7 +214,7 @@ void MainGame::getResourceGroups(TavArray<TavWString>& out) const {
 }
 
 void MainGame::load() {
-  StandinSceneMenu::unloadMenuResources();
+  MainGameMenu::unloadMenuResources();
   GraphicsManager* graphics = GraphicsManager::peekInstance();
   if (graphics) graphics->setHitMaskEnabled(true);
   TavArray<TavWString> groups;
@@ -222,7 +223,7 @@ void MainGame::load() {
   for (uint32_t i = 0; i < groups.size(); ++i) {
     resources->loadPackage(groups[i], false, false);
     // The loading texts show once the scene's own strings are in.
-    if (i == 0) StandinSceneMenu::showLoadingChapter();
+    if (i == 0) MainGameMenu::showLoadingChapter();
   }
   // The click and feedback sounds of every game screen.
   resources->loadPackage(TavWString("Sound"), false, false);

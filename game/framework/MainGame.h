@@ -324,6 +324,9 @@ protected:
   TavVector2D m_listStep;
   int32_t m_iListMax;
   int32_t m_iListColumns;
+  // The entries the list was built with (the list length, or fewer when the scene has fewer
+  // categories).
+  int32_t m_iListBuilt;
 
   // Pause, save and restore
 };

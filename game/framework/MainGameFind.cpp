@@ -15,7 +15,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MainGame.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinSceneMenu.h"
+#include "game/framework/MainGameMenu.h"
 
 namespace {
 
@@ -138,14 +138,15 @@ void MainGame::arrangeFindList(TavArray<CategoryItem*>& list, uint32_t seed, con
   const uint32_t shown = shownMax < listed ? shownMax : listed;
   if (shown > 1) list.swap(keyIndex, drawIndex(random, shown - 1));
 
-  // Selection by the quotas: each position takes the first entry from it onward that qualifies.
-  auto select = [&](uint32_t positions) {
+  // Selection by the quotas: each position takes the first entry from it onward (up to end) that
+  // qualifies.
+  auto select = [&](uint32_t positions, uint32_t end) {
     int32_t quota[3] = {0, 0, 0};
     if (options.hasRatios) {
       computeQuotas(options.length, options.easyRatio, options.mediumRatio, quota[0], quota[1], quota[2]);
     }
     for (uint32_t position = 0; position < positions; ++position) {
-      for (uint32_t k = position; k < listed; ++k) {
+      for (uint32_t k = position; k < end; ++k) {
         CategoryItem* entry = list[k];
         bool qualifies = false;
         if (options.useKeyItem && !options.keyItem.isEmptyString() && entry->name == options.keyItem) {
@@ -162,8 +163,9 @@ void MainGame::arrangeFindList(TavArray<CategoryItem*>& list, uint32_t seed, con
       }
     }
   };
-  select(listed);
-  if (shownMax < length) select(shown);
+  select(listed, size);
+  // The shown part again, from the listed entries only.
+  if (shownMax < length) select(shown, listed);
 }
 
 void MainGame::readHudLayout() {
@@ -207,6 +209,7 @@ void MainGame::buildFindList() {
   }
 
   clearFindList();
+  m_iListBuilt = 0;
   TavArray<TavWString> exclusive, avoid;
   splitCommas(m_pProfileManager->getString(m_sceneId + ".findItemsList"), exclusive);
   splitCommas(GameManager::getInstance()->getValue(m_sceneId + ".avoidList"), avoid);
@@ -269,6 +272,7 @@ void MainGame::buildFindList() {
   const uint32_t shownMax = static_cast<uint32_t>(m_iListMax);
   for (uint32_t i = 0; i < m_findList.size() && i < shownMax && i < length; ++i) setClickable(m_findList[i]->actors);
   while (m_findList.size() > length) delete m_findList.popBack();
+  m_iListBuilt = static_cast<int32_t>(m_findList.size());
 
   // Labels and strike marks.
   UIActorText* labelTemplate = dynamic_cast<UIActorText*>(hud->findActor(TavWString("tempHiddenObj")));
@@ -556,10 +560,9 @@ void MainGame::completeEntry(CategoryItem* entry, uint32_t index, float labelDel
 
   if (!restoring) {
     appendListed(m_itemsFound, entry->name);
-    const TavWString location = StandinSceneMenu::getCurrentLocation();
-    const int32_t count = StandinSceneMenu::getLocationItemsFound(location) -
+    const int32_t count = MainGameMenu::getCurrentLocationItemsFound() -
                           m_pProfileManager->getInt(m_sceneId + ".iTotalFound") + m_itemsFound.countFields(',');
-    if (StandinSceneMenu::isUnlockThreshold(count)) {
+    if (MainGameMenu::isUnlockThreshold(count)) {
       if (UILayer* hud = hudLayer()) {
         if (UIActor* unlocked = hud->findActor(TavWString("scenes_unlocked"))) {
           unlocked->show();

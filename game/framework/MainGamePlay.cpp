@@ -12,7 +12,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/MainGame.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinSceneMenu.h"
+#include "game/framework/MainGameMenu.h"
 #include "game/frontend/ResultScreen.h"
 
 namespace {
@@ -48,10 +48,11 @@ void MainGame::update(float seconds) {
   }
   if (!runPhase(seconds)) return;
 
-  // The combo ends when its timer runs out; its held bonus rolls in then.
+  // The combo ends when its timer runs out; its held bonus rolls in then (also when the timer
+  // lands exactly on 0, or the bonus would be held for ever).
   if (m_fComboTimer > 0.0f) {
     m_fComboTimer -= seconds;
-    if (m_fComboTimer < 0.0f) {
+    if (m_fComboTimer <= 0.0f) {
       m_fComboTimer = 0.0f;
       if (m_iComboBonus > 0) {
         m_iScoreRoll += m_iComboBonus;
@@ -221,7 +222,9 @@ void MainGame::pushResult() {
   if (m_fTimeLeft <= 0.0) {
     m_pProfileManager->setBool(m_sceneId + ".savedGame", false);
     for (const char* suffix : {".timeLeft", ".iPts", ".saved", ".itemsFound"}) m_pProfileManager->removeKey(m_sceneId + suffix);
-    const int32_t length = getListLength();
+    // Counted against the entries the list really had: a scene with fewer categories than the
+    // list length would otherwise count the missing ones as found.
+    const int32_t length = m_iListBuilt > 0 ? m_iListBuilt : getListLength();
     const int32_t found = length - static_cast<int32_t>(m_findList.size());
     const TavWString body = TavWString("$") + formatString(TavWString("maingame_result_time_up"), {found, length});
     if (ResultScreen* result = dynamic_cast<ResultScreen*>(manager->pushState(hashString("ResultScreen"), below, TavWString()))) {
@@ -238,7 +241,7 @@ void MainGame::pushResult() {
     m_pProfileManager->setString(m_sceneId + ".saved", m_foundActorIds);
     m_pProfileManager->setString(m_sceneId + ".itemsFound", m_itemsFound);
     ResultScreen* result = dynamic_cast<ResultScreen*>(manager->pushState(hashString("ResultScreen"), below, TavWString()));
-    StandinSceneMenu::showLoadingChapter();
+    MainGameMenu::showLoadingChapter();
     m_pProfileManager->setBool(TavWString("incrementNextAutoPlay"), true);
     const int32_t elapsed = static_cast<int32_t>(taken);
     const TavWString body =
@@ -299,8 +302,7 @@ void MainGame::onUIEvent(UIEvent* event) {
     stopBackgroundSounds();
     setHintReady();
     setOverlayFade(0.0f, kOverlaySpeed);
-    StandinSceneMenu::resetAutoPlayAdvance();
-    StandinSceneMenu::finishScene();
+    MainGameMenu::finishScene();  // the playlist's advance reset, then the visit recorded
     return;
   } else if (onHintEvent(*event)) {
     return;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <sstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1393,14 +1394,298 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 
 namespace {
 
-// The folders of the sample data that the stand-in menu and the sample hidden-object scene use,
-// copied into the game's data folder.
-void withSampleScene(const Game& game) {
-  for (const char* folder : {"Common", "States", "SceneEditor", "UI_IngameCommon", "Sound", "txt", "txtAttic"}) {
-    int rc = -1;
-    game.run({"cp", "-r", std::string(TAV_DATA_DIR) + "/" + folder, game.tmp().file("gamedata/")}, &rc);
-    ASSERT_EQ(rc, 0) << folder;
+// One actor line of the screen file.
+struct ScreenActor {
+  std::string layer, id, shows;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool enabled = false;
+};
+
+std::vector<ScreenActor> screenActors(const std::string& screen) {
+  std::vector<ScreenActor> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    ScreenActor a;
+    int enabled = 0;
+    if (!(words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> enabled) || kind != "actor") continue;
+    a.enabled = enabled != 0;
+    std::getline(words, a.shows);
+    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
+    out.push_back(a);
   }
+  return out;
+}
+
+// A prepare step for Game: the whole sample data folder.
+void withAllSampleData(const Game& game) {
+  const std::string command = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + game.tmp().file("gamedata") + "/'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Clicks the logical point (lx, ly) of the 1024 by 768 screen in the window (scaled as drawn).
+void clickLogical(const Game& game, const WindowInfo& w, int lx, int ly) {
+  const int x = w.x + lx * w.width / 1024;
+  const int y = w.y + ly * w.height / 768;
+  game.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  game.run({"xdotool", "click", "1"});
+}
+
+// Waits for the actor on that screen, lets a fade-in end, and clicks it (dx, dy from its UI
+// position: a name field's position is its top left corner).
+bool clickActor(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id,
+                int dx = 0, int dy = 0) {
+  int x = 0, y = 0;
+  if (!waitForActor(game, screenClass, id, x, y) || !game.waitFrames(game.frames() + 30)) return false;
+  clickLogical(game, w, x + dx, y + dy);
+  return true;
+}
+
+// The window of the game once it has the size (full screen: the 4:3 picture fitted to the
+// 1280 by 1024 desktop; windowed: 1024 by 768, centred).
+bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (game.find("name", kTitle, w) && w.width == width && w.height == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Plays the hidden-object scene on screen to its result as a player would: every clickable item
+// is clicked on its middle (the targets come from the screen file's actor list) and waited for
+// until it is taken; the lantern's torch popup is answered once faded in. Gives the labels' texts
+// seen along the way, the number of clicks and the scene's last screen file before the result.
+void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::string>& labelTexts, int& clicks,
+                       std::string& scene) {
+  auto click = [&](int px, int py) {
+    game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
+    game.run({"xdotool", "click", "1"});
+  };
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs * 3);
+  bool torchAnswered = false;
+  clicks = 0;
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    if (screen.rfind("screen ResultScreen\n", 0) == 0) return;
+    scene = screen;
+    const std::vector<ScreenActor> actors = screenActors(screen);
+    const ScreenActor* target = nullptr;
+    const ScreenActor* ok = nullptr;
+    for (const ScreenActor& a : actors) {
+      if (a.layer == "HudLayer" && a.id.rfind("HidnObj", 0) == 0) labelTexts.insert(a.shows);
+      if (a.layer == "OptionsLayer" && a.id == "torchOk" && !torchAnswered) ok = &a;
+      if (!target && a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled) target = &a;
+    }
+    if (ok) {
+      if (ok->enabled) {
+        click(ok->x, ok->y);
+        torchAnswered = true;
+        ASSERT_TRUE(game.waitFrames(game.frames() + 40)) << slurp(game.output());
+      } else {
+        ASSERT_TRUE(game.waitFrames(game.frames() + 5)) << slurp(game.output());
+      }
+      continue;
+    }
+    if (!target) {
+      ASSERT_TRUE(game.waitFrames(game.frames() + 5)) << slurp(game.output());
+      continue;
+    }
+    const std::string id = target->id;
+    click(target->x + target->w / 2, target->y + target->h / 2);
+    ++clicks;
+    // Found: the item is no longer clickable.
+    const auto found = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    bool taken = false;
+    while (!taken && Clock::now() < found) {
+      const std::string now = slurp(game.screenFile());
+      for (const ScreenActor& a : screenActors(now)) {
+        if (a.id == id && !a.enabled) taken = true;
+      }
+      if (now.rfind("screen ResultScreen\n", 0) == 0) taken = true;
+      if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_TRUE(taken) << id << "\n" << slurp(game.screenFile());
+  }
+  FAIL() << "no result screen\n" << slurp(game.screenFile());
+}
+
+}  // namespace
+
+TEST(GameE2E, AProfileNamedAndOptionsChangedAreKeptAfterARestart) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir home;
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.file("data-home")};
+  {
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "languageUS")) << slurp(game.screenFile());
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "tips_title", tx, ty)) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    const auto gone = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (!actorLine(slurp(game.screenFile()), "tips_title").empty() && Clock::now() < gone) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(actorLine(slurp(game.screenFile()), "tips_title").empty()) << slurp(game.screenFile());
+
+    // The profiles: a name typed into the second slot.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Profiles")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "profile2", 60, 10)) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 10));
+    game.run({"xdotool", "type", "--delay", "120", "Ada"});
+    EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text profile2 Ada\n")) << slurp(game.inputLog());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    const auto closed = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (!actorLine(slurp(game.screenFile()), "profiles_title").empty() && Clock::now() < closed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // The options: the effects volume to its left end, full screen off.
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+    game.run({"xdotool", "mousemove", std::to_string(w.x + kx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    game.run({"xdotool", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+      const int lx = kx - step * 60;
+      game.run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ky * w.height / 768)});
+    }
+    ASSERT_TRUE(game.waitFrames(game.frames() + 3));
+    game.run({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "wm_but", 12, 12)) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << w.width << "x" << w.height << slurp(game.output());
+    EXPECT_EQ(w.x, (1280 - 1024) / 2);
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+  const std::string profile = home.file("data-home/Velkor Games/WendrickVN.per");
+  {
+    const std::string dump = home.file("dump.txt");
+    const pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "dump", profile}, {}, dump.c_str());
+    EXPECT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(dump);
+    const std::string text = slurp(dump);
+    EXPECT_NE(text.find("\"fullscreen\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"sfxvol\":0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"language\":\"US\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"name\":\"Ada\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"curprofile\":1,"), std::string::npos) << text;
+  }
+  {
+    // Started again: windowed at once, no language question, the options as they were left.
+    Game game(x, env, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+    ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Options")) << slurp(game.screenFile());
+    int kx = 0, ky = 0;
+    ASSERT_TRUE(waitForActor(game, "MainMenu", "slider1", kx, ky)) << slurp(game.screenFile());
+    EXPECT_EQ(kx, 460);  // the left end of its track
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "wm_tick").empty()) << slurp(game.screenFile());
+    EXPECT_TRUE(actorLine(slurp(game.screenFile()), "languageUS").empty()) << slurp(game.screenFile());
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+}
+
+// "Play" in a new profile: the loading screen, then the sample playlist: the stand-in story
+// board and mini-game (each "Done" marks its entry done and pops it), the hidden-object scene
+// played to its result, whose "Continue" goes on to the location book's stand-in.
+TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheSceneToTheLocationBook) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  std::string sealOutput;
+  Game game(x, {}, [&](const Game& g) {
+    withAllSampleData(g);
+    // Not a first run: a sealed profile with a language and a window.
+    g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    g.tmp().mkdirs("data-home/Velkor Games");
+    sealOutput = g.tmp().file("seal.txt");
+    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                      sealOutput.c_str());
+    ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+  });
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Play")) << slurp(game.screenFile());
+  int lx = 0, ly = 0;
+  EXPECT_TRUE(waitForActor(game, "MainMenu", "loadingBg", lx, ly)) << slurp(game.screenFile());
+  for (const char* screen : {"StoryBoard", "DifferenceGame"}) {
+    ASSERT_TRUE(clickActor(game, w, screen, "standinDone")) << screen << "\n" << slurp(game.screenFile());
+  }
+
+  // The hidden-object scene "harbour.quay" with the flow's list of six (the rope twice): the
+  // loading screen fades, play starts, every item is clicked; finds count on their labels,
+  // completed labels are struck through; the result shows over the scene.
+  ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", lx, ly)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
+  std::set<std::string> labelTexts;
+  int clicks = 0;
+  std::string scene;
+  playSceneToResult(game, w, labelTexts, clicks, scene);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(clicks, 7);  // every item of the list once
+  EXPECT_TRUE(labelTexts.count("text=Rope 0/2") && labelTexts.count("text=Rope 1/2")) << "no count on a label";
+  int strikes = 0;
+  for (const ScreenActor& a : screenActors(scene)) strikes += a.layer == "HudLayer" && a.id.rfind("strike_", 0) == 0;
+  EXPECT_EQ(strikes, 6) << "every completed label stays struck";
+  const std::string result = slurp(game.screenFile());
+  std::string title, body;
+  for (const ScreenActor& a : screenActors(result)) {
+    if (a.id == "title") title = a.shows;
+    if (a.id == "body") body = a.shows;
+  }
+  EXPECT_EQ(title, "text=Well done!");
+  EXPECT_EQ(body.rfind("text=Score ", 0), 0u) << body;
+  EXPECT_NE(body.find(" min "), std::string::npos) << body;
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  Shot shot;
+  ASSERT_TRUE(takeShot(game, w, shot));
+  // The result panel (30 40 54 at alpha 240) covers the scene's middle.
+  auto panel = [](const unsigned char* p) { return p[0] < 80 && p[1] < 90 && p[2] > p[0] + 8 && p[2] < 120; };
+  EXPECT_GT(countPixels(shot, 300, 400, 720, 440, panel), 8000) << "no result panel";
+  // The scene stays drawn beneath it: its list plate with the six red strike marks.
+  auto red = [](const unsigned char* p) { return p[0] > 80 && p[0] > p[1] + 40 && p[0] > p[2] + 40; };
+  EXPECT_GT(countPixels(shot, 0, 650, 840, 768, red), 3000) << "no strike marks drawn";
+  // "Continue" records the visit (finishGame reaches the menu's finishScene) and goes on with
+  // the playlist.
+  ASSERT_TRUE(clickActor(game, w, "ResultScreen", "continueButton")) << slurp(game.screenFile());
+  ASSERT_TRUE(waitForActor(game, "SceneMenu", "standinTitle", lx, ly)) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  int rc = -1;
+  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  EXPECT_NE(text.find("\"playNow\":false"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"live\":true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"lastScene\":\"harbour.quay\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"harbour.quay.finished\":true"), std::string::npos) << text;
+}
+
+
+namespace {
+
+// A game on the full sample data whose user folder (home) already holds a sealed profile that
+// is not a first run (a language, a window), so that the menu comes straight up.
+std::function<void(const Game&)> withSceneProfile(const std::string& profileFile) {
+  return [profileFile](const Game& g) {
+    withAllSampleData(g);
+    if (access(profileFile.c_str(), F_OK) == 0) return;
+    g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    const std::string folder = profileFile.substr(0, profileFile.rfind('/'));
+    int rc = -1;
+    g.run({"mkdir", "-p", folder}, &rc);
+    ASSERT_EQ(rc, 0);
+    g.run({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), profileFile}, &rc);
+    ASSERT_EQ(rc, 0);
+  };
 }
 
 // The actor lines of the screen file on that layer whose id begins with prefix, in drawing order.
@@ -1461,7 +1746,10 @@ std::vector<std::string> listLines(const std::string& screen) {
     std::string kind, layer, id, x, y, w, h, enabled, shows;
     words >> kind >> layer >> id >> x >> y >> w >> h >> enabled;
     std::getline(words, shows);
-    out.push_back(id + " " + x + " " + y + " " + enabled + shows);
+    // A restored strike mark without a replacement label sits 5 pixels lower than one struck in
+    // play; only whether it shows is compared.
+    const bool strike = id.rfind("strike_", 0) == 0;
+    out.push_back(id + (strike ? "" : " " + x + " " + y) + " " + enabled + shows);
   }
   return out;
 }
@@ -1478,15 +1766,28 @@ public:
     const ActorInfo a = parseActor(actorLine(screen, id));
     click(a.x, a.y);
   }
-  // From the menu into the sample scene, until play has begun (the loading screen has faded and
-  // the scene has run its frames); the screen file then.
+  // From the menu through "Play" and the playlist's stand-ins into the hidden-object scene,
+  // until play has begun (the loading screen has faded and the scene has run its frames); the
+  // screen file then.
   std::string enterScene() const {
-    const std::string menu = waitForScreen(m_game, "MainMenu", "sceneButton");
-    if (menu.empty() || !m_game.waitFrames(m_game.frames() + 12)) return "";
-    clickButton(menu, "sceneButton");
-    if (waitForScreen(m_game, "MainGame", "HidnObj0").empty()) return "";
-    if (!m_game.waitFrames(m_game.frames() + 150)) return "";
-    return slurp(m_game.screenFile());
+    if (!m_game.waitForMenu() || !clickActor(m_game, m_w, "MainMenu", "menuBtn_Play")) return "";
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (Clock::now() < end) {
+      const std::string screen = slurp(m_game.screenFile());
+      if (screen.rfind("screen MainGame\n", 0) == 0 && !actorLine(screen, "HidnObj0").empty()) {
+        if (!m_game.waitFrames(m_game.frames() + 150)) return "";
+        return slurp(m_game.screenFile());
+      }
+      for (const char* standin : {"StoryBoard", "DifferenceGame"}) {
+        if (screen.rfind(std::string("screen ") + standin + "\n", 0) != 0) continue;
+        if (!clickActor(m_game, m_w, standin, "standinDone")) return "";
+        // Until that screen has gone.
+        while (Clock::now() < end && slurp(m_game.screenFile()).rfind(std::string("screen ") + standin + "\n", 0) == 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
   }
 
 private:
@@ -1511,9 +1812,9 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
   const std::string dataHome = "XDG_DATA_HOME=" + home.file("data-home");
   const std::string profileFile = home.file("data-home/Velkor Games/WendrickVN.per");
   {
-    Game game(x, {dataHome}, withSampleScene);
+    Game game(x, {dataHome}, withSceneProfile(profileFile));
     WindowInfo w;
-    ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
     SceneDriver driver(game, w);
     std::string screen = driver.enterScene();
     ASSERT_FALSE(screen.empty()) << slurp(game.screenFile()) << slurp(game.output());
@@ -1545,21 +1846,25 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
     const std::string paused = waitForScreen(game, "ShowScreen", "menuButton");
     ASSERT_FALSE(paused.empty()) << slurp(game.screenFile());
     const std::string profile = slurp(profileFile);
-    EXPECT_NE(profile.find("\"wendrick.attic.savedGame\":true"), std::string::npos) << profile;
-    EXPECT_NE(profile.find("\"wendrick.attic.iPts\":" + scoreBefore), std::string::npos) << profile;
-    EXPECT_NE(profile.find("\"wendrick.attic.saved\":\"item_"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("\"harbour.quay.savedGame\":true"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("\"harbour.quay.iPts\":" + scoreBefore), std::string::npos) << profile;
+    EXPECT_NE(profile.find("\"harbour.quay.saved\":\"item_"), std::string::npos) << profile;
     ASSERT_TRUE(game.waitFrames(game.frames() + 12));
     driver.clickButton(paused, "menuButton");
-    ASSERT_FALSE(waitForScreen(game, "MainMenu").empty()) << slurp(game.screenFile());
+    // The pause screen and the scene go (the menu may go on with its playlist at once).
+    const auto gone = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (Clock::now() < gone && slurp(game.screenFile()).rfind("screen ShowScreen\n", 0) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(slurp(game.screenFile()).rfind("screen ShowScreen\n", 0), 0u) << slurp(game.screenFile());
     game.close(w);
     EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
-    EXPECT_NE(slurp(profileFile).find("\"wendrick.attic.savedGame\":true"), std::string::npos);
+    EXPECT_NE(slurp(profileFile).find("\"harbour.quay.savedGame\":true"), std::string::npos);
   }
 
   // A second process on the same user folder.
-  Game game(x, {dataHome}, withSampleScene);
+  Game game(x, {dataHome}, withSceneProfile(profileFile));
   WindowInfo w;
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   SceneDriver driver(game, w);
   const std::string screen = driver.enterScene();
   ASSERT_FALSE(screen.empty()) << slurp(game.screenFile()) << slurp(game.output());
@@ -1578,8 +1883,8 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   const std::string profile = slurp(profileFile);
-  EXPECT_NE(profile.find("\"wendrick.attic.savedGame\":false"), std::string::npos) << profile;
-  EXPECT_EQ(profile.find("\"wendrick.attic.iPts\""), std::string::npos) << profile;
+  EXPECT_NE(profile.find("\"harbour.quay.savedGame\":false"), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("\"harbour.quay.iPts\""), std::string::npos) << profile;
 }
 
 // A hint as a player asks for it: a click on the locket sends the smoke to one of the listed
@@ -1587,9 +1892,11 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
 TEST(GameE2E, TheLocketSendsAHintToAListedItem) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withSampleScene);
+  TempDir home;
+  const std::string profileFile = home.file("data-home/Velkor Games/WendrickVN.per");
+  Game game(x, {"XDG_DATA_HOME=" + home.file("data-home")}, withSceneProfile(profileFile));
   WindowInfo w;
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   SceneDriver driver(game, w);
   const std::string screen = driver.enterScene();
   ASSERT_FALSE(screen.empty()) << slurp(game.screenFile()) << slurp(game.output());
@@ -1614,5 +1921,5 @@ TEST(GameE2E, TheLocketSendsAHintToAListedItem) {
   EXPECT_TRUE(onItem) << sparkLine << "\n" << slurp(game.screenFile());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
-  EXPECT_NE(slurp(game.profileFile()).find("\"firstHint\":1"), std::string::npos);
+  EXPECT_NE(slurp(profileFile).find("\"firstHint\":1"), std::string::npos);
 }

@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
-"""Makes the sample hidden-object scene "level_Attic" and what it loads:
+"""Makes the sample hidden-object scene "harbour.quay" of the sample game flow (env
+"level_HarbourQuay", merge "HarbourQuay.xml": the harbour master's loft) and what it loads:
 
-  data/SceneEditor/Environments/level_Attic/
-      background.png       1024 x 640 the painted attic (walls, beams, window, floor, shelves)
+  data/SceneEditor/Environments/level_HarbourQuay/
+      background.png       1024 x 640 the painted loft (walls, beams, window, floor, shelves)
       items/<id>.png       one picture per item actor, drawn with an alpha shape
       shelf.png            the clickable "STATIC_shelf" (no item)
       items.sprite         one animation per picture (reference pixel 0, 0)
-      Attic.xml            the scene XML: properties, animations, string table, the game layer
+      HarbourQuay.xml      the scene XML: properties, animations, string table, the game layer
                            with the items, the HUD with the list templates, the spam warning,
                            the torch popup, the main layer "Cursor" and the loading layer
   data/UI_IngameCommon/
-      hud.png, hud.sprite  the strike-through mark and the HUD plate
-  data/txtAttic/items.str  the item names (the list labels)
+      hud.png, hud.sprite  the strike-through mark
+  data/txtHarbourQuay/items.str  the item names (the list labels), the combo note, the result headings
+  data/Sound/              the find chimes, the label fade, the ticker, the spam warning and the
+                           completion fanfare; Wind.wav (the scene's background sound)
 
-The items: 28 categories in the three difficulties, some with several actors ("coin" 3,
-"feather" 2, "candle" 2, "bottle" 2), a "lantern", one "STATIC_" actor and two "EFFECT" actors
+The items: 31 categories (among them the flow's list: lantern, rope, compass, bell, oar and
+the key item brass_key) in the three difficulties, some with several actors ("coin" 3,
+"feather" 2, "candle" 2, "bottle" 2, "rope" 2: 37 item actors), a "lantern", one "STATIC_" actor and two "EFFECT" actors
 that belong to items. Every item is opaque around its middle (at least 14 by 14 pixels), so a
 click on its middle finds it. Positions come from a fixed seed: the same on every run.
 
@@ -142,9 +146,17 @@ def item_shapes(name):
         return 30, 30, [(circle(15, 15, 14), GOLD), (ring(15, 15, 9, 11), (180, 140, 40))]
     if name == "feather":
         return 26, 60, [(ellipse(13, 26, 11, 25), WHITE), (rect(12, 30, 14, 59), GREY)]
-    if name == "key":
+    if name == "brass_key":
         return 60, 28, [(ring(13, 14, 5, 12), BRASS), (rect(10, 8, 16, 20), BRASS), (rect(22, 8, 58, 20), BRASS),
                         (rect(46, 17, 50, 26), BRASS), (rect(53, 17, 57, 24), BRASS)]
+    if name == "rope":
+        return 48, 48, [(ring(24, 24, 6, 22), (180, 150, 100)), (ring(24, 24, 12, 15), (140, 110, 70)),
+                        (rect(18, 18, 30, 30), (180, 150, 100))]
+    if name == "compass":
+        return 44, 44, [(circle(22, 22, 21), BRASS), (circle(22, 22, 16), WHITE),
+                        (poly([(22, 6), (27, 22), (22, 38), (17, 22)]), RED)]
+    if name == "oar":
+        return 30, 80, [(rect(12, 0, 18, 30), WOOD), (ellipse(15, 52, 14, 28), WOOD)]
     if name == "candle":
         return 24, 60, [(rect(5, 18, 19, 59), WHITE), (ellipse(12, 9, 5, 9), (255, 190, 60))]
     if name == "book":
@@ -219,7 +231,7 @@ def draw_item(name):
 
 # (category, difficulty, actor count)
 CATEGORIES = [
-    ("lantern", "medium", 1), ("coin", "easy", 3), ("feather", "easy", 2), ("key", "easy", 1),
+    ("lantern", "medium", 1), ("coin", "easy", 3), ("feather", "easy", 2), ("brass_key", "easy", 1), ("rope", "medium", 2), ("compass", "easy", 1), ("oar", "hard", 1),
     ("candle", "medium", 2), ("book", "easy", 1), ("cup", "easy", 1), ("bottle", "medium", 2),
     ("apple", "easy", 1), ("bell", "medium", 1), ("ring", "hard", 1), ("scroll", "medium", 1),
     ("hourglass", "medium", 1), ("teapot", "easy", 1), ("clock", "easy", 1), ("shell", "hard", 1),
@@ -229,7 +241,7 @@ CATEGORIES = [
 ]
 
 NAMES = {
-    "lantern": "Lantern", "coin": "Gold coin", "feather": "Feather", "key": "Brass key", "candle": "Candle",
+    "lantern": "Lantern", "coin": "Gold coin", "feather": "Feather", "brass_key": "Brass key", "rope": "Rope", "compass": "Compass", "oar": "Oar", "candle": "Candle",
     "book": "Red book", "cup": "Cup", "bottle": "Green bottle", "apple": "Apple", "bell": "Bell",
     "ring": "Ring", "scroll": "Scroll", "hourglass": "Hourglass", "teapot": "Teapot", "clock": "Clock",
     "shell": "Sea shell", "mushroom": "Toadstool", "star": "Star", "leaf": "Leaf", "dice": "Die",
@@ -298,8 +310,8 @@ def shelf(width, height):
 
 
 def hud_pictures():
-    # The strike-through mark: a red brush stroke 240 x 24, thicker in the middle.
-    w, h = 240, 24
+    # The strike-through mark: a red brush stroke 200 x 24, thicker in the middle.
+    w, h = 200, 24
     strike = []
     for y in range(h):
         row = bytearray()
@@ -334,7 +346,7 @@ def tone(freq, length, volume=0.5, sweep=0.0):
 
 def sounds(data, scene_dir):
     """The scene's sounds: the find chimes (higher with each find of a combo), the label's fade,
-    the ten-second ticker, the click-spam warning, the completion fanfare and the attic's wind."""
+    the ten-second ticker, the click-spam warning, the completion fanfare and the loft's wind."""
     sound = os.path.join(data, "Sound")
     os.makedirs(sound, exist_ok=True)
     for n in range(6):
@@ -374,26 +386,16 @@ def place_items(rnd, sizes):
 
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
-    scene_dir = os.path.join(data, "SceneEditor", "Environments", "level_Attic")
+    scene_dir = os.path.join(data, "SceneEditor", "Environments", "level_HarbourQuay")
     os.makedirs(os.path.join(scene_dir, "items"), exist_ok=True)
     os.makedirs(os.path.join(data, "UI_IngameCommon"), exist_ok=True)
-    os.makedirs(os.path.join(data, "txtAttic"), exist_ok=True)
+    os.makedirs(os.path.join(data, "txtHarbourQuay"), exist_ok=True)
 
     write_png(os.path.join(scene_dir, "background.png"), 1024, 640, background(1024, 640))
     write_png(os.path.join(scene_dir, "shelf.png"), 120, 60, shelf(120, 60))
-    write_png(os.path.join(data, "UI_IngameCommon", "hud.png"), 240, 24, hud_pictures())
+    write_png(os.path.join(data, "UI_IngameCommon", "hud.png"), 200, 24, hud_pictures())
 
     sounds(data, scene_dir)
-    with open(os.path.join(data, "txt", "maingame.str"), "w") as out:
-        out.write("\n".join([
-            '<?xml version="1.0" encoding="UTF-8"?>',
-            "<!-- Made by tools/scene/make_scene.py: the texts of every hidden-object scene. -->",
-            "<Strings>", "  <Table>",
-            '    <String id="speed_bonus" text="Speed bonus!"/>',
-            '    <String id="resultheading_result" text="Well done!"/>',
-            '    <String id="resultheading_time_is_up" text="Time is up"/>',
-            "  </Table>", "</Strings>", ""]))
-
     pictures = {}
     for name, _, _ in CATEGORIES:
         w, h, rows = draw_item(name)
@@ -401,17 +403,17 @@ def main():
         pictures[name] = (w, h)
 
     sprite = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
-              "  <!-- Made by tools/scene/make_scene.py: one animation per picture of the attic. -->",
-              '  <GxSpriteResource texture="SceneEditor/Environments/level_Attic/background.png">',
+              "  <!-- Made by tools/scene/make_scene.py: one animation per picture of the loft. -->",
+              '  <GxSpriteResource texture="SceneEditor/Environments/level_HarbourQuay/background.png">',
               '    <Animation id="background">',
-              '      <Cells texture="SceneEditor/Environments/level_Attic/background.png" coordinates="0,0,1024,640" refpixel="0,0"/>',
+              '      <Cells texture="SceneEditor/Environments/level_HarbourQuay/background.png" coordinates="0,0,1024,640" refpixel="0,0"/>',
               "    </Animation>",
               '    <Animation id="shelf">',
-              '      <Cells texture="SceneEditor/Environments/level_Attic/shelf.png" coordinates="0,0,120,60" refpixel="0,0"/>',
+              '      <Cells texture="SceneEditor/Environments/level_HarbourQuay/shelf.png" coordinates="0,0,120,60" refpixel="0,0"/>',
               "    </Animation>"]
     for name, (w, h) in pictures.items():
         sprite += ['    <Animation id="%s">' % name,
-                   '      <Cells texture="SceneEditor/Environments/level_Attic/items/%s.png" coordinates="0,0,%d,%d" refpixel="0,0"/>'
+                   '      <Cells texture="SceneEditor/Environments/level_HarbourQuay/items/%s.png" coordinates="0,0,%d,%d" refpixel="0,0"/>'
                    % (name, w, h),
                    "    </Animation>"]
     sprite += ["  </GxSpriteResource>", "</TAV>", ""]
@@ -424,17 +426,21 @@ def main():
             "  <!-- Made by tools/scene/make_scene.py: the list's strike-through mark. -->",
             '  <GxSpriteResource texture="UI_IngameCommon/hud.png">',
             '    <Animation id="strike">',
-            '      <Cells texture="UI_IngameCommon/hud.png" coordinates="0,0,240,24" refpixel="0,0"/>',
+            '      <Cells texture="UI_IngameCommon/hud.png" coordinates="0,0,200,24" refpixel="0,0"/>',
             "    </Animation>",
             "  </GxSpriteResource>", "</TAV>", ""]))
 
     strings = ['<?xml version="1.0" encoding="UTF-8"?>',
-               "<!-- Made by tools/scene/make_scene.py: the attic's item names (the list labels). -->",
+               "<!-- Made by tools/scene/make_scene.py: the loft's item names (the list labels), the combo note and the result headings. -->",
                "<Strings>", "  <Table>"]
     for name, _, _ in CATEGORIES:
         strings.append('    <String id="%s" text="%s"/>' % (name, NAMES[name]))
+    # The HUD's combo note and the result screen's headings.
+    strings += ['    <String id="speed_bonus" text="Speed bonus!"/>',
+                '    <String id="resultheading_result" text="Well done!"/>',
+                '    <String id="resultheading_time_is_up" text="Time is up"/>']
     strings += ["  </Table>", "</Strings>", ""]
-    with open(os.path.join(data, "txtAttic", "items.str"), "w") as out:
+    with open(os.path.join(data, "txtHarbourQuay", "items.str"), "w") as out:
         out.write("\n".join(strings))
 
     # Item actors in a fixed order; the positions from a fixed seed.
@@ -446,7 +452,7 @@ def main():
     sizes = [("STATIC_shelf", (120, 60))] + [(aid, pictures[name]) for aid, name, _ in actors]
     spots = place_items(rnd, sizes)
 
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "Attic.xml.in")) as template:
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "HarbourQuay.xml.in")) as template:
         text = template.read()
     lines = []
     sx, sy = spots["STATIC_shelf"]
@@ -466,11 +472,11 @@ def main():
                      'texture="Common/Effects/sparkles.png" rows="4" cols="1" fps="10" enabled="false"/>'
                      % (n, aid, x + w // 2, y + h // 2))
     text = text.replace("@ITEMS@", "\n".join(lines))
-    with open(os.path.join(scene_dir, "Attic.xml"), "w") as out:
+    with open(os.path.join(scene_dir, "HarbourQuay.xml"), "w") as out:
         out.write(text)
 
 
-SPRITE = "SceneEditor/Environments/level_Attic/items.sprite"
+SPRITE = "SceneEditor/Environments/level_HarbourQuay/items.sprite"
 
 if __name__ == "__main__":
     main()

@@ -130,8 +130,7 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     const char* className;
     const char* path;
   };
-  const Case cases[] = {{"MainMenu", "States/MainMenuPart1.xml"},
-                        {"SceneMenu", "SceneEditor/UI/Book.xml"},
+  const Case cases[] = {{"SceneMenu", "SceneEditor/UI/Book.xml"},
                         {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
                         {"DifferenceGame", "States/DifferenceGame.xml"}};
   for (const Case& c : cases) {

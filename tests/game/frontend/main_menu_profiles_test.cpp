@@ -1,0 +1,405 @@
+// The main menu's profile and options popups over the sample popups (States/MainMenuPopups.xml):
+// slots, names and deletion, the selection brackets, the delete dialog growing out of its
+// button, the sliders with their snapping, the tick boxes and the full-screen request, and the
+// language choice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/files/StringManager.h"
+#include "engine/kernel/ShellServices.h"
+#include "engine/ui/UIActorText.h"
+#include "engine/ui/UIActorTextField.h"
+#include "engine/ui/UICommand.h"
+#include "game/frontend/MainMenu.h"
+#include "tests/game/framework/FrameworkTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+std::string sourceFile(const char* path) {
+  std::ifstream in(std::string(TAV_SOURCE_DIR "/") + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The menu with a hand on its stylus and its UI.
+class TestMenu : public MainMenu {
+public:
+  void setStylus(float x, float y) { m_stylusPos.set(x, y); }
+  void command(const char* name, const char* param) {
+    UICommand c(wide(name), TavWString(), param);
+    onUICommand(&c);
+  }
+  void event(const char* name) {
+    UIEvent e(wide(name), TavWString());
+    onUIEvent(&e);
+  }
+  UIActor* actor(const char* layerId, const char* id) const {
+    UILayer* l = m_pUIManager->getLayer(wide(layerId));
+    return l ? l->findActor(wide(id)) : nullptr;
+  }
+  float bracketBase() const { return m_fProfileSelectBaseY; }
+  void setFirstRun(bool firstRun) { m_bFirstRun = firstRun; }
+};
+
+// Shell entries that record the requested display mode.
+int g_fullScreenRequests = 0;
+bool g_fullScreen = false;
+void recordFullScreen(bool fullScreen) {
+  ++g_fullScreenRequests;
+  g_fullScreen = fullScreen;
+}
+const ShellServices kShell = {recordFullScreen, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+class MainMenuProfilesTest : public FrameworkTest {
+protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    m_data.write("States/GameFlowPart1.xml", sourceFile("data/States/GameFlowPart1.xml"));
+    m_data.write("States/MainMenuPopups.xml", sourceFile("data/States/MainMenuPopups.xml"));
+    m_data.write("States/MainMenuPart1.xml",
+                 "<TAV><Include file=\"States/MainMenuPopups.xml\"/>"
+                 "<UIManager id=\"MainMenu\" loadAll=\"true\"><UIInclude id=\"MenuPopups\"/>"
+                 "<GxAnim2DAttribute>"
+                 "<Animation id=\"fadeIn\" maxFrame=\"2\"><AnimEvent id=\"in\" type=\"event\" frames=\"2\" params=\"fadeInDone\"/></Animation>"
+                 "<Animation id=\"fadeIn_screen_darken\" maxFrame=\"2\"/>"
+                 "<Animation id=\"fadeOut\" maxFrame=\"2\"><AnimEvent id=\"out\" type=\"event\" frames=\"2\" params=\"fadeOutDone\"/></Animation>"
+                 "<Animation id=\"fadeOut_screen_darken\" maxFrame=\"2\"/>"
+                 "</GxAnim2DAttribute>"
+                 "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>"
+                 "</UIManager></TAV>");
+    m_data.write("Loc/US/txtUI/popups.str", sourceFile("data/Loc/US/txtUI/popups.str"));
+    m_data.write("Loc/DE/txtUI/popups.str", sourceFile("data/Loc/DE/txtUI/popups.str"));
+    installShellServices(&kShell);
+    g_fullScreenRequests = 0;
+  }
+  void TearDown() override {
+    installShellServices(nullptr);
+    FrameworkTest::TearDown();
+  }
+
+  // The menu pushed over a root screen and current.
+  TestMenu* menuOnStack() {
+    loadStates();
+    listedGameManager();  // registers the game screens
+    unregisterClassFactory(hashString("MainMenu"));
+    new ClassFactoryInstance<TestMenu>(hashString("MainMenu"));
+    sm()->pushState(new TestScreen());
+    frame();
+    auto* menu = dynamic_cast<TestMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+    EXPECT_NE(menu, nullptr);
+    frames(3);
+    EXPECT_EQ(sm()->getCurrentState(), menu);
+    return menu;
+  }
+  static ProfileManager* profile() { return ProfileManager::getInstance(); }
+  static UIActorTextField* field(TestMenu* menu, int slot) { return menu->getProfileSlotField(slot); }
+  static std::string name(int slot) {
+    ProfileManager* p = profile();
+    const int32_t current = p->getCurrentProfileIndex();
+    p->setCurrentProfileIndex(slot);
+    const std::string result = narrow(p->getProfileName());
+    p->setCurrentProfileIndex(current);
+    return result;
+  }
+
+  // Drags a slider knob from where it is to the value (as a fraction of its track).
+  static void drag(TestMenu* menu, const char* id, float value) {
+    UIActor* knob = menu->actor("OptionsLayer", id);
+    ASSERT_NE(knob, nullptr);
+    TavArray<float> bounds;
+    knob->getAttribute("bounds")->asRealArray(bounds);
+    const TavVector2D p = knob->getUIPosition();
+    menu->setStylus(p.x, p.y);
+    menu->command("startDragSlider", id);
+    menu->setStylus(bounds[0] + bounds[2] * value, p.y);
+    menu->command("dragSlider", id);
+    menu->command("endDragSlider", id);
+  }
+  static float knobValue(TestMenu* menu, const char* id) {
+    UIActor* knob = menu->actor("OptionsLayer", id);
+    TavArray<float> bounds;
+    knob->getAttribute("bounds")->asRealArray(bounds);
+    return (knob->getUIPosition().x - bounds[0]) / bounds[2];
+  }
+};
+
+TEST(MainMenuOptionRules, RenderQualitySnapsToThirds) {
+  const struct {
+    float value, snapped;
+  } cases[] = {{0.16f, 0.0f}, {0.17f, 1.0f / 3.0f}, {0.6f, 2.0f / 3.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.84f, 1.0f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(MainMenu::snapRenderQuality(c.value), c.snapped) << c.value;
+}
+
+TEST(MainMenuOptionRules, BracketsGlideAt500PixelsASecondAndJumpFarTargets) {
+  EXPECT_FLOAT_EQ(MainMenu::stepBracketY(300.0f, 384.0f, 0.1f), 350.0f);
+  EXPECT_FLOAT_EQ(MainMenu::stepBracketY(384.0f, 300.0f, 0.1f), 334.0f);
+  EXPECT_FLOAT_EQ(MainMenu::stepBracketY(380.0f, 384.0f, 0.1f), 384.0f);  // never past it
+  EXPECT_FLOAT_EQ(MainMenu::stepBracketY(0.0f, 501.0f, 0.001f), 501.0f);  // too far: at once
+  // Two slots (84 px) take about 0.17 s at 60 frames a second.
+  float y = 300.0f;
+  int frames = 0;
+  while (y != 384.0f && frames < 100) {
+    y = MainMenu::stepBracketY(y, 384.0f, 1.0f / 60.0f);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 11);
+}
+
+TEST_F(MainMenuProfilesTest, RenderQualityKnobSnapsWhereItIsReleased) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->event("showOptions");
+  const struct {
+    float released, stored;
+  } cases[] = {{0.16f, 0.0f}, {0.17f, 1.0f / 3.0f}, {0.6f, 2.0f / 3.0f}};
+  for (const auto& c : cases) {
+    drag(menu, "slider4", c.released);
+    EXPECT_NEAR(profile()->getRenderQuality(), c.stored, 1e-5) << c.released;
+    EXPECT_NEAR(knobValue(menu, "slider4"), c.stored, 1e-5) << c.released;
+  }
+}
+
+TEST_F(MainMenuProfilesTest, GammaKnobHoldsTheMiddleUntilDraggedClearOfIt) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  profile()->setGamma(0.5f);
+  menu->event("showOptions");
+  EXPECT_NEAR(knobValue(menu, "slider3"), 0.5f, 1e-5);
+  drag(menu, "slider3", 0.53f);
+  EXPECT_FLOAT_EQ(profile()->getGamma(), 0.5f);
+  EXPECT_NEAR(knobValue(menu, "slider3"), 0.5f, 1e-5);
+  drag(menu, "slider3", 0.56f);
+  EXPECT_NEAR(profile()->getGamma(), 0.56f, 1e-5);
+  // Back in steps under 0.01: the first step within 0.05 of the middle snaps there.
+  drag(menu, "slider3", 0.552f);
+  EXPECT_NEAR(profile()->getGamma(), 0.552f, 1e-5);
+  drag(menu, "slider3", 0.544f);
+  EXPECT_FLOAT_EQ(profile()->getGamma(), 0.5f);
+  EXPECT_NEAR(knobValue(menu, "slider3"), 0.5f, 1e-5);
+  // A big jump to near the middle from far away does not snap.
+  drag(menu, "slider3", 0.9f);
+  drag(menu, "slider3", 0.46f);
+  EXPECT_NEAR(profile()->getGamma(), 0.46f, 1e-5);
+  // Volumes take the knob's place as it is.
+  drag(menu, "slider1", 0.25f);
+  drag(menu, "slider2", 0.75f);
+  EXPECT_NEAR(profile()->getSfxVolume(), 0.25f, 1e-5);
+  EXPECT_NEAR(profile()->getMusicVolume(), 0.75f, 1e-5);
+}
+
+TEST_F(MainMenuProfilesTest, OptionsShowTheStoredValuesAndTheTicksToggleThem) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  profile()->setSfxVolume(0.25f);
+  profile()->setFullscreen(1.0f);
+  profile()->setCursor(0.0f);
+  profile()->setString(wide("profile.difficulty"), wide("hard"));
+  menu->event("showOptions");
+  EXPECT_NEAR(knobValue(menu, "slider1"), 0.25f, 1e-5);
+  EXPECT_TRUE(menu->actor("OptionsLayer", "wm_tick")->isVisible());
+  EXPECT_FALSE(menu->actor("OptionsLayer", "simplecursor_tick")->isVisible());
+  EXPECT_FALSE(menu->actor("OptionsLayer", "wm_tick")->isEnabled());
+  EXPECT_EQ(narrow(profile()->getString(wide("profile.difficulty"))), "hard");  // the hard button chosen again
+
+  menu->command("toggleCheck", "wm_but");
+  menu->command("toggleCheck", "simplecursor_but");
+  EXPECT_FLOAT_EQ(profile()->getFullscreen(), 0.0f);
+  EXPECT_FLOAT_EQ(profile()->getCursor(), 1.0f);
+  EXPECT_FALSE(menu->actor("OptionsLayer", "wm_tick")->isVisible());
+  EXPECT_TRUE(menu->actor("OptionsLayer", "simplecursor_tick")->isVisible());
+  EXPECT_EQ(g_fullScreenRequests, 0);  // the mode changes when the popup goes
+
+  menu->event("closeOptions");
+  menu->event("removePopup");
+  EXPECT_EQ(g_fullScreenRequests, 1);
+  EXPECT_FALSE(g_fullScreen);
+  EXPECT_EQ(menu->getPopupLayer(), nullptr);
+  EXPECT_TRUE(menu->getGameLayer()->m_pLayer->isActive());
+}
+
+TEST_F(MainMenuProfilesTest, NamesAreTypedIntoSlotsAndKeptWhenTheSlotChanges) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->event("showProfiles");
+  menu->event("fadeInProfiles");
+  EXPECT_EQ(profile()->getCurrentProfileIndex(), 0);
+  ASSERT_NE(field(menu, 4), nullptr);
+  EXPECT_EQ(field(menu, 5), nullptr);
+
+  field(menu, 0)->setText(wide("Ada"));
+  menu->event("setProfile=1");  // the current slot: nothing happens
+  EXPECT_EQ(name(0), "");
+  menu->event("setProfile=3");
+  EXPECT_EQ(name(0), "Ada");
+  EXPECT_EQ(profile()->getCurrentProfileIndex(), 2);
+  field(menu, 2)->setText(wide("Grace"));
+
+  // Numbers outside 1 to 5 are ignored with a log line.
+  LogCapture log;
+  for (const char* bad : {"setProfile=0", "setProfile=6", "setProfile=x", "setProfile=-1", "setProfile="}) {
+    menu->event(bad);
+    EXPECT_EQ(profile()->getCurrentProfileIndex(), 2) << bad;
+  }
+  EXPECT_TRUE(log.contains("names no profile slot"));
+
+  menu->event("closeProfile");
+  EXPECT_EQ(name(2), "Grace");
+  EXPECT_TRUE(profile()->getBool(wide("started")));  // a new profile starts a new game
+  EXPECT_EQ(narrow(profile()->getString(wide("currentChapter"))), "chapter1");
+}
+
+TEST_F(MainMenuProfilesTest, TheDeleteButtonFollowsTheSlotAndShowsOnlyForUsedProfiles) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->event("showProfiles");
+  menu->selectProfileSlot(2);
+  UIActor* button = menu->actor("ProfileLayer", "deleteButton");
+  UIActor* label = menu->actor("ProfileLayer", "deleteText");
+  EXPECT_FLOAT_EQ(button->getUIPosition().y, 384.0f);
+  EXPECT_FLOAT_EQ(label->getUIPosition().y, 384.0f);
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_FALSE(button->isEnabled());
+  profile()->setBool(wide("live"), true);
+  menu->updateProfileLayer();
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_TRUE(label->isVisible());
+}
+
+TEST_F(MainMenuProfilesTest, DeletingEmptiesTheCurrentProfileOnly) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  profile()->setCurrentProfileIndex(1);
+  profile()->setProfileName(wide("Bea"));
+  profile()->setBool(wide("live"), true);
+  profile()->setMusicVolume(0.9f);
+  profile()->setCurrentProfileIndex(3);
+  profile()->setProfileName(wide("Cy"));
+  menu->event("showProfiles");
+  EXPECT_EQ(narrow(field(menu, 1)->getText()), "Bea");
+  menu->event("setProfile=2");
+  field(menu, 1)->setReadOnly(true);
+  menu->event("deleteProfile");
+  EXPECT_EQ(profile()->getCurrentProfileIndex(), 1);
+  EXPECT_EQ(name(1), "");
+  EXPECT_EQ(name(3), "Cy");
+  EXPECT_FALSE(profile()->getBool(wide("live")));
+  EXPECT_FLOAT_EQ(profile()->getMusicVolume(), 0.5f);
+  EXPECT_EQ(narrow(field(menu, 1)->getText()), "");
+  EXPECT_FALSE(field(menu, 1)->isReadOnly());
+  EXPECT_FALSE(menu->actor("ProfileLayer", "deleteButton")->isVisible());
+}
+
+TEST_F(MainMenuProfilesTest, TheBracketsGlideToTheChosenSlot) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->event("showProfiles");
+  UIActor* left = menu->actor("ProfileLayer", "profileselect_parenth_left");
+  UIActor* right = menu->actor("ProfileLayer", "profileselect_parenth_right");
+  const float base = menu->bracketBase();
+  EXPECT_FLOAT_EQ(base, left->getUIPosition().y);
+  menu->selectProfileSlot(2);
+  menu->animateProfilePopup(0.1f);
+  EXPECT_FLOAT_EQ(left->getUIPosition().y, base + 50.0f);
+  EXPECT_FLOAT_EQ(right->getUIPosition().y, base + 50.0f);
+  EXPECT_FLOAT_EQ(right->getUIPosition().x, 585.0f);
+  menu->animateProfilePopup(0.1f);
+  EXPECT_FLOAT_EQ(left->getUIPosition().y, base + 84.0f);
+  auto* current = dynamic_cast<UIActorText*>(menu->actor("ProfileLayer", "currprofile_name"));
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(narrow(current->getTextKey()), "empty profile");
+  field(menu, 2)->setText(wide("Dee"));
+  menu->animateProfilePopup(0.1f);
+  EXPECT_EQ(narrow(current->getTextKey()), "$Dee");
+}
+
+TEST_F(MainMenuProfilesTest, TheDeleteDialogGrowsOutOfItsButtonAndThenFadesItsTextsIn) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  UIActor* dialog = menu->actor("ProfileDeleteLayer", "profile_delete_dialog");
+  UIActor* heading = menu->actor("ProfileDeleteLayer", "delete_profile_heading");
+  UIActor* yes = menu->actor("ProfileDeleteLayer", "menuBtn_YES");
+  ASSERT_NE(dialog, nullptr);
+  const TavVector2D home = dialog->getUIPosition();
+  menu->openProfileDeleteDialog(home.x + 300.0f, home.y + 100.0f);
+  EXPECT_FLOAT_EQ(dialog->getScale().x, 0.1f);
+  EXPECT_EQ(heading->getColor().a, 0);
+  EXPECT_FALSE(yes->isEnabled());
+  const struct {
+    float x, y, scale;
+  } steps[] = {{240, 40, 0.1f}, {180, 0, 0.1f}, {120, 0, 0.1f}, {60, 0, 0.325f}, {0, 0, 1.0f}};
+  for (const auto& s : steps) {
+    menu->animateDeleteDialog(0.1f);
+    EXPECT_NEAR(dialog->getPosition().x, s.x, 1e-3);
+    EXPECT_NEAR(dialog->getPosition().y, s.y, 1e-3);
+    EXPECT_NEAR(dialog->getScale().x, s.scale, 1e-4);
+    EXPECT_EQ(heading->getColor().a, 0);
+  }
+  EXPECT_EQ(dialog->getColor().a, 255);  // scale 1 is opaque
+  // At home: the texts gain 20 a frame; the buttons wake on the frame that finds them opaque.
+  int frames = 0;
+  while (!yes->isEnabled() && frames < 50) {
+    menu->animateDeleteDialog(0.1f);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 14);  // 20, 40, ..., 240 (12 frames), 255, then the frame that finds it opaque
+  EXPECT_EQ(heading->getColor().a, 255);
+  EXPECT_TRUE(menu->actor("ProfileDeleteLayer", "menuBtn_NO")->isEnabled());
+
+  // From the left of and above its home the dialog is home at once.
+  menu->openProfileDeleteDialog(home.x - 50.0f, home.y - 20.0f);
+  menu->animateDeleteDialog(0.016f);
+  EXPECT_FLOAT_EQ(dialog->getPosition().x, 0.0f);
+  EXPECT_FLOAT_EQ(dialog->getPosition().y, 0.0f);
+}
+
+TEST_F(MainMenuProfilesTest, TheDeleteDialogOpensAtTheButtonThroughTheLayerCommand) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->event("showProfiles");
+  menu->selectProfileSlot(1);
+  const TavVector2D button = menu->actor("ProfileLayer", "deleteButton")->getUIPosition();
+  menu->command("enableLayer", "ProfileDeleteLayer");
+  UIActor* dialog = menu->actor("ProfileDeleteLayer", "profile_delete_dialog");
+  EXPECT_FLOAT_EQ(dialog->getPosition().x + dialog->getUIPosition().x, button.x);
+  EXPECT_FLOAT_EQ(dialog->getPosition().y + dialog->getUIPosition().y, button.y);
+  // While the dialog is open the popup's update animates it and leaves the brackets.
+  const float bracket = menu->actor("ProfileLayer", "profileselect_parenth_left")->getUIPosition().y;
+  menu->animateProfilePopup(0.1f);
+  EXPECT_FLOAT_EQ(menu->actor("ProfileLayer", "profileselect_parenth_left")->getUIPosition().y, bracket);
+  EXPECT_LT(std::fabs(dialog->getPosition().x), std::fabs(button.x - dialog->getUIPosition().x));
+}
+
+TEST_F(MainMenuProfilesTest, ChoosingALanguageStoresItAndLoadsItsTexts) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->setFirstRun(true);
+  menu->command("setLanguage", "DE");
+  EXPECT_EQ(narrow(profile()->getLanguage()), "DE");
+  EXPECT_EQ(narrow(ResourceManager::getInstance()->getLanguagePath()), "Loc/DE/");
+  TavWString text;
+  StringManager::getInstance()->getString(wide("popup_yes"), text);
+  EXPECT_EQ(narrow(text), "Ja");
+  EXPECT_FALSE(menu->isFirstRun());
+  EXPECT_EQ(narrow(menu->getPopupLayerName()), "HelpfulTipsLayer");
+  EXPECT_FALSE(menu->actor("LanguageSelectLayer", "panel")->getLayer()->isActive());
+  EXPECT_TRUE(ProfileManager::isProfileLoaded() || profile()->load());  // the file was written
+
+  // A code that names no shipped language falls back to the default, logged.
+  LogCapture log;
+  menu->command("setLanguage", "../../etc");
+  EXPECT_EQ(narrow(profile()->getLanguage()), "US");
+  EXPECT_EQ(narrow(ResourceManager::getInstance()->getLanguagePath()), "Loc/US/");
+  StringManager::getInstance()->getString(wide("popup_yes"), text);
+  EXPECT_EQ(narrow(text), "Yes");
+  EXPECT_TRUE(menu->actor("OptionsLayer", "panel")->getLayer()->isActive());  // not a first run: the options again
+}
+
+}  // namespace
