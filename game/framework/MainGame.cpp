@@ -149,7 +149,10 @@ MainGame::MainGame()
   MainGameMenu::markOtherLocationsRevisit();
 }
 
-MainGame::~MainGame() { clearFindList(); }
+MainGame::~MainGame() {
+  clearFlights();
+  clearFindList();
+}
 
 uint32_t MainGame::getClassID() const { return hashString("MainGame"); }
 

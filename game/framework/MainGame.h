@@ -34,6 +34,7 @@
 #include "engine/core/math/Vector2D.h"
 #include "engine/core/text/TavWString.h"
 #include "game/framework/GameState.h"
+#include "game/framework/HintEffect.h"
 
 class ProfileManager;
 class UIActor;
@@ -214,8 +215,20 @@ public:
   bool onHintEvent(const UIEvent& event);
   // The hint is ready again ("startGame", "finishGame").
   static void setHintReady();
-  // Forgets the flights' pointers into the UI (reload).
+  // Forgets the flights' pointers into the UI (reload, destruction); an item still flying goes
+  // back to the game layer's drawing first.
   void clearFlights();
+  // The number of found-item flights that can run at once; a label waits this much longer than
+  // its item's flight.
+  static constexpr uint32_t kFoundFlights = 10;
+  static constexpr float kLabelWait = 0.25f;
+  // The hint's target: the previous one while it is still enabled, else a random enabled actor of
+  // the list; null when no listed actor is enabled.
+  UIActor* chooseHintTarget();
+  static bool isHintReady();
+  const HintEffect& getFoundFlight(uint32_t index) const { return m_foundEffects[index]; }
+  const HintEffect& getHintFlight() const { return m_hintEffect; }
+  UIActor* getHintTarget() const { return m_pHintTarget; }
 
   // Pause, save and restore (MainGameSave.cpp).
   void pauseAndSave();
@@ -223,6 +236,24 @@ public:
   void restoreSavedGame();
   // The screen above was popped: the saved game is discarded.
   void discardSavedGame();
+  // A game saved for the pause screen, as the profile keeps it under the scene's id followed by
+  // ".timeLeft", ".iPts", ".saved" and ".itemsFound" (".savedGame" true while it waits).
+  struct SavedGame {
+    int32_t timeLeftMs = 0;      // time left, whole milliseconds
+    int32_t score = 0;           // the score
+    TavWString foundActorIds;    // comma-separated ids of the actors found
+    TavWString itemsFound;       // comma-separated names of the completed entries
+  };
+  // Seconds as whole milliseconds, to the nearest one.
+  static int32_t toWholeMilliseconds(double seconds);
+  static void writeSavedGame(ProfileManager& profile, const TavWString& sceneId, const SavedGame& game);
+  // The saved keys of the scene; whether ".savedGame" is true.
+  static bool readSavedGame(ProfileManager& profile, const TavWString& sceneId, SavedGame& game);
+  // ".savedGame" false and the other saved keys removed.
+  static void clearSavedGame(ProfileManager& profile, const TavWString& sceneId);
+  bool isPausing() const { return m_bPausing; }
+  // pauseAndSave on the scene given as its object, for a platform back key (none on this system).
+  static void pauseCallback(void* scene);
 
 protected:
   // Sounds through the state's sound hooks; names from data are checked first.
@@ -272,6 +303,8 @@ protected:
   UILayerPtr* m_pSpamLayer;
 
   // Hints and flights
+  HintEffect m_foundEffects[kFoundFlights];  // found items flying to the list
+  HintEffect m_hintEffect;                   // the hint's smoke
 
   bool m_bPausing;
   ProfileManager* m_pProfileManager;
