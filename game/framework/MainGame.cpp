@@ -303,18 +303,20 @@ void MainGame::addLayers() {
   }
   m_pLoadingLayer = m_pUIManager->findLayerPtr(getLoadingLayerName());
 
-  TAV_ASSERT_MSG(gameLayer(), "Game layer pointer should not be null");
+  // The scene file is data: a scene without its game or HUD layer is logged and left empty.
   UILayer* hud = hudLayer();
-  if (!gameLayer() || !hud) return;
+  if (!gameLayer() || !hud) {
+    logMessage("ERROR: MainGame: the scene has no game layer or no HUD layer - nothing to play");
+    return;
+  }
 
   m_pPointsText = dynamic_cast<UIActorText*>(hud->findActor(TavWString("points")));
-  TAV_ASSERT_MSG(m_pPointsText, "points actor not loaded");
   m_pScoreText = dynamic_cast<UIActorText*>(hud->findActor(TavWString("score")));
-  TAV_ASSERT_MSG(m_pScoreText, "score actor not loaded");
   m_pSpeedBonusText = dynamic_cast<UIActorText*>(hud->findActor(TavWString("timer")));
-  TAV_ASSERT_MSG(m_pSpeedBonusText, "timer actor not loaded");
   m_pBonusText = dynamic_cast<UIActorText*>(hud->findActor(TavWString("bonus")));
-  TAV_ASSERT_MSG(m_pBonusText, "bonus actor not loaded");
+  if (!m_pPointsText || !m_pScoreText || !m_pSpeedBonusText || !m_pBonusText) {
+    logMessage("WARNING: MainGame: the HUD lacks one of \"points\", \"score\", \"timer\" and \"bonus\"");
+  }
   if (m_pSpeedBonusText) m_pSpeedBonusText->setText(TavWString("speed_bonus"));
   if (m_pBonusText) m_pBonusText->hide();
 

@@ -432,8 +432,14 @@ TEST_F(MainGameTest, ACompletedShownEntryIsReplacedByAWaitingOneAfterTheSwapDela
   EXPECT_FALSE(expected->actors->begin()->value->isEnabled());
   scene->updateLabelQueue(0.5f);
   EXPECT_TRUE(oldLabel->isVisible());
-  scene->updateLabelQueue(0.6f);  // one second without a "fadeOutText"
+  // One second without a "fadeOutText" after the found item's flight to its label has ended.
+  float waited = 0.5f;
+  while (oldLabel->isVisible() && waited < 5.0f) {
+    scene->updateLabelQueue(0.1f);
+    waited += 0.1f;
+  }
   EXPECT_FALSE(oldLabel->isVisible());
+  EXPECT_GT(waited, 1.0f);
   EXPECT_EQ(expected->label->getUIPosition().x, place.x);
   EXPECT_EQ(expected->label->getUIPosition().y, place.y);
   EXPECT_TRUE(expected->actors->begin()->value->isEnabled());
