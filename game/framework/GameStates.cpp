@@ -13,11 +13,13 @@
 #include "game/framework/StandinScreens.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/IntroScreen.h"
+#include "game/frontend/Journal.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/SceneMenu.h"
 #include "game/frontend/ShowScreen.h"
 #include "game/frontend/StandinBookMenuHost.h"
 #include "game/frontend/StoryBoard.h"
+#include "game/frontend/StoryBook.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
 constexpr uint32_t kSceneMenuIndex = 1;
 constexpr uint32_t kStoryBoardIndex = 8;
+constexpr uint32_t kStoryBookIndex = 2;
+constexpr uint32_t kJournalIndex = 3;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -76,6 +80,10 @@ void registerStandin() {
     new ClassFactoryInstance<SceneMenu>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kStoryBoardIndex) {
     new ClassFactoryInstance<StoryBoard>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kStoryBookIndex) {
+    new ClassFactoryInstance<StoryBook>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kJournalIndex) {
+    new ClassFactoryInstance<Journal>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
@@ -99,11 +107,14 @@ TavWString folderOf(const TavWString& path) {
 void registerGameStates() {
   registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>());
   allowStandinBookMenuHost(true);
+  IntroScreen::setStoryBookPrelayout(&StoryBook::prelayoutStoryBook);
 }
 
 void unregisterGameStates() {
   allowStandinBookMenuHost(false);
   releaseStandinBookMenuHost();
+  IntroScreen::setStoryBookPrelayout(nullptr);
+  booklayout::releaseCache();
   for (uint32_t index : kRemovalOrder) unregisterClassFactory(hashString(kStandins[index].className));
 }
 
