@@ -50,6 +50,7 @@ void breakText(const char* text, size_t length, const Measure& measure, const Ti
     }
     const size_t indent = line.size();
     int32_t width = 0;
+    bool measuring = false;
     size_t read = at;
     while (width < kLineWidth) {
       if (read >= length) {
@@ -67,9 +68,10 @@ void breakText(const char* text, size_t length, const Measure& measure, const Ti
       const size_t n = characterLength(bytes, read, length);
       line.append(text + read, n);
       read += n;
-      if (width < kEstimateLimit) {
+      if (!measuring && width < kEstimateLimit) {
         width += kEstimateStep;
       } else {
+        measuring = true;
         width = static_cast<int32_t>(std::lround(measure ? measure(line) : 0.0f));
       }
     }
@@ -128,11 +130,15 @@ TavWString spreadAnchor(const TavArray<TavWString>& lines, int32_t spread) {
   const uint32_t first = static_cast<uint32_t>(spread < 0 ? 0 : spread) * kSpreadLines;
   for (uint32_t k = 0; k < kSpreadLines - 1 && first + k < lines.size(); ++k) text += lines[first + k];
   const uint32_t size = text.length();
-  if (size > 100) text = text.substring(static_cast<int32_t>((size - 100) / 2), 100);
+  if (size > 100) {
+    const int32_t start = static_cast<int32_t>((size - 100) / 2);
+    text = text.substring(start, start + 100);
+  }
   return text;
 }
 
 int32_t findAnchorSpread(const TavArray<TavWString>& lines, const TavWString& anchor) {
+  if (anchor.isEmptyString()) return 0;
   const uint32_t keep = anchor.length() > 0 ? anchor.length() - 1 : 0;
   TavWString seen;
   for (uint32_t page = 0; page * kPageLines < lines.size(); ++page) {

@@ -66,6 +66,8 @@ std::string Journal::buildDocument() {
 void Journal::layoutBook() {
   const std::string text = buildDocument();
   TiXmlDocument document;
+  // Line feeds end paragraphs: they must survive the parse.
+  TiXmlBase::SetCondenseWhiteSpace(false);
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (document.Error()) logMessage("ERROR: Journal: The journal's document does not parse (%s)", document.ErrorDesc());
   m_pJournalRoot = document.RootElement();
