@@ -15,6 +15,7 @@
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/Journal.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/SceneMenu.h"
 #include "game/frontend/ShowScreen.h"
@@ -25,6 +26,7 @@
 #include "game/minigames/DifferenceGame.h"
 #include "game/minigames/ThoughtLiberationGame.h"
 #include "game/minigames/WordSearchGame.h"
+#include "game/frontend/StoryBook.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ constexpr uint32_t kDifferenceIndex = 12;
 constexpr uint32_t kThoughtLiberationIndex = 14;
 constexpr uint32_t kWordSearchIndex = 15;
 constexpr uint32_t kMainGameIndex = 10;
+constexpr uint32_t kStoryBookIndex = 2;
+constexpr uint32_t kJournalIndex = 3;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -104,6 +108,10 @@ void registerStandin() {
     new ClassFactoryInstance<WordSearchGame>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kMainGameIndex) {
     new ClassFactoryInstance<MainGame>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kStoryBookIndex) {
+    new ClassFactoryInstance<StoryBook>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kJournalIndex) {
+    new ClassFactoryInstance<Journal>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
@@ -128,11 +136,14 @@ void registerGameStates() {
   registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>());
   new ClassFactoryInstance<StandinSampleShowcase>(hashString(kShowcase.className));
   allowStandinBookMenuHost(true);
+  IntroScreen::setStoryBookPrelayout(&StoryBook::prelayoutStoryBook);
 }
 
 void unregisterGameStates() {
   allowStandinBookMenuHost(false);
   releaseStandinBookMenuHost();
+  IntroScreen::setStoryBookPrelayout(nullptr);
+  booklayout::releaseCache();
   for (uint32_t index : kRemovalOrder) unregisterClassFactory(hashString(kStandins[index].className));
   unregisterClassFactory(hashString(kShowcase.className));
 }

@@ -47,6 +47,11 @@ void prepareScene(const TavWString& sceneId) {
 
 GameFlow::StoryBoard* findStoryBoard(const TavWString& id) { return host() ? host()->findStoryBoard(id) : nullptr; }
 
+void storyBoards(TavArray<GameFlow::StoryBoard*>& out) {
+  out.clear();
+  if (BookMenuHost* menu = host()) menu->listStoryBoards(out);
+}
+
 bool hasPendingAutoPlay() { return host() && host()->hasPendingAutoPlay(); }
 
 bool playNextLater() { return host() && host()->playNext(false); }

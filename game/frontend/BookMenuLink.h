@@ -32,6 +32,8 @@ public:
   virtual void playBackwardFlipMovie() = 0;
   virtual void playForwardFlipMovie() = 0;
   virtual void switchPage() = 0;
+  // The story boards of the game flow, in file order (none by default).
+  virtual void listStoryBoards(TavArray<GameFlow::StoryBoard*>& out) { out.clear(); }
 };
 
 // The host is not owned; null removes it.
@@ -52,6 +54,8 @@ TavWString locationProgressText(const TavWString& locationId);
 bool hasSceneSetup(const TavWString& sceneId);
 void prepareScene(const TavWString& sceneId);
 GameFlow::StoryBoard* findStoryBoard(const TavWString& id);
+// Every story board of the game flow, in file order (none without a host).
+void storyBoards(TavArray<GameFlow::StoryBoard*>& out);
 bool hasPendingAutoPlay();
 // Launches the next playlist entry by name (no immediate push); false when there was none.
 bool playNextLater();

@@ -28,6 +28,7 @@ public:
   void playBackwardFlipMovie() override {}
   void playForwardFlipMovie() override {}
   void switchPage() override {}
+  void listStoryBoards(TavArray<GameFlow::StoryBoard*>& out) override { out = m_flow.getStoryBoards(); }
 
 private:
   GameFlow m_flow;

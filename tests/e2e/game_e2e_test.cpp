@@ -2611,3 +2611,102 @@ TEST(GameE2E, TheLocketSendsAHintToAListedItem) {
   }
   EXPECT_TRUE(onItem) << sparkLine << "\n" << slurp(game.screenFile());
 }
+
+namespace {
+
+// Waits until the screen file names that screen and its line of the actor holds the text (the
+// line as a whole: "actor LAYER ID X Y W H ENABLED SHOWS"); that line then.
+std::string waitForActorLine(const Game& game, const std::string& screenClass, const std::string& id,
+                             const std::string& part) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    const std::string line = actorLine(screen, id);
+    if (screen.rfind("screen " + screenClass + "\n", 0) == 0 && line.find(part) != std::string::npos) return line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+// Whether the screen file's line of the actor holds the text now.
+bool actorShows(const Game& game, const std::string& id, const std::string& part) {
+  return actorLine(slurp(game.screenFile()), id).find(part) != std::string::npos;
+}
+
+// The middle of an actor's hit border from its screen-file line.
+bool actorMiddle(const std::string& line, int& x, int& y) {
+  std::istringstream words(line);
+  std::string kind, layer, name;
+  int ax = 0, ay = 0, w = 0, h = 0;
+  if (!(words >> kind >> layer >> name >> ax >> ay >> w >> h)) return false;
+  x = ax + w / 2;
+  y = ay + h / 2;
+  return true;
+}
+
+// Dark ink on the pale paper of a page.
+bool ink(const unsigned char* p) { return p[0] < 140 && p[1] < 110 && p[2] < 90; }
+
+}  // namespace
+
+// The story book as a player reads it: "Story" opens it over the menu with the chapter's first
+// spread in ink; "Next page" turns to pages 3 and 4; the largest text size moves the lines (the
+// first one to y 115) and the size highlight, and keeps the reader within the story.
+TEST(GameE2E, TheStoryBookOpensTurnsAPageAndChangesItsTextSize) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withSampleDataAndProfile);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  auto click = [&](int cx, int cy) { clickLogical(game, w, cx, cy); };
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.output());
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Story", 20, 10)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen StoryBook\n")) << slurp(game.screenFile());
+  const std::string next = waitForActorLine(game, "StoryBook", "nextBtn", " 1 sprite=");
+  ASSERT_FALSE(next.empty()) << slurp(game.screenFile());
+  EXPECT_NE(waitForActorLine(game, "StoryBook", "leftpagenum", "text=1"), "") << slurp(game.screenFile());
+  EXPECT_NE(waitForActorLine(game, "StoryBook", "leftpage2", "text=     The Lamplighter"), "") << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 40)) << slurp(game.output());
+  Shot first;
+  ASSERT_TRUE(takeShot(game, w, first));
+  const int firstInk = countPixels(first, 161, 200, 426, 540, ink);
+  EXPECT_GT(firstInk, 1500) << "no text on the left page";
+
+  int nx = 0, ny = 0;
+  ASSERT_TRUE(actorMiddle(next, nx, ny));
+  for (int i = 0; i < 5 && !actorShows(game, "leftpagenum", "text=3"); ++i) {
+    click(nx, ny);
+    game.waitFor(game.screenFile(), "leftpagenum 293 596 0 0 0 text=3\n", 6000);
+  }
+  ASSERT_NE(waitForActorLine(game, "StoryBook", "leftpagenum", "text=3"), "") << slurp(game.screenFile());
+  ASSERT_NE(waitForActorLine(game, "StoryBook", "prevBtn", " 1 sprite="), "") << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 40)) << slurp(game.output());
+  Shot turned;
+  ASSERT_TRUE(takeShot(game, w, turned));
+  const int turnedInk = countPixels(turned, 161, 130, 426, 540, ink);
+  EXPECT_GT(turnedInk, 1500) << "no text on page 3";
+  int changed = 0;
+  for (int py = 130; py < 540; ++py)
+    for (int px = 161; px < 426; ++px) changed += ink(first.at(px, py)) != ink(turned.at(px, py));
+  EXPECT_GT(changed, 500) << "page 3 looks like page 1";
+
+  // The largest size.
+  int fx = 0, fy = 0;
+  ASSERT_TRUE(waitForActor(game, "StoryBook", "fntsize3", fx, fy)) << slurp(game.screenFile());
+  for (int i = 0; i < 5 && !actorShows(game, "leftpage1", "leftpage1 161 115 "); ++i) {
+    click(fx + 4, fy + 4);
+    game.waitFor(game.screenFile(), "leftpage1 161 115 ", 6000);
+  }
+  ASSERT_NE(waitForActorLine(game, "StoryBook", "leftpage1", "leftpage1 161 115 "), "") << slurp(game.screenFile());
+  EXPECT_NE(waitForActorLine(game, "StoryBook", "fntsizeiconhighlight", "fntsizeiconhighlight 884 "), "")
+      << slurp(game.screenFile());
+  // The reader stays in the story: still past its first spread.
+  const std::string pageLine = actorLine(slurp(game.screenFile()), "leftpagenum");
+  EXPECT_NE(pageLine.substr(pageLine.rfind(' ') + 1), "text=1") << pageLine;
+  ASSERT_TRUE(game.waitFrames(game.frames() + 40)) << slurp(game.output());
+  Shot larger;
+  ASSERT_TRUE(takeShot(game, w, larger));
+  EXPECT_GT(countPixels(larger, 161, 110, 426, 560, ink), 1500) << "no text in the largest size";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}

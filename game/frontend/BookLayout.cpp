@@ -1,0 +1,238 @@
+#include "game/frontend/BookLayout.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/core/text/TavWStringToChar.h"
+#include "tinyxml.h"
+
+namespace booklayout {
+
+namespace {
+
+// Bytes of the UTF-8 character starting at text[at], cut at the end of the text and at a
+// missing continuation byte.
+size_t characterLength(const unsigned char* text, size_t at, size_t length) {
+  const unsigned char lead = text[at];
+  size_t want = 1;
+  if (lead >= 0xF0 && lead <= 0xF7) {
+    want = 4;
+  } else if (lead >= 0xE0) {
+    want = lead <= 0xEF ? 3 : 1;
+  } else if (lead >= 0xC0) {
+    want = 2;
+  }
+  size_t n = 1;
+  while (n < want && at + n < length && (text[at + n] & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+void appendEmpty(TavArray<TavWString>& lines, uint32_t multiple) {
+  while (lines.size() % multiple != 0) lines.add(TavWString());
+}
+
+std::unique_ptr<Layout> g_cache[kFontCount];
+
+}  // namespace
+
+void breakText(const char* text, size_t length, const Measure& measure, const Tick& tick,
+               std::vector<std::string>& out) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  size_t at = 0;
+  bool afterLineFeed = false;
+  while (at < length) {
+    if (tick) tick();
+    std::string line;
+    size_t breakPos = 0;
+    if (afterLineFeed) {
+      line = "    ";
+      breakPos = line.size();
+    }
+    const size_t indent = line.size();
+    int32_t width = 0;
+    bool measuring = false;
+    size_t read = at;
+    while (width < kLineWidth) {
+      if (read >= length) {
+        breakPos = line.size();
+        break;
+      }
+      const unsigned char c = bytes[read];
+      if (c <= 32) {
+        line.push_back(static_cast<char>(c));
+        ++read;
+        breakPos = line.size();
+        if (c == '\n') break;
+        continue;
+      }
+      const size_t n = characterLength(bytes, read, length);
+      line.append(text + read, n);
+      read += n;
+      if (!measuring && width < kEstimateLimit) {
+        width += kEstimateStep;
+      } else {
+        measuring = true;
+        width = static_cast<int32_t>(std::lround(measure ? measure(line) : 0.0f));
+      }
+    }
+    // No place to break: the line is everything read.
+    if (breakPos <= indent && line.size() > indent) breakPos = line.size();
+    line.resize(breakPos);
+    at += breakPos - indent;
+    afterLineFeed = !line.empty() && line.back() == '\n';
+    out.push_back(line);
+  }
+}
+
+void layoutDocument(const TiXmlElement* root, bool titles, const Measure& measure, const Tick& tick, Layout& out) {
+  out.lines.clear();
+  out.chapters.clear();
+  if (root) {
+    for (const TiXmlElement* chapter = root->FirstChildElement("chapter"); chapter;
+         chapter = chapter->NextSiblingElement("chapter")) {
+      Chapter record;
+      record.m_iFirstPage = static_cast<int32_t>(out.lines.size() / kSpreadLines);
+      const char* name = chapter->Attribute("name");
+      record.m_name = TavWString(name ? name : "");
+      out.chapters.add(record);
+      if (titles) {
+        out.lines.add(TavWString());
+        out.lines.add(TavWString("     ") + record.m_name);
+        out.lines.add(TavWString());
+      }
+      for (const TiXmlElement* page = chapter->FirstChildElement("page"); page; page = page->NextSiblingElement("page")) {
+        const char* text = page->GetText();
+        if (!text) continue;
+        std::vector<std::string> broken;
+        breakText(text, std::char_traits<char>::length(text), measure, tick, broken);
+        for (const std::string& line : broken) out.lines.add(TavWString(line.c_str(), line.size()));
+        appendEmpty(out.lines, kPageLines);
+      }
+    }
+  }
+  appendEmpty(out.lines, kSpreadLines);
+}
+
+Layout* cacheSlot(int32_t fontIndex) {
+  if (fontIndex < 0 || fontIndex >= kFontCount) return nullptr;
+  if (!g_cache[fontIndex]) g_cache[fontIndex].reset(new Layout());
+  return g_cache[fontIndex].get();
+}
+
+bool isCacheFilled() { return g_cache[0] && g_cache[0]->lines.size() > 0; }
+
+void releaseCache() {
+  for (auto& slot : g_cache) slot.reset();
+}
+
+TavWString spreadAnchor(const TavArray<TavWString>& lines, int32_t spread) {
+  TavWString text;
+  const uint32_t first = static_cast<uint32_t>(spread < 0 ? 0 : spread) * kSpreadLines;
+  for (uint32_t k = 0; k < kSpreadLines - 1 && first + k < lines.size(); ++k) text += lines[first + k];
+  const uint32_t size = text.length();
+  if (size > 100) {
+    const int32_t start = static_cast<int32_t>((size - 100) / 2);
+    text = text.substring(start, start + 100);
+  }
+  return text;
+}
+
+int32_t findAnchorSpread(const TavArray<TavWString>& lines, const TavWString& anchor) {
+  if (anchor.isEmptyString()) return 0;
+  const uint32_t keep = anchor.length() > 0 ? anchor.length() - 1 : 0;
+  TavWString seen;
+  for (uint32_t page = 0; page * kPageLines < lines.size(); ++page) {
+    if (seen.length() > keep) seen = seen.substring(static_cast<int32_t>(seen.length() - keep));
+    for (uint32_t k = 0; k < kPageLines && page * kPageLines + k < lines.size(); ++k) seen += lines[page * kPageLines + k];
+    if (seen.find(anchor) >= 0) return static_cast<int32_t>(page / 2);
+  }
+  return -1;
+}
+
+int32_t clampSpread(int32_t spread, int32_t spreadCount) {
+  if (spreadCount <= 0 || spread < 0) return 0;
+  return spread >= spreadCount ? spreadCount - 1 : spread;
+}
+
+int32_t clampFont(int32_t index) { return index < 0 ? 0 : (index >= kFontCount ? kFontCount - 1 : index); }
+
+int32_t dragTurn(int32_t downX, int32_t x, int32_t y, int32_t page, int32_t pageCount) {
+  if (y >= kBottomStripY) return 0;
+  if (x - downX > kDragDistance && page > 0) return -1;
+  if (downX - x > kDragDistance && page < pageCount - 1) return 1;
+  return 0;
+}
+
+float sliderKnobX(float boundsX, float boundsWidth, int32_t page, int32_t pageCount) {
+  if (pageCount <= 1) return boundsX;
+  return boundsX + boundsWidth * static_cast<float>(page) / static_cast<float>(pageCount - 1);
+}
+
+float sliderPage(float boundsX, float boundsWidth, float x, int32_t pageCount) {
+  if (pageCount <= 1 || !(boundsWidth > 0.0f)) return 0.0f;
+  const float page = static_cast<float>(pageCount - 1) * (x - boundsX) / boundsWidth;
+  const float last = static_cast<float>(pageCount - 1);
+  return page < 0.0f ? 0.0f : (page > last ? last : page);
+}
+
+namespace {
+
+void appendEscaped(std::string& out, const TavWString& text) {
+  const TavWStringToChar utf8(text);
+  for (const char* p = utf8.c_str(); *p; ++p) {
+    switch (*p) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out.push_back(*p); break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string journalDocument(const TavWString& title, const std::vector<std::vector<TavWString>>& boards) {
+  static const char kSeparator[] = "\n\n\n";
+  std::string out = "<Book><chapter name=\"";
+  appendEscaped(out, title);
+  out += "\">\n<page>\n";
+  bool separated = false;
+  for (const std::vector<TavWString>& texts : boards) {
+    if (texts.empty()) continue;
+    for (const TavWString& text : texts) {
+      appendEscaped(out, text);
+      out += "\n";
+    }
+    out += kSeparator;
+    separated = true;
+  }
+  // The separator after the last board goes.
+  if (separated) out.resize(out.size() - (sizeof(kSeparator) - 1));
+  out += "</page></chapter></Book>";
+  return out;
+}
+
+bool isBlankJournalLine(const TavWString& line) { return line.isEmptyString() || line == "    \n"; }
+
+std::vector<int32_t> ornamentLines(const TavWString* pageLines, uint32_t count) {
+  std::vector<int32_t> out;
+  bool entrySeen = false;
+  int32_t blanks = 0;
+  for (int32_t k = static_cast<int32_t>(count) - 1; k >= 0 && out.size() < 5; --k) {
+    if (!isBlankJournalLine(pageLines[k])) {
+      entrySeen = true;
+      blanks = 0;
+      continue;
+    }
+    if (!entrySeen) continue;
+    if (++blanks == 3) {
+      out.push_back(k + 1);
+      blanks = 0;
+    }
+  }
+  return out;
+}
+
+}  // namespace booklayout
