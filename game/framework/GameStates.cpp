@@ -12,6 +12,8 @@
 #include "game/framework/StandinMainMenu.h"
 #include "game/framework/StandinScreens.h"
 #include "game/frontend/BookMenuLink.h"
+#include "game/frontend/Credits.h"
+#include "game/frontend/GameCompleteAnim.h"
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/SceneMenu.h"
@@ -61,6 +63,8 @@ constexpr uint32_t kShowIndex = 6;
 constexpr uint32_t kResultIndex = 7;
 constexpr uint32_t kSceneMenuIndex = 1;
 constexpr uint32_t kStoryBoardIndex = 8;
+constexpr uint32_t kCreditsIndex = 4;
+constexpr uint32_t kGameCompleteIndex = 9;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -76,6 +80,10 @@ void registerStandin() {
     new ClassFactoryInstance<SceneMenu>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kStoryBoardIndex) {
     new ClassFactoryInstance<StoryBoard>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kCreditsIndex) {
+    new ClassFactoryInstance<Credits>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kGameCompleteIndex) {
+    new ClassFactoryInstance<GameCompleteAnim>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }
