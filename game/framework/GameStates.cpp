@@ -9,12 +9,13 @@
 #include "engine/files/ResourceManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
-#include "game/framework/StandinMainMenu.h"
+#include "game/framework/StandinSampleShowcase.h"
 #include "game/framework/StandinScreens.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/Credits.h"
 #include "game/frontend/GameCompleteAnim.h"
 #include "game/frontend/IntroScreen.h"
+#include "game/frontend/MainMenu.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/SceneMenu.h"
 #include "game/frontend/ShowScreen.h"
@@ -45,6 +46,9 @@ const StandinScreenInfo kStandins[] = {
     {"WordSearchGame", Source::kLanguagePath, "", "GameLayer", "MainLayer", ""},
 };
 constexpr uint32_t kScreenCount = sizeof(kStandins) / sizeof(kStandins[0]);
+// Beside the sixteen: the engine's sample showcase, reached from the main menu's "Samples" button.
+const StandinScreenInfo kShowcase = {"SampleShowcase", Source::kFixed, "States/SampleShowcase.xml", "GameLayer",
+                                     "CursorLayer", "LoadingLayer"};
 static_assert(kScreenCount == 16, "sixteen game screens");
 
 // Removal order, as indices into kStandins.
@@ -69,7 +73,7 @@ constexpr uint32_t kGameCompleteIndex = 9;
 template <uint32_t Index>
 void registerStandin() {
   if constexpr (Index == kMainMenuIndex) {
-    new ClassFactoryInstance<StandinMainMenu>(hashString(kStandins[Index].className));
+    new ClassFactoryInstance<MainMenu>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kIntroIndex) {
     new ClassFactoryInstance<IntroScreen>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kShowIndex) {
@@ -106,6 +110,7 @@ TavWString folderOf(const TavWString& path) {
 
 void registerGameStates() {
   registerStandins(std::make_integer_sequence<uint32_t, kScreenCount>());
+  new ClassFactoryInstance<StandinSampleShowcase>(hashString(kShowcase.className));
   allowStandinBookMenuHost(true);
 }
 
@@ -113,9 +118,11 @@ void unregisterGameStates() {
   allowStandinBookMenuHost(false);
   releaseStandinBookMenuHost();
   for (uint32_t index : kRemovalOrder) unregisterClassFactory(hashString(kStandins[index].className));
+  unregisterClassFactory(hashString(kShowcase.className));
 }
 
 const StandinScreenInfo* getStandinScreenInfo(const char* className) {
+  if (hashString(kShowcase.className) == hashString(className)) return &kShowcase;
   for (const StandinScreenInfo& info : kStandins) {
     if (hashString(info.className) == hashString(className)) return &info;
   }

@@ -45,6 +45,8 @@ public:
   enum FadeOutReason : int32_t { kFadeNone = 0, kFadePlayNow = 1, kFadeShowStory = 2 };
 
   static constexpr float kInitialHighlightY = 303.0f;
+  // The longest wait for a flip movie to end (they are half a second long).
+  static constexpr float kFlipMovieLimit = 2.0f;
   static constexpr uint32_t kSplashLevel = 51;
   static constexpr int32_t kScreenWidth = 1024;
   static constexpr int32_t kScreenHeight = 768;
@@ -263,6 +265,8 @@ protected:
   int32_t m_iMenuResourceLevel = -1;
   bool m_bMenuResourcesUnloaded = false;
   bool m_bLoadingChapter = false;
+  bool m_bSuspended = false;
+  float m_fFlipSeconds = 0.0f;  // time in the flip-movie phase  // a screen above: resume brings the GameState part back
   TavWString m_popupLayerName;
   float m_fProfileSelectBaseY = 0.0f;
 };

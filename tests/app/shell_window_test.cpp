@@ -18,6 +18,7 @@
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/StandinSampleLayer.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
@@ -428,6 +429,9 @@ TEST_F(ShellTest, FramesShowTheSampleLayerAndTheErrorScreenIsOpaqueBlueInBothBuf
   // The root state comes at the end of the first frame and adds its layer when it becomes
   // current; the frame after draws it. start runs frames enough for both.
   SDLApp* app = start(false);
+  // The engine's sample layer comes with the sample showcase, opened over the main menu.
+  GameManager::getInstance()->pushState(hashString("SampleShowcase"), TavWString(u"\uffff"), TavWString());
+  for (int i = 0; i < 4; ++i) runMainLoop(1);
   initGLState(1024, 768);
   app->runFrame();
   // The middle of the picture's tile (2, 1) lands at the logical (640, 384).

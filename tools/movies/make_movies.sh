@@ -7,5 +7,5 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 g++ -std=c++17 -O2 -Wall -Wextra -I"$root" \
   "$root/tools/movies/make_movies.cpp" "$root/tools/movies/MovieWriter.cpp" -lxvidcore -lm -o "$out/make_movies"
-mkdir -p "$root/data/Common/Samples/Movies"
+mkdir -p "$root/data/Common/Samples/Movies" "$root/data/Effects/MainMenu"
 "$out/make_movies" "$root/data"

@@ -24,6 +24,12 @@ for n in 1 2 3 4 5; do
   sox -n -r 22050 -c 1 -b 16 "data/Sound/Click$n.wav" synth 0.04 sine $pitch fade 0.002 0.04 0.03 vol 0.6
   pitch=$((pitch + 150))
 done
+# The main menu's page turns (five rustles of filtered noise) and its ink-blotch fade-in.
+for n in 1 2 3 4 5; do
+  sox -n -r 22050 -c 1 -b 16 "data/Sound/Turn_Page$n.wav" synth 0.$((30 + n * 4)) brownnoise fade q 0.05 0.$((30 + n * 4)) 0.2 \
+    highpass $((600 + n * 150)) vol 0.7
+done
+sox -n -r 22050 -c 1 -b 16 data/Sound/Fade_In.wav synth 0.6 sine 330-660 sine 495-990 remix 1,2 fade q 0.2 0.6 0.3 vol 0.4
 sox -n -r 22050 -c 2 -b 16 "$work/theme.wav" synth 2.0 sine 220 sine 330 remix 1 2 tremolo 2 40 fade 0.2 2.0 0.2 vol 0.5
 ogg "$work/theme.wav" data/Sound/Theme.ogg
 

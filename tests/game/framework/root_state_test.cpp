@@ -129,7 +129,7 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     const char* className;
     const char* path;
   };
-  const Case cases[] = {{"MainMenu", "States/MainMenuPart1.xml"},
+  const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"},
                         {"MainGame", "SceneEditor/Environments/Attic/Scene.xml"},
                         {"WordSearchGame", "WordSearchMG/US/WordSearchGame.xml"},
                         {"DifferenceGame", "States/DifferenceGame.xml"}};

@@ -1,6 +1,7 @@
 #pragma once
-// STAND-IN for the main menu until it is built: a stand-in screen (StandinScreens.h) on
-// "States/MainMenuPart1.xml" that also carries the sample content built so far. Where there is a
+// STAND-IN screen "SampleShowcase" (registered beside the sixteen game screens, opened from the
+// main menu's "Samples" button): a stand-in screen (StandinScreens.h) on
+// "States/SampleShowcase.xml" that carries the engine's sample content built so far. Where there is a
 // GraphicsManager it shows the graphics showcase (StandinSampleLayer) beneath its UI from the
 // first time it builds that UI until it goes; it puts a coloured panel into the inner 2D layer of
 // the sample layers (red into "GameLayer", green into "second": a kPanelSize square at kPanelX,
@@ -20,14 +21,14 @@ class TavColour;
 class TavRect;
 class UILayer;
 
-class StandinMainMenu : public StandinScreen {
+class StandinSampleShowcase : public StandinScreen {
 public:
   static constexpr float kPanelX = 64.0f;
   static constexpr float kPanelY = 288.0f;
   static constexpr float kPanelSize = 160.0f;
 
-  StandinMainMenu();
-  ~StandinMainMenu() override;
+  StandinSampleShowcase();
+  ~StandinSampleShowcase() override;
 
   void initState() override;
   void update(float seconds) override;

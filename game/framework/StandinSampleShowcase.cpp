@@ -1,4 +1,4 @@
-#include "game/framework/StandinMainMenu.h"
+#include "game/framework/StandinSampleShowcase.h"
 
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/TavRect.h"
@@ -51,16 +51,16 @@ void startMarquees(UILayer* layer) {
 }
 
 const StandinScreenInfo& menuInfo() {
-  const StandinScreenInfo* info = getStandinScreenInfo("MainMenu");
-  TAV_ASSERT_MSG(info, "The main menu has no stand-in record");
+  const StandinScreenInfo* info = getStandinScreenInfo("SampleShowcase");
+  TAV_ASSERT_MSG(info, "The sample showcase has no stand-in record");
   return *info;
 }
 
 }  // namespace
 
-StandinMainMenu::StandinMainMenu() : StandinScreen(menuInfo()) {}
+StandinSampleShowcase::StandinSampleShowcase() : StandinScreen(menuInfo()) {}
 
-StandinMainMenu::~StandinMainMenu() {
+StandinSampleShowcase::~StandinSampleShowcase() {
   delete m_pShowcase;  // leaves the graphics lists
   // The UI still exists here: each panel leaves its layer before it goes.
   for (uint32_t i = 0; i < m_panels.size(); ++i) {
@@ -69,14 +69,17 @@ StandinMainMenu::~StandinMainMenu() {
   }
 }
 
-void StandinMainMenu::initState() {
+void StandinSampleShowcase::initState() {
   GraphicsManager* graphics = GraphicsManager::peekInstance();
   if (!m_pShowcase && graphics) {
     m_pShowcase = new StandinSampleLayer();
     graphics->addLayer(m_pShowcase);
   }
   StandinScreen::initState();
-  // The ambient overlays come up over two seconds and the torch glow lights under the cursor.
+  // The ambient overlays come up over two seconds from nothing (whatever the menu beneath left
+  // them at) and the torch glow lights under the cursor.
+  setOverlayFade(0.0f, 1.0e6f);
+  updateOverlays(1.0f);
   setOverlayFade(1.0f, 0.5f);
   setTorchSwitch(1.0f);
   // The panels of a UI built before (a reload): their layers went with that UI.
@@ -106,7 +109,7 @@ void StandinMainMenu::initState() {
   }
 }
 
-void StandinMainMenu::addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below) {
+void StandinSampleShowcase::addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below) {
   GxActor2DRect* rect = new GxActor2DRect(area.x, area.y, area.width, area.height, true);
   rect->setColor(colour);
   if (below) {
@@ -117,7 +120,7 @@ void StandinMainMenu::addPanel(UILayer* layer, const TavRect& area, const TavCol
   m_panels.add(PanelEntry{layer->getLayer2D(), rect});
 }
 
-void StandinMainMenu::update(float seconds) {
+void StandinSampleShowcase::update(float seconds) {
   StandinScreen::update(seconds);
   // The sample movies loop: one of an active layer that has shown its pictures and ended starts
   // again, as a resumed layer would start it.

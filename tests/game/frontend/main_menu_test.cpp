@@ -1,0 +1,121 @@
+// The main menu's phases frame by frame: the opening movie's end, the menu coming in, the movie
+// layer fading out in thirteen frames, the highlight following "moveCursorTO", and the push of
+// "pushNext" after a flip.
+#include <gtest/gtest.h>
+
+#include "engine/ui/UIActor.h"
+#include "engine/ui/UICommand.h"
+#include "engine/ui/UILayer.h"
+#include "engine/ui/UIManager.h"
+#include "game/frontend/MainMenu.h"
+#include "tests/game/framework/FrameworkTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+const char* kMenuLayers =
+    "<UILayer id=\"GameLayer\"><UIActor id=\"mainmenu_selection_highlight\" position=\"752,303\"/>"
+    "<UIActor id=\"near\" position=\"752,400\"/><UIActor id=\"far\" position=\"752,2000\"/></UILayer>"
+    "<UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>"
+    "<UILayer id=\"MovieLayer\"><UIActor id=\"movie\" class=\"UIActorMovie\"/></UILayer>";
+
+class MainMenuTest : public FrameworkTest {
+protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    writeState("MainMenuPart1", kMenuLayers, "MainMenu");
+    writeState("Other", "<UILayer id=\"GameLayer\"/>");
+    loadStates();
+    listedGameManager();  // registers the screens, the main menu among them
+    sm()->pushState(new TestScreen());
+    frame();
+  }
+
+  // Pushes the menu and runs frames until it is idle (its opening movie has none to play).
+  MainMenu* idleMenu() {
+    MainMenu* menu = dynamic_cast<MainMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+    EXPECT_NE(menu, nullptr);
+    for (int i = 0; i < 10 && menu && menu->getMenuPhase() != MainMenu::kPhaseIdle; ++i) frame();
+    EXPECT_EQ(menu ? menu->getMenuPhase() : -1, MainMenu::kPhaseIdle);
+    return menu;
+  }
+  static UIActor* actor(MainMenu* menu, const char* layer, const char* id) {
+    UILayer* l = menu->getUIManager()->getLayer(wide(layer));
+    return l ? l->findActor(wide(id)) : nullptr;
+  }
+
+  LogCapture m_log;  // the flow file is missing here
+};
+
+TEST_F(MainMenuTest, OpeningMovieLayerKeepsTwoThirdsOfItsAlphaAndGoesOnTheThirteenthFrame) {
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MainMenu::getInstance(), menu);
+  EXPECT_TRUE(MainMenu::isIdleThreadStarted());
+  ASSERT_NE(menu->getMovieLayer(), nullptr);
+  UIActor* movie = actor(menu, "MovieLayer", "movie");
+  ASSERT_NE(movie, nullptr);
+  movie->setAlpha(255);
+  const int expected[] = {170, 113, 75, 50, 33, 22, 14, 9, 6, 4, 2, 1};
+  for (int a : expected) {
+    frame();
+    EXPECT_EQ(movie->getColor().a, a);
+    ASSERT_NE(menu->getMovieLayer(), nullptr);
+  }
+  frame();
+  EXPECT_EQ(movie->getColor().a, 0);
+  EXPECT_EQ(menu->getMovieLayer(), nullptr);
+}
+
+TEST_F(MainMenuTest, HighlightFollowsMoveCursorTenthByTenthOrJumps) {
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  UIActor* highlight = actor(menu, "GameLayer", "mainmenu_selection_highlight");
+  ASSERT_NE(highlight, nullptr);
+  UIEvent near(wide("moveCursorTOnear"), TavWString());
+  menu->onUIEvent(&near);
+  EXPECT_FLOAT_EQ(menu->getHighlightTargetY(), 370.0f);
+  frame();
+  EXPECT_NEAR(highlight->getUIPosition().y, (9.0f * 303.0f + 370.0f) / 10.0f, 0.01f);
+  EXPECT_FLOAT_EQ(highlight->getUIPosition().x, 752.0f);
+  UIEvent far(wide("xmoveCursorTOfar"), TavWString());  // "moveCursorTO" anywhere in the name:
+  menu->onUIEvent(&far);                                // the id is what follows its 12th character
+  EXPECT_FLOAT_EQ(menu->getHighlightTargetY(), 370.0f);  // "Ofar" names nothing
+  UIEvent farExact(wide("moveCursorTOfar"), TavWString());
+  menu->onUIEvent(&farExact);
+  EXPECT_FLOAT_EQ(menu->getHighlightTargetY(), 1970.0f);
+  frame();
+  EXPECT_FLOAT_EQ(highlight->getUIPosition().y, 1970.0f);  // more than 1000 away: a jump
+}
+
+TEST_F(MainMenuTest, AfterAFlipAnEmptyPushNextBringsTheMenuBackAndANamedOneIsPushed) {
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  menu->switchPage();
+  frame();  // counter 1: nothing yet
+  EXPECT_EQ(menu->getMenuPhase(), MainMenu::kPhaseAfterFlip);
+  frame();
+  EXPECT_EQ(menu->getMenuPhase(), MainMenu::kPhaseAppearing);
+  frame();
+  EXPECT_EQ(menu->getMenuPhase(), MainMenu::kPhaseIdle);
+
+  gm()->setValue(wide("pushNext"), wide("TestScreen"));
+  menu->switchPage();
+  frame();
+  EXPECT_EQ(gm()->getQueuedStateCount(), 0u);
+  frame();
+  EXPECT_EQ(gm()->getValue(wide("pushNext")), TavWString());
+  EXPECT_EQ(menu->getMenuPhase(), MainMenu::kPhaseIdle);
+  frames(3);
+  EXPECT_NE(sm()->getCurrentState(), menu);
+  EXPECT_NE(current(), nullptr);
+}
+
+TEST_F(MainMenuTest, StaticActorsAreNamedOnce) {
+  for (const char* id : {"bg", "bgback", "bgb", "menuBtn_Exit", "marker", "menuBtn_Exit_sh"}) {
+    EXPECT_TRUE(MainMenu::isStaticMenuActor(wide(id))) << id;
+  }
+  for (const char* id : {"BG", "menuBtn_Play", "", "bg "}) EXPECT_FALSE(MainMenu::isStaticMenuActor(wide(id))) << id;
+}
+
+}  // namespace
