@@ -28,6 +28,7 @@
 #include "game/frontend/BookEffects.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/BookRules.h"
+#include "game/frontend/MainMenu.h"
 #include "game/frontend/PageEffect.h"
 
 namespace {
@@ -60,6 +61,24 @@ TavWString entryTextKey(const char* value) {
   if (!value) return TavWString("$");
   if (value[0] == '#') return TavWString(value + 1);
   return TavWString("$") + TavWString(value);
+}
+
+// The menu's page-turn sound and backward flip: the main menu's own when it runs, else through
+// the book's link to the menu.
+void menuPageTurnSound() {
+  if (MainMenu::getInstance()) {
+    ::playPageTurnSound();
+  } else {
+    bookmenu::playPageTurnSound();
+  }
+}
+
+void menuBackwardFlip() {
+  if (MainMenu* menu = MainMenu::getInstance()) {
+    menu->playBackwardFlipMovie();
+  } else {
+    bookmenu::flipMenuPage(TavWString("back"));
+  }
 }
 
 bool isListed(GraphicsManager* g, GxLayer* layer) {
@@ -520,7 +539,7 @@ void Credits::finish() {
     }
     addEffect(turn);
   }
-  bookmenu::playPageTurnSound();
+  menuPageTurnSound();
   m_iScreenState = 7;
   hideTooltip();
 }
@@ -541,7 +560,7 @@ void Credits::onUIEvent(UIEvent* event) {
     GameManager* manager = GameManager::getInstance();
     manager->setRefreshPending();
     manager->popStates(1);
-    bookmenu::flipMenuPage(TavWString("back"));
+    menuBackwardFlip();
   } else {
     GameState::onUIEvent(event);
   }
