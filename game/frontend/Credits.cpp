@@ -557,6 +557,9 @@ void Credits::onUIEvent(UIEvent* event) {
   } else if (name == "handleFadeOutRight") {
     emptyPage(m_rightActors, m_pRightLayer);
   } else if (name == "flipBackward") {
+    // Once: a second pop queued in the same frame would take the menu beneath as well.
+    if (m_bLeaving) return;
+    m_bLeaving = true;
     GameManager* manager = GameManager::getInstance();
     manager->setRefreshPending();
     manager->popStates(1);

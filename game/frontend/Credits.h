@@ -116,6 +116,7 @@ private:
   float m_fLeftTime, m_fRightTime;
   Column m_leftColumn, m_rightColumn;
   uint8_t m_bLeftFading, m_bRightFading;
+  bool m_bLeaving = false;  // "flipBackward" has popped the screen
   // Measured line heights of header and normal entries (-1 until measured), and the image
   // entries' sprite resources (kept until their actors are gone).
   float m_fHeaderLine, m_fNormalLine;

@@ -265,6 +265,17 @@ TEST_F(CreditsTest, FinishTurnsThePageWithThePagesAndLeavesOnFlipBackward) {
   EXPECT_NE(sm()->getCurrentState(), credits);
 }
 
+TEST_F(CreditsTest, FlipBackwardTwiceInOneFramePopsOnlyTheCredits) {
+  State* beneath = sm()->getCurrentState();
+  Credits* credits = pushCredits("");
+  ASSERT_NE(credits, nullptr);
+  UIEvent flip(wide("flipBackward"), TavWString());
+  credits->onUIEvent(&flip);
+  credits->onUIEvent(&flip);
+  frames(4);
+  EXPECT_EQ(sm()->getCurrentState(), beneath);
+}
+
 TEST_F(CreditsTest, RegisteredUnderItsName) {
   m_data.write("States/Credits.xml", creditsXml(""));
   loadStates();
