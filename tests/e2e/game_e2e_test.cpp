@@ -1491,8 +1491,9 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
 // the ink blotch; "Back to the menu" turns the page back to the menu. Screenshots of both
 // screens are kept in the build tree (e2e-artefacts/).
 TEST(GameE2E, TheMenusCreditsEntryOpensTheCreditsWhoseBackButtonTurnsBackToTheMenu) {
-  // Passes on an idle machine; under the full parallel run the menu's entry (and, once, the
-  // credits' exit) went unanswered for the whole deadline: the menu's open fault of lost taps.
+  // The same steps driven by hand under Xvfb reach the credits and come back to the menu; in the
+  // test runs the menu's entry (and, once, the credits' exit) went unanswered for the whole
+  // deadline: the menu's open fault of lost taps under load.
   GTEST_SKIP() << "the main menu loses taps under load (open fault)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
