@@ -13,6 +13,8 @@
 #include "game/framework/StandinSampleShowcase.h"
 #include "game/framework/StandinScreens.h"
 #include "game/frontend/BookMenuLink.h"
+#include "game/frontend/Credits.h"
+#include "game/frontend/GameCompleteAnim.h"
 #include "game/frontend/IntroScreen.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/Journal.h"
@@ -81,6 +83,8 @@ constexpr uint32_t kWordSearchIndex = 15;
 constexpr uint32_t kMainGameIndex = 10;
 constexpr uint32_t kStoryBookIndex = 2;
 constexpr uint32_t kJournalIndex = 3;
+constexpr uint32_t kCreditsIndex = 4;
+constexpr uint32_t kGameCompleteIndex = 9;
 
 template <uint32_t Index>
 void registerStandin() {
@@ -112,6 +116,10 @@ void registerStandin() {
     new ClassFactoryInstance<StoryBook>(hashString(kStandins[Index].className));
   } else if constexpr (Index == kJournalIndex) {
     new ClassFactoryInstance<Journal>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kCreditsIndex) {
+    new ClassFactoryInstance<Credits>(hashString(kStandins[Index].className));
+  } else if constexpr (Index == kGameCompleteIndex) {
+    new ClassFactoryInstance<GameCompleteAnim>(hashString(kStandins[Index].className));
   } else {
     new ClassFactoryInstance<StandinScreenOf<Index>>(hashString(kStandins[Index].className));
   }

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,9 @@ using namespace e2e;
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* outFile) {
   return spawnProcess(args, environmentWith({}, extraEnv), outFile);
 }
+
+// The game window's title.
+const char* const kTitle = "Wendrick";
 
 struct WindowInfo {
   unsigned long id = 0;
@@ -191,7 +195,12 @@ public:
     return false;
   }
 
-  void close(const WindowInfo& w) const { run({TAV_XHELPER_PATH, "close", std::to_string(w.id)}); }
+  // Asks the game's window to close (the window as it is now: see takeShot).
+  void close(const WindowInfo& w) const {
+    WindowInfo now = w;
+    find("name", kTitle, now, 2000);
+    run({TAV_XHELPER_PATH, "close", std::to_string(now.id)});
+  }
 
   int exitCode(int timeoutMs = kGameDeadlineMs) {
     if (m_exit == -1000) m_exit = waitExit(m_pid, timeoutMs);
@@ -223,8 +232,6 @@ void withSampleSounds(const Game& game) {
   withSampleFiles(game, "Sound/", {"Theme.ogg", "Click_Negative1.wav"});
   withIntroState(game);
 }
-
-const char* kTitle = "Wendrick";
 
 }  // namespace
 
@@ -649,10 +656,14 @@ struct Shot {
   const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+// The game's window as it is now: the game makes a new one when it changes its video mode (a
+// profile's windowed mode, say), so the window found earlier may be gone.
 bool takeShot(const Game& game, const WindowInfo& w, Shot& shot) {
   const std::string path = game.tmp().file("shot.ppm");
+  WindowInfo now = w;
+  game.find("name", kTitle, now);
   int rc = -1;
-  game.run({TAV_XHELPER_PATH, "shot", std::to_string(w.id), path}, &rc);
+  game.run({TAV_XHELPER_PATH, "shot", std::to_string(now.id), path}, &rc);
   return rc == 0 && shot.load(path);
 }
 
@@ -1263,7 +1274,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
-         {"States/SampleShowcase.xml", "States/Credits.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
+         {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
           "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
           "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
@@ -1307,7 +1318,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   EXPECT_GT(countPixels(shot, 0, 732, 330, 752, warm), warmBefore + 80);
 
   click(896, 40);
-  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui push Credits frame ")) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFor(game.inputLog(), "ui show States/SamplePage.xml,belowstate frame ")) << slurp(game.inputLog());
   ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
   ASSERT_TRUE(takeShot(game, w, shot));
   // The band is 22500 pixels; towards its upper left the warm glow overlay, by now near full,
@@ -2707,6 +2718,70 @@ TEST(GameE2E, TheStoryBookOpensTurnsAPageAndChangesItsTextSize) {
   Shot larger;
   ASSERT_TRUE(takeShot(game, w, larger));
   EXPECT_GT(countPixels(larger, 161, 110, 426, 560, ink), 1500) << "no text in the largest size";
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+// The credits as a player reaches them: the menu's "Credits" entry turns the menu's page and
+// opens the credits book, whose pages fill with the credits (the project and its tools) through
+// the ink blotch; "Back to the menu" turns the page back to the menu. Screenshots of both
+// screens are kept in the build tree (e2e-artefacts/).
+TEST(GameE2E, TheMenusCreditsEntryOpensTheCreditsWhoseBackButtonTurnsBackToTheMenu) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  // The whole sample data, as the game ships it, and a player past the first run's popups.
+  Game game(x, {}, withSampleDataAndProfile);
+  const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
+  mkdir(artefacts.c_str(), 0755);
+  WindowInfo w;
+  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
+  ASSERT_EQ(w.width, 1024);
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile());
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "menuBtn_Credits 272 590 280 44 1")) << slurp(game.screenFile());
+  ASSERT_TRUE(waitForActor(game, "MainMenu", "menuBtn_Credits", cx, cy)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  // Clicks until the screen changes (a tap can go unanswered on a busy machine: repeated every
+  // eight seconds).
+  auto clickUntil = [&](int px, int py, const std::string& screen) {
+    auto lastClick = Clock::now() - std::chrono::seconds(60);
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (Clock::now() < end && slurp(game.screenFile()).rfind("screen " + screen + "\n", 0) != 0) {
+      if (Clock::now() - lastClick > std::chrono::seconds(8)) {
+        game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
+        game.run({"xdotool", "click", "1"});
+        lastClick = Clock::now();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return slurp(game.screenFile()).rfind("screen " + screen + "\n", 0) == 0;
+  };
+  ASSERT_TRUE(clickUntil(cx, cy, "Credits")) << slurp(game.screenFile());
+
+  // Both pages fill: the left one with the game's heading (a "#" key of the credits' table), the
+  // right one with the thanks; the tools' page follows on the left.
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "text=The Lamplighter's Harbour")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "actor RightLayer")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 40)) << slurp(game.output());
+  Shot shot;
+  ASSERT_TRUE(takeShot(game, w, shot));
+  game.run({"cp", game.tmp().file("shot.ppm"), artefacts + "/credits_pages.ppm"});
+  // The book's parchment and the dark ink of the credits on the left page.
+  auto parchment = [](const unsigned char* p) { return p[0] > 170 && p[1] > 140 && p[2] > 90 && p[0] > p[2] + 30; };
+  auto ink = [](const unsigned char* p) { return p[0] < 110 && p[1] < 80 && p[2] < 60; };
+  EXPECT_GT(countPixels(shot, 60, 300, 460, 640, parchment), 60000);
+  EXPECT_GT(countPixels(shot, 60, 90, 480, 600, ink), 300) << "no credits on the left page";
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 60000))
+      << slurp(game.screenFile());
+
+  // "Back to the menu": the page turns back and the menu returns.
+  int bx = 0, by = 0;
+  ASSERT_TRUE(waitForActor(game, "Credits", "menuBtn_Exit", bx, by)) << slurp(game.screenFile());
+  ASSERT_TRUE(clickUntil(bx, by, "MainMenu")) << slurp(game.screenFile()) << slurp(game.inputLog());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
+  ASSERT_TRUE(takeShot(game, w, shot));
+  game.run({"cp", game.tmp().file("shot.ppm"), artefacts + "/credits_back_to_menu.ppm"});
+  EXPECT_GT(countPixels(shot, 60, 300, 460, 640, parchment), 60000);
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,10 +90,22 @@ int main(int argc, char** argv) {
       XDestroyImage(img);
     }
   } else if (std::strcmp(cmd, "shot") == 0 && argc == 4) {
-    Window w = std::strcmp(argv[2], "root") == 0 ? DefaultRootWindow(dpy) : std::strtoul(argv[2], nullptr, 0);
-    XWindowAttributes a;
-    XImage* img = XGetWindowAttributes(dpy, w, &a) ? XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap)
-                                                  : nullptr;
+    // Read from the root window over the window's rectangle: a window partly off the screen (or
+    // one the server has not backed) cannot be read itself (BadMatch), and the picture is what a
+    // player sees. Parts off the screen stay black.
+    const Window root = DefaultRootWindow(dpy);
+    const Window w = std::strcmp(argv[2], "root") == 0 ? root : std::strtoul(argv[2], nullptr, 0);
+    XWindowAttributes a, r;
+    int wx = 0, wy = 0;
+    Window child;
+    const bool placed = XGetWindowAttributes(dpy, w, &a) && XGetWindowAttributes(dpy, root, &r) &&
+                        XTranslateCoordinates(dpy, w, root, 0, 0, &wx, &wy, &child);
+    const int x0 = placed ? std::max(wx, 0) : 0, y0 = placed ? std::max(wy, 0) : 0;
+    const int x1 = placed ? std::min(wx + a.width, r.width) : 0, y1 = placed ? std::min(wy + a.height, r.height) : 0;
+    XImage* img = placed && x1 > x0 && y1 > y0
+                      ? XGetImage(dpy, root, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
+                                  AllPlanes, ZPixmap)
+                      : nullptr;
     FILE* out = img ? std::fopen(argv[3], "wb") : nullptr;
     if (!out) {
       rc = 1;
@@ -100,7 +113,8 @@ int main(int argc, char** argv) {
       std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
       for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
-          unsigned long p = XGetPixel(img, x, y);
+          const int sx = wx + x, sy = wy + y;
+          unsigned long p = sx >= x0 && sx < x1 && sy >= y0 && sy < y1 ? XGetPixel(img, sx - x0, sy - y0) : 0;
           const unsigned char rgb[3] = {static_cast<unsigned char>((p >> 16) & 0xFF),
                                         static_cast<unsigned char>((p >> 8) & 0xFF), static_cast<unsigned char>(p & 0xFF)};
           std::fwrite(rgb, 1, 3, out);

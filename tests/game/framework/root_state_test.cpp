@@ -129,8 +129,7 @@ TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
     const char* className;
     const char* path;
   };
-  const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"},
-                        {"GameCompleteAnim", "States/Part1GameCompleteAnim.xml"}};
+  const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"}};
   for (const Case& c : cases) {
     StandinScreen* screen = dynamic_cast<StandinScreen*>(gm()->pushState(hashString(c.className), wide("x"), TavWString()));
     ASSERT_NE(screen, nullptr) << c.className;
