@@ -1614,7 +1614,6 @@ bool playToTheDifferenceGame(const Game& game, const WindowInfo& w) {
 // with the time taken, whose "Continue" goes on with the playlist; the points are in the
 // profile's "currentPoints".
 TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn) {
-  GTEST_SKIP() << "the play run through the real story board into the game is not yet reliable (open)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, withSampleDataAndProfile);
@@ -1657,7 +1656,6 @@ TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn
 
 // The menu button of a mini-game leaves it for the main menu, adding no points.
 TEST(GameE2E, TheDifferenceGamesMenuButtonGoesBackToTheMainMenu) {
-  GTEST_SKIP() << "the game does not always end when its window is closed after a mini-game (open)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, withSampleDataAndProfile);
@@ -2315,7 +2313,6 @@ void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::stri
 // "Play": the sample playlist's prologue board, the spot-the-difference game (skipped), the
 // hidden-object scene played to its result, whose "Continue" records the visit and goes on.
 TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
-  GTEST_SKIP() << "the result screenshot over the scene is not yet reliable (open)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   std::string sealOutput;
@@ -2378,11 +2375,14 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
                                     slurp(game.screenFile()).rfind("screen MainGame\n", 0) == 0)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  // Three items found open the harbour's interlude: its gull board comes next.
+  EXPECT_EQ(slurp(game.screenFile()).rfind("screen StoryBoard\n", 0), 0u) << slurp(game.screenFile());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   int rc = -1;
   const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
-  EXPECT_NE(text.find("\"playNow\":false"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"autoplayScenes\":[\"storyboard=gulls\",\"minigame=MemoryGame:shells\""), std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"live\":true"), std::string::npos) << text;
   EXPECT_NE(text.find("\"lastScene\":\"harbour.quay\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"harbour.quay.finished\":true"), std::string::npos) << text;
@@ -2516,7 +2516,7 @@ private:
 // A second run on the same user folder starts the scene again: the same list, the same struck and
 // replaced entries, the found items gone and the same score.
 TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
-  GTEST_SKIP() << "reaches the scene through the play run, not yet reliable (open)";
+  GTEST_SKIP() << "hangs past the test's deadline (open)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   std::vector<std::string> listBefore, itemsBefore;
@@ -2591,7 +2591,6 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
 // A hint as a player asks for it: a click on the locket sends the smoke to one of the listed
 // items, and the spark settles on that item.
 TEST(GameE2E, TheLocketSendsAHintToAListedItem) {
-  GTEST_SKIP() << "reaches the scene through the play run, not yet reliable (open)";
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   TempDir home;
