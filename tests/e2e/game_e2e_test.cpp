@@ -195,6 +195,15 @@ public:
     return false;
   }
 
+  // Presses a key in the game's window (given the keyboard focus first: a window made again by a
+  // video mode change does not get it back by itself when no window manager runs).
+  void key(const WindowInfo& w, const std::string& name) const {
+    WindowInfo now = w;
+    find("name", kTitle, now, 2000);
+    run({"xdotool", "windowfocus", "--sync", std::to_string(now.id)});
+    run({"xdotool", "key", name});
+  }
+
   // Asks the game's window to close (the window as it is now: see takeShot).
   void close(const WindowInfo& w) const {
     WindowInfo now = w;
@@ -2375,8 +2384,8 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
                                     slurp(game.screenFile()).rfind("screen MainGame\n", 0) == 0)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  // Three items found open the harbour's interlude: its gull board comes next.
-  EXPECT_EQ(slurp(game.screenFile()).rfind("screen StoryBoard\n", 0), 0u) << slurp(game.screenFile());
+  // Three items found open the harbour's interlude: its gull board comes next (through the menu).
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "screen StoryBoard\n")) << slurp(game.screenFile());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   int rc = -1;
@@ -2489,17 +2498,24 @@ public:
   // until play has begun (the loading screen has faded and the scene has run its frames); the
   // screen file then.
   std::string enterScene() const {
-    // The prologue board, then the spot-the-difference game skipped once its skip button is usable.
-    if (!playToTheDifferenceGame(m_game, m_w)) return "";
-    if (!clickActor(m_game, m_w, "DifferenceGame", "SKIP_BTN")) return "";
-    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    // The playlist from where the profile stands: story boards turned with their next button,
+    // the spot-the-difference game skipped once its skip button is usable, up to the scene.
+    if (!m_game.waitForMainMenu() || !clickActor(m_game, m_w, "MainMenu", "menuBtn_Play")) return "";
+    const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
     while (Clock::now() < end) {
       const std::string screen = slurp(m_game.screenFile());
       if (screen.rfind("screen MainGame\n", 0) == 0 && !actorLine(screen, "HidnObj0").empty()) {
         if (!m_game.waitFrames(m_game.frames() + 150)) return "";
         return slurp(m_game.screenFile());
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const ActorInfo next = parseActor(actorLine(screen, "next"));
+      const ActorInfo skip = parseActor(actorLine(screen, "SKIP_BTN"));
+      if (screen.rfind("screen StoryBoard\n", 0) == 0 && next.enabled) {
+        clickLogical(m_game, m_w, next.x, next.y);
+      } else if (screen.rfind("screen DifferenceGame\n", 0) == 0 && skip.enabled) {
+        clickActor(m_game, m_w, "DifferenceGame", "SKIP_BTN");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     return "";
   }
@@ -2516,7 +2532,7 @@ private:
 // A second run on the same user folder starts the scene again: the same list, the same struck and
 // replaced entries, the found items gone and the same score.
 TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
-  GTEST_SKIP() << "hangs past the test's deadline (open)";
+
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   std::vector<std::string> listBefore, itemsBefore;
@@ -2556,7 +2572,7 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
     ASSERT_NE(scoreBefore, "0");
     ASSERT_NE(scoreBefore, "");
 
-    game.run({"xdotool", "key", "Escape"});
+    game.key(w, "Escape");
     const std::string paused = waitForScreen(game, "ShowScreen", "menuButton");
     ASSERT_FALSE(paused.empty()) << slurp(game.screenFile());
     const std::string profile = slurp(profileFile);
