@@ -1577,6 +1577,20 @@ bool clickActor(const Game& game, const WindowInfo& w, const std::string& screen
   return true;
 }
 
+// Clicks the actor until its screen is gone: a button can show enabled for a frame or two before
+// its screen's start-up disables it (a mini-game's skip), and a tap then goes unanswered.
+bool clickUntilTheScreenGoes(const Game& game, const WindowInfo& w, const std::string& screenClass,
+                             const std::string& id) {
+  const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
+  auto onScreen = [&] { return slurp(game.screenFile()).rfind("screen " + screenClass + "\n", 0) == 0; };
+  while (Clock::now() < end && onScreen()) {
+    if (!clickActor(game, w, screenClass, id)) break;
+    const auto wait = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < wait && onScreen()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return !onScreen();
+}
+
 // The window of the game once it has the size (full screen: the 4:3 picture fitted to the
 // 1280 by 1024 desktop; windowed: 1024 by 768, centred).
 bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
@@ -2287,8 +2301,7 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
   ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
   // The spot-the-difference game is skipped once its skip button is usable.
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "actor MinigameHudLayer SKIP_BTN 896 712 160 48 1 ")) << slurp(game.screenFile());
-  ASSERT_TRUE(clickActor(game, w, "DifferenceGame", "SKIP_BTN")) << slurp(game.screenFile());
+  ASSERT_TRUE(clickUntilTheScreenGoes(game, w, "DifferenceGame", "SKIP_BTN")) << slurp(game.screenFile());
   int lx = 0, ly = 0;
 
   // The hidden-object scene "harbour.quay" with the flow's list of six (the rope twice): the
