@@ -4,8 +4,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/threads/TavThread.h"
 #include "engine/files/ResourceManager.h"
@@ -239,6 +241,89 @@ TEST_F(PageDrawTest, TheEffectTurnsTheCapturedSpread) {
   }
   display.removeActor(note);
   delete note;
+}
+
+// The idle corner curl: each amplitude the curl draws is the height of its next lift (turn time
+// 0.05 to 0.16); while above 0.07 the corner then bounces once more at 0.6 of it. A lift this
+// high uncovers the flat page's lower outer corner on the screen. (While it rests the curl may
+// show a flicker of a lift far below a pixel; those are not lifts here.)
+TEST_F(PageDrawTest, TheCornerLiftsByItsDrawnAmplitudeThenBouncesLower) {
+  for (uint32_t seed : {1u, 7u, 5489u}) {
+    SCOPED_TRACE(seed);
+    PageMeshCurl curl(true);
+    curl.getRandom().seed(seed);
+    curl.setPosition(TavVector2D(static_cast<float>(kSpineX), static_cast<float>(kSpineY)));
+    const TavVector2D flatCorner = curl.getVertex(0, 64);
+    float drawn = 0.0f;     // the last amplitude drawn while resting
+    float lastLift = 0.0f;  // the amplitude of the lift before
+    int restFrames = 0;     // frames at time 0 since that lift
+    bool lifted = false;    // a lift under way: its amplitude, the amplitude drawn before it,
+    float liftAmplitude = 0.0f, liftDrawn = 0.0f, peak = 0.0f;  // its highest time,
+    int liftRest = 0, liftFrames = 0;                             // the rest before it, its length
+    float highest = 0.0f, before = 0.0f;
+    int lifts = 0, bounces = 0;
+    bool shown = false;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+      curl.update(1.0f / 30.0f);
+      const float time = curl.getTime();
+      const float amplitude = curl.getAmplitude();
+      if (time > 0.0f) {
+        if (!lifted) {
+          lifted = true;
+          liftAmplitude = amplitude;
+          liftDrawn = drawn;
+          liftRest = restFrames;
+          peak = 0.0f;
+          liftFrames = 0;
+        }
+        ++liftFrames;
+        peak = std::fmax(peak, time);
+        // Near the top of a high lift, drawn: the page's own corner is gone from its place.
+        if (!shown && amplitude >= 0.12f && time >= 0.95f * amplitude) {
+          const TavVector2D corner = curl.getVertex(0, 64);
+          EXPECT_GT(std::fabs(corner.x - flatCorner.x), 25.0f);  // in towards the spine
+          drawMesh(curl);
+          EXPECT_EQ(at(kSpineX - kHalfW + 4, kSpineY + kHalfH - 3), '.') << picture();
+          EXPECT_EQ(at(kSpineX - kHalfW + 14, kSpineY + kHalfH - 3), '.');
+          EXPECT_EQ(at(kSpineX - kHalfW + 60, kSpineY + kHalfH - 40), 'f');   // the curling page
+          EXPECT_EQ(at(kSpineX - kHalfW + 60, kSpineY + kHalfH - 200), '.');  // above its region
+          shown = true;
+        }
+      } else {
+        if (lifted) {
+          lifted = false;
+          if (peak < 0.5f * liftAmplitude) {
+            restFrames = liftRest + liftFrames;  // a flicker while resting
+          } else {
+            // A lift reached its amplitude: right after the one before, a bounce at 0.6 of it;
+            // else the amplitude drawn while resting, never cut down.
+            EXPECT_GE(peak, 0.95f * liftAmplitude);
+            if (liftRest <= 2 && lastLift > 0.07f) {
+              EXPECT_FLOAT_EQ(liftAmplitude, 0.6f * lastLift);
+              ++bounces;
+            } else {
+              EXPECT_EQ(liftAmplitude, liftDrawn) << "frame " << frame;
+            }
+            ++lifts;
+            highest = std::fmax(highest, peak);
+            lastLift = liftAmplitude;
+            restFrames = 0;
+          }
+        }
+        ++restFrames;
+        if (amplitude != before && std::fabs(amplitude - 0.6f * before) > 1e-6f) {
+          EXPECT_GE(amplitude, 0.05f);
+          EXPECT_LT(amplitude, 0.16f);
+          drawn = amplitude;
+        }
+      }
+      before = amplitude;
+    }
+    EXPECT_GE(lifts, 12);
+    EXPECT_GE(bounces, 3);
+    EXPECT_GE(highest, 0.12f);
+    EXPECT_TRUE(shown);
+  }
 }
 
 }  // namespace
