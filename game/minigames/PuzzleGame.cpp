@@ -43,8 +43,6 @@ constexpr float kHighlightOffset = -1.0f;
 constexpr float kGlideStep = 0.1f;     // of the remaining way, per frame
 constexpr float kGrowStep = 0.015f;    // of the remaining scale, per frame
 
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
 // A button of the game layer that shows a sheet sprite resource made in code. A layer that is
 // shown again gives its buttons their resources back; this one takes its sheet again.
 class PuzzlePieceButton : public UIActorButton {
@@ -81,16 +79,6 @@ GxSpriteResource* cutResource(GxTexture* texture, int32_t x, int32_t y, int32_t 
 GxTexture* imageTexture(const char* name) {
   if (!name) return nullptr;
   return imageResourceTexture(ResourceManager::getInstance()->getResource(TavWString(name)));
-}
-
-const TiXmlElement* chooseLayout(const TiXmlElement* game, const char* tag) {
-  const TavWString phase = GameManager::getInstance()->getValue(TavWString("phase"));
-  const TiXmlElement* first = game->FirstChildElement(tag);
-  for (const TiXmlElement* layout = first; layout; layout = layout->NextSiblingElement(tag)) {
-    const char* name = layout->Attribute("phase");
-    if (name && !phase.isEmptyString() && TavWString(name) == phase) return layout;
-  }
-  return first;
 }
 
 }  // namespace
@@ -217,19 +205,7 @@ bool PuzzleGame::readLayout(const TavWString& path) {
     return false;
   }
   const TiXmlElement* layout = chooseLayout(game, "PuzzleLayout");
-  const bool hard = m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard";
-  double limit = kSoftLimit;
-  if (hard) {
-    double value = 0.0;
-    if (layout && layout->QueryDoubleAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else if (game->QueryDoubleAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else {
-      limit = kDefaultHardLimit;
-    }
-  }
-  m_fTimeLimit = m_fTimeLeft = limit;
+  setUpTimeLimit(layout, game, false, kDefaultHardLimit, kSoftLimit);
   if (!layout) {
     TAV_LOG_AT("ERROR: PuzzleGame: %s has no \"PuzzleLayout\"", name.c_str());
     return false;
@@ -299,12 +275,7 @@ void PuzzleGame::addLayers() {
       delete score;
     }
   }
-  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
-    if (UIActor* help = hud->findActor(TavWString("helpicon"))) {
-      UIAttribute tooltip(TavWString("disabled-tooltip"), TavWString("tooltip_puzzle_game_help"));
-      help->setAttribute(&tooltip);
-    }
-  }
+  setHelpTooltip("tooltip_puzzle_game_help");
 }
 
 void PuzzleGame::createPiece(UILayer* layer, const PuzzlePieceData& data, const TavVector2D& pos) {

@@ -30,7 +30,6 @@ public:
   static constexpr int32_t kMaxKinds = 7;
   static constexpr uint32_t kMaxSpriteName = 127;
   static constexpr int32_t kGlintSlots = 3;
-  static constexpr double kDefaultHardTimeLimit = 600.0;
 
   ThoughtLiberationGame();
   ~ThoughtLiberationGame() override;

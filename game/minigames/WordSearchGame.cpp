@@ -36,8 +36,6 @@ const TavColour kSelectedColour(0, 0, 0, 255);
 constexpr uint16_t kRaisedLetter = 0x0419;   // CYRILLIC CAPITAL LETTER SHORT I
 constexpr float kRaise = -4.0f;
 constexpr float kLetterReach = 20.0f;
-constexpr double kUnlimitedTime = 432000.0;
-constexpr double kDefaultHardTimeLimit = 600.0;
 constexpr int32_t kSide = WordGrid::kMaxSide;
 constexpr float kStrikeWidth = 313.0f;       // the strike-through picture's width
 
@@ -48,8 +46,6 @@ constexpr float kPieceStep = 18.0f;
 constexpr float kFirstPiece = 36.5f;
 constexpr float kHalfPiece = 9.5f;
 constexpr float kPointDrop = 8.0f;
-
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
 
 void setAttribute(UIObject* object, const char* name, const TavWString& value) {
   UIAttribute attribute{TavWString(name), value};
@@ -67,16 +63,6 @@ UIActorButton* newPiece(UILayer* layer, const TavWString& id, const char* sprite
   piece->setEnabled(false);
   piece->acquireResources();
   return piece;
-}
-
-bool requiredInt(const TiXmlElement* element, const char* name, int32_t& out) {
-  int value = 0;
-  if (element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) {
-    logMessage("ERROR: WordSearchGame: \"%s\" has no number \"%s\" - No puzzle", element->Value(), name);
-    return false;
-  }
-  out = value;
-  return true;
 }
 
 void showPiece(UIActorButton* piece, bool shown) {
@@ -302,22 +288,14 @@ void WordSearchGame::initFromXML(const TavWString& path) {
 }
 
 bool WordSearchGame::readPuzzle(const TiXmlElement* game) {
-  if (!requiredInt(game, "rows", m_iRows) || !requiredInt(game, "cols", m_iCols) ||
-      !requiredInt(game, "rowInit", m_iRowInit) || !requiredInt(game, "colInit", m_iColInit) ||
-      !requiredInt(game, "rowSize", m_iRowSize) || !requiredInt(game, "colSize", m_iColSize)) {
+  const char* const missing = "No puzzle";
+  if (!requiredInt(game, "rows", m_iRows, missing) || !requiredInt(game, "cols", m_iCols, missing) ||
+      !requiredInt(game, "rowInit", m_iRowInit, missing) || !requiredInt(game, "colInit", m_iColInit, missing) ||
+      !requiredInt(game, "rowSize", m_iRowSize, missing) || !requiredInt(game, "colSize", m_iColSize, missing)) {
     return false;
   }
   // The layout of the phase, else the first; none: random mode.
-  const TavWString phase = GameManager::getInstance()->getValue(TavWString("phase"));
-  m_pLayout = nullptr;
-  for (const TiXmlElement* e = game->FirstChildElement("Layout"); e; e = e->NextSiblingElement("Layout")) {
-    const char* p = e->Attribute("phase");
-    if (p && TavWString(p) == phase) {
-      m_pLayout = e;
-      break;
-    }
-  }
-  if (!m_pLayout) m_pLayout = game->FirstChildElement("Layout");
+  m_pLayout = chooseLayout(game, "Layout");
 
   TavArray<TavWString> words;
   if (m_pLayout) {
@@ -348,18 +326,7 @@ bool WordSearchGame::readPuzzle(const TiXmlElement* game) {
   for (uint32_t i = 0; i < words.size(); ++i) m_grid.addWord(words[i]);
 
   // Time limit: hard difficulty plays the layout's, else the game's, else ten minutes.
-  double limit = kUnlimitedTime;
-  if (m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard") {
-    int value = 0;
-    if ((m_pLayout && m_pLayout->QueryIntAttribute("timelimit", &value) == TIXML_SUCCESS) ||
-        game->QueryIntAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else {
-      limit = kDefaultHardTimeLimit;
-    }
-  }
-  m_fTimeLimit = limit;
-  m_fTimeLeft = limit;
+  setUpTimeLimit(m_pLayout, game, true);
   if (m_grid.getWordCount() <= 0) {
     logMessage("ERROR: WordSearchGame: too few words - No puzzle");
     return false;
@@ -372,11 +339,7 @@ void WordSearchGame::addLayers() {
   playTimeTextFly();
   UILayer* layer = loadedLayer(m_pGameLayer);
   if (layer && m_bReady) buildGrid(layer);
-  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
-    if (UIActor* help = hud->findActor(TavWString("helpicon"))) {
-      setAttribute(help, "disabled-tooltip", TavWString("tooltip_word_search_game_help"));
-    }
-  }
+  setHelpTooltip("tooltip_word_search_game_help");
 }
 
 void WordSearchGame::buildGrid(UILayer* layer) {
