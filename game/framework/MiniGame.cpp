@@ -161,6 +161,33 @@ bool MiniGame::updateSkipButton(float seconds) {
   return true;
 }
 
+MiniGame::Step MiniGame::stepResultPause(float seconds) {
+  if (!updateSkipButton(seconds)) return Step::kWait;
+  if (m_fResultDelay > 0.0f) {
+    m_fResultDelay -= seconds;
+    return m_fResultDelay <= 0.0f ? Step::kResultDue : Step::kWait;
+  }
+  return m_fResultDelay < 0.0f ? Step::kWait : Step::kPlay;
+}
+
+bool MiniGame::runClock(float seconds, bool running, float timeUpPause) {
+  bool ticking = false;
+  if (m_fTimeLeft > 0.0 && running) {
+    m_fTimeLeft -= seconds;
+    if (m_fTimeLeft <= 0.0) {
+      m_fTimeLeft = 0.0;
+      m_fResultDelay = timeUpPause;
+    } else {
+      ticking = true;
+    }
+  } else {
+    showClockArrows();
+  }
+  updateClockArrows();
+  updateTimeText();
+  return ticking;
+}
+
 void MiniGame::sendHudEvent(const char* actorId, const char* eventName) {
   UILayer* hud = loadedLayer(m_pMinigameHud);
   UIActor* actor = hud ? hud->findActor(TavWString(actorId)) : nullptr;

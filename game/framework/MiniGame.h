@@ -9,6 +9,8 @@
 //   - the "Variable" name/value pairs of a layout element (the first of a name wins);
 //   - the layout element of the game-wide "phase", the time limit of the layout or the game
 //     element in hard difficulty, and the help button's tooltip;
+//   - the frame's steps every game takes: the skip countdown and the result pause before its own
+//     play (stepResultPause), the clock after it (runClock);
 //   - the points won (m_iPoints) and commitScore, which adds them to the profile's
 //     "currentPoints" and sets "incrementNextAutoPlay";
 //   - the UI commands "MinigameSkip" (leave without points, the playlist goes on) and
@@ -84,6 +86,20 @@ public:
   // False while the game should do nothing more this frame (the first kSkipDelayFrames
   // updates); runs the skip countdown.
   bool updateSkipButton(float seconds);
+
+  // What a game does with the rest of its frame after stepResultPause.
+  enum class Step {
+    kPlay,       // it plays
+    kWait,       // nothing more: the skip wait, the result pause running, or the result shown
+    kResultDue,  // the result pause ran out in this frame: it pushes its result, nothing more
+  };
+  // The skip countdown (updateSkipButton), then the result pause: a pause above 0 counts down,
+  // a negative one means the result is shown already.
+  Step stepResultPause(float seconds);
+  // The clock of a game in play: while running with time left, the time left goes down and, when
+  // it runs out, the result pause of timeUpPause starts; otherwise the clock's arrows show. The
+  // arrows and the time text follow either way. True when time was left and is left still.
+  bool runClock(float seconds, bool running, float timeUpPause);
   // The element's "Variable" children ("name", "value"); a name already present keeps its value.
   void loadVariables(const TiXmlElement* element);
   // The value of a variable as a number; 0 when missing.

@@ -420,26 +420,12 @@ void DifferenceGame::testClick(float x, float y) {
 
 void DifferenceGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
   // Without a layout there is nothing to play: the clock stands still.
   if (m_iDifferencesLeft < 0) return;
-  if (m_fTimeLeft > 0.0 && m_iDifferencesLeft > 0) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  runClock(seconds, m_iDifferencesLeft > 0, kMinResultDelay);
   updateRemainingText();
 }
 

@@ -313,28 +313,11 @@ void MemoryGame::onStylusDown(StylusEvent event) {
 
 void MemoryGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
 
-  const int32_t left = m_rules.getCardsLeft();
-  if (m_fTimeLeft > 0.0 && left > 0) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    } else {
-      updateGlints(seconds);
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  if (runClock(seconds, m_rules.getCardsLeft() > 0, kMinResultDelay)) updateGlints(seconds);
 
   judgePair();
   if (m_fResultDelay == 0.0f && m_rules.finishIfCleared()) m_fResultDelay = getResultPause();

@@ -396,25 +396,11 @@ void PuzzleGame::commitScore() {
 
 void PuzzleGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
 
-  if (m_fTimeLeft > 0.0 && !m_bCompleted) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = getResultPause();
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  runClock(seconds, !m_bCompleted, getResultPause());
 
   if (m_fCompleteTimer > 0.0f) {
     updateCompletion(seconds);

@@ -292,16 +292,14 @@ void ThoughtLiberationGame::playFeedbackSound(const TavWString& name) { MiniGame
 
 void ThoughtLiberationGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f || !m_bReady) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
+  if (!m_bReady) return;
   bool noMoves = false;
   boardStep(noMoves);
-  updateClock(seconds, noMoves);
+  // The glints sparkle while the clock runs.
+  if (runClock(seconds, !noMoves, kMinResultDelay)) updateGlints(seconds);
 }
 
 void ThoughtLiberationGame::boardStep(bool& noMoves) {
@@ -359,22 +357,6 @@ void ThoughtLiberationGame::onStylusDown(StylusEvent event) {
     playFeedbackSound(TavWString(kClickSound));
     setClickHit();
   }
-}
-
-void ThoughtLiberationGame::updateClock(float seconds, bool noMoves) {
-  if (m_fTimeLeft > 0.0 && !noMoves) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    } else {
-      updateGlints(seconds);
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
 }
 
 void ThoughtLiberationGame::hideGlint(Glint& glint) {

@@ -83,7 +83,6 @@ private:
   static void onTileMoved(void* context, const TileBoard::Move& move);
   int32_t hoveredCell(float x, float y) const;
   void boardStep(bool& noMoves);
-  void updateClock(float seconds, bool noMoves);
   void updateGlints(float seconds);
   void hideGlint(Glint& glint);
   void pushResult();

@@ -526,28 +526,15 @@ void WordSearchGame::onStylusUp(StylusEvent event) {
 
 void WordSearchGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f || !m_bReady) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
+  if (!m_bReady) return;
   if (m_iWordsLeft == 0) {
     m_fResultDelay = getResultPause();
     m_iWordsLeft = -1;
   }
-  if (m_fTimeLeft > 0.0 && m_iWordsLeft > 0) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  runClock(seconds, m_iWordsLeft > 0, kMinResultDelay);
 }
 
 WordSearchGame::ResultTexts WordSearchGame::resultTexts() const {
