@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/threads/TavThread.h"
-#include "engine/graphics/core/GraphicsModule.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/sprite/GxAnim2DSprite.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"

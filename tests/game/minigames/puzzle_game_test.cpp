@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "engine/core/math/Random.h"
-#include "engine/core/threads/TavThread.h"
-#include "engine/graphics/core/GraphicsModule.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
-#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/ui/UIActorButton.h"
 #include "game/frontend/ResultScreen.h"
