@@ -65,6 +65,19 @@ UIActorButton* newPiece(UILayer* layer, const TavWString& id, const char* sprite
   return piece;
 }
 
+// A text actor "letter_X_Y" of the layer at (x, y), which grid letters and list entries both
+// use; null when the layer refuses it.
+UIActorText* newTextActor(UILayer* layer, int32_t x, int32_t y) {
+  UIActorText* actor = new UIActorText();
+  char id[32];
+  std::snprintf(id, sizeof(id), "letter_%d_%d", x, y);
+  if (!layer->addActor(actor, TavWString(id))) {
+    delete actor;
+    return nullptr;
+  }
+  return actor;
+}
+
 void showPiece(UIActorButton* piece, bool shown) {
   if (piece) piece->setVisible(shown);
 }
@@ -78,13 +91,8 @@ void WordSearchGame::Letter::onFound() { setColour(kInkColour); }
 void WordSearchGame::Word::onFound() { setColour(kFoundEntryColour); }
 
 void WordSearchGame::Letter::create(UILayer* layer, int32_t x, int32_t y, uint16_t letter) {
-  UIActorText* actor = new UIActorText();
-  char id[32];
-  std::snprintf(id, sizeof(id), "letter_%d_%d", x, y);
-  if (!layer->addActor(actor, TavWString(id))) {
-    delete actor;
-    return;
-  }
+  UIActorText* actor = newTextActor(layer, x, y);
+  if (!actor) return;
   m_pTextActor = actor;
   setChar(letter);
   setAttribute(actor, "textFont", TavWString(kLetterFont));
@@ -129,13 +137,8 @@ bool WordSearchGame::Letter::hitTest(float x, float y) const {
 }
 
 void WordSearchGame::Word::create(UILayer* layer, int32_t x, int32_t y, const TavWString& word) {
-  UIActorText* actor = new UIActorText();
-  char id[32];
-  std::snprintf(id, sizeof(id), "letter_%d_%d", x, y);
-  if (!layer->addActor(actor, TavWString(id))) {
-    delete actor;
-    return;
-  }
+  UIActorText* actor = newTextActor(layer, x, y);
+  if (!actor) return;
   m_pTextActor = actor;
   actor->setText(TavWString("$") + word.substring(0, static_cast<int32_t>(WordGrid::kMaxWordLength)));
   setAttribute(actor, "textFont", TavWString(kLetterFont));
