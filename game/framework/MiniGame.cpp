@@ -17,6 +17,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/ResultScreen.h"
 
 namespace {
 
@@ -186,6 +187,22 @@ bool MiniGame::runClock(float seconds, bool running, float timeUpPause) {
   updateClockArrows();
   updateTimeText();
   return ticking;
+}
+
+GameState* MiniGame::pushResultScreen(const TavWString& xmlPath) {
+  GameState* pushed = GameManager::getInstance()->pushState(hashString("ResultScreen"),
+                                                            TavWString(GameManager::kBelowCurrent), TavWString());
+  if (pushed) pushed->setXmlPath(xmlPath);
+  return pushed;
+}
+
+void MiniGame::showResultTexts(GameState* pushed, const TavWString& title, const TavWString& body) {
+  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
+    result->setBody(body);
+    result->setTitle(title);
+  }
+  setGlowHidden(true);
+  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
 }
 
 void MiniGame::sendHudEvent(const char* actorId, const char* eventName) {

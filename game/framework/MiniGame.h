@@ -11,6 +11,8 @@
 //     element in hard difficulty, and the help button's tooltip;
 //   - the frame's steps every game takes: the skip countdown and the result pause before its own
 //     play (stepResultPause), the clock after it (runClock);
+//   - the result screen pushed below the game with its screen XML (pushResultScreen) and given its
+//     texts as the game's glow hides and the overlay fades in (showResultTexts);
 //   - the points won (m_iPoints) and commitScore, which adds them to the profile's
 //     "currentPoints" and sets "incrementNextAutoPlay";
 //   - the UI commands "MinigameSkip" (leave without points, the playlist goes on) and
@@ -139,6 +141,12 @@ protected:
   // The tooltip (a string key) the help button "helpicon" of "MinigameHudLayer" shows: the
   // button takes no presses, so it is its "disabled-tooltip".
   void setHelpTooltip(const char* key);
+  // Pushes "ResultScreen" below the current screen with the screen XML given; null when it could
+  // not be pushed.
+  GameState* pushResultScreen(const TavWString& xmlPath);
+  // The pushed result screen (when it is one) takes its title and body; the glow hides and the
+  // overlay fades in at the result screen's speed.
+  void showResultTexts(GameState* pushed, const TavWString& title, const TavWString& body);
   // Sends the event to the actor of that id in "MinigameHudLayer" (its handlers run at once).
   void sendHudEvent(const char* actorId, const char* eventName);
   // "MinigameHudLayer" inactive (its buttons answer no more) and visible.

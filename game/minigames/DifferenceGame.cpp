@@ -452,9 +452,7 @@ void DifferenceGame::updateRemainingText() {
 void DifferenceGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
-  GameState* state = GameManager::getInstance()->pushState(hashString("ResultScreen"), TavWString("belowstate"), TavWString());
-  ResultScreen* result = dynamic_cast<ResultScreen*>(state);
-  if (state) state->setXmlPath(TavWString(kResultXml));
+  GameState* pushed = pushResultScreen(kResultXml);
 
   TavWString body;
   TavWString title;
@@ -472,10 +470,5 @@ void DifferenceGame::pushResult() {
     body = formatString(TavWString("$") + format, {elapsed / 60, elapsed % 60});
     title = TavWString("resultheading_result");
   }
-  if (result) {
-    result->setBody(body);
-    result->setTitle(title);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
+  showResultTexts(pushed, title, body);
 }

@@ -420,10 +420,7 @@ void MemoryGame::updateGlints(float seconds) {
 void MemoryGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
-  GameManager* manager = GameManager::getInstance();
-  GameState* pushed = manager->pushState(hashString("ResultScreen"), TavWString("belowstate"), TavWString());
-  ResultScreen* result = dynamic_cast<ResultScreen*>(pushed);
-  if (pushed) pushed->setXmlPath(TavWString("States/ResultScreenContinue.xml"));
+  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
   const int32_t total = static_cast<int32_t>(m_cards.size());
   const int32_t left = m_rules.getCardsLeft();
   TavWString text;
@@ -441,10 +438,5 @@ void MemoryGame::pushResult() {
     body = formatString(TavWString("$") + text, {total / 2, m_rules.getFlips(), elapsed / 60, elapsed % 60});
     title = TavWString("resultheading_result");
   }
-  if (result) {
-    result->setBody(body);
-    result->setTitle(title);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, 2.0f);
+  showResultTexts(pushed, title, body);
 }

@@ -448,9 +448,7 @@ void PuzzleGame::updateCompletion(float seconds) {
 
 void PuzzleGame::pushResult() {
   m_fResultDelay = -1.0f;
-  GameManager* manager = GameManager::getInstance();
-  GameState* pushed = manager->pushState(hashString("ResultScreen"), TavWString("belowstate"), TavWString());
-  if (pushed) pushed->setXmlPath(TavWString("States/ResultScreenContinue.xml"));
+  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
   StringManager* strings = StringManager::getInstance();
   TavWString text;
   TavWString body;
@@ -465,10 +463,5 @@ void PuzzleGame::pushResult() {
     body = formatString(TavWString("$") + text, {m_iLastGroupSize, static_cast<int64_t>(m_pieces.size())});
     title = TavWString("resultheading_time_is_up");
   }
-  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
-    result->setBody(body);
-    result->setTitle(title);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, 2.0f);
+  showResultTexts(pushed, title, body);
 }

@@ -450,18 +450,11 @@ void ThoughtLiberationGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
   const ResultTexts texts = resultTexts();
-  GameState* pushed = GameManager::getInstance()->pushState(hashString("ResultScreen"),
-                                                            TavWString(GameManager::kBelowCurrent), TavWString());
+  GameState* pushed = pushResultScreen(texts.xmlPath);
   playFeedbackSound(TavWString(kCompleteSound));
   if (!pushed) return;
-  pushed->setXmlPath(texts.xmlPath);
   TavWString format;
   if (StringManager* strings = StringManager::peekInstance()) strings->getString(texts.bodyKey, format);
   const TavWString body = formatString(TavWString("$") + format, {texts.removed, texts.total});
-  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
-    result->setBody(body);
-    result->setTitle(texts.titleKey);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
+  showResultTexts(pushed, texts.titleKey, body);
 }

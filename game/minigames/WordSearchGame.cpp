@@ -566,20 +566,13 @@ void WordSearchGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
   const ResultTexts texts = resultTexts();
-  GameState* pushed = GameManager::getInstance()->pushState(hashString("ResultScreen"),
-                                                            TavWString(GameManager::kBelowCurrent), TavWString());
+  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
   if (m_iWordsLeft <= 0) playFeedbackSound(TavWString(kCompleteSound));
   if (!pushed) return;
-  pushed->setXmlPath(TavWString("States/ResultScreenContinue.xml"));
   TavWString format;
   if (StringManager* strings = StringManager::peekInstance()) strings->getString(texts.bodyKey, format);
   const TavWString body =
       texts.argCount == 2 ? formatString(TavWString("$") + format, {texts.args[0], texts.args[1]})
                           : formatString(TavWString("$") + format, {texts.args[0], texts.args[1], texts.args[2]});
-  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
-    result->setBody(body);
-    result->setTitle(texts.titleKey);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
+  showResultTexts(pushed, texts.titleKey, body);
 }
