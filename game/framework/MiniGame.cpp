@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <limits>
 
 #include "engine/core/object/Assert.h"
@@ -9,12 +10,14 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIAttribute.h"
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/ResultScreen.h"
 
 namespace {
 
@@ -27,9 +30,20 @@ const char* const kSkipButtonText = "SKIP_BTN_text";
 const char* const kPointsKey = "currentPoints";
 const char* const kNextAutoPlayKey = "incrementNextAutoPlay";
 
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
+// The element's "timelimit" in seconds, as a whole number or a decimal one; false when the
+// element or the attribute is missing or the attribute is no number.
+bool readTimeLimit(const TiXmlElement* element, bool wholeSeconds, double& seconds) {
+  if (!element) return false;
+  if (!wholeSeconds) return element->QueryDoubleAttribute("timelimit", &seconds) == TIXML_SUCCESS;
+  int value = 0;
+  if (element->QueryIntAttribute("timelimit", &value) != TIXML_SUCCESS) return false;
+  seconds = value;
+  return true;
+}
 
 }  // namespace
+
+UILayer* MiniGame::loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
 
 // The layout name table
 
@@ -148,6 +162,49 @@ bool MiniGame::updateSkipButton(float seconds) {
   return true;
 }
 
+MiniGame::Step MiniGame::stepResultPause(float seconds) {
+  if (!updateSkipButton(seconds)) return Step::kWait;
+  if (m_fResultDelay > 0.0f) {
+    m_fResultDelay -= seconds;
+    return m_fResultDelay <= 0.0f ? Step::kResultDue : Step::kWait;
+  }
+  return m_fResultDelay < 0.0f ? Step::kWait : Step::kPlay;
+}
+
+bool MiniGame::runClock(float seconds, bool running, float timeUpPause) {
+  bool ticking = false;
+  if (m_fTimeLeft > 0.0 && running) {
+    m_fTimeLeft -= seconds;
+    if (m_fTimeLeft <= 0.0) {
+      m_fTimeLeft = 0.0;
+      m_fResultDelay = timeUpPause;
+    } else {
+      ticking = true;
+    }
+  } else {
+    showClockArrows();
+  }
+  updateClockArrows();
+  updateTimeText();
+  return ticking;
+}
+
+GameState* MiniGame::pushResultScreen(const TavWString& xmlPath) {
+  GameState* pushed = GameManager::getInstance()->pushState(hashString("ResultScreen"),
+                                                            TavWString(GameManager::kBelowCurrent), TavWString());
+  if (pushed) pushed->setXmlPath(xmlPath);
+  return pushed;
+}
+
+void MiniGame::showResultTexts(GameState* pushed, const TavWString& title, const TavWString& body) {
+  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
+    result->setBody(body);
+    result->setTitle(title);
+  }
+  setGlowHidden(true);
+  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
+}
+
 void MiniGame::sendHudEvent(const char* actorId, const char* eventName) {
   UILayer* hud = loadedLayer(m_pMinigameHud);
   UIActor* actor = hud ? hud->findActor(TavWString(actorId)) : nullptr;
@@ -181,6 +238,46 @@ float MiniGame::getVariable(const TavWString& name) const {
 }
 
 float MiniGame::getResultPause() const { return m_fTimeDelay > kMinResultDelay ? m_fTimeDelay : kMinResultDelay; }
+
+const TiXmlElement* MiniGame::chooseLayout(const TiXmlElement* game, const char* tag) {
+  TavWString phase;
+  if (GameManager* manager = GameManager::peekInstance()) phase = manager->getValue(TavWString("phase"));
+  const TiXmlElement* first = game ? game->FirstChildElement(tag) : nullptr;
+  for (const TiXmlElement* layout = first; layout; layout = layout->NextSiblingElement(tag)) {
+    const char* name = layout->Attribute("phase");
+    if (name && TavWString(name) == phase) return layout;
+  }
+  return first;
+}
+
+void MiniGame::setUpTimeLimit(const TiXmlElement* layout, const TiXmlElement* game, bool wholeSeconds,
+                              double hardDefault, double otherLimit) {
+  double limit = otherLimit;
+  if (m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard") {
+    if (!readTimeLimit(layout, wholeSeconds, limit) && !readTimeLimit(game, wholeSeconds, limit)) limit = hardDefault;
+    if (!std::isfinite(limit)) limit = hardDefault;
+  }
+  m_fTimeLimit = limit;
+  m_fTimeLeft = limit;
+}
+
+bool MiniGame::requiredInt(const TiXmlElement* element, const char* name, int32_t& out, const char* consequence) const {
+  int value = 0;
+  if (element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) {
+    logMessage("ERROR: %s: \"%s\" has no number \"%s\" - %s", getClassName(), element->Value(), name, consequence);
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+void MiniGame::setHelpTooltip(const char* key) {
+  UILayer* hud = loadedLayer(m_pMinigameHud);
+  UIActor* help = hud ? hud->findActor(TavWString("helpicon")) : nullptr;
+  if (!help) return;
+  UIAttribute tooltip(TavWString("disabled-tooltip"), TavWString(key));
+  help->setAttribute(&tooltip);
+}
 
 void MiniGame::commitScore() {
   if (m_pProfile) {

@@ -7,6 +7,12 @@
 //     the layers were added ("disableEvent" at the start, "enableEvent" to "SKIP_BTN" and
 //     "SKIP_BTN_text" when the countdown ends; a negative countdown keeps it disabled);
 //   - the "Variable" name/value pairs of a layout element (the first of a name wins);
+//   - the layout element of the game-wide "phase", the time limit of the layout or the game
+//     element in hard difficulty, and the help button's tooltip;
+//   - the frame's steps every game takes: the skip countdown and the result pause before its own
+//     play (stepResultPause), the clock after it (runClock);
+//   - the result screen pushed below the game with its screen XML (pushResultScreen) and given its
+//     texts as the game's glow hides and the overlay fades in (showResultTexts);
 //   - the points won (m_iPoints) and commitScore, which adds them to the profile's
 //     "currentPoints" and sets "incrementNextAutoPlay";
 //   - the UI commands "MinigameSkip" (leave without points, the playlist goes on) and
@@ -59,6 +65,8 @@ public:
   static constexpr float kSkipDelaySeconds = 10.0f;
   // The smallest result pause: the result is pushed in the frame after the pause runs out.
   static constexpr float kMinResultDelay = 0.0001f;
+  // Hard difficulty's time limit where neither the layout nor the game element gives one.
+  static constexpr double kDefaultHardTimeLimit = 600.0;
 
   // Leaves a mini-game for the main menu: the live main menu pops every screen above it (logged
   // and nothing more without one).
@@ -80,6 +88,20 @@ public:
   // False while the game should do nothing more this frame (the first kSkipDelayFrames
   // updates); runs the skip countdown.
   bool updateSkipButton(float seconds);
+
+  // What a game does with the rest of its frame after stepResultPause.
+  enum class Step {
+    kPlay,       // it plays
+    kWait,       // nothing more: the skip wait, the result pause running, or the result shown
+    kResultDue,  // the result pause ran out in this frame: it pushes its result, nothing more
+  };
+  // The skip countdown (updateSkipButton), then the result pause: a pause above 0 counts down,
+  // a negative one means the result is shown already.
+  Step stepResultPause(float seconds);
+  // The clock of a game in play: while running with time left, the time left goes down and, when
+  // it runs out, the result pause of timeUpPause starts; otherwise the clock's arrows show. The
+  // arrows and the time text follow either way. True when time was left and is left still.
+  bool runClock(float seconds, bool running, float timeUpPause);
   // The element's "Variable" children ("name", "value"); a name already present keeps its value.
   void loadVariables(const TiXmlElement* element);
   // The value of a variable as a number; 0 when missing.
@@ -88,6 +110,16 @@ public:
 
   // The result pause after a win: "time_delay", at least kMinResultDelay.
   float getResultPause() const;
+
+  // The layout child of the game element for the game-wide "phase": the first child of that tag
+  // whose "phase" equals it, else the first child of that tag; null when there is none.
+  static const TiXmlElement* chooseLayout(const TiXmlElement* game, const char* tag);
+  // Sets the time limit and the time left. In hard difficulty: the layout's "timelimit", else the
+  // game element's, else hardDefault (either element may be null; with wholeSeconds the attribute
+  // is read as a whole number; a value that is no finite number gives hardDefault). In any other
+  // difficulty: otherLimit.
+  void setUpTimeLimit(const TiXmlElement* layout, const TiXmlElement* game, bool wholeSeconds,
+                      double hardDefault = kDefaultHardTimeLimit, double otherLimit = kNoTimeLimit);
 
   int32_t getPoints() const { return m_iPoints; }
   bool isCompleted() const { return m_bCompleted; }
@@ -101,6 +133,20 @@ public:
   static const char* const kHiddenHudActors[13];
 
 protected:
+  // An integer attribute the layout cannot do without; false, logged with what is lost (the
+  // consequence, such as "No board"), when it is missing or no number.
+  bool requiredInt(const TiXmlElement* element, const char* name, int32_t& out, const char* consequence) const;
+  // The layer of a layer entry; null without the entry or its layer.
+  static UILayer* loadedLayer(UILayerPtr* entry);
+  // The tooltip (a string key) the help button "helpicon" of "MinigameHudLayer" shows: the
+  // button takes no presses, so it is its "disabled-tooltip".
+  void setHelpTooltip(const char* key);
+  // Pushes "ResultScreen" below the current screen with the screen XML given; null when it could
+  // not be pushed.
+  GameState* pushResultScreen(const TavWString& xmlPath);
+  // The pushed result screen (when it is one) takes its title and body; the glow hides and the
+  // overlay fades in at the result screen's speed.
+  void showResultTexts(GameState* pushed, const TavWString& title, const TavWString& body);
   // Sends the event to the actor of that id in "MinigameHudLayer" (its handlers run at once).
   void sendHudEvent(const char* actorId, const char* eventName);
   // "MinigameHudLayer" inactive (its buttons answer no more) and visible.

@@ -37,19 +37,6 @@ const char* const kCompleteSound = "Sound/Scene_Complete.wav";
 const char* const kResultXml = "States/ResultScreenContinue.xml";
 const TavColour kShadowColour(58, 28, 2, 191);
 
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-// A required integer attribute; false (logged) when it is missing.
-bool requiredInt(const TiXmlElement* element, const char* name, int32_t& out) {
-  int value = 0;
-  if (element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) {
-    logMessage("ERROR: %s: The layout has no number \"%s\"", kLog, name);
-    return false;
-  }
-  out = value;
-  return true;
-}
-
 // "x,y" as two floats; false when the text does not hold two numbers.
 bool parsePair(const char* text, float& x, float& y) {
   if (!text) return false;
@@ -135,17 +122,6 @@ void DifferenceGame::initFromXML(const TavWString& path) {
   addLayers();
 }
 
-const TiXmlElement* DifferenceGame::chooseLayout(const TiXmlElement* game) const {
-  TavWString phase;
-  if (GameManager* manager = GameManager::peekInstance()) phase = manager->getValue(TavWString("phase"));
-  const TiXmlElement* first = game->FirstChildElement("DifferenceLayout");
-  for (const TiXmlElement* e = first; e; e = e->NextSiblingElement("DifferenceLayout")) {
-    const char* name = e->Attribute("phase");
-    if (name && TavWString(name) == phase) return e;
-  }
-  return first;
-}
-
 void DifferenceGame::addLayers() {
   MiniGame::addLayers();
   m_iDifferencesLeft = -1;
@@ -155,25 +131,12 @@ void DifferenceGame::addLayers() {
 
   const TiXmlElement* game =
       m_pStateXml ? m_pStateXml->getElement(TavWString("DifferenceGame"), TavWString()) : nullptr;
-  const TiXmlElement* layout = game ? chooseLayout(game) : nullptr;
+  const TiXmlElement* layout = chooseLayout(game, "DifferenceLayout");
   if (game) loadVariables(game);
 
   // The time limit: the layout's, else the game's, else ten minutes in hard difficulty; no
   // practical limit in any other.
-  const bool hard = m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard";
-  double limit = kNoTimeLimit;
-  if (hard) {
-    double seconds = kDefaultHardTimeLimit;
-    if (layout && layout->QueryDoubleAttribute("timelimit", &seconds) == TIXML_SUCCESS) {
-    } else if (game && game->QueryDoubleAttribute("timelimit", &seconds) == TIXML_SUCCESS) {
-    } else {
-      seconds = kDefaultHardTimeLimit;
-    }
-    if (!std::isfinite(seconds)) seconds = kDefaultHardTimeLimit;
-    limit = seconds;
-  }
-  m_fTimeLimit = limit;
-  m_fTimeLeft = limit;
+  setUpTimeLimit(layout, game, false);
 
   if (layout) {
     if (const char* bg = layout->Attribute("bgactor")) m_bgActorName = TavWString(bg);
@@ -204,12 +167,7 @@ void DifferenceGame::addLayers() {
   m_bFoundBefore = false;
   m_lastFindTime = 0;
 
-  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
-    if (UIActor* help = hud->findActor(TavWString("helpicon"))) {
-      UIAttribute tooltip(TavWString("disabled-tooltip"), TavWString("tooltip_difference_game_help"));
-      help->setAttribute(&tooltip);
-    }
-  }
+  setHelpTooltip("tooltip_difference_game_help");
 }
 
 bool DifferenceGame::buildPictures(const TiXmlElement* layout) {
@@ -218,8 +176,9 @@ bool DifferenceGame::buildPictures(const TiXmlElement* layout) {
     logMessage("ERROR: %s: The layout has no \"scene\" - No differences", kLog);
     return false;
   }
-  if (!requiredInt(layout, "left", m_iLeft) || !requiredInt(layout, "top", m_iTop) ||
-      !requiredInt(layout, "width", m_iWidth) || !requiredInt(layout, "height", m_iHeight)) {
+  const char* const missing = "No differences";
+  if (!requiredInt(layout, "left", m_iLeft, missing) || !requiredInt(layout, "top", m_iTop, missing) ||
+      !requiredInt(layout, "width", m_iWidth, missing) || !requiredInt(layout, "height", m_iHeight, missing)) {
     return false;
   }
   if (m_iLeft < 0 || m_iTop < 0 || m_iWidth <= 0 || m_iHeight <= 0 || m_iLeft > 0xFFFF || m_iTop > 0xFFFF ||
@@ -461,26 +420,12 @@ void DifferenceGame::testClick(float x, float y) {
 
 void DifferenceGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
   // Without a layout there is nothing to play: the clock stands still.
   if (m_iDifferencesLeft < 0) return;
-  if (m_fTimeLeft > 0.0 && m_iDifferencesLeft > 0) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  runClock(seconds, m_iDifferencesLeft > 0, kMinResultDelay);
   updateRemainingText();
 }
 
@@ -507,9 +452,7 @@ void DifferenceGame::updateRemainingText() {
 void DifferenceGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
-  GameState* state = GameManager::getInstance()->pushState(hashString("ResultScreen"), TavWString("belowstate"), TavWString());
-  ResultScreen* result = dynamic_cast<ResultScreen*>(state);
-  if (state) state->setXmlPath(TavWString(kResultXml));
+  GameState* pushed = pushResultScreen(kResultXml);
 
   TavWString body;
   TavWString title;
@@ -527,10 +470,5 @@ void DifferenceGame::pushResult() {
     body = formatString(TavWString("$") + format, {elapsed / 60, elapsed % 60});
     title = TavWString("resultheading_result");
   }
-  if (result) {
-    result->setBody(body);
-    result->setTitle(title);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
+  showResultTexts(pushed, title, body);
 }

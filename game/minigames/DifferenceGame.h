@@ -42,7 +42,6 @@ public:
   static constexpr int32_t kMaxSoundIndex = 5;
   static constexpr uint32_t kMaxDifferences = 20;
   static constexpr uint32_t kMaxNameLength = 63;
-  static constexpr double kDefaultHardTimeLimit = 600.0;
   static constexpr const char* kRightPictureId = "BGPainting_ORIG";
   static constexpr const char* kStatePath = "States/DifferenceGame.xml";
 
@@ -80,8 +79,6 @@ protected:
   void pushResult();
 
 private:
-  // The layout element for the current phase, or null.
-  const TiXmlElement* chooseLayout(const TiXmlElement* game) const;
   // Builds the two pictures and the differences from the scene file; false when it cannot.
   bool buildPictures(const TiXmlElement* layout);
   UIActor* createCopy(const TiXmlElement* element, const TavWString& id, bool rightBackground, bool difference);

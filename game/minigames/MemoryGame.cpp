@@ -28,9 +28,6 @@ namespace {
 const char* const kStatePath = "States/MemoryGame.xml";
 const char* const kPackage = "MemoryMG";
 constexpr float kCardHalf = 40.0f;  // cards turn about their middle
-constexpr double kDefaultHardLimit = 600.0;
-
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
 
 TavWString cardId(const char* pattern, int32_t index) {
   char text[32];
@@ -54,17 +51,6 @@ bool readInt(const TiXmlElement* element, const char* name, int32_t& out) {
   if (!element || element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) return false;
   out = value;
   return true;
-}
-
-// The layout of the game-wide "phase", else the first of that tag.
-const TiXmlElement* chooseLayout(const TiXmlElement* game, const char* tag) {
-  const TavWString phase = GameManager::getInstance()->getValue(TavWString("phase"));
-  const TiXmlElement* first = game->FirstChildElement(tag);
-  for (const TiXmlElement* layout = first; layout; layout = layout->NextSiblingElement(tag)) {
-    const char* name = layout->Attribute("phase");
-    if (name && !phase.isEmptyString() && TavWString(name) == phase) return layout;
-  }
-  return first;
 }
 
 }  // namespace
@@ -198,19 +184,7 @@ bool MemoryGame::readLayout(const TavWString& path) {
                     readInt(layout, "rowSize", m_iRowSize) && readInt(layout, "colSize", m_iColSize);
 
   // Time limit: only hard difficulty has one.
-  const bool hard = m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard";
-  double limit = kNoTimeLimit;
-  if (hard) {
-    double value = 0.0;
-    if (layout && layout->QueryDoubleAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else if (game->QueryDoubleAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else {
-      limit = kDefaultHardLimit;
-    }
-  }
-  m_fTimeLimit = m_fTimeLeft = limit;
+  setUpTimeLimit(layout, game, false);
 
   m_cardSprites.clear();
   for (const TiXmlElement* texture = game->FirstChildElement("CardTexture"); texture;
@@ -286,12 +260,7 @@ void MemoryGame::addLayers() {
       }
     }
   }
-  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
-    if (UIActor* help = hud->findActor(TavWString("helpicon"))) {
-      UIAttribute tooltip(TavWString("disabled-tooltip"), TavWString("tooltip_memory_game_help"));
-      help->setAttribute(&tooltip);
-    }
-  }
+  setHelpTooltip("tooltip_memory_game_help");
 }
 
 void MemoryGame::setUpGlints(UILayer* layer) {
@@ -344,28 +313,11 @@ void MemoryGame::onStylusDown(StylusEvent event) {
 
 void MemoryGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
 
-  const int32_t left = m_rules.getCardsLeft();
-  if (m_fTimeLeft > 0.0 && left > 0) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    } else {
-      updateGlints(seconds);
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  if (runClock(seconds, m_rules.getCardsLeft() > 0, kMinResultDelay)) updateGlints(seconds);
 
   judgePair();
   if (m_fResultDelay == 0.0f && m_rules.finishIfCleared()) m_fResultDelay = getResultPause();
@@ -468,10 +420,7 @@ void MemoryGame::updateGlints(float seconds) {
 void MemoryGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
-  GameManager* manager = GameManager::getInstance();
-  GameState* pushed = manager->pushState(hashString("ResultScreen"), TavWString("belowstate"), TavWString());
-  ResultScreen* result = dynamic_cast<ResultScreen*>(pushed);
-  if (pushed) pushed->setXmlPath(TavWString("States/ResultScreenContinue.xml"));
+  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
   const int32_t total = static_cast<int32_t>(m_cards.size());
   const int32_t left = m_rules.getCardsLeft();
   TavWString text;
@@ -489,10 +438,5 @@ void MemoryGame::pushResult() {
     body = formatString(TavWString("$") + text, {total / 2, m_rules.getFlips(), elapsed / 60, elapsed % 60});
     title = TavWString("resultheading_result");
   }
-  if (result) {
-    result->setBody(body);
-    result->setTitle(title);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, 2.0f);
+  showResultTexts(pushed, title, body);
 }

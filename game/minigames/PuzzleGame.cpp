@@ -43,8 +43,6 @@ constexpr float kHighlightOffset = -1.0f;
 constexpr float kGlideStep = 0.1f;     // of the remaining way, per frame
 constexpr float kGrowStep = 0.015f;    // of the remaining scale, per frame
 
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
 // A button of the game layer that shows a sheet sprite resource made in code. A layer that is
 // shown again gives its buttons their resources back; this one takes its sheet again.
 class PuzzlePieceButton : public UIActorButton {
@@ -81,16 +79,6 @@ GxSpriteResource* cutResource(GxTexture* texture, int32_t x, int32_t y, int32_t 
 GxTexture* imageTexture(const char* name) {
   if (!name) return nullptr;
   return imageResourceTexture(ResourceManager::getInstance()->getResource(TavWString(name)));
-}
-
-const TiXmlElement* chooseLayout(const TiXmlElement* game, const char* tag) {
-  const TavWString phase = GameManager::getInstance()->getValue(TavWString("phase"));
-  const TiXmlElement* first = game->FirstChildElement(tag);
-  for (const TiXmlElement* layout = first; layout; layout = layout->NextSiblingElement(tag)) {
-    const char* name = layout->Attribute("phase");
-    if (name && !phase.isEmptyString() && TavWString(name) == phase) return layout;
-  }
-  return first;
 }
 
 }  // namespace
@@ -217,19 +205,7 @@ bool PuzzleGame::readLayout(const TavWString& path) {
     return false;
   }
   const TiXmlElement* layout = chooseLayout(game, "PuzzleLayout");
-  const bool hard = m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard";
-  double limit = kSoftLimit;
-  if (hard) {
-    double value = 0.0;
-    if (layout && layout->QueryDoubleAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else if (game->QueryDoubleAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else {
-      limit = kDefaultHardLimit;
-    }
-  }
-  m_fTimeLimit = m_fTimeLeft = limit;
+  setUpTimeLimit(layout, game, false, kDefaultHardLimit, kSoftLimit);
   if (!layout) {
     TAV_LOG_AT("ERROR: PuzzleGame: %s has no \"PuzzleLayout\"", name.c_str());
     return false;
@@ -299,12 +275,7 @@ void PuzzleGame::addLayers() {
       delete score;
     }
   }
-  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
-    if (UIActor* help = hud->findActor(TavWString("helpicon"))) {
-      UIAttribute tooltip(TavWString("disabled-tooltip"), TavWString("tooltip_puzzle_game_help"));
-      help->setAttribute(&tooltip);
-    }
-  }
+  setHelpTooltip("tooltip_puzzle_game_help");
 }
 
 void PuzzleGame::createPiece(UILayer* layer, const PuzzlePieceData& data, const TavVector2D& pos) {
@@ -425,25 +396,11 @@ void PuzzleGame::commitScore() {
 
 void PuzzleGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
 
-  if (m_fTimeLeft > 0.0 && !m_bCompleted) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = getResultPause();
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  runClock(seconds, !m_bCompleted, getResultPause());
 
   if (m_fCompleteTimer > 0.0f) {
     updateCompletion(seconds);
@@ -491,9 +448,7 @@ void PuzzleGame::updateCompletion(float seconds) {
 
 void PuzzleGame::pushResult() {
   m_fResultDelay = -1.0f;
-  GameManager* manager = GameManager::getInstance();
-  GameState* pushed = manager->pushState(hashString("ResultScreen"), TavWString("belowstate"), TavWString());
-  if (pushed) pushed->setXmlPath(TavWString("States/ResultScreenContinue.xml"));
+  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
   StringManager* strings = StringManager::getInstance();
   TavWString text;
   TavWString body;
@@ -508,10 +463,5 @@ void PuzzleGame::pushResult() {
     body = formatString(TavWString("$") + text, {m_iLastGroupSize, static_cast<int64_t>(m_pieces.size())});
     title = TavWString("resultheading_time_is_up");
   }
-  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
-    result->setBody(body);
-    result->setTitle(title);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, 2.0f);
+  showResultTexts(pushed, title, body);
 }

@@ -33,21 +33,7 @@ const char* const kPackage = "ThoughtMG";
 const char* const kSelectSound = "Sound/Object_Select_Success0.wav";
 const char* const kClickSound = "Sound/click_Alt.ogg";
 const char* const kCompleteSound = "Sound/Scene_Complete.wav";
-constexpr double kUnlimitedTime = 432000.0;
 constexpr int32_t kSide = TileBoard::kMaxSide;
-
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-// A required integer attribute; false (logged) when missing or not a number.
-bool requiredInt(const TiXmlElement* element, const char* name, int32_t& out) {
-  int value = 0;
-  if (element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) {
-    logMessage("ERROR: ThoughtLiberationGame: \"%s\" has no number \"%s\" - No board", element->Value(), name);
-    return false;
-  }
-  out = value;
-  return true;
-}
 
 void setSprite(UIActorButton* button, const TavWString& sprite) {
   UIAttribute attribute(TavWString("spriteResource"), sprite);
@@ -107,17 +93,7 @@ void ThoughtLiberationGame::initFromXML(const TavWString& path) {
 }
 
 bool ThoughtLiberationGame::readLayout(const TiXmlElement* game) {
-  // The layout of the phase, else the first.
-  const TavWString phase = GameManager::getInstance()->getValue(TavWString("phase"));
-  const TiXmlElement* layout = nullptr;
-  for (const TiXmlElement* e = game->FirstChildElement(kLayoutElement); e; e = e->NextSiblingElement(kLayoutElement)) {
-    const char* p = e->Attribute("phase");
-    if (p && TavWString(p) == phase) {
-      layout = e;
-      break;
-    }
-  }
-  if (!layout) layout = game->FirstChildElement(kLayoutElement);
+  const TiXmlElement* layout = chooseLayout(game, kLayoutElement);
   if (!layout) {
     logMessage("ERROR: ThoughtLiberationGame: No \"%s\" - No board", kLayoutElement);
     return false;
@@ -125,10 +101,11 @@ bool ThoughtLiberationGame::readLayout(const TiXmlElement* game) {
   int32_t rows = 0;
   int32_t cols = 0;
   int32_t pieces = 0;
-  if (!requiredInt(layout, "rows", rows) || !requiredInt(layout, "cols", cols) ||
-      !requiredInt(layout, "rowInit", m_iRowInit) || !requiredInt(layout, "colInit", m_iColInit) ||
-      !requiredInt(layout, "rowSize", m_iRowSize) || !requiredInt(layout, "colSize", m_iColSize) ||
-      !requiredInt(layout, "numPieces", pieces)) {
+  const char* const missing = "No board";
+  if (!requiredInt(layout, "rows", rows, missing) || !requiredInt(layout, "cols", cols, missing) ||
+      !requiredInt(layout, "rowInit", m_iRowInit, missing) || !requiredInt(layout, "colInit", m_iColInit, missing) ||
+      !requiredInt(layout, "rowSize", m_iRowSize, missing) || !requiredInt(layout, "colSize", m_iColSize, missing) ||
+      !requiredInt(layout, "numPieces", pieces, missing)) {
     return false;
   }
   if (!m_board.setSize(rows, cols)) {
@@ -137,18 +114,7 @@ bool ThoughtLiberationGame::readLayout(const TiXmlElement* game) {
   }
 
   // Time limit: hard difficulty plays the layout's, else the game's, else ten minutes.
-  double limit = kUnlimitedTime;
-  if (m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard") {
-    int value = 0;
-    if (layout->QueryIntAttribute("timelimit", &value) == TIXML_SUCCESS ||
-        game->QueryIntAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else {
-      limit = kDefaultHardTimeLimit;
-    }
-  }
-  m_fTimeLimit = limit;
-  m_fTimeLeft = limit;
+  setUpTimeLimit(layout, game, true);
 
   // Kinds: 1 to 7 sprite names of at most 127 characters.
   LayoutNameTable kinds("ThoughtLiberationGame", kMaxKinds, kMaxSpriteName);
@@ -193,12 +159,7 @@ void ThoughtLiberationGame::addLayers() {
     createGlints(layer);
     createBoard(layer);
   }
-  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
-    if (UIActor* help = hud->findActor(TavWString("helpicon"))) {
-      UIAttribute tooltip(TavWString("disabled-tooltip"), TavWString("tooltip_thought_liberation_help"));
-      help->setAttribute(&tooltip);
-    }
-  }
+  setHelpTooltip("tooltip_thought_liberation_help");
 }
 
 void ThoughtLiberationGame::createGlints(UILayer* layer) {
@@ -331,16 +292,14 @@ void ThoughtLiberationGame::playFeedbackSound(const TavWString& name) { MiniGame
 
 void ThoughtLiberationGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f || !m_bReady) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
+  if (!m_bReady) return;
   bool noMoves = false;
   boardStep(noMoves);
-  updateClock(seconds, noMoves);
+  // The glints sparkle while the clock runs.
+  if (runClock(seconds, !noMoves, kMinResultDelay)) updateGlints(seconds);
 }
 
 void ThoughtLiberationGame::boardStep(bool& noMoves) {
@@ -398,22 +357,6 @@ void ThoughtLiberationGame::onStylusDown(StylusEvent event) {
     playFeedbackSound(TavWString(kClickSound));
     setClickHit();
   }
-}
-
-void ThoughtLiberationGame::updateClock(float seconds, bool noMoves) {
-  if (m_fTimeLeft > 0.0 && !noMoves) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    } else {
-      updateGlints(seconds);
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
 }
 
 void ThoughtLiberationGame::hideGlint(Glint& glint) {
@@ -507,18 +450,11 @@ void ThoughtLiberationGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
   const ResultTexts texts = resultTexts();
-  GameState* pushed = GameManager::getInstance()->pushState(hashString("ResultScreen"),
-                                                            TavWString(GameManager::kBelowCurrent), TavWString());
+  GameState* pushed = pushResultScreen(texts.xmlPath);
   playFeedbackSound(TavWString(kCompleteSound));
   if (!pushed) return;
-  pushed->setXmlPath(texts.xmlPath);
   TavWString format;
   if (StringManager* strings = StringManager::peekInstance()) strings->getString(texts.bodyKey, format);
   const TavWString body = formatString(TavWString("$") + format, {texts.removed, texts.total});
-  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
-    result->setBody(body);
-    result->setTitle(texts.titleKey);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
+  showResultTexts(pushed, texts.titleKey, body);
 }

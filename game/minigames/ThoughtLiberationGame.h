@@ -30,7 +30,6 @@ public:
   static constexpr int32_t kMaxKinds = 7;
   static constexpr uint32_t kMaxSpriteName = 127;
   static constexpr int32_t kGlintSlots = 3;
-  static constexpr double kDefaultHardTimeLimit = 600.0;
 
   ThoughtLiberationGame();
   ~ThoughtLiberationGame() override;
@@ -84,7 +83,6 @@ private:
   static void onTileMoved(void* context, const TileBoard::Move& move);
   int32_t hoveredCell(float x, float y) const;
   void boardStep(bool& noMoves);
-  void updateClock(float seconds, bool noMoves);
   void updateGlints(float seconds);
   void hideGlint(Glint& glint);
   void pushResult();

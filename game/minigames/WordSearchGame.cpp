@@ -36,8 +36,6 @@ const TavColour kSelectedColour(0, 0, 0, 255);
 constexpr uint16_t kRaisedLetter = 0x0419;   // CYRILLIC CAPITAL LETTER SHORT I
 constexpr float kRaise = -4.0f;
 constexpr float kLetterReach = 20.0f;
-constexpr double kUnlimitedTime = 432000.0;
-constexpr double kDefaultHardTimeLimit = 600.0;
 constexpr int32_t kSide = WordGrid::kMaxSide;
 constexpr float kStrikeWidth = 313.0f;       // the strike-through picture's width
 
@@ -48,8 +46,6 @@ constexpr float kPieceStep = 18.0f;
 constexpr float kFirstPiece = 36.5f;
 constexpr float kHalfPiece = 9.5f;
 constexpr float kPointDrop = 8.0f;
-
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
 
 void setAttribute(UIObject* object, const char* name, const TavWString& value) {
   UIAttribute attribute{TavWString(name), value};
@@ -69,14 +65,17 @@ UIActorButton* newPiece(UILayer* layer, const TavWString& id, const char* sprite
   return piece;
 }
 
-bool requiredInt(const TiXmlElement* element, const char* name, int32_t& out) {
-  int value = 0;
-  if (element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) {
-    logMessage("ERROR: WordSearchGame: \"%s\" has no number \"%s\" - No puzzle", element->Value(), name);
-    return false;
+// A text actor "letter_X_Y" of the layer at (x, y), which grid letters and list entries both
+// use; null when the layer refuses it.
+UIActorText* newTextActor(UILayer* layer, int32_t x, int32_t y) {
+  UIActorText* actor = new UIActorText();
+  char id[32];
+  std::snprintf(id, sizeof(id), "letter_%d_%d", x, y);
+  if (!layer->addActor(actor, TavWString(id))) {
+    delete actor;
+    return nullptr;
   }
-  out = value;
-  return true;
+  return actor;
 }
 
 void showPiece(UIActorButton* piece, bool shown) {
@@ -92,13 +91,8 @@ void WordSearchGame::Letter::onFound() { setColour(kInkColour); }
 void WordSearchGame::Word::onFound() { setColour(kFoundEntryColour); }
 
 void WordSearchGame::Letter::create(UILayer* layer, int32_t x, int32_t y, uint16_t letter) {
-  UIActorText* actor = new UIActorText();
-  char id[32];
-  std::snprintf(id, sizeof(id), "letter_%d_%d", x, y);
-  if (!layer->addActor(actor, TavWString(id))) {
-    delete actor;
-    return;
-  }
+  UIActorText* actor = newTextActor(layer, x, y);
+  if (!actor) return;
   m_pTextActor = actor;
   setChar(letter);
   setAttribute(actor, "textFont", TavWString(kLetterFont));
@@ -143,13 +137,8 @@ bool WordSearchGame::Letter::hitTest(float x, float y) const {
 }
 
 void WordSearchGame::Word::create(UILayer* layer, int32_t x, int32_t y, const TavWString& word) {
-  UIActorText* actor = new UIActorText();
-  char id[32];
-  std::snprintf(id, sizeof(id), "letter_%d_%d", x, y);
-  if (!layer->addActor(actor, TavWString(id))) {
-    delete actor;
-    return;
-  }
+  UIActorText* actor = newTextActor(layer, x, y);
+  if (!actor) return;
   m_pTextActor = actor;
   actor->setText(TavWString("$") + word.substring(0, static_cast<int32_t>(WordGrid::kMaxWordLength)));
   setAttribute(actor, "textFont", TavWString(kLetterFont));
@@ -302,22 +291,14 @@ void WordSearchGame::initFromXML(const TavWString& path) {
 }
 
 bool WordSearchGame::readPuzzle(const TiXmlElement* game) {
-  if (!requiredInt(game, "rows", m_iRows) || !requiredInt(game, "cols", m_iCols) ||
-      !requiredInt(game, "rowInit", m_iRowInit) || !requiredInt(game, "colInit", m_iColInit) ||
-      !requiredInt(game, "rowSize", m_iRowSize) || !requiredInt(game, "colSize", m_iColSize)) {
+  const char* const missing = "No puzzle";
+  if (!requiredInt(game, "rows", m_iRows, missing) || !requiredInt(game, "cols", m_iCols, missing) ||
+      !requiredInt(game, "rowInit", m_iRowInit, missing) || !requiredInt(game, "colInit", m_iColInit, missing) ||
+      !requiredInt(game, "rowSize", m_iRowSize, missing) || !requiredInt(game, "colSize", m_iColSize, missing)) {
     return false;
   }
   // The layout of the phase, else the first; none: random mode.
-  const TavWString phase = GameManager::getInstance()->getValue(TavWString("phase"));
-  m_pLayout = nullptr;
-  for (const TiXmlElement* e = game->FirstChildElement("Layout"); e; e = e->NextSiblingElement("Layout")) {
-    const char* p = e->Attribute("phase");
-    if (p && TavWString(p) == phase) {
-      m_pLayout = e;
-      break;
-    }
-  }
-  if (!m_pLayout) m_pLayout = game->FirstChildElement("Layout");
+  m_pLayout = chooseLayout(game, "Layout");
 
   TavArray<TavWString> words;
   if (m_pLayout) {
@@ -348,18 +329,7 @@ bool WordSearchGame::readPuzzle(const TiXmlElement* game) {
   for (uint32_t i = 0; i < words.size(); ++i) m_grid.addWord(words[i]);
 
   // Time limit: hard difficulty plays the layout's, else the game's, else ten minutes.
-  double limit = kUnlimitedTime;
-  if (m_pProfile && m_pProfile->getString(TavWString("profile.difficulty")) == "hard") {
-    int value = 0;
-    if ((m_pLayout && m_pLayout->QueryIntAttribute("timelimit", &value) == TIXML_SUCCESS) ||
-        game->QueryIntAttribute("timelimit", &value) == TIXML_SUCCESS) {
-      limit = value;
-    } else {
-      limit = kDefaultHardTimeLimit;
-    }
-  }
-  m_fTimeLimit = limit;
-  m_fTimeLeft = limit;
+  setUpTimeLimit(m_pLayout, game, true);
   if (m_grid.getWordCount() <= 0) {
     logMessage("ERROR: WordSearchGame: too few words - No puzzle");
     return false;
@@ -372,11 +342,7 @@ void WordSearchGame::addLayers() {
   playTimeTextFly();
   UILayer* layer = loadedLayer(m_pGameLayer);
   if (layer && m_bReady) buildGrid(layer);
-  if (UILayer* hud = loadedLayer(m_pMinigameHud)) {
-    if (UIActor* help = hud->findActor(TavWString("helpicon"))) {
-      setAttribute(help, "disabled-tooltip", TavWString("tooltip_word_search_game_help"));
-    }
-  }
+  setHelpTooltip("tooltip_word_search_game_help");
 }
 
 void WordSearchGame::buildGrid(UILayer* layer) {
@@ -563,28 +529,15 @@ void WordSearchGame::onStylusUp(StylusEvent event) {
 
 void WordSearchGame::update(float seconds) {
   MiniGame::update(seconds);
-  if (!updateSkipButton(seconds)) return;
-  if (m_fResultDelay > 0.0f) {
-    m_fResultDelay -= seconds;
-    if (m_fResultDelay <= 0.0f) pushResult();
-    return;
-  }
-  if (m_fResultDelay < 0.0f || !m_bReady) return;
+  const Step step = stepResultPause(seconds);
+  if (step == Step::kResultDue) pushResult();
+  if (step != Step::kPlay) return;
+  if (!m_bReady) return;
   if (m_iWordsLeft == 0) {
     m_fResultDelay = getResultPause();
     m_iWordsLeft = -1;
   }
-  if (m_fTimeLeft > 0.0 && m_iWordsLeft > 0) {
-    m_fTimeLeft -= seconds;
-    if (m_fTimeLeft <= 0.0) {
-      m_fTimeLeft = 0.0;
-      m_fResultDelay = kMinResultDelay;
-    }
-  } else {
-    showClockArrows();
-  }
-  updateClockArrows();
-  updateTimeText();
+  runClock(seconds, m_iWordsLeft > 0, kMinResultDelay);
 }
 
 WordSearchGame::ResultTexts WordSearchGame::resultTexts() const {
@@ -613,20 +566,13 @@ void WordSearchGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
   const ResultTexts texts = resultTexts();
-  GameState* pushed = GameManager::getInstance()->pushState(hashString("ResultScreen"),
-                                                            TavWString(GameManager::kBelowCurrent), TavWString());
+  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
   if (m_iWordsLeft <= 0) playFeedbackSound(TavWString(kCompleteSound));
   if (!pushed) return;
-  pushed->setXmlPath(TavWString("States/ResultScreenContinue.xml"));
   TavWString format;
   if (StringManager* strings = StringManager::peekInstance()) strings->getString(texts.bodyKey, format);
   const TavWString body =
       texts.argCount == 2 ? formatString(TavWString("$") + format, {texts.args[0], texts.args[1]})
                           : formatString(TavWString("$") + format, {texts.args[0], texts.args[1], texts.args[2]});
-  if (ResultScreen* result = dynamic_cast<ResultScreen*>(pushed)) {
-    result->setBody(body);
-    result->setTitle(texts.titleKey);
-  }
-  setGlowHidden(true);
-  setOverlayFade(1.0f, ResultScreen::kOverlayFadeSpeed);
+  showResultTexts(pushed, texts.titleKey, body);
 }

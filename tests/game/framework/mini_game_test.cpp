@@ -1,5 +1,6 @@
 // The mini-game base: the delayed skip button, the layout variables, the points committed to the
-// profile, the skip and menu commands, the shared result pause and the layout name tables.
+// profile, the skip and menu commands, the shared result pause, the layout name tables, the
+// layout of the phase and the time limit.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -186,6 +187,64 @@ TEST_F(MiniGameTest, TheFirstVariableOfANameWinsAndMissingNamesAreZero) {
   EXPECT_FLOAT_EQ(game->getVariable("count"), 12.0f);
   EXPECT_FLOAT_EQ(game->getVariable("missing"), 0.0f);
   EXPECT_FLOAT_EQ(game->getVariable("x"), 0.0f);
+}
+
+TEST_F(MiniGameTest, TheLayoutOfThePhaseIsTheFirstWhosePhaseEqualsItElseTheFirst) {
+  TiXmlDocument doc;
+  doc.Parse("<Game><L id=\"first\" phase=\"a\"/><Other phase=\"b\"/><L id=\"none\"/><L id=\"empty\" phase=\"\"/>"
+            "<L id=\"b\" phase=\"b\"/><L id=\"b2\" phase=\"b\"/></Game>");
+  auto chosen = [&](const char* phase) {
+    gm()->setValue(wide("phase"), wide(phase));
+    const TiXmlElement* layout = MiniGame::chooseLayout(doc.RootElement(), "L");
+    return std::string(layout && layout->Attribute("id") ? layout->Attribute("id") : "(null)");
+  };
+  EXPECT_EQ(chosen("b"), "b");
+  EXPECT_EQ(chosen("B"), "first");
+  EXPECT_EQ(chosen("c"), "first");
+  // The comparison is exact: an empty phase picks the layout whose "phase" is empty.
+  EXPECT_EQ(chosen(""), "empty");
+  EXPECT_EQ(MiniGame::chooseLayout(doc.RootElement(), "Missing"), nullptr);
+  EXPECT_EQ(MiniGame::chooseLayout(nullptr, "L"), nullptr);
+}
+
+TEST_F(MiniGameTest, TheTimeLimitIsTheLayoutsElseTheGamesElseTheDefaultInHardDifficultyOnly) {
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  struct Case {
+    const char* difficulty;
+    const char* layout;  // the elements' "timelimit" ("" for none)
+    const char* game;
+    bool wholeSeconds;
+    double expected;
+  } cases[] = {
+      {"hard", "240", "300", false, 240.0},
+      {"hard", "", "300", false, 300.0},
+      {"hard", "", "", false, 50.0},
+      {"hard", "soon", "300", false, 300.0},
+      {"hard", "30.5", "", false, 30.5},
+      {"hard", "30.5", "", true, 30.0},
+      {"hard", "nan", "300", false, 50.0},
+      {"hard", "", "inf", false, 50.0},
+      {"normal", "240", "300", false, 1000.0},
+      {"", "240", "300", true, 1000.0},
+  };
+  for (const Case& c : cases) {
+    profile()->setString(wide("profile.difficulty"), wide(c.difficulty));
+    auto element = [](const char* limit) {
+      TiXmlElement e("E");
+      if (*limit) e.SetAttribute("timelimit", limit);
+      return e;
+    };
+    const TiXmlElement layout = element(c.layout);
+    const TiXmlElement gameElement = element(c.game);
+    game->setUpTimeLimit(&layout, &gameElement, c.wholeSeconds, 50.0, 1000.0);
+    EXPECT_EQ(game->getTimeLimit(), c.expected) << c.difficulty << " " << c.layout << " " << c.game;
+    EXPECT_EQ(game->getTimeLeft(), c.expected);
+  }
+  // Without the elements: the default.
+  profile()->setString(wide("profile.difficulty"), wide("hard"));
+  game->setUpTimeLimit(nullptr, nullptr, true);
+  EXPECT_EQ(game->getTimeLimit(), MiniGame::kDefaultHardTimeLimit);
 }
 
 TEST_F(MiniGameTest, CommitScoreAddsThePointsOncePerCall) {

@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/threads/TavThread.h"
-#include "engine/graphics/core/GraphicsModule.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/sprite/GxAnim2DSprite.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
@@ -18,24 +14,11 @@
 #include "engine/ui/UIActorText.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/minigames/DifferenceGame.h"
-#include "tests/game/framework/FrameworkTestSupport.h"
-#include "tests/support/GLFixture.h"
+#include "tests/game/minigames/MiniGameTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 
 namespace {
-
-std::string sourceFile(const std::string& relative) {
-  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Window : GLFixture {
-  using GLFixture::SetUp;
-  void TestBody() override {}
-};
 
 // The game with its sounds recorded instead of played and its click test reachable.
 class TestDifferenceGame : public DifferenceGame {
@@ -69,31 +52,14 @@ std::string actorXml(const std::string& id, const std::string& sprite, int x, in
 int diffX(int n) { return 60 + (n % 4) * 90; }
 int diffY(int n) { return 60 + (n / 4) * 200; }
 
-class DifferenceGameTest : public FrameworkTest {
+class DifferenceGameTest : public MiniGameFixture {
 protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    m_window.SetUp();
-    recordMainThreadId();
-    if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
-    GraphicsManager::getInstance()->initGraphics();
-    if (!FactoryManager::getInstance()->isRegistered(hashString("TestDifferenceGame"))) {
-      new ClassFactoryInstance<TestDifferenceGame>(hashString("TestDifferenceGame"));
-    }
+    setUpWindowAndGame<TestDifferenceGame>("TestDifferenceGame");
     writeData();
     writeGame("2");
-    writeState("menu", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    writeState("ResultScreenContinue", "<UILayer id=\"GameLayer\"><UIActor id=\"title\" class=\"UIActorText\"/>"
-                         "<UIActor id=\"body\" class=\"UIActorText\"/></UILayer><UILayer id=\"CursorLayer\"/>");
-    // The state XMLs outlive the game screens, as the intro's do.
-    ResourceManager::getInstance()->setResourceLevel(0);
-    loadStates();
-    listedGameManager();
-    sm()->pushState(new TestScreen());  // the bottom screen
-    frame();
-    push("menu");
-    frames(2);
-    takeLog();
+    writeScreens(resultTextLayers());
+    startOnMenu();
   }
 
   void writeData() {
@@ -117,7 +83,6 @@ protected:
                  "<String id=\"diffgame_result_time_up\" text=\"Found %d of %d\"/>"
                  "<String id=\"diffgame_result_success\" text=\"Took %d min %02d s\"/>"
                  "</Table></Strings>");
-    m_data.write("MinigameCommon/common.xml", "<TAV/>");
   }
 
   // The state XML with the layouts: "eight" (the first, d0..d7), "five" (d0..d4), "mirror",
@@ -158,22 +123,11 @@ protected:
   // Replaces the game's state XML (while no game is on the stack).
   void useGame(const std::string& timeDelay, const std::string& gameAttributes = "") {
     writeGame(timeDelay, gameAttributes);
-    ResourceManager* resources = ResourceManager::getInstance();
-    const uint32_t level = resources->getResourceLevel();
-    resources->unloadResource(wide("States/DifferenceGame.xml"));
-    resources->setResourceLevel(0);
-    resources->loadPackage(wide("States"), false, false);
-    resources->setResourceLevel(level);
+    reloadState("States/DifferenceGame.xml");
   }
 
   TestDifferenceGame* pushGame(const char* phase) {
-    gm()->setValue(wide("phase"), wide(phase));
-    auto* game = dynamic_cast<TestDifferenceGame*>(
-        gm()->pushState(hashString("TestDifferenceGame"), wide("belowstate"), TavWString()));
-    EXPECT_NE(game, nullptr);
-    frames(3);
-    EXPECT_EQ(sm()->getCurrentState(), game);
-    return game;
+    return pushMiniGame<TestDifferenceGame>("TestDifferenceGame", phase);
   }
   // Puts the difference in the left (false) or right (true) picture.
   static void placeOn(TestDifferenceGame* game, const char* id, int px, int py, bool right) {
@@ -189,9 +143,6 @@ protected:
   static std::string remaining(TestDifferenceGame* game) {
     return game->getRemainingText() ? narrow(game->getRemainingText()->getTextKey()) : "(none)";
   }
-  static ProfileManager* profile() { return ProfileManager::getInstance(); }
-
-  Window m_window;
 };
 
 }  // namespace

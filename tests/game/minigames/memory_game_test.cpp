@@ -4,37 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/threads/TavThread.h"
-#include "engine/graphics/core/GraphicsModule.h"
-#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/ui/UIActorButton.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/minigames/MemoryGame.h"
-#include "tests/game/framework/FrameworkTestSupport.h"
-#include "tests/support/GLFixture.h"
+#include "tests/game/minigames/MiniGameTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 
 namespace {
-
-std::string sourceFile(const std::string& relative) {
-  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Window : GLFixture {
-  using GLFixture::SetUp;
-  void TestBody() override {}
-};
 
 class TestMemoryGame : public MemoryGame {
 public:
@@ -77,40 +59,23 @@ public:
   std::vector<std::string> sounds;
 };
 
-class MemoryGameTest : public FrameworkTest {
+class MemoryGameTest : public MiniGameFixture {
 protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    m_window.SetUp();
-    recordMainThreadId();
-    if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
-    GraphicsManager::getInstance()->initGraphics();
-    if (!FactoryManager::getInstance()->isRegistered(hashString("TestMemoryGame"))) {
-      new ClassFactoryInstance<TestMemoryGame>(hashString("TestMemoryGame"));
-    }
+    setUpWindowAndGame<TestMemoryGame>("TestMemoryGame");
     for (const char* name : {"face0", "face1", "back", "frame", "shadow", "glint"}) {
       const std::string base = std::string("MemoryMG/cards/") + name;
-      m_data.write(base + ".png", sourceFile("data/" + base + ".png"));
-      m_data.write(base + ".sprite", sourceFile("data/" + base + ".sprite"));
+      copyData(base + ".png");
+      copyData(base + ".sprite");
     }
     m_data.write("MemoryMG/strings.str",
                  "<Strings><Table>"
                  "<String id=\"memorygame_result_time_up\" text=\"Found %d of %d\"/>"
                  "<String id=\"memorygame_result_success\" text=\"%d pairs, %d turned, %d:%02d\"/>"
                  "</Table></Strings>");
-    m_data.write("MinigameCommon/common.xml", "<TAV/>");
     writeGame("");
-    writeState("menu", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    writeState("ResultScreenContinue", "<UILayer id=\"GameLayer\"><UIActor id=\"title\" class=\"UIActorText\"/>"
-                                       "<UIActor id=\"body\" class=\"UIActorText\"/></UILayer><UILayer id=\"CursorLayer\"/>");
-    ResourceManager::getInstance()->setResourceLevel(0);
-    loadStates();
-    listedGameManager();
-    sm()->pushState(new TestScreen());
-    frame();
-    push("menu");
-    frames(2);
-    takeLog();
+    writeScreens(resultTextLayers());
+    startOnMenu();
   }
 
   // Layouts: "four" (4 x 4 of three pictures), "two" (2 x 2), "odd" (3 x 3), "hard" (a limit of
@@ -144,13 +109,8 @@ protected:
   }
 
   TestMemoryGame* pushGame(const char* phase) {
-    gm()->setValue(wide("phase"), wide(phase));
-    auto* game = dynamic_cast<TestMemoryGame*>(gm()->pushState(hashString("TestMemoryGame"), wide("belowstate"), TavWString()));
-    EXPECT_NE(game, nullptr);
-    frames(3);
-    EXPECT_EQ(sm()->getCurrentState(), game);
-    // Past the skip wait, so that every update runs the game.
-    while (game && game->getSkipDelayFrames() > 0) frame(1);
+    TestMemoryGame* game = pushMiniGame<TestMemoryGame>("TestMemoryGame", phase);
+    passSkipWait(game, 1);
     return game;
   }
   // Turns a pair and lets the look pass.
@@ -160,9 +120,6 @@ protected:
     clock.advance(1501);
     frame(1);
   }
-  static ProfileManager* profile() { return ProfileManager::getInstance(); }
-
-  Window m_window;
 };
 
 }  // namespace

@@ -10,24 +10,15 @@
 #include <vector>
 
 #include "engine/core/math/Random.h"
-#include "engine/core/threads/TavThread.h"
-#include "engine/graphics/core/GraphicsModule.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
-#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/ui/UIActorButton.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/minigames/PuzzleGame.h"
-#include "tests/game/framework/FrameworkTestSupport.h"
-#include "tests/support/GLFixture.h"
+#include "tests/game/minigames/MiniGameTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
-
-struct Window : GLFixture {
-  using GLFixture::SetUp;
-  void TestBody() override {}
-};
 
 // An uncompressed 32-bit TGA, rows stored top first.
 std::string tga(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
@@ -78,17 +69,10 @@ public:
   std::vector<std::string> sounds;
 };
 
-class PuzzleGameTest : public FrameworkTest {
+class PuzzleGameTest : public MiniGameFixture {
 protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    m_window.SetUp();
-    recordMainThreadId();
-    if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
-    GraphicsManager::getInstance()->initGraphics();
-    if (!FactoryManager::getInstance()->isRegistered(hashString("TestPuzzleGame"))) {
-      new ClassFactoryInstance<TestPuzzleGame>(hashString("TestPuzzleGame"));
-    }
+    setUpWindowAndGame<TestPuzzleGame>("TestPuzzleGame");
     std::vector<uint8_t> picture, mask;
     for (uint32_t y = 0; y < kPictureH; ++y) {
       for (uint32_t x = 0; x < kPictureW; ++x) picture.insert(picture.end(), {red(x, y), green(x, y), 200, 255});
@@ -114,7 +98,6 @@ protected:
                  "<String id=\"puzzlegame_result_time_up\" text=\"Largest %d of %d\"/>"
                  "<String id=\"puzzlegame_result_success\" text=\"Whole after %d:%02d\"/>"
                  "</Table></Strings>");
-    m_data.write("MinigameCommon/common.xml", "<TAV/>");
     const std::string layout = "piecemask=\"PuzzleMG_levels/p/mask.tga\" image=\"PuzzleMG_levels/p/picture.tga\" ";
     m_data.write("States/PuzzleGame.xml",
                  "<TAV><UIManager id=\"PuzzleGame\">"
@@ -128,36 +111,18 @@ protected:
                  "<PuzzleLayout phase=\"hard\" timelimit=\"20\" " + layout + "piececoords=\"PuzzleMG_levels/p/pieces.json\"/>"
                  "<PuzzleLayout phase=\"bad\" " + layout + "piececoords=\"PuzzleMG_levels/bad/pieces.json\"/>"
                  "</PuzzleGame></TAV>");
-    writeState("menu", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    writeState("ResultScreenContinue", "<UILayer id=\"GameLayer\"><UIActor id=\"title\" class=\"UIActorText\"/>"
-                                       "<UIActor id=\"body\" class=\"UIActorText\"/></UILayer><UILayer id=\"CursorLayer\"/>");
-    ResourceManager* resources = ResourceManager::getInstance();
-    resources->setResourceLevel(0);
-    loadStates();
+    writeScreens(resultTextLayers());
     // The level's pictures stay loaded for every game of the test.
-    resources->loadPackage(wide("PuzzleMG_levels/p"), false, false);
-    listedGameManager();
-    sm()->pushState(new TestScreen());
-    frame();
-    push("menu");
-    frames(2);
-    takeLog();
+    startOnMenu("PuzzleMG_levels/p");
   }
 
   TestPuzzleGame* pushGame(const char* phase) {
     // The same scatter on every run.
     TavRandom::getInstance().seed(11);
-    gm()->setValue(wide("phase"), wide(phase));
-    auto* game = dynamic_cast<TestPuzzleGame*>(gm()->pushState(hashString("TestPuzzleGame"), wide("belowstate"), TavWString()));
-    EXPECT_NE(game, nullptr);
-    frames(3);
-    EXPECT_EQ(sm()->getCurrentState(), game);
-    while (game && game->getSkipDelayFrames() > 0) frame(1);
+    TestPuzzleGame* game = pushMiniGame<TestPuzzleGame>("TestPuzzleGame", phase);
+    passSkipWait(game, 1);
     return game;
   }
-  static ProfileManager* profile() { return ProfileManager::getInstance(); }
-
-  Window m_window;
 };
 
 }  // namespace

@@ -4,35 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/threads/TavThread.h"
-#include "engine/graphics/core/GraphicsModule.h"
-#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/ui/UIActorButton.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/minigames/ThoughtLiberationGame.h"
-#include "tests/game/framework/FrameworkTestSupport.h"
-#include "tests/support/GLFixture.h"
+#include "tests/game/minigames/MiniGameTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 
 namespace {
-
-std::string sourceFile(const std::string& relative) {
-  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Window : GLFixture {
-  using GLFixture::SetUp;
-  void TestBody() override {}
-};
 
 class TestThoughtGame : public ThoughtLiberationGame {
 public:
@@ -50,24 +32,14 @@ public:
 float cellX(int c) { return 100.0f + 60.0f * c + 28.0f; }
 float cellY(int r) { return 100.0f + 60.0f * r + 28.0f; }
 
-class ThoughtLiberationGameTest : public FrameworkTest {
+class ThoughtLiberationGameTest : public MiniGameFixture {
 protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    m_window.SetUp();
-    recordMainThreadId();
-    if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
-    GraphicsManager::getInstance()->initGraphics();
-    if (!FactoryManager::getInstance()->isRegistered(hashString("TestThoughtGame"))) {
-      new ClassFactoryInstance<TestThoughtGame>(hashString("TestThoughtGame"));
-    }
-    m_data.write("ThoughtMG/tiles.png", sourceFile("data/ThoughtMG/tiles.png"));
-    m_data.write("ThoughtMG/glint.png", sourceFile("data/ThoughtMG/glint.png"));
-    m_data.write("ThoughtMG/glint.sprite", sourceFile("data/ThoughtMG/glint.sprite"));
+    setUpWindowAndGame<TestThoughtGame>("TestThoughtGame");
+    for (const char* name : {"ThoughtMG/tiles.png", "ThoughtMG/glint.png", "ThoughtMG/glint.sprite"}) copyData(name);
     for (int k = 0; k < 7; ++k) {
       for (const char* suffix : {"", "_glow"}) {
-        const std::string name = "ThoughtMG/tile" + std::to_string(k) + suffix + ".sprite";
-        m_data.write(name, sourceFile("data/" + name));
+        copyData("ThoughtMG/tile" + std::to_string(k) + suffix + ".sprite");
       }
     }
     m_data.write("ThoughtMG/strings.str",
@@ -76,21 +48,11 @@ protected:
                  "<String id=\"thoughtliberation_result2\" text=\"Grade 2: %d of %d\"/>"
                  "<String id=\"thoughtliberation_result4\" text=\"Grade 4: %d of %d\"/>"
                  "</Table></Strings>");
-    m_data.write("MinigameCommon/common.xml", "<TAV/>");
     writeGame({"<ThoughtLiberationLayout phase=\"square\" rows=\"2\" cols=\"2\" rowInit=\"100\" colInit=\"100\" "
                "rowSize=\"60\" colSize=\"60\" numPieces=\"1\"/>"},
               1);
-    writeState("menu", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    writeState("ResultScreenContinue", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    writeState("ResultScreenRetryOrContinue", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    ResourceManager::getInstance()->setResourceLevel(0);
-    loadStates();
-    listedGameManager();
-    sm()->pushState(new TestScreen());
-    frame();
-    push("menu");
-    frames(2);
-    takeLog();
+    writeScreens(plainScreenLayers(), {"ResultScreenContinue", "ResultScreenRetryOrContinue"});
+    startOnMenu();
   }
 
   // The state XML: kinds TileTexture elements, the layouts given, the game's attributes.
@@ -120,12 +82,7 @@ protected:
   void useGame(const std::vector<std::string>& layouts, int kinds, const std::string& attributes = "",
                const std::string& timeDelay = "0.5") {
     writeGame(layouts, kinds, attributes, timeDelay);
-    ResourceManager* resources = ResourceManager::getInstance();
-    const uint32_t level = resources->getResourceLevel();
-    resources->unloadResource(wide("States/ThoughtLiberationGame.xml"));
-    resources->setResourceLevel(0);
-    resources->loadPackage(wide("States"), false, false);
-    resources->setResourceLevel(level);
+    reloadState("States/ThoughtLiberationGame.xml");
   }
   static std::string layout(int rows, int cols, int pieces, const std::string& extra = "") {
     return "<ThoughtLiberationLayout rows=\"" + std::to_string(rows) + "\" cols=\"" + std::to_string(cols) +
@@ -134,14 +91,9 @@ protected:
   }
 
   TestThoughtGame* pushGame(const char* phase = "square") {
-    gm()->setValue(wide("phase"), wide(phase));
-    auto* game = dynamic_cast<TestThoughtGame*>(
-        gm()->pushState(hashString("TestThoughtGame"), wide("belowstate"), TavWString()));
-    EXPECT_NE(game, nullptr);
-    frames(3);
-    EXPECT_EQ(sm()->getCurrentState(), game);
+    TestThoughtGame* game = pushMiniGame<TestThoughtGame>("TestThoughtGame", phase);
     // Past the base's wait of ten updates.
-    while (game && game->getSkipDelayFrames() > 0) frame();
+    passSkipWait(game);
     return game;
   }
   static std::string shown(TestThoughtGame* game, int r, int c) {
@@ -150,14 +102,11 @@ protected:
     if (!button->isVisible()) return "(hidden)";
     return narrow(button->getSpriteResourceId());
   }
-  static ProfileManager* profile() { return ProfileManager::getInstance(); }
   int kindsInPlay(TestThoughtGame* game) {
     int n = 0;
     for (uint32_t k = 0; k < game->getKindSprites().size(); ++k) n += game->getKindSprites()[k].isEmptyString() ? 0 : 1;
     return n;
   }
-
-  Window m_window;
 };
 
 }  // namespace

@@ -5,35 +5,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/threads/TavThread.h"
-#include "engine/graphics/core/GraphicsModule.h"
-#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIActorText.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/minigames/WordSearchGame.h"
-#include "tests/game/framework/FrameworkTestSupport.h"
-#include "tests/support/GLFixture.h"
+#include "tests/game/minigames/MiniGameTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
-
-std::string sourceFile(const std::string& relative) {
-  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Window : GLFixture {
-  using GLFixture::SetUp;
-  void TestBody() override {}
-};
 
 class TestWordSearch : public WordSearchGame {
 public:
@@ -64,39 +46,22 @@ std::string rows(const std::vector<std::string>& list) {
   return out;
 }
 
-class WordSearchGameTest : public FrameworkTest {
+class WordSearchGameTest : public MiniGameFixture {
 protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    m_window.SetUp();
-    recordMainThreadId();
-    if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
-    GraphicsManager::getInstance()->initGraphics();
-    if (!FactoryManager::getInstance()->isRegistered(hashString("TestWordSearch"))) {
-      new ClassFactoryInstance<TestWordSearch>(hashString("TestWordSearch"));
-    }
+    setUpWindowAndGame<TestWordSearch>("TestWordSearch");
     m_data.write("Loc/US/txt/none.str", "<Strings><Table/></Strings>");
-    m_data.write("WordSearchMG/sprites/bar.png", sourceFile("data/WordSearchMG/sprites/bar.png"));
+    copyData("WordSearchMG/sprites/bar.png");
     for (const char* s : {"cap_left", "tileable_mid", "cap_right", "cap_circle", "strike"}) {
-      const std::string name = std::string("WordSearchMG/sprites/") + s + ".sprite";
-      m_data.write(name, sourceFile("data/" + name));
+      copyData(std::string("WordSearchMG/sprites/") + s + ".sprite");
     }
     m_data.write("WordSearchMG/US/strings.str",
                  "<Strings><Table>"
                  "<String id=\"wordsearch_result_time_up\" text=\"Found %d of %d\"/>"
                  "<String id=\"wordsearch_result_success\" text=\"%d words in %d min %d s\"/>"
                  "</Table></Strings>");
-    m_data.write("MinigameCommon/common.xml", "<TAV/>");
-    writeState("menu", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    writeState("ResultScreenContinue", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
-    ResourceManager::getInstance()->setResourceLevel(0);
-    loadStates();
-    listedGameManager();
-    sm()->pushState(new TestScreen());
-    frame();
-    push("menu");
-    frames(2);
-    takeLog();
+    writeScreens(plainScreenLayers());
+    startOnMenu();
   }
 
   // The puzzle: the game element's attributes and children.
@@ -118,12 +83,8 @@ protected:
   }
 
   TestWordSearch* pushGame(const char* phase = "") {
-    gm()->setValue(wide("phase"), wide(phase));
-    auto* game = dynamic_cast<TestWordSearch*>(gm()->pushState(hashString("TestWordSearch"), wide("belowstate"), TavWString()));
-    EXPECT_NE(game, nullptr);
-    frames(3);
-    EXPECT_EQ(sm()->getCurrentState(), game);
-    while (game && game->getSkipDelayFrames() > 0) frame();
+    TestWordSearch* game = pushMiniGame<TestWordSearch>("TestWordSearch", phase);
+    passSkipWait(game);
     return game;
   }
   void popGame() {
@@ -134,9 +95,6 @@ protected:
     UIActor* strike = game->actor(("strike_" + std::to_string(g)).c_str());
     return strike && strike->isVisible();
   }
-  static ProfileManager* profile() { return ProfileManager::getInstance(); }
-
-  Window m_window;
 };
 
 const std::vector<std::string> kHarbour = {"TIDEX", "ROPEQ", "ZЧАЙК"};
