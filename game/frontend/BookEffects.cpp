@@ -46,3 +46,9 @@ void playUIAnim(UIActor* actor, const GxAnim* anim) {
     own->rewind();
   }
 }
+
+void animateBookCursor(UILayer* mainLayer, const GxAnim* anim) {
+  if (!mainLayer) return;
+  playUIAnim(mainLayer->findActor(TavWString("Cursor")), anim);
+  if (UIActor* effect = mainLayer->findActor(TavWString("CursorEffect"))) effect->hide();
+}

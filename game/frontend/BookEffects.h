@@ -26,3 +26,7 @@ void addPageTurn(GameState& screen, UILayer* layer, bool forward, float speed, U
 // A fresh copy of the animation on the actor, rewound and running (nothing for a null actor or
 // animation).
 void playUIAnim(UIActor* actor, const GxAnim* anim);
+
+// A book's cursor follows a book-wide animation: the animation on the main layer's "Cursor", and
+// its "CursorEffect" hidden (nothing for a null layer).
+void animateBookCursor(UILayer* mainLayer, const GxAnim* anim);

@@ -223,10 +223,7 @@ void Credits::hideScreen() {
       actor->setEnabled(false);
     }
   }
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playUIAnim(main->findActor(TavWString("Cursor")), invisible);
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(m_pMainLayer), invisible);
   m_pProfile = ProfileManager::getInstance();
 }
 
@@ -246,10 +243,7 @@ void Credits::fadeInScreen() {
       if (!actor->getAttribute("donotenable")) actor->setEnabled(true);
     }
   }
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playUIAnim(main->findActor(TavWString("Cursor")), fadeIn);
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(m_pMainLayer), fadeIn);
   hideTooltip();
   showTooltipAtStylus();
 }
@@ -505,10 +499,7 @@ void Credits::finish() {
   m_fLeftTime = kFinishedHold;
   m_fRightTime = kFinishedHold;
   m_iScreenState = 2;
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
   playOutAnims();
   // The actors a blotch holds go back to their page, as they look now and without their own
   // animation, so that the page turn takes them along and gives them back to that page.

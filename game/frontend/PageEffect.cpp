@@ -256,7 +256,11 @@ void PageMeshCurl::update(float dt) {
   const float t = std::sin(m_fPhase);
   if (t < 0.0f) {
     m_fTime = 0.0f;
-    if (m_fAmplitude > 0.07f && static_cast<int32_t>(std::sin(p0)) >= 0) {
+    // The corner bounces only as it comes down from a lift (the phase before had a sine of 0 or
+    // more). Truncating that sine to an integer made the test pass on every frame at rest: a
+    // newly drawn amplitude was cut to 0.6 of itself before its first lift, and the corner never
+    // rose above 0.1 of a turn.
+    if (m_fAmplitude > 0.07f && std::sin(p0) >= 0.0f) {
       m_fAmplitude *= 0.6f;
       m_fPhase -= kPi;
     } else if (m_fPause > 0.0f) {

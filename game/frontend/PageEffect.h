@@ -4,13 +4,15 @@
 // PageMesh, a 65 by 49 vertex grid that a cone deformation curls and turns about the spine. The
 // mesh is drawn twice with face culling: the front faces show the captured spread, the back
 // faces the back-of-page picture "UI_FrontendCommon/Backpages.png". PageMeshCurl is the small
-// variant that idly lifts and drops the top outer corner of a page (main menu, location book).
+// variant that idly lifts and drops the lower outer corner of a page (main menu, location book).
 //
 // Mesh layout: "VERTEX" (x, y floats), "COLS" (colours, four bytes R, G, B, A in memory, the
 // order OpenGL reads) and "UVS" (u, v floats), vertex (row i, column j) at i x 65 + j; row 0 is
-// the top; column 0 is the outer edge of the flat opposite page, columns 1 to 64 span the turning
-// page from the spine to its outer edge. One index set of up to 6144 triangles (380 for the
-// corner curl: quad columns 45 to 63 of quad rows 0 to 9).
+// the page's bottom edge on the screen (y = +half height, v at the picture's bottom), and the
+// turn and the corner curl start from its outer corner; column 0 is the outer edge of the flat
+// opposite page, columns 1 to 64 span the turning page from the spine to its outer edge. One
+// index set of up to 6144 triangles (380 for the corner curl: quad columns 45 to 63 of quad rows
+// 0 to 9).
 #include <cstdint>
 
 #include "engine/core/math/Random.h"
@@ -127,8 +129,9 @@ private:
   PageMesh* m_pPageMesh = nullptr;           // owned
 };
 
-// The idle corner curl: the top outer corner lifts by a random amplitude, bounces back lower,
-// rests a random while and lifts again. Drawn only while lifted.
+// The idle corner curl: the lower outer corner (grid rows 0 to 9, the bottom of the page on the
+// screen) lifts by a random amplitude (turn time 0.05 to 0.16), bounces back at 0.6 of it while
+// above 0.07, rests a random while and lifts again. Drawn only while lifted.
 class PageMeshCurl : public PageEffect::PageMesh {
 public:
   explicit PageMeshCurl(bool mirrored);

@@ -258,10 +258,7 @@ void SceneMenu::setUpPageSets() {
 
 void SceneMenu::hideBook() {
   animateBook(TavWString("invisible"));
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("invisible")));
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("invisible")));
   setGlowHidden(false);
 }
 
@@ -367,10 +364,7 @@ void SceneMenu::fadeInPage() {
       }
     }
   }
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeIn")));
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeIn")));
   addBlotch(*this, left, kPageWidth, kScreenHeight, true, effectSpeedFor(m_pUIManager, TavWString("fadeIn")));
   bookmenu::hideLoadingChapter();
   setOverlayFade(1.0f, kOverlaySpeed);
@@ -379,10 +373,7 @@ void SceneMenu::fadeInPage() {
 void SceneMenu::fadeOutPage() {
   playSound(TavWString("Sound/Fade_Out.wav"));
   animateBook(TavWString("bfadeOut"));
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
   const float speed = effectSpeedFor(m_pUIManager, TavWString("fadeOut"));
   addBlotch(*this, leftPage(), kPageWidth, kScreenHeight, false, speed);
   if (getRightPage() && !m_bRightPageGone) addBlotch(*this, getRightPage(), kScreenWidth, kScreenHeight, false, speed);
@@ -644,10 +635,7 @@ void SceneMenu::moveHighlightTo(const TavWString& id) {
 void SceneMenu::pageTurnOut() {
   animateBook(TavWString("fadeBackOut"));
   bookmenu::playPageTurnSound();
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playUIAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
   addPageTurn(*this, leftPage(), false, effectSpeedFor(m_pUIManager, TavWString("fadeOut")),
               getRightPage() && !m_bRightPageGone ? getRightPage() : nullptr);
 }

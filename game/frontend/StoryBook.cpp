@@ -504,52 +504,37 @@ void StoryBook::changeFont(int32_t index) {
 
 void StoryBook::hideBook() {
   m_pProfileManager = ProfileManager::peekInstance();
-  UILayer* layer = gameLayer();
   const GxAnim* invisible = m_pUIManager ? m_pUIManager->findAnim(TavWString("invisible")) : nullptr;
-  if (layer) {
-    const UILayer::ActorList& actors = layer->getActorList();
-    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-      UIActor* actor = n->value;
-      const TavWString& id = actor->getId();
-      if (id == "menuBtn_Postcard" || id == "bookText") {
-        actor->hide();
-        actor->setEnabled(false);
-      } else if (!isBookFrameActor(id) && actor->getRotation() == 0.0f) {
-        playUIAnim(actor, invisible);
-        actor->setEnabled(false);
-      }
-    }
-  }
-  if (UILayer* main = loaded(getMainLayer())) {
-    playUIAnim(main->findActor(TavWString("Cursor")), invisible);
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animatePages(invisible, false);
+  animateBookCursor(loaded(getMainLayer()), invisible);
 }
 
 void StoryBook::fadeInBook() {
-  UILayer* layer = gameLayer();
   const GxAnim* fadeIn = m_pUIManager->findAnim(TavWString("fadeIn"));
-  if (layer) {
-    const UILayer::ActorList& actors = layer->getActorList();
-    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-      UIActor* actor = n->value;
-      const TavWString& id = actor->getId();
-      if (id == "menuBtn_Postcard" || id == "bookText") {
-        actor->hide();
-        actor->setEnabled(false);
-      } else if (!isBookFrameActor(id) && actor->getRotation() == 0.0f) {
-        playUIAnim(actor, fadeIn);
-        actor->setEnabled(!actor->getAttribute("donotenable"));
-      }
-    }
-  }
-  if (UILayer* main = loaded(getMainLayer())) {
-    playUIAnim(main->findActor(TavWString("Cursor")), fadeIn);
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animatePages(fadeIn, true);
+  animateBookCursor(loaded(getMainLayer()), fadeIn);
   showPage();
   hideTooltip();
   showTooltipAtStylus();
+}
+
+// The animation on the game layer's page actors (not the frame, nor turned ones), enabled or not
+// ("donotenable" stays off); the postcard and the plain text stay hidden.
+void StoryBook::animatePages(const GxAnim* anim, bool enable) {
+  UILayer* layer = gameLayer();
+  if (!layer) return;
+  const UILayer::ActorList& actors = layer->getActorList();
+  for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+    UIActor* actor = n->value;
+    const TavWString& id = actor->getId();
+    if (id == "menuBtn_Postcard" || id == "bookText") {
+      actor->hide();
+      actor->setEnabled(false);
+    } else if (!isBookFrameActor(id) && actor->getRotation() == 0.0f) {
+      playUIAnim(actor, anim);
+      actor->setEnabled(enable && !actor->getAttribute("donotenable"));
+    }
+  }
 }
 
 void StoryBook::fadeOutBook() {
@@ -567,10 +552,7 @@ void StoryBook::fadeOutBook() {
       }
     }
   }
-  if (UILayer* main = loaded(getMainLayer())) {
-    playUIAnim(main->findActor(TavWString("Cursor")), fadeOut);
-    if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->hide();
-  }
+  animateBookCursor(loaded(getMainLayer()), fadeOut);
 }
 
 void StoryBook::openBuyPage() {

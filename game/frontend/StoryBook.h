@@ -16,6 +16,7 @@
 #include "game/framework/GameState.h"
 #include "game/frontend/BookLayout.h"
 
+class GxAnim;
 class GxFont;
 class TiXmlElement;
 class UIActor;
@@ -97,6 +98,7 @@ protected:
   void hideBook();
   void fadeInBook();
   void fadeOutBook();
+  void animatePages(const GxAnim* anim, bool enable);
   void turn(bool forward);
   void dropMovieLayer();
   void afterTurn();

@@ -195,6 +195,15 @@ public:
     return false;
   }
 
+  // Presses a key in the game's window (given the keyboard focus first: a window made again by a
+  // video mode change does not get it back by itself when no window manager runs).
+  void key(const WindowInfo& w, const std::string& name) const {
+    WindowInfo now = w;
+    find("name", kTitle, now, 2000);
+    run({"xdotool", "windowfocus", "--sync", std::to_string(now.id)});
+    run({"xdotool", "key", name});
+  }
+
   // Asks the game's window to close (the window as it is now: see takeShot).
   void close(const WindowInfo& w) const {
     WindowInfo now = w;
@@ -1353,6 +1362,41 @@ std::string actorLine(const std::string& screen, const std::string& id) {
   return "";
 }
 
+// One actor line of the screen file, taken apart: "actor LAYER ID X Y W H ENABLED SHOWS".
+struct ScreenActor {
+  std::string layer, id, shows;
+  int x = 0, y = 0, w = 0, h = 0, enabled = 0;
+};
+
+// The actor of one line (all zero when the line is not an actor line).
+ScreenActor parseActor(const std::string& line) {
+  ScreenActor a;
+  std::istringstream words(line);
+  std::string kind;
+  if (!(words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> a.enabled) || kind != "actor") return ScreenActor();
+  std::getline(words, a.shows);
+  if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
+  return a;
+}
+
+// The actor lines of a screen file, in drawing order.
+std::vector<ScreenActor> screenActors(const std::string& screen) {
+  std::vector<ScreenActor> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("actor ", 0) == 0) out.push_back(parseActor(line));
+  }
+  return out;
+}
+
+// The actors of the current screen when it is of that class (empty otherwise).
+std::vector<ScreenActor> screenActors(const Game& game, const std::string& screenClass) {
+  const std::string screen = slurp(game.screenFile());
+  if (screen.rfind("screen " + screenClass + "\n", 0) != 0) return {};
+  return screenActors(screen);
+}
+
 // Waits until the screen file names that screen and the actor shows; its UI position then.
 bool waitForActor(const Game& game, const std::string& screenClass, const std::string& id, int& x, int& y) {
   const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
@@ -1533,6 +1577,20 @@ bool clickActor(const Game& game, const WindowInfo& w, const std::string& screen
   return true;
 }
 
+// Clicks the actor until its screen is gone: a button can show enabled for a frame or two before
+// its screen's start-up disables it (a mini-game's skip), and a tap then goes unanswered.
+bool clickUntilTheScreenGoes(const Game& game, const WindowInfo& w, const std::string& screenClass,
+                             const std::string& id) {
+  const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
+  auto onScreen = [&] { return slurp(game.screenFile()).rfind("screen " + screenClass + "\n", 0) == 0; };
+  while (Clock::now() < end && onScreen()) {
+    if (!clickActor(game, w, screenClass, id)) break;
+    const auto wait = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < wait && onScreen()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return !onScreen();
+}
+
 // The window of the game once it has the size (full screen: the 4:3 picture fitted to the
 // 1280 by 1024 desktop; windowed: 1024 by 768, centred).
 bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
@@ -1547,27 +1605,6 @@ bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
 }  // namespace
 
 namespace {
-
-// One actor line of the screen file, taken apart.
-struct ShownActor {
-  std::string layer, id, shows;
-  int x = 0, y = 0, width = 0, height = 0, enabled = 0;
-};
-
-std::vector<ShownActor> shownActors(const std::string& screen) {
-  std::vector<ShownActor> out;
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind;
-    ShownActor a;
-    if (words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.width >> a.height >> a.enabled >> a.shows && kind == "actor") {
-      out.push_back(a);
-    }
-  }
-  return out;
-}
 
 // The integer after "key": in the profile file's text; -1 when it is not there.
 long profileNumber(const std::string& text, const std::string& key) {
@@ -1620,22 +1657,22 @@ TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn
   WindowInfo w;
   ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
-  std::vector<ShownActor> differences;
-  for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
+  std::vector<ScreenActor> differences;
+  for (const ScreenActor& a : screenActors(slurp(game.screenFile()))) {
     if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) differences.push_back(a);
   }
   ASSERT_EQ(differences.size(), 8u) << slurp(game.screenFile());
-  for (const ShownActor& d : differences) {
+  for (const ScreenActor& d : differences) {
     // More than the series window after the previous find: every find scores the plain amount.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    clickLogical(game, w, d.x + d.width / 2, d.y + d.height / 2);
+    clickLogical(game, w, d.x + d.w / 2, d.y + d.h / 2);
     const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
     bool found = false;
     while (!found && Clock::now() < end) {
       std::istringstream words(actorLine(slurp(game.screenFile()), d.id));
-      ShownActor now;
+      ScreenActor now;
       std::string kind;
-      found = words >> kind >> now.layer >> now.id >> now.x >> now.y >> now.width >> now.height >> now.enabled &&
+      found = words >> kind >> now.layer >> now.id >> now.x >> now.y >> now.w >> now.h >> now.enabled &&
               now.enabled == 0;
       if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -1711,30 +1748,14 @@ void withMiniGames(const Game& game) {
       "</UILayer></UIManager></TAV>\n");
 }
 
-struct ScreenActor {
-  std::string layer, id, shows;
-  float x = 0, y = 0;
-  int enabled = 0;
-};
-
 // The current screen's class and its visible actors in drawing order.
 std::string readScreen(const Game& game, std::vector<ScreenActor>& actors) {
-  actors.clear();
-  std::istringstream in(slurp(game.screenFile()));
-  std::string line, screen;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind;
-    words >> kind;
-    if (kind == "screen") words >> screen;
-    if (kind != "actor") continue;
-    ScreenActor a;
-    int w = 0, h = 0;
-    words >> a.layer >> a.id >> a.x >> a.y >> w >> h >> a.enabled;
-    std::getline(words, a.shows);
-    actors.push_back(a);
-  }
-  return screen;
+  const std::string text = slurp(game.screenFile());
+  actors = screenActors(text);
+  std::istringstream words(text);
+  std::string kind, screen;
+  if (words >> kind >> screen && kind == "screen") return screen;
+  return "";
 }
 
 const ScreenActor* findScreenActor(const std::vector<ScreenActor>& actors, const std::string& id) {
@@ -1973,31 +1994,6 @@ void withPuzzleFiles(const Game& game) {
       "</UILayer></UIManager></TAV>\n");
 }
 
-struct PuzzleActor {
-  std::string layer, id;
-  int x = 0, y = 0, w = 0, h = 0, enabled = 0;
-  std::string shows;
-};
-
-// The actors of the screen file when it names that screen (empty otherwise).
-std::vector<PuzzleActor> screenActors(const Game& game, const std::string& screenClass) {
-  std::vector<PuzzleActor> actors;
-  const std::string screen = slurp(game.screenFile());
-  if (screen.rfind("screen " + screenClass + "\n", 0) != 0) return actors;
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind;
-    PuzzleActor a;
-    if (!(words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> a.enabled) || kind != "actor") continue;
-    std::getline(words, a.shows);
-    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
-    actors.push_back(a);
-  }
-  return actors;
-}
-
 // Starts a puzzle from the menu's button and waits until its screen has drawn and takes
 // input (the base lets it act from its eleventh update on).
 bool startPuzzle(Game& game, const WindowInfo& w, const char* button, const char* screenClass) {
@@ -2025,9 +2021,9 @@ void expectResultThenContinue(Game& game, const WindowInfo& w, const std::string
 
 // The tiles in play on the board, by cell, from the screen file: "tile_N" buttons laid out from
 // the layout's origin (344, 180) at 60-pixel steps; the kind is the sprite without "_glow".
-std::map<std::pair<int, int>, std::string> boardTiles(const std::vector<PuzzleActor>& actors) {
+std::map<std::pair<int, int>, std::string> boardTiles(const std::vector<ScreenActor>& actors) {
   std::map<std::pair<int, int>, std::string> tiles;
-  for (const PuzzleActor& a : actors) {
+  for (const ScreenActor& a : actors) {
     if (a.id.rfind("tile_", 0) != 0 || !a.enabled) continue;
     std::string kind = a.shows.substr(0, a.shows.find(':'));
     const size_t glow = kind.find("_glow");
@@ -2126,12 +2122,12 @@ TEST(GameE2E, TheWordSearchPlaysToItsResult) {
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_TRUE(startPuzzle(game, w, "wordsButton", "WordSearchGame")) << slurp(game.screenFile());
-  const std::vector<PuzzleActor> actors = screenActors(game, "WordSearchGame");
+  const std::vector<ScreenActor> actors = screenActors(game, "WordSearchGame");
   // Grid letters are enabled; list entries are not. Cells by position (48-pixel steps from
   // (120, 170)).
   std::map<std::pair<int, int>, std::string> grid;
   std::vector<std::string> words;
-  for (const PuzzleActor& a : actors) {
+  for (const ScreenActor& a : actors) {
     if (a.id.rfind("letter_", 0) != 0 || a.shows.rfind("text=", 0) != 0) continue;
     if (a.enabled) {
       grid[{(a.y - 170) / 48, (a.x - 120) / 48}] = a.shows.substr(5);
@@ -2224,31 +2220,6 @@ TEST(GameE2E, TheWordSearchPlaysToItsResult) {
 
 namespace {
 
-// One actor line of the screen file.
-struct SceneActor {
-  std::string layer, id, shows;
-  int x = 0, y = 0, w = 0, h = 0;
-  bool enabled = false;
-};
-
-std::vector<SceneActor> sceneActors(const std::string& screen) {
-  std::vector<SceneActor> out;
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind;
-    SceneActor a;
-    int enabled = 0;
-    if (!(words >> kind >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> enabled) || kind != "actor") continue;
-    a.enabled = enabled != 0;
-    std::getline(words, a.shows);
-    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
-    out.push_back(a);
-  }
-  return out;
-}
-
 
 // Plays the hidden-object scene on screen to its result as a player would: every clickable item
 // is clicked on its middle (the targets come from the screen file's actor list) and waited for
@@ -2267,10 +2238,10 @@ void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::stri
     const std::string screen = slurp(game.screenFile());
     if (screen.rfind("screen ResultScreen\n", 0) == 0) return;
     scene = screen;
-    const std::vector<SceneActor> actors = sceneActors(screen);
-    const SceneActor* target = nullptr;
-    const SceneActor* ok = nullptr;
-    for (const SceneActor& a : actors) {
+    const std::vector<ScreenActor> actors = screenActors(screen);
+    const ScreenActor* target = nullptr;
+    const ScreenActor* ok = nullptr;
+    for (const ScreenActor& a : actors) {
       if (a.layer == "HudLayer" && a.id.rfind("HidnObj", 0) == 0) labelTexts.insert(a.shows);
       if (a.layer == "OptionsLayer" && a.id == "torchOk" && !torchAnswered) ok = &a;
       if (!target && a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled) target = &a;
@@ -2297,7 +2268,7 @@ void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::stri
     bool taken = false;
     while (!taken && Clock::now() < found) {
       const std::string now = slurp(game.screenFile());
-      for (const SceneActor& a : sceneActors(now)) {
+      for (const ScreenActor& a : screenActors(now)) {
         if (a.id == id && !a.enabled) taken = true;
       }
       if (now.rfind("screen ResultScreen\n", 0) == 0) taken = true;
@@ -2330,8 +2301,7 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
   ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
   // The spot-the-difference game is skipped once its skip button is usable.
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "actor MinigameHudLayer SKIP_BTN 896 712 160 48 1 ")) << slurp(game.screenFile());
-  ASSERT_TRUE(clickActor(game, w, "DifferenceGame", "SKIP_BTN")) << slurp(game.screenFile());
+  ASSERT_TRUE(clickUntilTheScreenGoes(game, w, "DifferenceGame", "SKIP_BTN")) << slurp(game.screenFile());
   int lx = 0, ly = 0;
 
   // The hidden-object scene "harbour.quay" with the flow's list of six (the rope twice): the
@@ -2347,11 +2317,11 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
   EXPECT_EQ(clicks, 7);  // every item of the list once
   EXPECT_TRUE(labelTexts.count("text=Rope 0/2") && labelTexts.count("text=Rope 1/2")) << "no count on a label";
   int strikes = 0;
-  for (const SceneActor& a : sceneActors(scene)) strikes += a.layer == "HudLayer" && a.id.rfind("strike_", 0) == 0;
+  for (const ScreenActor& a : screenActors(scene)) strikes += a.layer == "HudLayer" && a.id.rfind("strike_", 0) == 0;
   EXPECT_EQ(strikes, 6) << "every completed label stays struck";
   const std::string result = slurp(game.screenFile());
   std::string title, body;
-  for (const SceneActor& a : sceneActors(result)) {
+  for (const ScreenActor& a : screenActors(result)) {
     if (a.id == "title") title = a.shows;
     if (a.id == "body") body = a.shows;
   }
@@ -2375,8 +2345,8 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
                                     slurp(game.screenFile()).rfind("screen MainGame\n", 0) == 0)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  // Three items found open the harbour's interlude: its gull board comes next.
-  EXPECT_EQ(slurp(game.screenFile()).rfind("screen StoryBoard\n", 0), 0u) << slurp(game.screenFile());
+  // Three items found open the harbour's interlude: its gull board comes next (through the menu).
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "screen StoryBoard\n")) << slurp(game.screenFile());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   int rc = -1;
@@ -2422,17 +2392,6 @@ std::vector<std::string> actorLines(const std::string& screen, const std::string
 }
 
 // The fields of an actor line: id, position, border size, enabled.
-struct ActorInfo {
-  std::string id;
-  int x = 0, y = 0, w = 0, h = 0, enabled = 0;
-};
-ActorInfo parseActor(const std::string& line) {
-  ActorInfo a;
-  std::istringstream words(line);
-  std::string kind, layer;
-  words >> kind >> layer >> a.id >> a.x >> a.y >> a.w >> a.h >> a.enabled;
-  return a;
-}
 
 // The screen file once it names the screen class (and, when given, shows an actor of that id);
 // empty at the deadline.
@@ -2482,24 +2441,31 @@ public:
   }
   // A click on a button at its UI position (the menu buttons are drawn centred on it).
   void clickButton(const std::string& screen, const std::string& id) const {
-    const ActorInfo a = parseActor(actorLine(screen, id));
+    const ScreenActor a = parseActor(actorLine(screen, id));
     click(a.x, a.y);
   }
   // From the menu through "Play" and the playlist's stand-ins into the hidden-object scene,
   // until play has begun (the loading screen has faded and the scene has run its frames); the
   // screen file then.
   std::string enterScene() const {
-    // The prologue board, then the spot-the-difference game skipped once its skip button is usable.
-    if (!playToTheDifferenceGame(m_game, m_w)) return "";
-    if (!clickActor(m_game, m_w, "DifferenceGame", "SKIP_BTN")) return "";
-    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    // The playlist from where the profile stands: story boards turned with their next button,
+    // the spot-the-difference game skipped once its skip button is usable, up to the scene.
+    if (!m_game.waitForMainMenu() || !clickActor(m_game, m_w, "MainMenu", "menuBtn_Play")) return "";
+    const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
     while (Clock::now() < end) {
       const std::string screen = slurp(m_game.screenFile());
       if (screen.rfind("screen MainGame\n", 0) == 0 && !actorLine(screen, "HidnObj0").empty()) {
         if (!m_game.waitFrames(m_game.frames() + 150)) return "";
         return slurp(m_game.screenFile());
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const ScreenActor next = parseActor(actorLine(screen, "next"));
+      const ScreenActor skip = parseActor(actorLine(screen, "SKIP_BTN"));
+      if (screen.rfind("screen StoryBoard\n", 0) == 0 && next.enabled) {
+        clickLogical(m_game, m_w, next.x, next.y);
+      } else if (screen.rfind("screen DifferenceGame\n", 0) == 0 && skip.enabled) {
+        clickActor(m_game, m_w, "DifferenceGame", "SKIP_BTN");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     return "";
   }
@@ -2516,7 +2482,7 @@ private:
 // A second run on the same user folder starts the scene again: the same list, the same struck and
 // replaced entries, the found items gone and the same score.
 TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
-  GTEST_SKIP() << "hangs past the test's deadline (open)";
+
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   std::vector<std::string> listBefore, itemsBefore;
@@ -2536,9 +2502,9 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
     // Two clicks on listed (enabled) items; a click finds the first listed item under it (items
     // may overlap), so at least one item goes.
     const std::vector<std::string> itemsAtStart = actorLines(screen, "GameLayer", "item_");
-    std::vector<ActorInfo> items;
+    std::vector<ScreenActor> items;
     for (const std::string& line : itemsAtStart) {
-      const ActorInfo a = parseActor(line);
+      const ScreenActor a = parseActor(line);
       if (a.enabled) items.push_back(a);
     }
     ASSERT_GE(items.size(), 2u) << screen;
@@ -2556,7 +2522,7 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
     ASSERT_NE(scoreBefore, "0");
     ASSERT_NE(scoreBefore, "");
 
-    game.run({"xdotool", "key", "Escape"});
+    game.key(w, "Escape");
     const std::string paused = waitForScreen(game, "ShowScreen", "menuButton");
     ASSERT_FALSE(paused.empty()) << slurp(game.screenFile());
     const std::string profile = slurp(profileFile);
@@ -2613,10 +2579,10 @@ TEST(GameE2E, TheLocketSendsAHintToAListedItem) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_FALSE(sparkLine.empty()) << slurp(game.screenFile());
-  const ActorInfo spark = parseActor(sparkLine);
+  const ScreenActor spark = parseActor(sparkLine);
   bool onItem = false;
   for (const std::string& line : actorLines(slurp(game.screenFile()), "GameLayer", "item_")) {
-    const ActorInfo a = parseActor(line);
+    const ScreenActor a = parseActor(line);
     if (a.enabled && std::abs(a.x - spark.x) <= 1 && std::abs(a.y - spark.y) <= 1) onItem = true;
   }
   EXPECT_TRUE(onItem) << sparkLine << "\n" << slurp(game.screenFile());
@@ -2641,17 +2607,6 @@ std::string waitForActorLine(const Game& game, const std::string& screenClass, c
 // Whether the screen file's line of the actor holds the text now.
 bool actorShows(const Game& game, const std::string& id, const std::string& part) {
   return actorLine(slurp(game.screenFile()), id).find(part) != std::string::npos;
-}
-
-// The middle of an actor's hit border from its screen-file line.
-bool actorMiddle(const std::string& line, int& x, int& y) {
-  std::istringstream words(line);
-  std::string kind, layer, name;
-  int ax = 0, ay = 0, w = 0, h = 0;
-  if (!(words >> kind >> layer >> name >> ax >> ay >> w >> h)) return false;
-  x = ax + w / 2;
-  y = ay + h / 2;
-  return true;
 }
 
 // Dark ink on the pale paper of a page.
@@ -2682,8 +2637,8 @@ TEST(GameE2E, TheStoryBookOpensTurnsAPageAndChangesItsTextSize) {
   const int firstInk = countPixels(first, 161, 200, 426, 540, ink);
   EXPECT_GT(firstInk, 1500) << "no text on the left page";
 
-  int nx = 0, ny = 0;
-  ASSERT_TRUE(actorMiddle(next, nx, ny));
+  const ScreenActor nextButton = parseActor(next);
+  const int nx = nextButton.x + nextButton.w / 2, ny = nextButton.y + nextButton.h / 2;
   for (int i = 0; i < 5 && !actorShows(game, "leftpagenum", "text=3"); ++i) {
     click(nx, ny);
     game.waitFor(game.screenFile(), "leftpagenum 293 596 0 0 0 text=3\n", 6000);

@@ -88,7 +88,8 @@ TEST_F(UIActorMovieTest, PlaysToItsEndAndResetLeavesNoThread) {
   ASSERT_TRUE(waitFor([&] { return !gx->isPlaying(); }));
   actor->reset();
   EXPECT_EQ(gx->getPlayer(), nullptr);
-  EXPECT_EQ(threadCount(), before);
+  // The decoding thread has finished its body; the system drops it from the list a moment later.
+  EXPECT_TRUE(waitFor([&] { return threadCount() == before; })) << threadCount() << " threads, " << before << " before";
 
   // Reset in the middle of the movie, and removing the layer, which does not stop it.
   layer.onAdded(nullptr);
@@ -96,7 +97,7 @@ TEST_F(UIActorMovieTest, PlaysToItsEndAndResetLeavesNoThread) {
   EXPECT_TRUE(gx->isPlaying());
   actor->reset();
   EXPECT_FALSE(gx->isPlaying());
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_TRUE(waitFor([&] { return threadCount() == before; })) << threadCount() << " threads, " << before << " before";
   EXPECT_EQ(utf8(gx->getMovieFile()), kMovie);  // the file stays named
 }
 
