@@ -6,6 +6,7 @@
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputListeners.h"
 #include "engine/scene/CreateByClassName.h"
@@ -143,6 +144,9 @@ std::string actorShows(UIActor* actor) {
   if (UIActorText* text = dynamic_cast<UIActorText*>(actor)) {
     if (!text->getText().isEmptyString()) return std::string("text=") + TavWStringToChar(text->getText()).c_str();
   }
+  if (UIActorTextField* field = dynamic_cast<UIActorTextField*>(actor)) {
+    if (!field->getText().isEmptyString()) return std::string("text=") + TavWStringToChar(field->getText()).c_str();
+  }
   if (UIActorButton* button = dynamic_cast<UIActorButton*>(actor)) {
     if (!button->getSpriteResourceId().isEmptyString()) {
       return std::string("sprite=") + TavWStringToChar(button->getSpriteResourceId()).c_str() + ":" +
@@ -152,8 +156,22 @@ std::string actorShows(UIActor* actor) {
   return "-";
 }
 
-// The current screen's class and visible actors, one line each.
-std::string describeCurrentScreen() {
+// Whether the graphics manager draws the layer: listed among its active layers, or among its
+// loading layers while it draws the loading list. A layer taken off the lists keeps its own
+// visible flag (a popup removed after its fade-out), but nothing of it is on the screen.
+bool isDrawn(GxLayer* layer) {
+  GraphicsManager* g = GraphicsManager::peekInstance();
+  if (!g) return false;
+  const TavList<GxLayer*>& active = g->getActiveLayers();
+  if (active.find(layer) != active.end()) return true;
+  const TavList<GxLayer*>& loading = g->getLoadingLayers();
+  return g->isLoading() && loading.find(layer) != loading.end();
+}
+
+}  // namespace
+
+// The current screen's class and the visible actors of its drawn layers, one line each.
+std::string describeTestScreen() {
   StateManager* states = StateManager::peekInstance();
   GameState* screen = states ? dynamic_cast<GameState*>(states->getCurrentState()) : nullptr;
   std::string text = std::string("screen ") + (screen ? screen->getClassName() : "none") + "\n";
@@ -162,7 +180,7 @@ std::string describeCurrentScreen() {
   const TavMap<UILayerPtr, TavWString>& layers = ui->getLayers();
   for (auto* n = layers.begin(); n != layers.end(); n = layers.next(n)) {
     UILayer* layer = n->value.m_pLayer;
-    if (!layer || !layer->isVisible()) continue;
+    if (!layer || !layer->isVisible() || !isDrawn(layer)) continue;
     const TavWStringToChar layerId(layer->getId());
     const UILayer::ActorList& actors = layer->getActorList();
     for (UILayer::ActorNode* a = actors.begin(); a != actors.end(); a = a->next) {
@@ -183,8 +201,10 @@ std::string describeCurrentScreen() {
   return text;
 }
 
+namespace {
+
 void writeScreenFile(uint32_t frame) {
-  const std::string now = describeCurrentScreen();
+  const std::string now = describeTestScreen();
   if (now == g_lastScreen) return;
   g_lastScreen = now;
   replaceFile(g_screenFile, now + "frame " + std::to_string(frame) + "\n");

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Switches the end-to-end tests turn on through the environment; without them set, nothing here
 // does anything.
@@ -25,14 +26,18 @@
 //  TAV_TEST_SCREEN_FILE=FILE whenever it changes, what the current game screen shows: a line
 //                            "screen CLASS" (the screen's class name, "none" without a game
 //                            screen), then one line per visible actor of each visible loaded
-//                            layer of its UI, in drawing order: "actor LAYER ID X Y W H ENABLED
-//                            SHOWS", X Y the actor's UI position (where its hit border is
-//                            measured from, in logical screen pixels), W H its hit border's size,
-//                            ENABLED 1 or 0, SHOWS "text=TEXT" (the text shown, in UTF-8),
-//                            "sprite=RESOURCE:ANIM" or "-"; and a last line "frame N" with the
-//                            frame that showed it. Written through FILE.part renamed over it.
+//                            layer of its UI that the graphics manager draws (a layer taken off
+//                            its lists is left out), in drawing order: "actor LAYER ID X Y W H
+//                            ENABLED SHOWS", X Y the actor's UI position (where its hit border
+//                            is measured from, in logical screen pixels), W H its hit border's
+//                            size, ENABLED 1 or 0, SHOWS "text=TEXT" (the text shown, or a text
+//                            field's text, in UTF-8), "sprite=RESOURCE:ANIM" or "-"; and a last
+//                            line "frame N" with the frame that showed it. Written through
+//                            FILE.part renamed over it.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
+// The screen file's text for the current game screen, without its "frame N" line.
+std::string describeTestScreen();
 // The frames completed so far (as last given to afterFrameTestHooks).
 uint32_t testFramesRun();
 // The input log's writer, adding " frame N" with N = testFramesRun(); a no-op when the log is

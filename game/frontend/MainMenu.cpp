@@ -278,6 +278,7 @@ void MainMenu::addLayers() {
 
 void MainMenu::applyUIIncludes(const TavWString& path) {
   GameState::applyUIIncludes(path);
+  if (UIActorText* book = dynamic_cast<UIActorText*>(findGameActor("storybook"))) book->setText(TavWString("the_novel"));
   updateWelcomeText();
 }
 
@@ -522,9 +523,9 @@ void MainMenu::updateWelcomeText() {
   UIActorText* welcome = dynamic_cast<UIActorText*>(findGameActor("welcome"));
   if (!welcome) return;
   TavWString name = m_pProfile ? m_pProfile->getProfileName() : TavWString();
-  if (name.isEmptyString()) name = formatString(TavWString("Tamsel"));
-  const TavWString hello = formatString(TavWString("Welcome"));
-  const TavWString suffix = formatString(TavWString("welcome_suffix"));
+  if (name.isEmptyString()) name = menuText("Tamsel");
+  const TavWString hello = menuText("Welcome");
+  const TavWString suffix = menuText("welcome_suffix");
   welcome->setText(TavWString("$") + hello + name + suffix);
 }
 
@@ -592,7 +593,7 @@ void MainMenu::enableMenuButtons() {
     GameState::enableMenuButtons();
   }
   if (m_pProfile) {
-    if (m_pProfile->getProfileName().isEmptyString()) m_pProfile->setProfileName(formatString(TavWString("Tamsel")));
+    if (m_pProfile->getProfileName().isEmptyString()) m_pProfile->setProfileName(menuText("Tamsel"));
     m_pProfile->save();
   }
 }

@@ -146,6 +146,9 @@ public:
   // "setLanguage": the string tables of that language (checked against the shipped folders),
   // stored and written; then the options again, or on a first run the tips.
   void setLanguage(const TavWString& code);
+  // A text of the menu in the current language: the language's string tables, else the state
+  // XML's "string_table" (empty, logged, when neither has the key).
+  TavWString menuText(const char* key);
   // The popup's events ("showProfiles", "fadeInPopup", "fadeInProfiles", "removePopup",
   // "closeProfile", "setProfile=N", "deleteProfile", "showOptions", "closeOptions", "closeTips",
   // "dragSlider"); false for any other.

@@ -433,6 +433,14 @@ void MainMenu::setLanguage(const TavWString& code) {
   showProgressScreen(TavWString(kTipsLayer));
 }
 
+TavWString MainMenu::menuText(const char* key) {
+  TavWString text;
+  StringManager* strings = StringManager::peekInstance();
+  if (strings && strings->getString(TavWString(key), text)) return text;
+  if (!m_stringTable) return TavWString();
+  return formatString(TavWString(key));
+}
+
 // The menu's events and commands of the popups
 
 bool MainMenu::onProfileEvent(UIEvent* event) {

@@ -242,9 +242,9 @@ bool MainMenu::startPlayRun() {
   m_pProfile->setInt(TavWString("MainMenuLevel"), 1);
   m_pProfile->setBool(TavWString("live"), true);
   if (m_pProfile->getProfileName().isEmptyString()) {
-    // The screen's string table names an unnamed player.
-    const TavWString key("Tamsel");
-    m_pProfile->setProfileName(m_stringTable && m_stringTable->getAttribute(key) ? formatString(key) : key);
+    // The language's tables (or the screen's string table) name an unnamed player.
+    const TavWString name = menuText("Tamsel");
+    m_pProfile->setProfileName(name.isEmptyString() ? TavWString("Tamsel") : name);
   }
 
   reloadAutoPlay();

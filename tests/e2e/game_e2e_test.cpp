@@ -2739,3 +2739,293 @@ TEST(GameE2E, TheMenusCreditsEntryOpensTheCreditsWhoseBackButtonTurnsBackToTheMe
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+namespace {
+
+// The screen file's line of the actor of that layer ("" when the screen does not show it): the
+// menu's popups reuse ids ("panel", "closeButton").
+std::string layerActorLine(const std::string& screen, const std::string& layer, const std::string& id) {
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, layerId, name;
+    if (words >> kind >> layerId >> name && kind == "actor" && layerId == layer && name == id) return line;
+  }
+  return "";
+}
+
+// Waits until the main menu shows the actor of that layer taking input, then for 30 more frames
+// (a popup's fade-in ends); its UI position.
+bool waitForMenuActor(const Game& game, const std::string& layer, const std::string& id, int& x, int& y) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    std::istringstream words(layerActorLine(screen, layer, id));
+    std::string kind, layerId, name;
+    int width = 0, height = 0, enabled = 0;
+    if (screen.rfind("screen MainMenu\n", 0) == 0 &&
+        words >> kind >> layerId >> name >> x >> y >> width >> height >> enabled && enabled == 1) {
+      return game.waitFrames(game.frames() + 30);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The game's window as it is now (it may have moved or been made anew since w was found).
+WindowInfo windowNow(const Game& game, const WindowInfo& w) {
+  WindowInfo now = w;
+  return game.find("name", kTitle, now, 2000) ? now : w;
+}
+
+// Clicks the logical point until done() holds: a tap can go unanswered on a busy machine, so it
+// is repeated every eight seconds.
+bool clickLogicalUntil(const Game& game, const WindowInfo& w, int lx, int ly, const std::function<bool()>& done) {
+  auto lastClick = Clock::now() - std::chrono::seconds(60);
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    if (Clock::now() - lastClick > std::chrono::seconds(8)) {
+      clickLogical(game, windowNow(game, w), lx, ly);
+      lastClick = Clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+// Waits until the screen file's line of the actor of that layer holds the text.
+bool waitForLayerActorText(const Game& game, const std::string& layer, const std::string& id, const std::string& part) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (layerActorLine(slurp(game.screenFile()), layer, id).find(part) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Whether the main menu's screen shows any actor of the layer.
+bool menuShowsLayer(const Game& game, const std::string& layer) {
+  return slurp(game.screenFile()).find("\nactor " + layer + " ") != std::string::npos;
+}
+
+// Clicks the actor of the menu's layer (once it takes input) until done() holds.
+bool clickMenuActorUntil(const Game& game, const WindowInfo& w, const std::string& layer, const std::string& id,
+                         const std::function<bool()>& done, int dx = 0, int dy = 0) {
+  int x = 0, y = 0;
+  return waitForMenuActor(game, layer, id, x, y) && clickLogicalUntil(game, w, x + dx, y + dy, done);
+}
+
+// The x of a slider knob of the options popup as the screen file shows it; -1 when not shown.
+int knobX(const Game& game, const char* id) {
+  std::istringstream words(layerActorLine(slurp(game.screenFile()), "OptionsLayer", id));
+  std::string kind, layer, name;
+  int x = -1;
+  return words >> kind >> layer >> name >> x ? x : -1;
+}
+
+// Drags the options popup's knob by dx logical pixels with the first button (pressed on the
+// knob, moved in steps, released), again while the knob has not moved; its new x, or -1.
+int dragKnob(const Game& game, const WindowInfo& window, const char* id, int dx) {
+  int x = 0, y = 0;
+  if (!waitForMenuActor(game, "OptionsLayer", id, x, y)) return -1;
+  const int from = x;
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const WindowInfo w = windowNow(game, window);
+    auto windowX = [&](int lx) { return std::to_string(w.x + lx * w.width / 1024); };
+    const std::string windowY = std::to_string(w.y + y * w.height / 768);
+    game.run({"xdotool", "mousemove", windowX(x), windowY});
+    game.run({"xdotool", "mousedown", "1"});
+    if (!game.waitFrames(game.frames() + 3)) return -1;
+    for (int step = 1; step <= 6; ++step) {
+      game.run({"xdotool", "mousemove", windowX(x + dx * step / 6), windowY});
+      if (!game.waitFrames(game.frames() + 2)) return -1;
+    }
+    game.run({"xdotool", "mouseup", "1"});
+    const auto settle = Clock::now() + std::chrono::seconds(8);
+    while (Clock::now() < settle && std::abs(knobX(game, id) - from) < 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::abs(knobX(game, id) - from) >= 2) return game.waitFrames(game.frames() + 5) ? knobX(game, id) : -1;
+  }
+  return -1;
+}
+
+// The number after "key": in a profile dump; NAN when it is not there.
+double dumpedNumber(const std::string& text, const std::string& key) {
+  const std::string needle = "\"" + key + "\":";
+  const size_t at = text.find(needle);
+  return at == std::string::npos ? NAN : std::strtod(text.c_str() + at + needle.size(), nullptr);
+}
+
+}  // namespace
+
+// A first run as a player sees it, on a 1280 by 1024 desktop: no profile yet, so the menu asks
+// for the language, then shows the tips (each popup gone from the screen once closed); a name
+// typed into the second slot of the profiles; in the options the effects and music volumes and
+// the brightness dragged, full screen switched off (the window becomes 1024 by 768 when the
+// popup closes) and German chosen (the menu's entries turn German); the game ended through its
+// own "Quit" popup. A second run on the same user folder keeps all of it: the window, the German
+// menu greeting the player, the name in its slot, the knobs where they were left, and the values
+// in the profile file.
+TEST(GameE2E, AFirstRunsProfileNameOptionsAndLanguageOutliveARestart) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir home;
+  const std::string dataHome = "XDG_DATA_HOME=" + home.file("data-home");
+  const std::string profileFile = home.file("data-home/Velkor Games/WendrickVN.per");
+  int sfxX = 0, musicX = 0, gammaX = 0;
+  {
+    Game game(x, {dataHome}, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile()) << slurp(game.output());
+
+    // The language first, then the tips.
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "LanguageSelectLayer", "languageUS",
+                                    [&] { return menuShowsLayer(game, "HelpfulTipsLayer"); }))
+        << slurp(game.screenFile());
+    EXPECT_FALSE(menuShowsLayer(game, "LanguageSelectLayer")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "HelpfulTipsLayer", "closeButton",
+                                    [&] { return !menuShowsLayer(game, "HelpfulTipsLayer"); }))
+        << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFor(game.screenFile(), "text=Welcome, traveller!")) << slurp(game.screenFile());
+
+    // A name typed into the second slot.
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "GameLayer", "menuBtn_Profiles",
+                                    [&] { return menuShowsLayer(game, "ProfileLayer"); }))
+        << slurp(game.screenFile());
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(waitForMenuActor(game, "ProfileLayer", "profile2", fx, fy)) << slurp(game.screenFile());
+    // A press on the slot selects it (the brackets move to it).
+    ASSERT_TRUE(clickLogicalUntil(game, w, fx + 40, fy + 12, [&] {
+      return layerActorLine(slurp(game.screenFile()), "ProfileLayer", "currprofile_name").find("text=(empty profile)") !=
+             std::string::npos;
+    })) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 10));
+    game.run({"xdotool", "type", "--delay", "120", "Odile"});
+    ASSERT_TRUE(game.waitFor(game.inputLog(), "ui text profile2 Odile\n")) << slurp(game.inputLog());
+    EXPECT_TRUE(waitForLayerActorText(game, "ProfileLayer", "profile2", "text=Odile")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "ProfileLayer", "closeButton",
+                                    [&] { return !menuShowsLayer(game, "ProfileLayer"); }))
+        << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFor(game.screenFile(), "text=Welcome, Odile!")) << slurp(game.screenFile());
+
+    // The options: effects down, music up, brightness up, full screen off, German.
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "GameLayer", "menuBtn_Options",
+                                    [&] { return menuShowsLayer(game, "OptionsLayer"); }))
+        << slurp(game.screenFile());
+    ASSERT_NE(layerActorLine(slurp(game.screenFile()), "OptionsLayer", "wm_tick"), "") << slurp(game.screenFile());
+    sfxX = dragKnob(game, w, "slider1", -80);
+    musicX = dragKnob(game, w, "slider2", 80);
+    gammaX = dragKnob(game, w, "slider3", 96);
+    EXPECT_NEAR(sfxX, 540, 3) << slurp(game.screenFile());
+    EXPECT_NEAR(musicX, 700, 3) << slurp(game.screenFile());
+    EXPECT_NEAR(gammaX, 716, 3) << slurp(game.screenFile());
+    // The tick box's position is its top left corner.
+    ASSERT_TRUE(clickMenuActorUntil(
+        game, w, "OptionsLayer", "wm_but",
+        [&] { return layerActorLine(slurp(game.screenFile()), "OptionsLayer", "wm_tick").empty(); }, 12, 12))
+        << slurp(game.screenFile());
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "OptionsLayer", "languageButton",
+                                    [&] { return menuShowsLayer(game, "LanguageSelectLayer"); }))
+        << slurp(game.screenFile());
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "LanguageSelectLayer", "languageDE",
+                                    [&] { return !menuShowsLayer(game, "LanguageSelectLayer"); }))
+        << slurp(game.screenFile());
+    EXPECT_TRUE(waitForLayerActorText(game, "GameLayer", "menuBtn_Play", "text=Spielen")) << slurp(game.screenFile());
+    EXPECT_TRUE(waitForLayerActorText(game, "OptionsLayer", "options_title", "text=Optionen"))
+        << slurp(game.screenFile());
+    // Closing the popup asks for the window.
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "OptionsLayer", "closeButton",
+                                    [&] { return !menuShowsLayer(game, "OptionsLayer"); }))
+        << slurp(game.screenFile());
+    ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << w.width << "x" << w.height;
+    ASSERT_TRUE(game.waitFor(game.screenFile(), "text=Willkommen, Odile!")) << slurp(game.screenFile());
+
+    // The game's own exit: "Quit", then "Yes".
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "GameLayer", "menuBtn_Exit", [&] {
+      return slurp(game.screenFile()).rfind("screen ShowScreen\n", 0) == 0;
+    })) << slurp(game.screenFile());
+    int yx = 0, yy = 0;
+    ASSERT_TRUE(waitForActor(game, "ShowScreen", "yesButton", yx, yy)) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+    clickLogical(game, windowNow(game, w), yx, yy);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+
+  // The profile file as the game left it.
+  const std::string dumpFile = home.file("dump.txt");
+  const pid_t dumper = spawn({TAV_TAVTOOL_PATH, "profile", "dump", profileFile}, {}, dumpFile.c_str());
+  ASSERT_EQ(dumper > 0 ? waitExit(dumper, kToolDeadlineMs) : -1, 0) << slurp(dumpFile);
+  const std::string dump = slurp(dumpFile);
+  EXPECT_NEAR(dumpedNumber(dump, "sfxvol"), 0.25, 0.02) << dump;
+  EXPECT_NEAR(dumpedNumber(dump, "musicvol"), 0.75, 0.02) << dump;
+  EXPECT_NEAR(dumpedNumber(dump, "gamma"), 0.8, 0.02) << dump;
+  EXPECT_EQ(dumpedNumber(dump, "fullscreen"), 0.0) << dump;
+  EXPECT_EQ(dumpedNumber(dump, "curprofile"), 1.0) << dump;
+  EXPECT_NE(dump.find("\"language\":\"DE\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"name\":\"Odile\""), std::string::npos) << dump;
+
+  // A second process on the same user folder: windowed, German, no first-run popups.
+  Game game(x, {dataHome}, withAllSampleData);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile()) << slurp(game.output());
+  int px = 0, py = 0;
+  ASSERT_TRUE(waitForMenuActor(game, "GameLayer", "menuBtn_Profiles", px, py)) << slurp(game.screenFile());
+  std::string screen = slurp(game.screenFile());
+  EXPECT_EQ(screen.find("actor LanguageSelectLayer "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("actor HelpfulTipsLayer "), std::string::npos) << screen;
+  EXPECT_NE(layerActorLine(screen, "GameLayer", "menuBtn_Play").find("text=Spielen"), std::string::npos) << screen;
+  EXPECT_NE(layerActorLine(screen, "GameLayer", "welcome").find("text=Willkommen, Odile!"), std::string::npos)
+      << screen;
+  ASSERT_TRUE(clickLogicalUntil(game, w, px, py, [&] { return menuShowsLayer(game, "ProfileLayer"); }))
+      << slurp(game.screenFile());
+  ASSERT_TRUE(waitForMenuActor(game, "ProfileLayer", "closeButton", px, py)) << slurp(game.screenFile());
+  screen = slurp(game.screenFile());
+  EXPECT_NE(layerActorLine(screen, "ProfileLayer", "profile2").find("text=Odile"), std::string::npos) << screen;
+  ASSERT_TRUE(clickLogicalUntil(game, w, px, py, [&] { return !menuShowsLayer(game, "ProfileLayer"); }))
+      << slurp(game.screenFile());
+  ASSERT_TRUE(clickMenuActorUntil(game, w, "GameLayer", "menuBtn_Options",
+                                  [&] { return menuShowsLayer(game, "OptionsLayer"); }))
+      << slurp(game.screenFile());
+  ASSERT_TRUE(waitForMenuActor(game, "OptionsLayer", "closeButton", px, py)) << slurp(game.screenFile());
+  EXPECT_EQ(knobX(game, "slider1"), sfxX) << slurp(game.screenFile());
+  EXPECT_EQ(knobX(game, "slider2"), musicX) << slurp(game.screenFile());
+  EXPECT_EQ(knobX(game, "slider3"), gammaX) << slurp(game.screenFile());
+  EXPECT_EQ(layerActorLine(slurp(game.screenFile()), "OptionsLayer", "wm_tick"), "") << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}
+
+// "Play" on the menu as a player sees it: the loading screen comes over the menu, then the
+// playlist's first entry, the prologue's story board.
+TEST(GameE2E, PlayShowsTheLoadingScreenThenTheProloguesStoryBoard) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withSampleDataAndProfile);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile()) << slurp(game.output());
+  bool loadingSeen = false;
+  auto watch = [&] {
+    const std::string screen = slurp(game.screenFile());
+    if (screen.rfind("screen MainMenu\n", 0) == 0 && screen.find("\nactor LoadingLayer loadingBg ") != std::string::npos)
+      loadingSeen = true;
+    return loadingSeen || screen.rfind("screen StoryBoard\n", 0) == 0;
+  };
+  int px = 0, py = 0;
+  ASSERT_TRUE(waitForMenuActor(game, "GameLayer", "menuBtn_Play", px, py)) << slurp(game.screenFile());
+  ASSERT_TRUE(clickLogicalUntil(game, w, px, py, watch)) << slurp(game.screenFile());
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end && slurp(game.screenFile()).rfind("screen StoryBoard\n", 0) != 0) {
+    watch();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(loadingSeen) << "no loading screen before the story board";
+  ASSERT_TRUE(waitForActor(game, "StoryBoard", "next", px, py)) << slurp(game.screenFile());
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -400,6 +401,100 @@ TEST_F(MainMenuProfilesTest, ChoosingALanguageStoresItAndLoadsItsTexts) {
   StringManager::getInstance()->getString(wide("popup_yes"), text);
   EXPECT_EQ(narrow(text), "Yes");
   EXPECT_TRUE(menu->actor("OptionsLayer", "panel")->getLayer()->isActive());  // not a first run: the options again
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's entries and welcome line over the language tables of the sample data.
+class MainMenuLanguageTest : public MainMenuProfilesTest {
+protected:
+  void SetUp() override {
+    MainMenuProfilesTest::SetUp();
+    m_data.write("States/MainMenuPart1.xml",
+                 "<TAV><Include file=\"States/MainMenuPopups.xml\"/>"
+                 "<UIManager id=\"MainMenu\" loadAll=\"true\"><UIInclude id=\"MenuPopups\"/>"
+                 "<UIStyle id=\"string_table\"><UIAttribute name=\"Welcome\" value=\"Hello, \"/>"
+                 "<UIAttribute name=\"Tamsel\" value=\"guest\"/><UIAttribute name=\"welcome_suffix\" value=\".\"/></UIStyle>"
+                 "<UILayer id=\"GameLayer\">"
+                 "<UIActor id=\"menuBtn_Play\" class=\"UIActorText\" position=\"752,303\" text=\"menu_play\" tooltip=\"menu_play_tooltip\"/>"
+                 "<UIActor id=\"menuBtn_Options\" class=\"UIActorText\" position=\"752,483\" text=\"menu_options\"/>"
+                 "<UIActor id=\"welcome\" class=\"UIActorText\" position=\"272,470\"/>"
+                 "<UIActor id=\"storybook\" class=\"UIActorText\" position=\"272,262\"/>"
+                 "</UILayer><UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>"
+                 "</UIManager></TAV>");
+    m_data.write("Loc/US/txtUI/menu.str", sourceFile("data/Loc/US/txtUI/menu.str"));
+    m_data.write("Loc/DE/txtUI/menu.str", sourceFile("data/Loc/DE/txtUI/menu.str"));
+  }
+  static std::string text(TestMenu* menu, const char* id) {
+    auto* actor = dynamic_cast<UIActorText*>(menu->actor("GameLayer", id));
+    return actor ? narrow(actor->getText()) : "(none)";
+  }
+};
+
+TEST_F(MainMenuLanguageTest, TheOptionsLanguageChoiceShowsTheMenuInThatLanguageAndBack) {
+  ResourceManager::getInstance()->setLanguagePath(wide("Loc/US/"));
+  ResourceManager::getInstance()->loadPackage(wide("txtUI"), false, false);
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  profile()->setProfileName(wide("Odile"));
+  menu->setFirstRun(false);
+  menu->command("setLanguage", "US");
+  EXPECT_EQ(text(menu, "menuBtn_Play"), "Play");
+  EXPECT_EQ(text(menu, "welcome"), "Welcome, Odile!");
+  EXPECT_EQ(text(menu, "storybook"), "The Lamplighter's Harbour");
+
+  menu->command("setLanguage", "DE");
+  EXPECT_EQ(text(menu, "menuBtn_Play"), "Spielen");
+  EXPECT_EQ(text(menu, "menuBtn_Options"), "Optionen");
+  EXPECT_EQ(text(menu, "welcome"), "Willkommen, Odile!");
+  EXPECT_EQ(text(menu, "storybook"), "Der Hafen des Laternenanz\xC3\xBCnders");
+  TavWString tooltip;
+  ASSERT_TRUE(StringManager::getInstance()->getString(menu->actor("GameLayer", "menuBtn_Play")->getAttribute("tooltip")->m_value, tooltip));
+  EXPECT_EQ(narrow(tooltip), "Spielt die Geschichte dort weiter, wo du aufgeh\xC3\xB6rt hast");
+  // An unnamed player is greeted in the language too.
+  profile()->setProfileName(TavWString());
+  menu->updateWelcomeText();
+  EXPECT_EQ(text(menu, "welcome"), "Willkommen, Reisender!");
+
+  menu->command("setLanguage", "US");
+  EXPECT_EQ(text(menu, "menuBtn_Play"), "Play");
+  EXPECT_EQ(text(menu, "welcome"), "Welcome, traveller!");
+}
+
+TEST_F(MainMenuLanguageTest, WithoutTheLanguageTablesTheWelcomeComesFromTheScreensStringTable) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  profile()->setProfileName(TavWString());
+  menu->updateWelcomeText();
+  EXPECT_EQ(text(menu, "welcome"), "Hello, guest.");
+}
+
+// Every text and tooltip key of the sample menu is in both languages' menu tables, and the
+// tables hold the same keys.
+TEST(MainMenuSampleTexts, EveryKeyOfTheMenuIsTranslated) {
+  const std::string menu = sourceFile("data/States/MainMenuPart1.xml");
+  const std::string us = sourceFile("data/Loc/US/txtUI/menu.str");
+  const std::string de = sourceFile("data/Loc/DE/txtUI/menu.str");
+  ASSERT_FALSE(menu.empty());
+  std::vector<std::string> keys;
+  for (const char* attribute : {" text=\"", " tooltip=\""}) {
+    for (size_t at = menu.find(attribute); at != std::string::npos; at = menu.find(attribute, at + 1)) {
+      const size_t from = at + std::strlen(attribute);
+      const std::string key = menu.substr(from, menu.find('"', from) - from);
+      if (!key.empty() && key[0] != '$' && key != "game_title") keys.push_back(key);
+    }
+  }
+  EXPECT_GE(keys.size(), 14u);
+  for (const std::string& key : keys) {
+    EXPECT_NE(us.find("id=\"" + key + "\""), std::string::npos) << key;
+    EXPECT_NE(de.find("id=\"" + key + "\""), std::string::npos) << key;
+  }
+  size_t usCount = 0, deCount = 0;
+  for (size_t at = us.find("<String id="); at != std::string::npos; at = us.find("<String id=", at + 1)) ++usCount;
+  for (size_t at = de.find("<String id="); at != std::string::npos; at = de.find("<String id=", at + 1)) ++deCount;
+  EXPECT_EQ(usCount, deCount);
 }
 
 }  // namespace
