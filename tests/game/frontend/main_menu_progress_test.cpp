@@ -450,7 +450,8 @@ TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) 
   }
   EXPECT_EQ(launched, (Lines{"StoryBoard:prologue", "DifferenceGame:teacup", "MainGame", "StoryBoard:gulls",
                              "MemoryGame:shells", "StoryBoard:lighthouseclue", "PuzzleGame:lighthouse",
-                             "ThoughtLiberationGame:gears", "WordSearchGame:tides", "StoryBoard:epilogue", "SceneMenu"}));
+                             "ThoughtLiberationGame:gears", "WordSearchGame:tides", "StoryBoard:epilogue",
+                             "GameCompleteAnim", "SceneMenu"}));
   EXPECT_EQ(value("minigameTitle"), "difference_title");
   EXPECT_TRUE(flag("started"));
   EXPECT_TRUE(flag("harbour.quay.finished"));
