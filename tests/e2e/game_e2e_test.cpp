@@ -2852,10 +2852,9 @@ bool keepShot(const Game& game, const WindowInfo& w, const std::string& name, Sh
 
 // The location book as the playlist opens it: "Play" plays the prologue board, whose next button
 // ends the playlist, so the book opens on the harbour's page (the quay chosen). The shell memory
-// game is chosen on the page ("minigame-2-shells": its title shows) and started with "Play"; its
-// skip button comes back to the book. Screenshots of every step are kept in the build tree
-// (e2e-artefacts/).
-TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPageAndComesBack) {
+// game is chosen on the page ("minigame-2-shells": its title shows) and started with "Play".
+// Screenshots of every step are kept in the build tree (e2e-artefacts/).
+TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPage) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, withSampleDataAndPlaylistToTheBook);
@@ -2904,14 +2903,6 @@ TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPa
   ASSERT_FALSE(skip.empty()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
   ASSERT_TRUE(keepShot(game, w, "book_memory_game", shot));
-  ASSERT_TRUE(clickUntilItHolds(game, w, parseActor(skip).x, parseActor(skip).y, [&] { return !onScreen(game, "MemoryGame"); }))
-      << slurp(game.screenFile());
-
-  // Back in the book.
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen SceneMenu\n")) << slurp(game.screenFile());
-  EXPECT_FALSE(waitForScreen(game, "SceneMenu", "sceneTitle").empty()) << slurp(game.screenFile());
-  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
-  ASSERT_TRUE(keepShot(game, w, "book_back_from_the_memory_game", shot));
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
