@@ -3029,3 +3029,125 @@ TEST(GameE2E, PlayShowsTheLoadingScreenThenTheProloguesStoryBoard) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+namespace {
+
+// A prepare step for Game: the whole sample data and a sealed profile of a player in the first
+// chapter whose playlist still holds the prologue board and then the list's empty entry (the
+// location book), as the opening list leaves it after its scene.
+void withSampleDataAndPlaylistToTheBook(const Game& g) {
+  withAllSampleData(g);
+  g.tmp().write("profile.json",
+                "{\"fullscreen\":0,\"language\":\"US\",\"curprofile\":0,\"profiles\":[{\"name\":\"traveller\",\"data\":"
+                "{\"started\":true,\"currentChapter\":\"chapter1\",\"chapter1.unlocked\":true,\"harbour.unlocked\":true,"
+                "\"harbour.quay.unlocked\":true,\"harbour.keysLeft\":1,\"nextLocation\":\"harbour\","
+                "\"autoplayScenes\":[\"storyboard=prologue\",\"\"],\"autoplayIndex\":0,"
+                "\"incrementNextAutoPlay\":false}}]}");
+  g.tmp().mkdirs("data-home/Velkor Games");
+  const std::string sealOutput = g.tmp().file("seal.txt");
+  pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+                    sealOutput.c_str());
+  ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+}
+
+// Clicks the logical point until the test holds (a tap can go unanswered on a busy machine:
+// repeated every eight seconds); whether it held by the deadline.
+bool clickUntilItHolds(const Game& game, const WindowInfo& w, int x, int y, const std::function<bool()>& holds) {
+  auto lastClick = Clock::now() - std::chrono::seconds(60);
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    if (holds()) return true;
+    if (Clock::now() - lastClick > std::chrono::seconds(8)) {
+      clickLogical(game, w, x, y);
+      lastClick = Clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return holds();
+}
+
+// Whether the current screen is of that class.
+bool onScreen(const Game& game, const std::string& screenClass) {
+  return slurp(game.screenFile()).rfind("screen " + screenClass + "\n", 0) == 0;
+}
+
+// Waits until the actor takes input on that screen; its line then ("" at the deadline).
+std::string waitForEnabledActor(const Game& game, const std::string& screenClass, const std::string& id) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string screen = slurp(game.screenFile());
+    const std::string line = actorLine(screen, id);
+    if (screen.rfind("screen " + screenClass + "\n", 0) == 0 && !line.empty() && parseActor(line).enabled == 1)
+      return line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+// Keeps a picture of the game's window in the build tree (e2e-artefacts/NAME.ppm).
+bool keepShot(const Game& game, const WindowInfo& w, const std::string& name, Shot& shot) {
+  const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
+  mkdir(artefacts.c_str(), 0755);
+  if (!takeShot(game, w, shot)) return false;
+  game.run({"cp", game.tmp().file("shot.ppm"), artefacts + "/" + name + ".ppm"});
+  return true;
+}
+
+}  // namespace
+
+// The location book as the playlist opens it: "Play" plays the prologue board, whose next button
+// ends the playlist, so the book opens on the harbour's page (the quay chosen). The shell memory
+// game is chosen on the page ("minigame-2-shells": its title shows) and started with "Play".
+// Screenshots of every step are kept in the build tree (e2e-artefacts/).
+TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPage) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, withSampleDataAndPlaylistToTheBook);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.output());
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Play")) << slurp(game.screenFile());
+
+  // The prologue board: its text page, then its next button once it takes input.
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen StoryBoard\n")) << slurp(game.screenFile());
+  const std::string next = waitForEnabledActor(game, "StoryBoard", "next");
+  ASSERT_FALSE(next.empty()) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
+  Shot shot;
+  ASSERT_TRUE(keepShot(game, w, "book_prologue_board", shot));
+  const ScreenActor nextButton = parseActor(next);
+  ASSERT_TRUE(clickUntilItHolds(game, w, nextButton.x, nextButton.y, [&] { return !onScreen(game, "StoryBoard"); }))
+      << slurp(game.screenFile());
+
+  // The playlist has run out: the book, on the harbour's page with the quay chosen.
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen SceneMenu\n")) << slurp(game.screenFile());
+  EXPECT_NE(waitForActorLine(game, "SceneMenu", "sceneTitle", "text=The Quay"), "") << slurp(game.screenFile());
+  const std::string shells = waitForEnabledActor(game, "SceneMenu", "shellsButton");
+  ASSERT_FALSE(shells.empty()) << slurp(game.screenFile());
+  EXPECT_NE(actorLine(slurp(game.screenFile()), "harbourName").find("text=The Harbour"), std::string::npos);
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  ASSERT_TRUE(keepShot(game, w, "book_opened", shot));
+  // The pale pages of the book.
+  auto paper = [](const unsigned char* p) { return p[0] > 200 && p[1] > 185 && p[2] > 140; };
+  EXPECT_GT(countPixels(shot, 560, 380, 980, 700, paper), 60000) << "no right page";
+
+  // The shell memory game: chosen (its title shows), then "Play".
+  const ScreenActor shellsButton = parseActor(shells);
+  const int mx = shellsButton.x + shellsButton.w / 2, my = shellsButton.y + shellsButton.h / 2;
+  ASSERT_TRUE(clickUntilItHolds(game, w, mx, my,
+                                [&] { return actorShows(game, "sceneTitle", "text=Shells on the Shore"); }))
+      << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  ASSERT_TRUE(keepShot(game, w, "book_shells_chosen", shot));
+  std::string play = waitForEnabledActor(game, "SceneMenu", "playButton");
+  ASSERT_FALSE(play.empty()) << slurp(game.screenFile());
+  ASSERT_TRUE(clickUntilItHolds(game, w, parseActor(play).x, parseActor(play).y, [&] { return !onScreen(game, "SceneMenu"); }))
+      << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MemoryGame\n")) << slurp(game.screenFile());
+  const std::string skip = waitForEnabledActor(game, "MemoryGame", "SKIP_BTN");
+  ASSERT_FALSE(skip.empty()) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  ASSERT_TRUE(keepShot(game, w, "book_memory_game", shot));
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}

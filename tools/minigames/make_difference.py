@@ -307,8 +307,10 @@ def common():
                 COMMON_DIR + "/backdrop.png", 256, 192)
 
 
-def sounds():
-    sound = os.path.join(ROOT, "data", "Sound")
+def sounds(data=os.path.join(ROOT, "data")):
+    """The find chimes Object_Select_Success0..5.wav and the fanfare Scene_Complete.wav, shared by
+    the mini-games and the hidden-object scene (tools/scene/make_scene.py calls this)."""
+    sound = os.path.join(data, "Sound")
     os.makedirs(sound, exist_ok=True)
     pitch = 660
     for n in range(6):

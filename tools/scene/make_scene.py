@@ -7,14 +7,18 @@
       items/<id>.png       one picture per item actor, drawn with an alpha shape
       shelf.png            the clickable "STATIC_shelf" (no item)
       items.sprite         one animation per picture (reference pixel 0, 0)
+      plates.sprite, spam_plate.png, torch_panel.png, loading_plate.png
+                           the plates of the spam warning, the torch popup and the loading screen
       HarbourQuay.xml      the scene XML: properties, animations, string table, the game layer
                            with the items, the HUD with the list templates, the spam warning,
                            the torch popup, the main layer "Cursor" and the loading layer
   data/UI_IngameCommon/
       hud.png, hud.sprite  the strike-through mark
   data/txtHarbourQuay/items.str  the item names (the list labels), the combo note, the result headings
-  data/Sound/              the find chimes, the label fade, the ticker, the spam warning and the
-                           completion fanfare; Wind.wav (the scene's background sound)
+  data/Sound/              the label fade, the ticker and the spam warning; the find chimes and
+                           the completion fanfare through the mini-games' generator
+                           (tools/minigames/make_difference.py, which needs sox); Wind.wav (the
+                           scene's background sound)
 
 The items: 31 categories (among them the flow's list: lantern, rope, compass, bell, oar and
 the key item brass_key) in the three difficulties, some with several actors ("coin" 3,
@@ -22,8 +26,9 @@ the key item brass_key) in the three difficulties, some with several actors ("co
 that belong to items. Every item is opaque around its middle (at least 14 by 14 pixels), so a
 click on its middle finds it. Positions come from a fixed seed: the same on every run.
 
-Pure Python (zlib and struct only): tools/scene/make_scene.py [DATA FOLDER]. Outputs committed.
+Python (zlib and struct; sox for the shared chimes): tools/scene/make_scene.py [DATA FOLDER]. Outputs committed.
 """
+import importlib.util
 import math
 import os
 import random
@@ -324,6 +329,24 @@ def hud_pictures():
     return strike
 
 
+# The plates behind the click-spam warning, the torch popup and the loading screen, drawn at
+# their full size: (file, animation, width, height, fill RGBA, rim RGBA or None).
+PLATES = (("spam_plate.png", "spamPlate", 500, 80, (120, 20, 10, 255), None),
+          ("torch_panel.png", "torchPanel", 480, 288, (30, 40, 54, 240), (200, 170, 90, 255)),
+          ("loading_plate.png", "loadingPlate", 1024, 768, (12, 10, 8, 255), None))
+
+
+def plate(width, height, fill, rim):
+    rows = []
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            edge = rim and min(x, y, width - 1 - x, height - 1 - y) < 3
+            row += bytes(rim if edge else fill)
+        rows.append(bytes(row))
+    return rows
+
+
 def write_wav(path, seconds, voice, rate=22050):
     """voice(t) -> sample in -1..1; 16-bit mono."""
     frames = bytearray()
@@ -345,19 +368,20 @@ def tone(freq, length, volume=0.5, sweep=0.0):
 
 
 def sounds(data, scene_dir):
-    """The scene's sounds: the find chimes (higher with each find of a combo), the label's fade,
-    the ten-second ticker, the click-spam warning, the completion fanfare and the loft's wind."""
+    """The scene's sounds: the label's fade, the ten-second ticker, the click-spam warning and the
+    loft's wind. The find chimes (higher with each find of a combo) and the completion fanfare are
+    the mini-games' own (tools/minigames/make_difference.py, which makes them here too)."""
     sound = os.path.join(data, "Sound")
     os.makedirs(sound, exist_ok=True)
-    for n in range(6):
-        write_wav(os.path.join(sound, "Object_Select_Success%d.wav" % n), 0.25, tone(660 * (1.0 + n / 8.0), 0.25, 0.45))
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "minigames", "make_difference.py")
+    spec = importlib.util.spec_from_file_location("make_difference", path)
+    shared = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(shared)
+    shared.sounds(data)
     write_wav(os.path.join(sound, "Object_Text_Fade.wav"), 0.3, tone(1320, 0.3, 0.25, -1200))
     write_wav(os.path.join(sound, "10Sec_Ticker.wav"), 1.0,
               lambda t: 0.5 * math.sin(2 * math.pi * 1800 * t) * max(0.0, 1.0 - (t % 0.5) / 0.04))
     write_wav(os.path.join(sound, "Click_Spam_Warning.wav"), 0.5, tone(220, 0.5, 0.5, -120))
-    notes = (523.25, 659.25, 783.99, 1046.5)
-    write_wav(os.path.join(sound, "Scene_Complete.wav"), 1.2,
-              lambda t: tone(notes[min(3, int(t / 0.25))], 0.25 if t < 0.75 else 0.45, 0.45)(t % 0.25 if t < 0.75 else t - 0.75))
     rnd = random.Random(3)
     state = [0.0]
 
@@ -394,6 +418,18 @@ def main():
     write_png(os.path.join(scene_dir, "background.png"), 1024, 640, background(1024, 640))
     write_png(os.path.join(scene_dir, "shelf.png"), 120, 60, shelf(120, 60))
     write_png(os.path.join(data, "UI_IngameCommon", "hud.png"), 200, 24, hud_pictures())
+    plates = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
+              "  <!-- Made by tools/scene/make_scene.py: the plates of the warning, the torch popup and the loading screen. -->"]
+    folder = "SceneEditor/Environments/level_HarbourQuay/"
+    plates.append('  <GxSpriteResource texture="%s">' % (folder + PLATES[0][0]))
+    for name, anim, w, h, fill, rim in PLATES:
+        write_png(os.path.join(scene_dir, name), w, h, plate(w, h, fill, rim))
+        plates += ['    <Animation id="%s">' % anim,
+                   '      <Cells texture="%s" coordinates="0,0,%d,%d" refpixel="0,0"/>' % (folder + name, w, h),
+                   "    </Animation>"]
+    plates += ["  </GxSpriteResource>", "</TAV>", ""]
+    with open(os.path.join(scene_dir, "plates.sprite"), "w") as out:
+        out.write("\n".join(plates))
 
     sounds(data, scene_dir)
     pictures = {}

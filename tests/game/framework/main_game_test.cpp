@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -690,4 +692,63 @@ TEST_F(MainGameTest, BackgroundSoundsLoopUntilTheFirstMissingNumber) {
   scene->event("finishGame");
   EXPECT_EQ(scene->sounds,
             (std::vector<std::string>{"stop Sound/10Sec_Ticker.wav", "stop Sound/a.wav", "stop Sound/b.wav"}));
+}
+
+// The sample scene's popup, warning and loading plates keep their size while the scene's fades
+// play on them: a fade plays every channel of an actor's animation, its scale among them, so a
+// plate drawn from a small picture scaled up would shrink to that picture (the torch popup
+// showed its texts and its button without the panel behind them).
+TEST_F(MainGameTest, TheSampleScenesFadesKeepThePlatesOfTheTorchPopupAndTheLoadingScreen) {
+  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/data/SceneEditor/Environments/level_HarbourQuay/HarbourQuay.xml");
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  m_data.write("SceneEditor/Environments/level_Test/Scene.xml", text.str());
+  LogCapture log;  // the pictures are not in the test's data folder
+  MainGameProbe* scene = start();
+  auto scales = [&](const char* layerId) {
+    std::vector<std::string> out;
+    UILayer* layer = scene->getUIManager()->getLayer(wide(layerId));
+    if (!layer) return out;
+    const UILayer::ActorList& actors = layer->getActorList();
+    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+      const TavVector2D s = n->value->getScale();
+      out.push_back(narrow(n->value->getId()) + " " + std::to_string(s.x) + "," + std::to_string(s.y));
+    }
+    return out;
+  };
+  // A frame of the scene and of the layers' actors (which the graphics manager updates in the game).
+  auto step = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      scene->update(1.0f / 60);
+      for (const char* id : {"LoadingLayer", "OptionsLayer"}) {
+        if (UILayer* layer = scene->getUIManager()->getLayer(wide(id))) layer->update(1.0f / 60);
+      }
+    }
+  };
+  const std::vector<std::string> loading = scales("LoadingLayer");
+  const std::vector<std::string> popup = scales("OptionsLayer");
+  ASSERT_EQ(loading.size(), 2u);
+  ASSERT_EQ(popup.size(), 4u);
+
+  // Into play: the loading screen has faded.
+  for (int i = 0; i < 40 && scene->getPhase() != MainGame::kPhaseWaitStart; ++i) step(1);
+  step(5);  // halfway through the fade
+  EXPECT_EQ(scales("LoadingLayer"), loading);
+  play(scene);
+
+  // The lantern's popup fades in, and out again on its button.
+  scene->onItemFound(scene->actor("item_lantern_1"), false);
+  ASSERT_EQ(scene->getPopupLayer(), scene->getUIManager()->findLayerPtr(wide("OptionsLayer")));
+  step(8);
+  EXPECT_EQ(scales("OptionsLayer"), popup);  // halfway
+  step(40);
+  EXPECT_EQ(scales("OptionsLayer"), popup);
+  UIActor* panel = scene->getPopupLayer()->m_pLayer->findActor(wide("torchPanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->getColor().a, 255);
+  scene->event("closeOptions");
+  step(8);
+  EXPECT_EQ(scales("OptionsLayer"), popup);
 }
