@@ -2896,11 +2896,22 @@ void solveTheDifferences(const Game& game, const WindowInfo& w) {
   int sx = 0, sy = 0;
   ASSERT_TRUE(waitForActor(game, "DifferenceGame", "score", sx, sy)) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12));
+  // The differences once their pictures have their sizes (the sprites may still be loading).
   std::vector<ShownActor> differences;
-  for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
-    if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) differences.push_back(a);
+  const auto sizedEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  for (bool sized = false; !sized && Clock::now() < sizedEnd;) {
+    differences.clear();
+    sized = true;
+    for (const ShownActor& a : shownActors(slurp(game.screenFile()))) {
+      if (a.layer != "Actors" || a.enabled != 1 || a.shows.rfind("sprite=", 0) != 0) continue;
+      differences.push_back(a);
+      sized = sized && a.width > 0 && a.height > 0;
+    }
+    sized = sized && differences.size() == 8u;
+    if (!sized) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(differences.size(), 8u) << slurp(game.screenFile());
+  for (const ShownActor& d : differences) ASSERT_GT(d.width, 0) << slurp(game.screenFile());
   for (const ShownActor& d : differences) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     clickLogical(game, w, d.x + d.width / 2, d.y + d.height / 2);
@@ -3050,12 +3061,14 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   int boards = 0, results = 0;
   bool creditsRolled = false, journalRead = false;
   int closeX = 0, closeY = 0;  // the location book's "Close book"
+  auto screenSince = Clock::now();
   long pointsBeforeTheChapter = -1;
   const auto end = Clock::now() + std::chrono::minutes(12);
   while (Clock::now() < end && !HasFatalFailure()) {
     const std::string screen = currentScreenClass(game);
     if (seen.empty() || seen.back() != screen) {
       seen.push_back(screen);
+      screenSince = Clock::now();
       // The points of the play so far, read while the chapter is still open.
       const std::string profile = dumpProfile(game);
       if (profile.find("\"chapter1.finished\":false") != std::string::npos)
@@ -3184,6 +3197,8 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
     } else if (screen == "MainMenu" && journalRead) {
       break;
     } else {
+      // Any other screen (the menu between the credits and the location book) goes by itself.
+      ASSERT_LT(Clock::now() - screenSince, std::chrono::milliseconds(kGameDeadlineMs)) << slurp(game.screenFile());
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
