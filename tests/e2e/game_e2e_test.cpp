@@ -3206,14 +3206,15 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   ASSERT_EQ(currentScreenClass(game), "MainMenu") << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 60));
   keepShot("back-to-the-menu");
-  // The screens in order (the menu between the credits and the location book may come and go
-  // between two looks at the screen file: it is left out).
+  // The screens in order as the loop met them (the pause screen is met inside the scene's step;
+  // the menu between the credits and the location book may come and go between two looks at
+  // the screen file: it is left out).
   std::string order;
   for (size_t i = 0; i < seen.size(); ++i) {
     if (!(seen[i] == "MainMenu" && i + 1 < seen.size())) order += seen[i] + " ";
   }
   EXPECT_EQ(order,
-            "StoryBoard DifferenceGame ResultScreen MainGame ShowScreen MainGame ResultScreen StoryBoard MemoryGame "
+            "StoryBoard DifferenceGame ResultScreen MainGame ResultScreen StoryBoard MemoryGame "
             "ResultScreen StoryBoard PuzzleGame ThoughtLiberationGame WordSearchGame StoryBoard GameCompleteAnim "
             "SceneMenu Journal SceneMenu MainMenu ");
   EXPECT_TRUE(creditsRolled);
