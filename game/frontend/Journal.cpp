@@ -11,6 +11,7 @@
 #include "engine/ui/UILayer.h"
 #include "game/framework/ProfileManager.h"
 #include "game/frontend/BookMenuLink.h"
+#include "game/frontend/StoryBoardText.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ std::string Journal::buildDocument() {
     StringManager* strings = StringManager::peekInstance();
     for (uint32_t t = 0; t < board->texts.size(); ++t) {
       TavWString text;
-      if (strings) strings->getString(board->texts[t], text);
+      // A board's page may begin with "{...}" blocks, which the board does not show either.
+      if (strings) strings->getString(stripBraceBlocks(board->texts[t]), text);
       texts.push_back(text);
     }
     boards.push_back(texts);

@@ -26,6 +26,7 @@ public:
   void playBackwardFlipMovie() override { m_menu.playBackwardFlipMovie(); }
   void playForwardFlipMovie() override { m_menu.playForwardFlipMovie(); }
   void switchPage() override { m_menu.switchPage(); }
+  void listStoryBoards(TavArray<GameFlow::StoryBoard*>& out) override { out = m_menu.getStoryBoards(); }
 
 private:
   MainMenu& m_menu;

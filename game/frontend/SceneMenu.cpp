@@ -91,7 +91,8 @@ SceneMenu::SceneMenu()
       m_fHighlightTargetY(kNoHighlightTarget),
       m_iResourceLevel(-1),
       m_iNextLayerCount(0),
-      m_bHasChapter(false) {
+      m_bHasChapter(false),
+      m_bLeft(false) {
   setGameLayerName(TavWString("GameLayer"));
   setMainLayerName(TavWString("CursorLayer"));
   setLoadingLayerName(TavWString("LoadingLayer"));
@@ -771,7 +772,10 @@ void SceneMenu::onUIEvent(UIEvent* event) {
   } else if (name == "startFadeBackOut") {
     pageTurnOut();
   } else if (name == "fadeBackOutComplete") {
-    flipPage();
+    if (!m_bLeft) {
+      m_bLeft = true;
+      flipPage();
+    }
   } else if (name == "fadeInRightComplete") {
     enableBookButtons();
   } else if (name == "fadeOutRightComplete") {

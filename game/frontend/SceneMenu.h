@@ -107,4 +107,7 @@ private:
   // The current chapter as the book last read it (refreshed by updateHeading and fadeInPage).
   bool m_bHasChapter;
   TavWString m_chapterId;
+  // The book has been left (its page turned back to the menu): a held fade reporting its end
+  // again must not leave a second time, which would pop the menu beneath as well.
+  bool m_bLeft;
 };

@@ -3151,3 +3151,460 @@ TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPa
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
+
+namespace {
+
+// The whole sample game in one run, as a player plays it. Each screen's picture is kept in the
+// build tree (e2e-artefacts/whole-game-CASE/NN-SCREEN.ppm).
+
+// The class named on the first line of the screen file ("" before the first screen).
+std::string currentScreenClass(const Game& game) {
+  const std::string screen = slurp(game.screenFile());
+  if (screen.rfind("screen ", 0) != 0) return "";
+  return screen.substr(7, screen.find('\n') - 7);
+}
+
+// Waits until the screen class is another than from; the new one ("" at the deadline).
+std::string waitForScreenChange(const Game& game, const std::string& from, int timeoutMs = kGameDeadlineMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    const std::string now = currentScreenClass(game);
+    if (!now.empty() && now != from) return now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+// Whether the actor's screen-file line says it takes input.
+bool actorEnabled(const std::string& line) {
+  return !line.empty() && parseActor(line).enabled == 1;
+}
+
+// Clicks (lx, ly) every eight seconds until the screen class is another than from; the new one.
+std::string clickUntilTheScreenChanges(const Game& game, const WindowInfo& w, int lx, int ly, const std::string& from) {
+  auto lastClick = Clock::now() - std::chrono::seconds(60);
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string now = currentScreenClass(game);
+    if (!now.empty() && now != from) return now;
+    if (Clock::now() - lastClick > std::chrono::seconds(8)) {
+      clickLogical(game, w, lx, ly);
+      lastClick = Clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
+
+// The profile file as text (tavtool profile dump); "" when it cannot be read yet.
+std::string dumpProfile(const Game& game) {
+  int rc = -1;
+  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  return rc == 0 ? text : "";
+}
+
+// The files below a folder (relative paths), recursively.
+void listFiles(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
+  DIR* dir = opendir((root + "/" + relative).c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = relative.empty() ? name : relative + "/" + name;
+    struct stat info {};
+    if (stat((root + "/" + path).c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      listFiles(root, path, out);
+    } else {
+      out.push_back(path);
+    }
+  }
+  closedir(dir);
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A prepare step for Game after withSampleDataAndProfile: the copied data folder, with the
+// sources of the shipped archive, is packed whole into the data folder's default.efs, every
+// XML file encrypted first (NAME.xml as NAME.exml; NAME.exml.xml, an archive source, as
+// NAME.exml). The data folder then holds the archive alone.
+void packTheDataFolder(const Game& g) {
+  const std::string data = g.tmp().file("gamedata");
+  const std::string stage = g.tmp().file("packed-stage");
+  ASSERT_EQ(std::rename(data.c_str(), stage.c_str()), 0) << data;
+  const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/source/archive/.' '" + stage + "/' && rm -f '" +
+                           stage + "/default.efs'";
+  ASSERT_EQ(std::system(copy.c_str()), 0) << copy;
+  std::vector<std::string> files;
+  listFiles(stage, "", files);
+  int encrypted = 0;
+  for (const std::string& file : files) {
+    if (!endsWith(file, ".xml")) continue;
+    const std::string in = stage + "/" + file;
+    const std::string out =
+        endsWith(file, ".exml.xml") ? in.substr(0, in.size() - 4) : in.substr(0, in.size() - 4) + ".exml";
+    int rc = -1;
+    const std::string said = g.run({TAV_TAVTOOL_PATH, "exml", "encrypt", in, out}, &rc);
+    ASSERT_EQ(rc, 0) << file << ": " << said;
+    ASSERT_EQ(unlink(in.c_str()), 0) << in;
+    ++encrypted;
+  }
+  ASSERT_GT(encrypted, 40);
+  g.tmp().mkdirs("gamedata");
+  int rc = -1;
+  const std::string said = g.run({TAV_TAVTOOL_PATH, "efs", "pack", stage, data + "/default.efs"}, &rc);
+  ASSERT_EQ(rc, 0) << said;
+}
+
+// Spot the difference: every difference clicked where the actor list shows it, until the result.
+void solveTheDifferences(const Game& game, const WindowInfo& w) {
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(waitForActor(game, "DifferenceGame", "score", sx, sy)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 12));
+  // The differences once their pictures have their sizes (the sprites may still be loading).
+  std::vector<ScreenActor> differences;
+  const auto sizedEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  for (bool sized = false; !sized && Clock::now() < sizedEnd;) {
+    differences.clear();
+    sized = true;
+    for (const ScreenActor& a : screenActors(slurp(game.screenFile()))) {
+      if (a.layer != "Actors" || a.enabled != 1 || a.shows.rfind("sprite=", 0) != 0) continue;
+      differences.push_back(a);
+      sized = sized && a.w > 0 && a.h > 0;
+    }
+    sized = sized && differences.size() == 8u;
+    if (!sized) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(differences.size(), 8u) << slurp(game.screenFile());
+  for (const ScreenActor& d : differences) ASSERT_GT(d.w, 0) << slurp(game.screenFile());
+  for (const ScreenActor& d : differences) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    clickLogical(game, w, d.x + d.w / 2, d.y + d.h / 2);
+    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    bool found = false;
+    while (!found && Clock::now() < end) {
+      const std::string line = actorLine(slurp(game.screenFile()), d.id);
+      found = currentScreenClass(game) != "DifferenceGame" || (!line.empty() && parseActor(line).enabled == 0);
+      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(found) << d.id << "\n" << slurp(game.screenFile());
+  }
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen ResultScreen\n")) << slurp(game.screenFile());
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "text=You found every difference in ")) << slurp(game.screenFile());
+}
+
+// The memory game: each pair of cards (their pictures from the actor list) turned in turn.
+void solveTheMemoryGame(const Game& game, const WindowInfo& w) {
+  ASSERT_TRUE(game.waitFrames(game.frames() + 15));
+  std::vector<ScreenActor> actors;
+  ASSERT_EQ(readScreen(game, actors), "MemoryGame");
+  std::map<std::string, std::vector<std::string>> byPicture;
+  for (const ScreenActor& a : actors) {
+    if (a.id.rfind("card_", 0) == 0 && a.id.find('_', 5) == std::string::npos) byPicture[a.shows].push_back(a.id);
+  }
+  int pairs = 0;
+  for (const auto& entry : byPicture) {
+    const std::vector<std::string>& cards = entry.second;
+    ASSERT_EQ(cards.size() % 2, 0u) << entry.first;
+    for (size_t i = 0; i + 1 < cards.size(); i += 2) {
+      for (size_t k = i; k < i + 2; ++k) {
+        const ScreenActor* back = findScreenActor(actors, cards[k] + "_h");
+        ASSERT_NE(back, nullptr) << cards[k];
+        clickLogical(game, w, static_cast<int>(back->x), static_cast<int>(back->y));
+        ASSERT_TRUE(game.waitFrames(game.frames() + 2));
+      }
+      const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+      std::vector<ScreenActor> now;
+      while (Clock::now() < end) {
+        const std::string screen = readScreen(game, now);
+        if (screen != "MemoryGame" || (!findScreenActor(now, cards[i] + "_h") && !findScreenActor(now, cards[i + 1] + "_h")))
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_EQ(findScreenActor(now, cards[i] + "_h"), nullptr) << slurp(game.screenFile());
+      ++pairs;
+    }
+  }
+  EXPECT_EQ(pairs, 8);
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen ResultScreen\n")) << slurp(game.screenFile());
+  EXPECT_TRUE(game.waitFor(game.screenFile(), "text=All 8 pairs found with 16 cards turned in ")) << slurp(game.screenFile());
+}
+
+// One run of the whole game: plain data or the packed copy.
+struct WholeGameCase {
+  const char* name;
+  bool packed;
+};
+
+class WholeSampleGame : public ::testing::TestWithParam<WholeGameCase> {};
+
+}  // namespace
+
+// The whole sample game from a fresh profile, with xdotool input only (targets from the actor
+// list): the player's name typed into the first slot, the story book with its largest text
+// size, "Play": the prologue board, the spot-the-difference game solved, the hidden-object scene
+// with a hint and a pause played to its result, the gull board, the memory game solved, the
+// lighthouse board, the jigsaw, the tile puzzle and the word search (each left through its skip
+// button), the epilogue, the completion screen, whose "Continue" rolls the credits, their "Back
+// to the menu", then the location book that ends the run and its journal, and the book closed
+// back to the menu. The profile then holds the finished chapter with its points added.
+TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
+  const WholeGameCase& c = GetParam();
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, {}, [&](const Game& g) {
+    withSampleDataAndProfile(g);
+    if (c.packed) packTheDataFolder(g);
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  if (c.packed) {
+    std::vector<std::string> files;
+    listFiles(game.tmp().file("gamedata"), "", files);
+    ASSERT_EQ(files, std::vector<std::string>{"default.efs"});
+  }
+  const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
+  const std::string shots = artefacts + "/whole-game-" + c.name;
+  mkdir(artefacts.c_str(), 0755);
+  mkdir(shots.c_str(), 0755);
+  int shotCount = 0;
+  // Each picture kept at half size (every other pixel of every other row).
+  auto keepShot = [&](const std::string& what) {
+    Shot shot;
+    if (!takeShot(game, WindowInfo{}, shot)) {
+      ADD_FAILURE() << "no picture of " << what;
+      return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d-", ++shotCount);
+    std::ofstream out(shots + "/" + name + what + ".ppm", std::ios::binary);
+    out << "P6\n" << shot.width / 2 << " " << shot.height / 2 << "\n255\n";
+    for (int y = 0; y + 1 < shot.height; y += 2)
+      for (int x = 0; x + 1 < shot.width; x += 2) out.write(reinterpret_cast<const char*>(shot.at(x, y)), 3);
+  };
+
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile());
+
+  // A fresh profile named in its slot.
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Profiles")) << slurp(game.screenFile());
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "profile1", 30, 12)) << slurp(game.screenFile());
+  game.run({"xdotool", "type", "--delay", "120", "Ada"});
+  ASSERT_NE(waitForActorLine(game, "MainMenu", "currprofile_name", "text=Ada"), "") << slurp(game.screenFile());
+  keepShot("profiles");
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "closeButton")) << slurp(game.screenFile());
+  ASSERT_NE(waitForActorLine(game, "MainMenu", "welcome", "text=Welcome, Ada!"), "") << slurp(game.screenFile());
+  int playX = 0, playY = 0;
+  ASSERT_TRUE(waitForActor(game, "MainMenu", "menuBtn_Play", playX, playY)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+  keepShot("menu");
+
+  // The story book, its text in the largest size, then back to the menu.
+  ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Story", 20, 10)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen StoryBook\n")) << slurp(game.screenFile());
+  ASSERT_NE(waitForActorLine(game, "StoryBook", "nextBtn", " 1 sprite="), "") << slurp(game.screenFile());
+  ASSERT_NE(waitForActorLine(game, "StoryBook", "leftpage2", "text=     The Lamplighter"), "") << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 40));
+  keepShot("storybook");
+  int fx = 0, fy = 0;
+  ASSERT_TRUE(waitForActor(game, "StoryBook", "fntsize3", fx, fy)) << slurp(game.screenFile());
+  for (int i = 0; i < 5 && !actorShows(game, "leftpage1", "leftpage1 161 115 "); ++i) {
+    clickLogical(game, w, fx + 4, fy + 4);
+    game.waitFor(game.screenFile(), "leftpage1 161 115 ", 6000);
+  }
+  ASSERT_NE(waitForActorLine(game, "StoryBook", "leftpage1", "leftpage1 161 115 "), "") << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 40));
+  keepShot("storybook-largest-text");
+  ASSERT_TRUE(clickActor(game, w, "StoryBook", "menuBtn_Exit")) << slurp(game.screenFile());
+  ASSERT_EQ(waitForScreenChange(game, "StoryBook"), "MainMenu") << slurp(game.screenFile());
+
+  // "Play" (where the menu showed it: the menu back from a book is not in the actor list) and
+  // the whole run, screen by screen.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60));
+  ASSERT_NE(clickUntilTheScreenChanges(game, w, playX, playY, "MainMenu"), "") << slurp(game.screenFile());
+  std::vector<std::string> seen;  // the screens in order, a repeat of the last left out
+  int boards = 0, results = 0;
+  bool creditsRolled = false, journalRead = false;
+  int closeX = 0, closeY = 0;  // the location book's "Close book"
+  auto screenSince = Clock::now();
+  long pointsBeforeTheChapter = -1;
+  const auto end = Clock::now() + std::chrono::minutes(12);
+  while (Clock::now() < end && !HasFatalFailure()) {
+    const std::string screen = currentScreenClass(game);
+    if (seen.empty() || seen.back() != screen) {
+      seen.push_back(screen);
+      screenSince = Clock::now();
+      // The points of the play so far, read while the chapter is still open.
+      const std::string profile = dumpProfile(game);
+      if (profile.find("\"chapter1.finished\":false") != std::string::npos)
+        pointsBeforeTheChapter = profileNumber(profile, "currentPoints");
+    }
+    if (screen == "StoryBoard") {
+      const std::string next = waitForActorLine(game, "StoryBoard", "next", " 1 sprite=");
+      if (next.empty()) continue;
+      ASSERT_TRUE(game.waitFrames(game.frames() + 20));
+      keepShot("storyboard-" + std::to_string(++boards));
+      const ScreenActor a = parseActor(next);
+      clickUntilTheScreenChanges(game, w, a.x, a.y, "StoryBoard");
+    } else if (screen == "DifferenceGame") {
+      keepShot("difference-game");
+      solveTheDifferences(game, w);
+    } else if (screen == "MemoryGame") {
+      keepShot("memory-game");
+      solveTheMemoryGame(game, w);
+    } else if (screen == "PuzzleGame" || screen == "ThoughtLiberationGame" || screen == "WordSearchGame") {
+      ASSERT_NE(waitForActorLine(game, screen, "SKIP_BTN", " 1 sprite="), "") << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFrames(game.frames() + 20));
+      keepShot(screen);
+      const ScreenActor skip = parseActor(actorLine(slurp(game.screenFile()), "SKIP_BTN"));
+      clickUntilTheScreenChanges(game, w, skip.x, skip.y, screen);
+    } else if (screen == "MainGame") {
+      SceneDriver driver(game, w);
+      ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", fx, fy)) << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFrames(game.frames() + 150));
+      keepShot("scene");
+      // A hint: the locket sends the spark to a listed item.
+      driver.click(918, 647);
+      const auto hintEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+      std::string spark;
+      while (Clock::now() < hintEnd) {
+        spark = actorLine(slurp(game.screenFile()), "hintSpark");
+        if (!spark.empty() && parseActor(spark).x >= 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_FALSE(spark.empty()) << slurp(game.screenFile());
+      bool onItem = false;
+      for (const std::string& line : actorLines(slurp(game.screenFile()), "GameLayer", "item_")) {
+        const ScreenActor a = parseActor(line);
+        onItem = onItem || (a.enabled && std::abs(a.x - parseActor(spark).x) <= 1 && std::abs(a.y - parseActor(spark).y) <= 1);
+      }
+      EXPECT_TRUE(onItem) << spark;
+      keepShot("scene-hint");
+      // A pause: Escape shows the pause screen over the scene; "Continue" goes back to it.
+      ASSERT_TRUE(game.waitFrames(game.frames() + 60));
+      game.run({"xdotool", "key", "Escape"});
+      ASSERT_FALSE(waitForScreen(game, "ShowScreen", "continueButton").empty()) << slurp(game.screenFile());
+      EXPECT_NE(slurp(game.profileFile()).find("\"harbour.quay.savedGame\":true"), std::string::npos);
+      ASSERT_TRUE(game.waitFrames(game.frames() + 20));
+      keepShot("pause");
+      ASSERT_TRUE(clickActor(game, w, "ShowScreen", "continueButton")) << slurp(game.screenFile());
+      ASSERT_EQ(waitForScreenChange(game, "ShowScreen"), "MainGame") << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+      std::set<std::string> labels;
+      int clicks = 0;
+      std::string last;
+      playSceneToResult(game, w, labels, clicks, last);
+      ASSERT_FALSE(HasFatalFailure());
+    } else if (screen == "ResultScreen") {
+      ASSERT_TRUE(clickActor(game, w, "ResultScreen", "continueButton")) << slurp(game.screenFile());
+      keepShot("result-" + std::to_string(++results));
+      waitForScreenChange(game, "ResultScreen");
+    } else if (screen == "GameCompleteAnim") {
+      // The progress screen, its items lit; its "Continue" takes input once it has come in.
+      ASSERT_NE(waitForActorLine(game, "GameCompleteAnim", "progress_title", "text=Chapter One complete"), "")
+          << slurp(game.screenFile());
+      int cx = 0, cy = 0;
+      ASSERT_TRUE(waitForActor(game, "GameCompleteAnim", "progress_continue", cx, cy)) << slurp(game.screenFile());
+      const auto enabledEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+      while (Clock::now() < enabledEnd && !actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_TRUE(actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue"))) << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFrames(game.frames() + 20));
+      keepShot("completion");
+      // Clicked until the progress screen fades out (which takes its actors' input away).
+      auto lastClick = Clock::now() - std::chrono::seconds(60);
+      const auto goneEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+      while (Clock::now() < goneEnd && actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue"))) {
+        if (Clock::now() - lastClick > std::chrono::seconds(8)) {
+          clickLogical(game, w, cx, cy);
+          lastClick = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      ASSERT_FALSE(actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue"))) << slurp(game.screenFile());
+      // The credits roll on: the project and its tools.
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=The Lamplighter's Harbour")) << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFrames(game.frames() + 40));
+      keepShot("credits");
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 60000))
+          << slurp(game.screenFile());
+      keepShot("credits-tools");
+      creditsRolled = true;
+      int bx = 0, by = 0;
+      ASSERT_TRUE(waitForActor(game, "GameCompleteAnim", "menuBtn_Exit", bx, by)) << slurp(game.screenFile());
+      ASSERT_NE(clickUntilTheScreenChanges(game, w, bx, by, "GameCompleteAnim"), "") << slurp(game.screenFile());
+    } else if (screen == "SceneMenu") {
+      // The location book ends the run: its journal, then the book closed with its button where
+      // the book first showed it (the book back from the journal is not in the actor list).
+      if (!journalRead) {
+        ASSERT_NE(waitForActorLine(game, "SceneMenu", "journalButton", " 1 text="), "") << slurp(game.screenFile());
+        ASSERT_TRUE(waitForActor(game, "SceneMenu", "menuBtn_Exit", closeX, closeY)) << slurp(game.screenFile());
+        int bx = 0, by = 0;
+        ASSERT_TRUE(waitForActor(game, "SceneMenu", "journalButton", bx, by)) << slurp(game.screenFile());
+        ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+        keepShot("location-book");
+        ASSERT_NE(clickUntilTheScreenChanges(game, w, bx, by, "SceneMenu"), "") << slurp(game.screenFile());
+      } else {
+        ASSERT_TRUE(game.waitFrames(game.frames() + 60));
+        keepShot("location-book-again");
+        ASSERT_NE(clickUntilTheScreenChanges(game, w, closeX, closeY, "SceneMenu"), "") << slurp(game.screenFile());
+      }
+    } else if (screen == "Journal") {
+      // The journal holds the texts of the boards seen, the prologue's first.
+      ASSERT_NE(waitForActorLine(game, "Journal", "leftpagenum", "text=1"), "") << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "The lamps of the")) << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFrames(game.frames() + 40));
+      keepShot("journal");
+      journalRead = true;
+      int bx = 0, by = 0;
+      ASSERT_TRUE(waitForActor(game, "Journal", "menuBtn_Exit", bx, by)) << slurp(game.screenFile());
+      ASSERT_NE(clickUntilTheScreenChanges(game, w, bx, by, "Journal"), "") << slurp(game.screenFile());
+    } else if (screen == "MainMenu" && journalRead) {
+      break;
+    } else {
+      // Any other screen (the menu between the credits and the location book) goes by itself.
+      ASSERT_LT(Clock::now() - screenSince, std::chrono::milliseconds(kGameDeadlineMs)) << slurp(game.screenFile());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(currentScreenClass(game), "MainMenu") << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60));
+  keepShot("back-to-the-menu");
+  // The screens in order as the loop met them (the pause screen is met inside the scene's step;
+  // the menu between the credits and the location book may come and go between two looks at
+  // the screen file: it is left out).
+  std::string order;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (!(seen[i] == "MainMenu" && i + 1 < seen.size())) order += seen[i] + " ";
+  }
+  EXPECT_EQ(order,
+            "StoryBoard DifferenceGame ResultScreen MainGame ResultScreen StoryBoard MemoryGame "
+            "ResultScreen StoryBoard PuzzleGame ThoughtLiberationGame WordSearchGame StoryBoard GameCompleteAnim "
+            "SceneMenu Journal SceneMenu MainMenu ");
+  EXPECT_TRUE(creditsRolled);
+  EXPECT_TRUE(journalRead);
+  game.close(w);
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+
+  // The final profile: the chapter done, its points added to those of the mini-games.
+  const std::string profile = dumpProfile(game);
+  ASSERT_FALSE(profile.empty());
+  for (const char* done : {"\"currentChapter\":\"\"", "\"name\":\"Ada\"", "\"chapter1.finished\":true",
+                           "\"harbour.finished\":true", "\"harbour.quay.finished\":true", "\"prologue.finished\":true",
+                           "\"gulls.finished\":true", "\"lighthouseclue.finished\":true", "\"epilogue.finished\":true"}) {
+    EXPECT_NE(profile.find(done), std::string::npos) << done << "\n" << profile;
+  }
+  const long scenePoints = profileNumber(profile, "harbour.quay.iPts");
+  EXPECT_GT(scenePoints, 0) << profile;
+  EXPECT_GT(pointsBeforeTheChapter, 0) << "the two mini-games played score";
+  EXPECT_EQ(profileNumber(profile, "currentPoints"), pointsBeforeTheChapter + scenePoints) << profile;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameE2E, WholeSampleGame,
+                         ::testing::Values(WholeGameCase{"plain-data", false}, WholeGameCase{"packed-data", true}),
+                         [](const ::testing::TestParamInfo<WholeGameCase>& info) {
+                           return info.param.packed ? std::string("PackedData") : std::string("PlainData");
+                         });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/BookMenuLink.h"
 #include "game/frontend/MainMenu.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 
@@ -464,9 +465,29 @@ TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) 
   EXPECT_FALSE(flag("chapter1.unlocked"));
   EXPECT_EQ(text("currentChapter"), "");
   EXPECT_EQ(text("lastScene"), "harbour.quay");
-  EXPECT_EQ(number("autoplayIndex"), 0);
-  EXPECT_EQ(stored(), Lines{});
+  // The location book is the list's own last (empty) entry, after the completion screen.
+  const Lines list = stored();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back(), "");
+  EXPECT_EQ(number("autoplayIndex"), static_cast<int32_t>(list.size()) - 1);
   EXPECT_EQ(menu()->getCurrentChapter(), nullptr);
+}
+
+// The books (the journal) see the story boards of the menu's own game flow, in file order.
+TEST_F(MainMenuProgressTest, TheBooksSeeTheFlowsStoryBoardsInFileOrder) {
+  m_data.write("States/GameFlowPart1.xml",
+               "<TAV><GameFlow id=\"GameFlow\"><Chapters>"
+               "<Chapter id=\"c1\" autoplay=\"storyboard=late\"><Location id=\"l1\" advanceCount=\"1\"/></Chapter>"
+               "<Storyboard id=\"late\"><Text value=\"late_text\"/></Storyboard>"
+               "<Storyboard id=\"early\"><Text value=\"early_text\"/></Storyboard>"
+               "</Chapters></GameFlow></TAV>");
+  menu();
+  ASSERT_NE(getBookMenuHost(), nullptr);
+  TavArray<GameFlow::StoryBoard*> boards;
+  bookmenu::storyBoards(boards);
+  ASSERT_EQ(boards.size(), 2u);
+  EXPECT_EQ(narrow(boards[0]->id), "late");
+  EXPECT_EQ(narrow(boards[1]->id), "early");
 }
 
 }  // namespace

@@ -372,6 +372,18 @@ TEST_F(SceneMenuTest, ExitTurnsBackAndReturnsToTheMenuWithTheBackwardFlip) {
   EXPECT_EQ(m_menu.flips, (std::vector<std::string>{"back"}));
 }
 
+// The turned page's held fade may report its end again: the book leaves once (a second return
+// would pop the menu beneath it as well).
+TEST_F(SceneMenuTest, ARepeatedEndOfTheBackTurnLeavesOnlyOnce) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  raise(book, "exitButton");
+  raise(book, "fadeBackOutComplete");
+  raise(book, "fadeBackOutComplete");
+  EXPECT_EQ(m_menu.returns, 1);
+  EXPECT_EQ(m_menu.flips, (std::vector<std::string>{"back"}));
+}
+
 TEST_F(SceneMenuTest, RefreshWithPendingAutoPlayLaunchesTheNextEntryAndLeavesTheBook) {
   SceneMenu* book = pushBook();
   ASSERT_NE(book, nullptr);

@@ -297,6 +297,21 @@ TEST_F(StoryBookTest, TheJournalWithoutFinishedBoardsIsOneEmptySpread) {
   EXPECT_FALSE(game(journal, "chapter-break-L1")->isVisible());
 }
 
+// A board's page key may begin with "{...}" blocks: the journal looks up the key after them.
+TEST_F(StoryBookTest, TheJournalLooksUpAPageKeyWithoutItsLeadingBlocks) {
+  m_data.write("txtStory/story.str",
+               "<Strings><Table><String id=\"journal\" text=\"Journal\"/>"
+               "<String id=\"p1\" text=\"First\"/><String id=\"p2\" text=\"Second\"/></Table></Strings>");
+  m_host.boards[0].id = "prologue";
+  m_host.boards[0].texts.add(wide("p1"));
+  m_host.boards[0].texts.add(wide("{page:2}{x}p2"));
+  profile()->setBool(wide("prologue.finished"), true);
+  Journal* journal = pushBook<Journal>("Journal");
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(textOf(journal->getLineActor(1)), "    First\n");
+  EXPECT_EQ(textOf(journal->getLineActor(2)), "    Second\n");
+}
+
 TEST_F(StoryBookTest, TheBackKeyTapsTheEnabledExitButton) {
   writeBook();
   StoryBook* book = pushBook<StoryBook>("StoryBook");
