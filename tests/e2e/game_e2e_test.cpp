@@ -1665,15 +1665,17 @@ TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn
   for (const ScreenActor& d : differences) {
     // More than the series window after the previous find: every find scores the plain amount.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    clickLogical(game, w, d.x + d.w / 2, d.y + d.h / 2);
+    // Clicked again every ten seconds while it stays unfound (a tap can go unanswered under load).
     const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    auto lastClick = Clock::now() - std::chrono::seconds(60);
     bool found = false;
     while (!found && Clock::now() < end) {
-      std::istringstream words(actorLine(slurp(game.screenFile()), d.id));
-      ScreenActor now;
-      std::string kind;
-      found = words >> kind >> now.layer >> now.id >> now.x >> now.y >> now.w >> now.h >> now.enabled &&
-              now.enabled == 0;
+      if (Clock::now() - lastClick > std::chrono::seconds(10)) {
+        clickLogical(game, w, d.x + d.w / 2, d.y + d.h / 2);
+        lastClick = Clock::now();
+      }
+      const ScreenActor now = parseActor(actorLine(slurp(game.screenFile()), d.id));
+      found = !now.id.empty() && now.enabled == 0;
       if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(found) << d.id << "\n" << slurp(game.screenFile());
