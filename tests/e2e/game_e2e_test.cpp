@@ -3148,6 +3148,37 @@ TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPa
   ASSERT_FALSE(skip.empty()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
   ASSERT_TRUE(keepShot(game, w, "book_memory_game", shot));
+
+  // Skipped, the game leaves for the book (through its result screen when one shows): the book
+  // is drawn again with its pages and its buttons take input.
+  ASSERT_TRUE(clickUntilTheScreenGoes(game, w, "MemoryGame", "SKIP_BTN")) << slurp(game.screenFile());
+  const auto backEnd = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
+  while (Clock::now() < backEnd && !onScreen(game, "SceneMenu")) {
+    if (onScreen(game, "ResultScreen")) clickActor(game, w, "ResultScreen", "continueButton");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(onScreen(game, "SceneMenu")) << slurp(game.screenFile());
+  const std::string quay = waitForEnabledActor(game, "SceneMenu", "quayButton");
+  ASSERT_FALSE(quay.empty()) << slurp(game.screenFile()) << slurp(game.output());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  ASSERT_TRUE(keepShot(game, w, "book_after_memory_game", shot));
+  EXPECT_GT(countPixels(shot, 560, 380, 980, 700, paper), 60000) << "no right page after the mini-game";
+  EXPECT_GT(countPixels(shot, 60, 380, 480, 700, paper), 60000) << "no left page after the mini-game";
+
+  // The quay scene chosen and started from the book: the hidden-object scene with the flow's
+  // list of six.
+  const ScreenActor quayButton = parseActor(quay);
+  ASSERT_TRUE(clickUntilItHolds(game, w, quayButton.x + quayButton.w / 2, quayButton.y + quayButton.h / 2,
+                                [&] { return actorShows(game, "sceneTitle", "text=The Quay"); }))
+      << slurp(game.screenFile());
+  play = waitForEnabledActor(game, "SceneMenu", "playButton");
+  ASSERT_FALSE(play.empty()) << slurp(game.screenFile());
+  ASSERT_TRUE(clickUntilItHolds(game, w, parseActor(play).x, parseActor(play).y, [&] { return !onScreen(game, "SceneMenu"); }))
+      << slurp(game.screenFile());
+  int lx = 0, ly = 0;
+  ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", lx, ly)) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
+  ASSERT_TRUE(keepShot(game, w, "book_quay_scene", shot));
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
