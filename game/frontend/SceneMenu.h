@@ -53,6 +53,8 @@ public:
 
   // The book's images again, at the level of its first load (the menu unloaded them).
   void reloadImages();
+  // Ends every running page effect at once (release, completion, delete).
+  void endEffects();
 
   int32_t getPhase() const { return m_iPhase; }
   float getHighlightTarget() const { return m_fHighlightTargetY; }
