@@ -237,6 +237,9 @@ void MainMenu::releaseMenuTextures() {
   if (GameManager* manager = GameManager::peekInstance()) {
     if (GameState* book = manager->findStateByName(TavWString("SceneMenu"))) {
       if (book->getPageCurl()) book->getPageCurl()->clearPageTextures();
+      // Its fades and page turns still draw with the menu's blotch map and paper until the new
+      // screen covers it (a frame later): they end before those pictures go.
+      if (SceneMenu* menu = dynamic_cast<SceneMenu*>(book)) menu->endEffects();
     }
   }
 }

@@ -17,7 +17,9 @@
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
+#include "game/framework/BufferedEffect.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/SceneMenu.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
@@ -36,6 +38,7 @@ protected:
     FrameworkTest::SetUp();
     writeState("MainMenuPart1", kMenuLayers, "MainMenu");
     writeState("Other", "<UILayer id=\"GameLayer\"/>");
+    writeState("Book", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>");
     loadStates();
     listedGameManager();  // registers the screens, the main menu among them
     sm()->pushState(new TestScreen());
@@ -182,6 +185,29 @@ TEST_F(MainMenuTest, ALowerSpriteShowingAMenuPictureForgetsItOnTheUnloadAndFinds
   EXPECT_NE(anim->getCells()[0].texture, nullptr);
   EXPECT_EQ(anim->getCells()[0].texture, image->getTexture());
   EXPECT_FALSE(menu->reloadMenuResources());  // once per unload
+}
+
+// The location book over the menu: a fade of its still runs when a game starts from it, and the
+// book is covered only a frame after the game has loaded. The fade draws with the menu's
+// pictures, so it ends before the menu unloads them.
+class EndlessEffect : public BufferedEffect {
+public:
+  bool update(float) override { return true; }
+};
+
+TEST_F(MainMenuTest, TheBooksRunningEffectsEndBeforeTheMenuUnloadsItsPictures) {
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  gm()->setValue(wide("nextScene"), wide("States/Book.xml"));
+  auto* book = dynamic_cast<SceneMenu*>(gm()->pushState(hashString("SceneMenu"), wide("belowstate"), TavWString()));
+  ASSERT_NE(book, nullptr);
+  frames(3);
+  ASSERT_EQ(sm()->getCurrentState(), book);
+  book->addEffect(new EndlessEffect());
+  frames(2);
+  ASSERT_TRUE(book->hasRunningEffects());
+  menu->unloadMenuResources();
+  EXPECT_FALSE(book->hasRunningEffects());
 }
 
 }  // namespace
