@@ -170,6 +170,7 @@ void SceneMenu::suspend(bool removeLayers) {
   GameState::suspend(removeLayers);
   clearBackHook(this);
   endEffects();
+  m_bGameStarted = false;
   if (removeLayers) {
     removeRightPage();
     m_iPhase = 2;
@@ -195,6 +196,7 @@ void SceneMenu::resume() {
   // Another screen is about to replace the book.
   if (bookmenu::hasPendingAutoPlay() || manager->getQueuedStateCount() > 0) return;
   GameState::resume();
+  m_bGameStarted = false;
   hideBook();
   setOverlayFade(1.0f, kOverlaySpeed);
   m_bHasChapter = bookmenu::currentChapter(m_chapterId);
@@ -662,6 +664,9 @@ void SceneMenu::flipPage() {
 }
 
 void SceneMenu::startGame() {
+  // Every actor of the page ends its fade-out with the event: one game per "Play".
+  if (m_bGameStarted) return;
+  m_bGameStarted = true;
   setCursorShown(false);
   ProfileManager::getInstance()->setInt(TavWString("MainMenuLevel"), 2);
   GameManager* manager = GameManager::getInstance();

@@ -112,4 +112,6 @@ private:
   // The book has been left (its page turned back to the menu): a held fade reporting its end
   // again must not leave a second time, which would pop the menu beneath as well.
   bool m_bLeft;
+  // A game was started from the page: the other actors' ends of the same fade-out start none.
+  bool m_bGameStarted = false;
 };

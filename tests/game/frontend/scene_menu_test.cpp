@@ -284,6 +284,10 @@ TEST_F(SceneMenuTest, StartMainGameLaunchesByTheGameValue) {
     EXPECT_EQ(gm()->getQueuedStateCount(), queued + 1) << c.game;
     EXPECT_EQ(value("phase"), c.phase);
     EXPECT_EQ(profile()->getInt(wide("MainMenuLevel")), 2);
+    // A second end of the same fade-out starts nothing.
+    raise(book, "startMainGame");
+    EXPECT_EQ(gm()->getQueuedStateCount(), queued + 1) << c.game;
+    frames(3);  // the game covers the book
   }
   frames(3);
   GameState* top = dynamic_cast<GameState*>(sm()->getCurrentState());
