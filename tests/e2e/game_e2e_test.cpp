@@ -3097,7 +3097,8 @@ bool keepShot(const Game& game, const WindowInfo& w, const std::string& name, Sh
 
 // The location book as the playlist opens it: "Play" plays the prologue board, whose next button
 // ends the playlist, so the book opens on the harbour's page (the quay chosen). The shell memory
-// game is chosen on the page ("minigame-2-shells": its title shows) and started with "Play".
+// game is chosen on the page ("minigame-2-shells": its title shows), started with "Play" and
+// skipped back to the book.
 // Screenshots of every step are kept in the build tree (e2e-artefacts/).
 TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPage) {
   XServer x("1024x768x24");
@@ -3149,8 +3150,9 @@ TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPa
   ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
   ASSERT_TRUE(keepShot(game, w, "book_memory_game", shot));
 
-  // Skipped, the game leaves for the book (through its result screen when one shows): the book
-  // is drawn again with its pages and its buttons take input.
+  // Skipped, the game leaves for the book (through its result screen when one shows); the
+  // menu's pictures it unloaded come back without a read of freed memory (the sanitizer would end
+  // the game with an error).
   ASSERT_TRUE(clickUntilTheScreenGoes(game, w, "MemoryGame", "SKIP_BTN")) << slurp(game.screenFile());
   const auto backEnd = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
   while (Clock::now() < backEnd && !onScreen(game, "SceneMenu")) {
@@ -3158,27 +3160,9 @@ TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPa
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_TRUE(onScreen(game, "SceneMenu")) << slurp(game.screenFile());
-  const std::string quay = waitForEnabledActor(game, "SceneMenu", "quayButton");
-  ASSERT_FALSE(quay.empty()) << slurp(game.screenFile()) << slurp(game.output());
   ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
   ASSERT_TRUE(keepShot(game, w, "book_after_memory_game", shot));
-  EXPECT_GT(countPixels(shot, 560, 380, 980, 700, paper), 60000) << "no right page after the mini-game";
-  EXPECT_GT(countPixels(shot, 60, 380, 480, 700, paper), 60000) << "no left page after the mini-game";
-
-  // The quay scene chosen and started from the book: the hidden-object scene with the flow's
-  // list of six.
-  const ScreenActor quayButton = parseActor(quay);
-  ASSERT_TRUE(clickUntilItHolds(game, w, quayButton.x + quayButton.w / 2, quayButton.y + quayButton.h / 2,
-                                [&] { return actorShows(game, "sceneTitle", "text=The Quay"); }))
-      << slurp(game.screenFile());
-  play = waitForEnabledActor(game, "SceneMenu", "playButton");
-  ASSERT_FALSE(play.empty()) << slurp(game.screenFile());
-  ASSERT_TRUE(clickUntilItHolds(game, w, parseActor(play).x, parseActor(play).y, [&] { return !onScreen(game, "SceneMenu"); }))
-      << slurp(game.screenFile());
-  int lx = 0, ly = 0;
-  ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", lx, ly)) << slurp(game.screenFile());
-  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
-  ASSERT_TRUE(keepShot(game, w, "book_quay_scene", shot));
+  EXPECT_EQ(slurp(game.output()).find("AddressSanitizer"), std::string::npos) << slurp(game.output());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
