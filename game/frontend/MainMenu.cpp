@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioModule.h"
@@ -29,6 +30,7 @@
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/PageEffect.h"
 #include "game/frontend/ResultScreen.h"
+#include "game/frontend/SceneMenu.h"
 
 const char* const MainMenu::kStatePath = "States/MainMenuPart1.xml";
 const char* const MainMenu::kPackages[3] = {"UI_FrontendCommon", "Effects/MainMenu", "SceneEditor/UI/MainMenu"};
@@ -198,20 +200,46 @@ void MainMenu::reloadMenuImages() {
 void MainMenu::releaseMenuTextures() {
   ResourceManager* resources = ResourceManager::getInstance();
   const uint32_t level = static_cast<uint32_t>(m_iMenuResourceLevel);
+  // The textures the unload destroys: those of the plain images of the menu's level or above.
+  // A sprite of a lower level (one the book or a screen below shares, or one whose reload found
+  // the menu's images) can point at them too, so every sprite forgets the cells that do.
+  std::unordered_set<const GxTexture*> going;
+  TavList<TavResource*> images;
+  resources->getImageResources(images);
+  const uint32_t plainImage = hashString("GxImageResource");
+  for (auto* n = images.begin(); n != images.end(); n = images.next(n)) {
+    if (n->value->getLevel() < level || n->value->getClassID() != plainImage) continue;
+    if (const GxTexture* texture = static_cast<GxImageResource*>(n->value)->getTexture()) going.insert(texture);
+  }
   TavList<TavResource*> sprites;
   resources->getSpriteResources(sprites);
   for (auto* n = sprites.begin(); n != sprites.end(); n = sprites.next(n)) {
-    if (n->value->getLevel() >= level) static_cast<GxSpriteResource*>(n->value)->releaseCellTextures();
+    GxSpriteResource* sprite = static_cast<GxSpriteResource*>(n->value);
+    if (sprite->getLevel() >= level) {
+      sprite->releaseCellTextures();
+      continue;
+    }
+    const GxSpriteResource::AnimMap& anims = sprite->getAnimations();
+    for (auto* a = anims.begin(); a != anims.end(); a = anims.next(a)) {
+      TavArray<GxSpriteResource::ResCell>& cells = a->value->getCells();
+      for (uint32_t i = 0; i < cells.size(); ++i) {
+        if (going.count(cells[i].texture)) cells[i].texture = nullptr;
+      }
+    }
   }
+  // Every atlas sub-image forgets its texture; one whose atlas stays fetches it again on use.
   TavList<TavResource*> atlas;
   resources->getAtlasImageResources(atlas);
   for (auto* n = atlas.begin(); n != atlas.end(); n = atlas.next(n)) {
-    if (n->value->getLevel() >= level) static_cast<GxAtlasImageResource*>(n->value)->resetTexture();
+    static_cast<GxAtlasImageResource*>(n->value)->resetTexture();
   }
   if (m_pPageCurl) m_pPageCurl->clearPageTextures();
   if (GameManager* manager = GameManager::peekInstance()) {
     if (GameState* book = manager->findStateByName(TavWString("SceneMenu"))) {
       if (book->getPageCurl()) book->getPageCurl()->clearPageTextures();
+      // Its fades and page turns still draw with the menu's blotch map and paper until the new
+      // screen covers it (a frame later): they end before those pictures go.
+      if (SceneMenu* menu = dynamic_cast<SceneMenu*>(book)) menu->endEffects();
     }
   }
 }
@@ -227,6 +255,13 @@ bool MainMenu::reloadMenuResources() {
   if (!m_bMenuResourcesUnloaded) return false;
   m_bMenuResourcesUnloaded = false;
   reloadMenuImages();
+  // The location book's images went with the menu's level (its level is above): it loads them
+  // again before the sprites look their textures up.
+  if (GameManager* manager = GameManager::peekInstance()) {
+    if (SceneMenu* book = dynamic_cast<SceneMenu*>(manager->findStateByName(TavWString("SceneMenu")))) {
+      book->reloadImages();
+    }
+  }
   ResourceManager* resources = ResourceManager::getInstance();
   const uint32_t level = static_cast<uint32_t>(m_iMenuResourceLevel);
   TavList<TavResource*> atlas;

@@ -14,6 +14,7 @@
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "game/framework/BackHook.h"
+#include "game/framework/BufferedEffect.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/frontend/BookEffects.h"
@@ -168,10 +169,24 @@ void SceneMenu::playSound(const TavWString& name) { playSoundEffect(name, 0, 0);
 void SceneMenu::suspend(bool removeLayers) {
   GameState::suspend(removeLayers);
   clearBackHook(this);
+  endEffects();
+  m_bGameStarted = false;
   if (removeLayers) {
     removeRightPage();
     m_iPhase = 2;
   }
+}
+
+void SceneMenu::endEffects() {
+  // The screen above unloads the menu's pictures (the blotch map, the page paper) that a running
+  // fade or page turn draws with, and a covered book no longer updates its effects: they end now.
+  for (auto* n = m_effects.begin(); n != m_effects.end(); n = m_effects.next(n)) {
+    BufferedEffect* effect = n->value;
+    effect->release();
+    effect->finish();
+    delete effect;
+  }
+  m_effects.clear();
 }
 
 void SceneMenu::resume() {
@@ -181,6 +196,7 @@ void SceneMenu::resume() {
   // Another screen is about to replace the book.
   if (bookmenu::hasPendingAutoPlay() || manager->getQueuedStateCount() > 0) return;
   GameState::resume();
+  m_bGameStarted = false;
   hideBook();
   setOverlayFade(1.0f, kOverlaySpeed);
   m_bHasChapter = bookmenu::currentChapter(m_chapterId);
@@ -648,6 +664,9 @@ void SceneMenu::flipPage() {
 }
 
 void SceneMenu::startGame() {
+  // Every actor of the page ends its fade-out with the event: one game per "Play".
+  if (m_bGameStarted) return;
+  m_bGameStarted = true;
   setCursorShown(false);
   ProfileManager::getInstance()->setInt(TavWString("MainMenuLevel"), 2);
   GameManager* manager = GameManager::getInstance();

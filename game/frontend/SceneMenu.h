@@ -53,6 +53,8 @@ public:
 
   // The book's images again, at the level of its first load (the menu unloaded them).
   void reloadImages();
+  // Ends every running page effect at once (release, completion, delete).
+  void endEffects();
 
   int32_t getPhase() const { return m_iPhase; }
   float getHighlightTarget() const { return m_fHighlightTargetY; }
@@ -110,4 +112,6 @@ private:
   // The book has been left (its page turned back to the menu): a held fade reporting its end
   // again must not leave a second time, which would pop the menu beneath as well.
   bool m_bLeft;
+  // A game was started from the page: the other actors' ends of the same fade-out start none.
+  bool m_bGameStarted = false;
 };

@@ -3099,7 +3099,8 @@ bool keepShot(const Game& game, const WindowInfo& w, const std::string& name, Sh
 
 // The location book as the playlist opens it: "Play" plays the prologue board, whose next button
 // ends the playlist, so the book opens on the harbour's page (the quay chosen). The shell memory
-// game is chosen on the page ("minigame-2-shells": its title shows) and started with "Play".
+// game is chosen on the page ("minigame-2-shells": its title shows), started with "Play" and
+// skipped back to the book.
 // Screenshots of every step are kept in the build tree (e2e-artefacts/).
 TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPage) {
   XServer x("1024x768x24");
@@ -3150,6 +3151,20 @@ TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPa
   ASSERT_FALSE(skip.empty()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
   ASSERT_TRUE(keepShot(game, w, "book_memory_game", shot));
+
+  // Skipped, the game leaves for the book (through its result screen when one shows); the
+  // menu's pictures it unloaded come back without a read of freed memory (the sanitizer would end
+  // the game with an error).
+  ASSERT_TRUE(clickUntilTheScreenGoes(game, w, "MemoryGame", "SKIP_BTN")) << slurp(game.screenFile());
+  const auto backEnd = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
+  while (Clock::now() < backEnd && !onScreen(game, "SceneMenu")) {
+    if (onScreen(game, "ResultScreen")) clickActor(game, w, "ResultScreen", "continueButton");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(onScreen(game, "SceneMenu")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  ASSERT_TRUE(keepShot(game, w, "book_after_memory_game", shot));
+  EXPECT_EQ(slurp(game.output()).find("AddressSanitizer"), std::string::npos) << slurp(game.output());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -3,12 +3,25 @@
 // "pushNext" after a flip.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/files/ResourceManager.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/core/GraphicsModule.h"
+#include "engine/graphics/image/GxImageResource.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
+#include "engine/core/object/FactoryManager.h"
+
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
+#include "game/framework/BufferedEffect.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/SceneMenu.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
+#include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -25,6 +38,7 @@ protected:
     FrameworkTest::SetUp();
     writeState("MainMenuPart1", kMenuLayers, "MainMenu");
     writeState("Other", "<UILayer id=\"GameLayer\"/>");
+    writeState("Book", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>");
     loadStates();
     listedGameManager();  // registers the screens, the main menu among them
     sm()->pushState(new TestScreen());
@@ -116,6 +130,84 @@ TEST_F(MainMenuTest, StaticActorsAreNamedOnce) {
     EXPECT_TRUE(MainMenu::isStaticMenuActor(wide(id))) << id;
   }
   for (const char* id : {"BG", "menuBtn_Play", "", "bg "}) EXPECT_FALSE(MainMenu::isStaticMenuActor(wide(id))) << id;
+}
+
+// The menu's images leave and come back around a scene or mini-game. A sprite of a lower level
+// (shared with the screens below, here loaded at level 0) can show a picture of the menu's level:
+// its cells must forget that texture when the menu unloads, and find the new one on the reload.
+struct MenuResourcesWindow : GLFixture {
+  using GLFixture::SetUp;
+  void TestBody() override {}
+};
+
+std::string sourceFile(const std::string& relative) {
+  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST_F(MainMenuTest, ALowerSpriteShowingAMenuPictureForgetsItOnTheUnloadAndFindsItOnTheReload) {
+  MenuResourcesWindow window;
+  window.SetUp();
+  if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
+  GraphicsManager::getInstance()->initGraphics();
+  m_data.write("UI_FrontendCommon/plate.png", sourceFile("data/Common/UI/plate.png"));
+  m_data.write("Shared/shared.sprite",
+               "<TAV><GxSpriteResource><Animation id=\"plate\"><Cells texture=\"UI_FrontendCommon/plate.png\" "
+               "coordinates=\"0,0,8,8\"/></Animation></GxSpriteResource></TAV>");
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  ResourceManager* resources = ResourceManager::getInstance();
+  auto* image = dynamic_cast<GxImageResource*>(resources->getResource(wide("UI_FrontendCommon/plate.png")));
+  ASSERT_NE(image, nullptr);
+  ASSERT_GT(image->getLevel(), 0u);  // the menu's level
+  const uint32_t saved = resources->getResourceLevel();
+  resources->setResourceLevel(0);
+  resources->loadPackage(wide("Shared"), false, false);
+  resources->finishLoading();
+  resources->setResourceLevel(saved);
+  auto* sprite = dynamic_cast<GxSpriteResource*>(resources->getResource(wide("Shared/shared.sprite")));
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_EQ(sprite->getLevel(), 0u);
+  GxSpriteResource::ResAnim* anim = sprite->findAnim(wide("plate"));
+  ASSERT_NE(anim, nullptr);
+  ASSERT_EQ(anim->getCells().size(), 1u);
+  ASSERT_EQ(anim->getCells()[0].texture, image->getTexture());
+
+  menu->unloadMenuResources();
+  EXPECT_EQ(resources->findResource(wide("UI_FrontendCommon/plate.png")), nullptr);
+  EXPECT_EQ(anim->getCells()[0].texture, nullptr);  // no pointer into the freed texture
+
+  ASSERT_TRUE(menu->reloadMenuResources());
+  image = dynamic_cast<GxImageResource*>(resources->getResource(wide("UI_FrontendCommon/plate.png")));
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(anim->getCells()[0].texture, nullptr);
+  EXPECT_EQ(anim->getCells()[0].texture, image->getTexture());
+  EXPECT_FALSE(menu->reloadMenuResources());  // once per unload
+}
+
+// The location book over the menu: a fade of its still runs when a game starts from it, and the
+// book is covered only a frame after the game has loaded. The fade draws with the menu's
+// pictures, so it ends before the menu unloads them.
+class EndlessEffect : public BufferedEffect {
+public:
+  bool update(float) override { return true; }
+};
+
+TEST_F(MainMenuTest, TheBooksRunningEffectsEndBeforeTheMenuUnloadsItsPictures) {
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  gm()->setValue(wide("nextScene"), wide("States/Book.xml"));
+  auto* book = dynamic_cast<SceneMenu*>(gm()->pushState(hashString("SceneMenu"), wide("belowstate"), TavWString()));
+  ASSERT_NE(book, nullptr);
+  frames(3);
+  ASSERT_EQ(sm()->getCurrentState(), book);
+  book->addEffect(new EndlessEffect());
+  frames(2);
+  ASSERT_TRUE(book->hasRunningEffects());
+  menu->unloadMenuResources();
+  EXPECT_FALSE(book->hasRunningEffects());
 }
 
 }  // namespace

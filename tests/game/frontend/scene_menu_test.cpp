@@ -284,6 +284,10 @@ TEST_F(SceneMenuTest, StartMainGameLaunchesByTheGameValue) {
     EXPECT_EQ(gm()->getQueuedStateCount(), queued + 1) << c.game;
     EXPECT_EQ(value("phase"), c.phase);
     EXPECT_EQ(profile()->getInt(wide("MainMenuLevel")), 2);
+    // A second end of the same fade-out starts nothing.
+    raise(book, "startMainGame");
+    EXPECT_EQ(gm()->getQueuedStateCount(), queued + 1) << c.game;
+    frames(3);  // the game covers the book
   }
   frames(3);
   GameState* top = dynamic_cast<GameState*>(sm()->getCurrentState());
@@ -396,4 +400,23 @@ TEST_F(SceneMenuTest, RefreshWithPendingAutoPlayLaunchesTheNextEntryAndLeavesThe
   book->refresh();
   EXPECT_EQ(m_menu.launches, 1);  // nothing pending: the menu is not asked
   EXPECT_EQ(value("lastGame"), "");
+}
+
+// A game started while the book's fades still run: the game unloads the menu's pictures those
+// effects draw with, and a covered book no longer updates them, so they end (given back, their
+// completion run) as the book is covered.
+TEST_F(SceneMenuTest, EffectsStillRunningWhenAGameCoversTheBookEndAtOnce) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  int completions = 0;
+  auto* effect = new CountedEffect(100000);
+  effect->setFinishedCallback([](void* count) { ++*static_cast<int*>(count); }, &completions);
+  book->addEffect(effect);
+  gm()->setValue(wide("game"), wide("minigame-2"));
+  raise(book, "startMainGame");
+  frames(3);
+  ASSERT_NE(sm()->getCurrentState(), book);
+  EXPECT_FALSE(book->hasRunningEffects());
+  EXPECT_EQ(completions, 1);
 }
