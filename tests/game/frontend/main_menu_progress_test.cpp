@@ -448,8 +448,11 @@ TEST_F(MainMenuProgressTest, ThePauseScreensMenuReturnsToAMenuThatShowsItself) {
   profile()->setBool(wide("incrementNextAutoPlay"), false);
   profile()->setInt(wide("MainMenuLevel"), 1);
   ASSERT_TRUE(pushed->hasPendingAutoPlay());
-  gm()->pushState(hashString("TestScreen"), wide("belowstate"), TavWString());  // the scene
+  // The scene, pushed with nothing beneath it shown.
+  gm()->pushState(hashString("TestScreen"), TavWString("\xef\xbf\xbf"), TavWString());
   frames(3);
+  ASSERT_NE(pushed->getGameLayer(), nullptr);
+  ASSERT_FALSE(pushed->getGameLayer()->m_pLayer->isVisible());
   GameState* pause = gm()->showScreen(wide("States/Pause.xml"), wide("belowstate"));
   frames(3);
   ASSERT_EQ(sm()->getCurrentState(), pause);
@@ -463,6 +466,10 @@ TEST_F(MainMenuProgressTest, ThePauseScreensMenuReturnsToAMenuThatShowsItself) {
   EXPECT_FALSE(pushed->hasPendingAutoPlay());
   EXPECT_FALSE(gm()->isRefreshPending()) << "the menu's refresh ran";
   EXPECT_EQ(number("MainMenuLevel"), 0);
+  UILayer* menuLayer = pushed->getGameLayer() ? pushed->getGameLayer()->m_pLayer : nullptr;
+  ASSERT_NE(menuLayer, nullptr);
+  EXPECT_TRUE(menuLayer->isVisible());
+  EXPECT_TRUE(menuLayer->isActive());
   EXPECT_EQ(takeNext(), "") << "the scene is not launched again";
   EXPECT_EQ(gm()->getQueuedStateCount(), 0u);
   EXPECT_EQ(stored(), (Lines{"scene=s1", "storyboard=after"}));
