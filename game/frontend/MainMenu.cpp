@@ -362,6 +362,9 @@ void MainMenu::hideLoadingActors() {
 
 void MainMenu::refresh() {
   if (playNext(false)) return;
+  // No run goes on: the menu is the screen on show. A screen pushed over it with nothing beneath
+  // left its layers hidden; resume made them active again, and they are shown here too.
+  setLayersVisible(true);
   hideLoadingActors();
   GameState::refresh();
   if (m_pProfile) m_pProfile->setInt(TavWString("MainMenuLevel"), 0);

@@ -13,4 +13,9 @@ public:
   void load() override {}
   // The UI of the pushed XML path, with the standard layers.
   void initState() override;
+  // "returnToMainMenu" (param: a pop count used when no main menu is live): back to the main
+  // menu as a mini-game's menu button goes, through MainMenu::returnToMainMenu, which drops the
+  // playlist in memory, pops every screen above the menu and has it refreshed. The rest goes to
+  // GameState.
+  void onUICommand(UICommand* command) override;
 };

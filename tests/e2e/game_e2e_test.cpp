@@ -2533,11 +2533,17 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
     EXPECT_NE(profile.find("\"harbour.quay.saved\":\"item_"), std::string::npos) << profile;
     ASSERT_TRUE(game.waitFrames(game.frames() + 12));
     driver.clickButton(paused, "menuButton");
-    // The pause screen and the scene go (the menu may go on with its playlist at once).
+    // The pause screen and the scene go; the main menu is back, shown, its entries taking presses
+    // (not waiting for the run it was playing).
+    bool menuBack = false;
     const auto gone = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (Clock::now() < gone && slurp(game.screenFile()).rfind("screen ShowScreen\n", 0) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(slurp(game.screenFile()).rfind("screen ShowScreen\n", 0), 0u) << slurp(game.screenFile());
+    while (Clock::now() < gone && !menuBack) {
+      const std::string now = slurp(game.screenFile());
+      menuBack = now.rfind("screen MainMenu\n", 0) == 0;
+      for (const char* entry : {"menuBtn_Play", "menuBtn_Options"}) menuBack = menuBack && parseActor(actorLine(now, entry)).enabled;
+      if (!menuBack) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(menuBack) << slurp(game.screenFile()) << slurp(game.output());
     // The program ends (its window closed, or the process stopped at the end of this block); the
     // file keeps the saved game.
     game.close(w);

@@ -16,6 +16,12 @@
   SceneEditor/UI/SceneMenu/quay_thumb.png, shells_thumb.png, locked_thumb.png
                                the location book's scene pictures (the quay, the gulls over
                                the shore for the shell game, a grey locked plate)
+  Common/UI/plates.sprite, Common/UI/Plates/*.png
+                               full-size plates of the screens whose layers fade (the location
+                               book's page plates, the story board's loading plate, the
+                               completion screen's progress plate and its lamps): a layer fade
+                               plays every channel of an actor's animation, scale among them,
+                               so a small plate scaled up by its actor would shrink back
 
 Pure Python (zlib and struct only): tools/ui/make_story_pictures.py [DATA FOLDER].
 The outputs are committed.
@@ -171,6 +177,41 @@ def selector(x, y, w, h):
     return (200, 140, 40, 255) if edge < 5 else (0, 0, 0, 0)
 
 
+# The full-size plates: (animation, width, height, fill RGBA), drawn flat, or (fill None) the
+# lamp of the completion screen's items.
+PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
+          ("bookLeft", 472, 688, (226, 208, 168, 255)),
+          ("bookRight", 472, 688, (232, 216, 178, 255)),
+          ("bookMarker", 12, 688, (120, 80, 50, 255)),
+          ("boardLoading", 1024, 768, (16, 12, 10, 255)),
+          ("progressBg", 1024, 768, (30, 22, 16, 255)),
+          ("progressLamp", 128, 96, None))
+
+
+def lamp_glow(x, y, w, h):
+    # The furniture's glow at half its size, with the tint and the faint alpha the items used to
+    # put on it (255,220,150 at 70), since a fade takes the actor's alpha to full.
+    d = math.hypot(x / w, y / h * 0.8)
+    a = 150 * max(0.0, 1.0 - d / 0.9) ** 2
+    return (255, 184, 88, int(a * 70 / 255))
+
+
+def write_plates(root):
+    folder = "Common/UI/Plates/"
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
+             "  <!-- Made by tools/ui/make_story_pictures.py: full-size plates of the screens whose layers fade. -->",
+             '  <GxSpriteResource texture="%s">' % (folder + PLATES[0][0] + ".png")]
+    for anim, width, height, fill in PLATES:
+        paint = lamp_glow if fill is None else (lambda x, y, w, h, fill=fill: fill)
+        write_plain(root, folder + anim + ".png", width, height, paint)
+        lines += ['    <Animation id="%s">' % anim,
+                  '      <Cells texture="%s" coordinates="0,0,%d,%d" refpixel="0,0"/>' % (folder + anim + ".png", width, height),
+                  "    </Animation>"]
+    lines += ["  </GxSpriteResource>", "</TAV>", ""]
+    with open(os.path.join(root, "Common/UI/plates.sprite"), "w") as out:
+        out.write("\n".join(lines))
+
+
 def write_plain(root, name, width, height, paint):
     path = os.path.join(root, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -202,6 +243,7 @@ def main():
     write_plain(root, "SceneEditor/UI/SceneMenu/highlight.png", 368, 72, highlight)
     write_plain(root, "SceneEditor/UI/SceneMenu/locbutton.png", 352, 64, hitplate)
     write_plain(root, "SceneEditor/UI/SceneMenu/selector.png", 172, 125, selector)
+    write_plates(root)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/UICommand.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/MainMenu.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
@@ -421,6 +422,57 @@ TEST_F(MainMenuProgressTest, ReturningToTheMenuPopsWhatLiesAboveIt) {
   EXPECT_EQ(gm()->getPendingPopCount(), 2);
   frames(3);
   EXPECT_EQ(sm()->getCurrentState(), pushed);
+}
+
+// The scene's pause screen: its "Menu" goes back to the main menu while the scene's playlist
+// entry is still running. The menu comes back as the top screen with no run pending, refreshed,
+// and does not launch the scene again; the stored list waits for the next "playNow".
+TEST_F(MainMenuProgressTest, ThePauseScreensMenuReturnsToAMenuThatShowsItself) {
+  m_data.write("States/MainMenuPart1.xml", "<TAV><UIManager id=\"MainMenu\"><UILayer id=\"GameLayer\"/>"
+                                          "<UILayer id=\"CursorLayer\"/></UIManager></TAV>");
+  m_data.write("States/Pause.xml", "<TAV><UIManager id=\"Pause\"><UILayer id=\"GameLayer\"/>"
+                                   "<UILayer id=\"CursorLayer\"/></UIManager></TAV>");
+  loadStates();
+  listedGameManager();
+  unregisterClassFactory(hashString("MainMenu"));
+  new ClassFactoryInstance<MainMenu>(hashString("MainMenu"));
+  sm()->pushState(new TestScreen());  // the root
+  frame();
+  auto* pushed = dynamic_cast<MainMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+  ASSERT_NE(pushed, nullptr);
+  frames(3);
+  ASSERT_EQ(MainMenu::getInstance(), pushed);
+
+  // A run whose scene entry is being played: launched, not yet done.
+  pushed->queueAutoPlayList(list({"scene=s1", "storyboard=after"}), true);
+  profile()->setBool(wide("incrementNextAutoPlay"), false);
+  profile()->setInt(wide("MainMenuLevel"), 1);
+  ASSERT_TRUE(pushed->hasPendingAutoPlay());
+  // The scene, pushed with nothing beneath it shown.
+  gm()->pushState(hashString("TestScreen"), TavWString("\xef\xbf\xbf"), TavWString());
+  frames(3);
+  ASSERT_NE(pushed->getGameLayer(), nullptr);
+  ASSERT_FALSE(pushed->getGameLayer()->m_pLayer->isVisible());
+  GameState* pause = gm()->showScreen(wide("States/Pause.xml"), wide("belowstate"));
+  frames(3);
+  ASSERT_EQ(sm()->getCurrentState(), pause);
+  ASSERT_EQ(sm()->getStateStack().size(), 4u);
+
+  UICommand menuButton(wide("returnToMainMenu"), TavWString(), "2");
+  pause->onUICommand(&menuButton);
+  frames(4);
+  EXPECT_EQ(sm()->getCurrentState(), pushed);
+  EXPECT_EQ(sm()->getStateStack().size(), 2u);
+  EXPECT_FALSE(pushed->hasPendingAutoPlay());
+  EXPECT_FALSE(gm()->isRefreshPending()) << "the menu's refresh ran";
+  EXPECT_EQ(number("MainMenuLevel"), 0);
+  UILayer* menuLayer = pushed->getGameLayer() ? pushed->getGameLayer()->m_pLayer : nullptr;
+  ASSERT_NE(menuLayer, nullptr);
+  EXPECT_TRUE(menuLayer->isVisible());
+  EXPECT_TRUE(menuLayer->isActive());
+  EXPECT_EQ(takeNext(), "") << "the scene is not launched again";
+  EXPECT_EQ(gm()->getQueuedStateCount(), 0u);
+  EXPECT_EQ(stored(), (Lines{"scene=s1", "storyboard=after"}));
 }
 
 // The sample flow from a new profile to its end: every launched screen marks its entry done, the

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UICommand.h"
@@ -13,6 +17,7 @@
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/SceneMenu.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -419,4 +424,74 @@ TEST_F(SceneMenuTest, EffectsStillRunningWhenAGameCoversTheBookEndAtOnce) {
   ASSERT_NE(sm()->getCurrentState(), book);
   EXPECT_FALSE(book->hasRunningEffects());
   EXPECT_EQ(completions, 1);
+}
+
+// The sample book's fades keep every actor's size: a fade plays every channel of an actor's
+// animation, its scale among them, so a plate drawn from a small picture scaled up by its actor
+// would shrink back to that picture under the book's fade-in, its page fades and its fade-out.
+TEST_F(SceneMenuTest, TheSampleBooksFadesKeepTheSizeOfItsPlates) {
+  for (const char* file : {"States/SceneMenu.xml"}) {
+    std::ifstream in(std::string(TAV_SOURCE_DIR) + "/data/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty()) << file;
+    m_data.write(file, text.str());
+  }
+  loadStates();
+  LogCapture log;  // the pictures are not in the test's data folder
+  gm()->setValue(wide("nextScene"), wide("States/SceneMenu.xml"));
+  auto* book = dynamic_cast<SceneMenu*>(gm()->pushState(hashString("SceneMenu"), wide("belowstate"), wide("p")));
+  ASSERT_NE(book, nullptr);
+  frames(2);
+  ASSERT_EQ(sm()->getCurrentState(), book);
+  UIManager* ui = book->getUIManager();
+  const char* const kLayers[] = {"GameLayer", "HarbourPage"};
+  for (const char* id : kLayers) {
+    UILayerPtr* entry = ui->findLayerPtr(wide(id));
+    ASSERT_NE(entry, nullptr) << id;
+    if (!entry->isLoaded()) ui->loadLayer(entry);
+  }
+  auto scales = [&]() {
+    std::vector<std::string> out;
+    for (const char* id : kLayers) {
+      UILayer* layer = ui->findLayerPtr(wide(id))->m_pLayer;
+      const UILayer::ActorList& actors = layer->getActorList();
+      for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+        const TavVector2D s = n->value->getScale();
+        out.push_back(narrow(n->value->getId()) + " " + std::to_string(s.x) + "," + std::to_string(s.y));
+      }
+    }
+    return out;
+  };
+  // Frames of the book and of its layers' actors (the graphics manager updates those in the game).
+  auto step = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      frame();
+      for (const char* id : kLayers) ui->findLayerPtr(wide(id))->m_pLayer->update(1.0f / 60);
+    }
+  };
+  const std::vector<std::string> before = scales();
+  ASSERT_GT(before.size(), 10u);
+  EXPECT_NE(std::find(before.begin(), before.end(), "bg 1.000000,1.000000"), before.end());
+
+  step(8);  // halfway through the fade-in
+  EXPECT_EQ(scales(), before);
+  settle(book);
+  EXPECT_EQ(scales(), before);
+
+  // The harbour's page fades in.
+  gm()->setValue(wide("nextLayer"), wide("HarbourPage"));
+  gm()->setValue(wide("inactiveButton"), wide("harbourButton"));
+  raise(book, "fadeToNext");
+  step(5);
+  ASSERT_NE(book->getRightPage(), nullptr);
+  step(8);
+  EXPECT_EQ(scales(), before);
+  settle(book);
+  EXPECT_EQ(scales(), before);
+
+  // The book fades out.
+  raise(book, "exitButton");
+  step(8);
+  EXPECT_EQ(scales(), before);
 }
