@@ -209,43 +209,41 @@ void Credits::readDefaults() {
 
 void Credits::hideScreen() {
   const GxAnim* invisible = m_pUIManager->findAnim(TavWString("invisible"));
-  if (UILayer* game = loaded(m_pGameLayer)) {
-    const UILayer::ActorList& actors = game->getActorList();
-    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-      UIActor* actor = n->value;
-      const TavWString name = actor->getName();
-      if (!name.isEmptyString()) {
-        if (const GxAnim* own = m_pUIManager->findAnim(name)) playUIAnim(actor, own);
-        continue;
-      }
-      if (isBookFrameActor(actor->getId())) continue;
-      playUIAnim(actor, invisible);
-      actor->setEnabled(false);
-    }
-  }
+  animatePages(invisible, false);
   animateBookCursor(loaded(m_pMainLayer), invisible);
   m_pProfile = ProfileManager::getInstance();
 }
 
 void Credits::fadeInScreen() {
   const GxAnim* fadeIn = m_pUIManager->findAnim(TavWString("fadeIn"));
-  if (UILayer* game = loaded(m_pGameLayer)) {
-    const UILayer::ActorList& actors = game->getActorList();
-    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-      UIActor* actor = n->value;
-      const TavWString name = actor->getName();
-      if (!name.isEmptyString()) {
-        if (const GxAnim* own = m_pUIManager->findAnim(name)) playUIAnim(actor, own);
-        continue;
-      }
-      if (!actor->isVisible() || isBookFrameActor(actor->getId())) continue;
-      playUIAnim(actor, fadeIn);
-      if (!actor->getAttribute("donotenable")) actor->setEnabled(true);
-    }
-  }
+  animatePages(fadeIn, true);
   animateBookCursor(loaded(m_pMainLayer), fadeIn);
   hideTooltip();
   showTooltipAtStylus();
+}
+
+// The game layer's actors: a named one plays its own animation; the others but the book's frame
+// play anim and are disabled (hiding) or, when shown, enabled unless "donotenable" (fading in).
+void Credits::animatePages(const GxAnim* anim, bool fadingIn) {
+  UILayer* game = loaded(m_pGameLayer);
+  if (!game) return;
+  const UILayer::ActorList& actors = game->getActorList();
+  for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+    UIActor* actor = n->value;
+    const TavWString name = actor->getName();
+    if (!name.isEmptyString()) {
+      if (const GxAnim* own = m_pUIManager->findAnim(name)) playUIAnim(actor, own);
+      continue;
+    }
+    if (isBookFrameActor(actor->getId())) continue;
+    if (!fadingIn) {
+      playUIAnim(actor, anim);
+      actor->setEnabled(false);
+    } else if (actor->isVisible()) {
+      playUIAnim(actor, anim);
+      if (!actor->getAttribute("donotenable")) actor->setEnabled(true);
+    }
+  }
 }
 
 // Lifecycle

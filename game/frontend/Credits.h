@@ -22,6 +22,7 @@
 #include "engine/core/text/TavWString.h"
 #include "game/framework/GameState.h"
 
+class GxAnim;
 class GxSpriteResource;
 class TiXmlElement;
 class UIActor;
@@ -88,6 +89,7 @@ private:
   void readDefaults();
   void hideScreen();
   void fadeInScreen();
+  void animatePages(const GxAnim* anim, bool fadingIn);
   void updateColumn(Column& column, uint8_t& fading);
   void takePageAway(Column& column, uint8_t& fading);
   void layOutPage(Column& column);
