@@ -180,7 +180,9 @@ std::string describeTestScreen() {
   const TavMap<UILayerPtr, TavWString>& layers = ui->getLayers();
   for (auto* n = layers.begin(); n != layers.end(); n = layers.next(n)) {
     UILayer* layer = n->value.m_pLayer;
-    if (!layer || !layer->isVisible() || !isDrawn(layer)) continue;
+    // A layer renders while it is visible or active (a covered screen's layers come back active
+    // but hidden).
+    if (!layer || !(layer->isVisible() || layer->isActive()) || !isDrawn(layer)) continue;
     const TavWStringToChar layerId(layer->getId());
     const UILayer::ActorList& actors = layer->getActorList();
     for (UILayer::ActorNode* a = actors.begin(); a != actors.end(); a = a->next) {

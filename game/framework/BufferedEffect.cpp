@@ -7,6 +7,7 @@
 #include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIActorText.h"
 #include "engine/ui/UIAttribute.h"
 #include "engine/ui/UILayer.h"
 
@@ -86,6 +87,16 @@ GxLayer2D* BufferedEffect::countMoved(GiveBack& walk, GxLayer2D* to) {
 void BufferedEffect::moveActor(GxActor2D* actor, GxLayer2D* from, GxLayer2D* dest) {
   if (from) from->removeActor(actor);
   if (dest) dest->addActor(actor);
+}
+
+UIActor* BufferedEffect::uiActorOf(UILayer* layer, GxActor2D* actor) {
+  const UILayer::ActorList& list = layer->getActorList();
+  for (UILayer::ActorNode* n = list.begin(); n != list.end(); n = n->next) {
+    if (n->value->getGxActor2D() == actor) return n->value;
+    const UIActorText* text = dynamic_cast<const UIActorText*>(n->value);
+    if (text && text->getTextActor() == actor) return n->value;
+  }
+  return nullptr;
 }
 
 void BufferedEffect::capture(UILayer* uiLayer, GxLayer2D* from, GxLayer2D* to) {

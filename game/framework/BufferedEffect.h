@@ -29,6 +29,7 @@ class GxActor2DSprite;
 class GxLayer2D;
 class GxRenderedTexture;
 class GxSpriteResource;
+class UIActor;
 class UILayer;
 
 class BufferedEffect {
@@ -107,6 +108,10 @@ protected:
   void endCapture() {}
   // Moves one actor to dest (out of from).
   static void moveActor(GxActor2D* actor, GxLayer2D* from, GxLayer2D* dest);
+  // The UI actor of the layer that draws through this graphics actor, or null. A button draws
+  // through two: its picture and its caption above it; both belong to the button, so that an
+  // effect takes and gives back the two together and the caption stays above the picture.
+  static UIActor* uiActorOf(UILayer* layer, GxActor2D* actor);
 
   GxLayer2D* m_pOffscreenLayer = nullptr;      // owned
   void* m_pUserData = nullptr;                 // argument of the completion callback

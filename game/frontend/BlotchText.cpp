@@ -27,15 +27,6 @@ GxTexture* findBlotchMap() {
   return image ? image->getTexture() : nullptr;
 }
 
-// The UI actor of the layer that draws through this graphics actor, or null.
-UIActor* uiActorOf(UILayer* layer, GxActor2D* actor) {
-  const UILayer::ActorList& list = layer->getActorList();
-  for (UILayer::ActorNode* n = list.begin(); n != list.end(); n = n->next) {
-    if (n->value->getGxActor2D() == actor) return n->value;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BlotchText::BlotchText(int32_t width, int32_t height, GxLayer2D* displayLayer, UILayer* uiLayer, bool reveal)

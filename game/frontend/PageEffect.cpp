@@ -33,14 +33,6 @@ GxTexture* findPicture(const char* resID) {
   return image ? image->getTexture() : nullptr;
 }
 
-UIActor* uiActorOf(UILayer* layer, GxActor2D* actor) {
-  const UILayer::ActorList& list = layer->getActorList();
-  for (UILayer::ActorNode* n = list.begin(); n != list.end(); n = n->next) {
-    if (n->value->getGxActor2D() == actor) return n->value;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // The shader

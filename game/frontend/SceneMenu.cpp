@@ -667,6 +667,10 @@ void SceneMenu::startGame() {
   // Every actor of the page ends its fade-out with the event: one game per "Play".
   if (m_bGameStarted) return;
   m_bGameStarted = true;
+  // The faded-out pages rest at the end of "bfadeOut", whose end event keeps firing while the
+  // animation rests there, and the covered book's layers still run: without this, the book would
+  // start the game again as soon as it comes back.
+  hideForPush(false);
   setCursorShown(false);
   ProfileManager::getInstance()->setInt(TavWString("MainMenuLevel"), 2);
   GameManager* manager = GameManager::getInstance();

@@ -1905,32 +1905,65 @@ TEST(GameE2E, TheJigsawIsAssembledByDragsToItsResult) {
   };
   // A completed puzzle disables its pieces (and glides them to the middle).
   auto completed = [&]() { return readScreen(game, actors) != "PuzzleGame" || (piece(0) && piece(0)->enabled == 0); };
+  // Drags piece i by a point of its middle that no piece drawn above it covers, so that the
+  // point (relative to the piece) lands at (tx, ty) + that point's offset; whether one was free.
+  auto dragUncovered = [&](size_t i, float tx, float ty) {
+    const ScreenActor* p = piece(i);
+    if (!p) return false;
+    for (float dy : {0.0f, -0.2f, 0.2f}) {
+      for (float dx : {0.0f, -0.2f, 0.2f}) {
+        const auto at = core(i, dx, dy);
+        const float gx = p->x + at.first, gy = p->y + at.second;
+        bool covered = false;
+        for (size_t m = 0; m < 9 && !covered; ++m) {
+          const ScreenActor* q = piece(m);
+          if (m == i || !q || drawIndex(m) < drawIndex(i)) continue;
+          covered = gx >= q->x && gx < q->x + static_cast<float>(src[m].x1 - src[m].x0) * 0.5f && gy >= q->y &&
+                    gy < q->y + static_cast<float>(src[m].y1 - src[m].y0) * 0.5f;
+        }
+        if (covered) continue;
+        drag(gx, gy, tx + at.first, ty + at.second);
+        return true;
+      }
+    }
+    return false;
+  };
+  // The scattered pieces can lie where the picture is assembled, under pieces put in place later:
+  // those move to the margins first (the picture's area is 300 by 225 at (362, 232)).
+  readScreen(game, actors);
+  size_t parked = 0;
+  for (int round = 0; round < 30; ++round) {
+    readScreen(game, actors);
+    size_t inside = 9;
+    for (size_t i = 0; i < 9 && inside == 9; ++i) {
+      const ScreenActor* p = piece(i);
+      const float w = static_cast<float>(src[i].x1 - src[i].x0) * 0.5f, h = static_cast<float>(src[i].y1 - src[i].y0) * 0.5f;
+      if (p && p->x < ax + 300.0f && p->x + w > ax && p->y < ay + 225.0f && p->y + h > ay) inside = i;
+    }
+    if (inside == 9) break;
+    // Spots of 140 by 110 left and right of the picture, a fresh one each time.
+    const float px = (parked % 4 < 2 ? 30.0f : 700.0f) + static_cast<float>(parked % 2) * 140.0f;
+    const float py = 60.0f + static_cast<float>((parked / 4) % 5) * 110.0f;
+    ++parked;
+    if (dragUncovered(inside, px, py)) continue;
+    // Covered everywhere: the topmost piece above it moves first.
+    size_t top = 9;
+    for (size_t m = 0; m < 9; ++m) {
+      if (m != inside && drawIndex(m) > drawIndex(inside) && (top == 9 || drawIndex(m) > drawIndex(top))) top = m;
+    }
+    ASSERT_LT(top, 9u) << slurp(game.screenFile());
+    const ScreenActor* t = piece(top);
+    const auto at = core(top, 0.0f, 0.0f);
+    drag(t->x + at.first, t->y + at.second, px + at.first, py + at.second);
+  }
   // Each piece in grid order: grabbed where no piece drawn above it lies, or, when every point
   // is covered, the covering piece is put in its own place first.
   for (int round = 0; round < 30 && !completed(); ++round) {
     size_t next = 0;
     while (next < 9 && placed(next)) ++next;
     if (next == 9) break;
-    const ScreenActor* p = piece(next);
-    ASSERT_NE(p, nullptr) << slurp(game.screenFile());
-    bool grabbed = false;
-    for (float dy : {0.0f, -0.2f, 0.2f}) {
-      for (float dx : {0.0f, -0.2f, 0.2f}) {
-        const auto at = core(next, dx, dy);
-        const float gx = p->x + at.first, gy = p->y + at.second;
-        bool covered = false;
-        for (size_t m = 0; m < 9 && !covered; ++m) {
-          const ScreenActor* q = piece(m);
-          if (m == next || !q || drawIndex(m) < drawIndex(next)) continue;
-          covered = gx >= q->x && gx < q->x + static_cast<float>(src[m].x1 - src[m].x0) * 0.5f && gy >= q->y &&
-                    gy < q->y + static_cast<float>(src[m].y1 - src[m].y0) * 0.5f;
-        }
-        if (covered || grabbed) continue;
-        drag(gx, gy, target(next).first + at.first, target(next).second + at.second);
-        grabbed = true;
-      }
-    }
-    if (grabbed) continue;
+    ASSERT_NE(piece(next), nullptr) << slurp(game.screenFile());
+    if (dragUncovered(next, target(next).first, target(next).second)) continue;
     // Every point is covered: the topmost piece above it goes to its own place.
     size_t top = 9;
     for (size_t m = 0; m < 9; ++m) {
@@ -3049,6 +3082,8 @@ void withSampleDataAndPlaylistToTheBook(const Game& g) {
                 "{\"fullscreen\":0,\"language\":\"US\",\"curprofile\":0,\"profiles\":[{\"name\":\"traveller\",\"data\":"
                 "{\"started\":true,\"currentChapter\":\"chapter1\",\"chapter1.unlocked\":true,\"harbour.unlocked\":true,"
                 "\"harbour.quay.unlocked\":true,\"harbour.keysLeft\":1,\"nextLocation\":\"harbour\","
+                "\"harbour.quay.itemsToFind\":6,\"harbour.quay.keyItem\":\"brass_key\","
+                "\"harbour.quay.findItemsList\":\"lantern,rope,compass,bell,oar,brass_key\","
                 "\"autoplayScenes\":[\"storyboard=prologue\",\"\"],\"autoplayIndex\":0,"
                 "\"incrementNextAutoPlay\":false}}]}");
   g.tmp().mkdirs("data-home/Velkor Games");
@@ -3168,8 +3203,45 @@ TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPa
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_TRUE(onScreen(game, "SceneMenu")) << slurp(game.screenFile());
-  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  // The book stays, its page back with the buttons taking input (the game does not start again).
+  play = waitForEnabledActor(game, "SceneMenu", "playButton");
+  ASSERT_FALSE(play.empty()) << slurp(game.screenFile());
+  ASSERT_FALSE(waitForEnabledActor(game, "SceneMenu", "quayButton").empty()) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
+  ASSERT_TRUE(onScreen(game, "SceneMenu")) << slurp(game.screenFile());
   ASSERT_TRUE(keepShot(game, w, "book_after_memory_game", shot));
+  EXPECT_GT(countPixels(shot, 560, 380, 980, 700, paper), 60000) << "no right page";
+  // The left page's buttons show their captions (white letters on the blue plates).
+  auto white = [](const unsigned char* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; };
+  for (const char* id : {"journalButton", "menuBtn_Exit"}) {
+    const ScreenActor button = parseActor(actorLine(slurp(game.screenFile()), id));
+    EXPECT_GT(countPixels(shot, button.x - button.w / 2, button.y - button.h / 2, button.x + button.w / 2,
+                          button.y + button.h / 2, white),
+              80)
+        << id << " has no caption\n" << slurp(game.screenFile());
+  }
+
+  // The quay's scene from the book: its list holds the six items the chapter names.
+  const ScreenActor quay = parseActor(waitForEnabledActor(game, "SceneMenu", "quayButton"));
+  ASSERT_TRUE(clickUntilItHolds(game, w, quay.x + quay.w / 2, quay.y + quay.h / 2,
+                                [&] { return actorShows(game, "sceneTitle", "text=The Quay"); }))
+      << slurp(game.screenFile());
+  play = waitForEnabledActor(game, "SceneMenu", "playButton");
+  ASSERT_FALSE(play.empty()) << slurp(game.screenFile());
+  ASSERT_TRUE(clickUntilItHolds(game, w, parseActor(play).x, parseActor(play).y, [&] { return !onScreen(game, "SceneMenu"); }))
+      << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "screen MainGame\n")) << slurp(game.screenFile());
+  ASSERT_NE(waitForActorLine(game, "MainGame", "HidnObj5", "text="), "") << slurp(game.screenFile());
+  std::set<std::string> labels;
+  for (const std::string& line : actorLines(slurp(game.screenFile()), "HudLayer", "HidnObj")) {
+    labels.insert(shownText(line));
+  }
+  EXPECT_EQ(labels.size(), 6u) << slurp(game.screenFile());
+  for (const char* item : {"Lantern", "Compass", "Bell", "Oar", "Brass key"}) {
+    EXPECT_EQ(labels.count(item), 1u) << item << "\n" << slurp(game.screenFile());
+  }
+  ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << slurp(game.output());
+  ASSERT_TRUE(keepShot(game, w, "book_quay_scene", shot));
   EXPECT_EQ(slurp(game.output()).find("AddressSanitizer"), std::string::npos) << slurp(game.output());
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());

@@ -180,9 +180,9 @@ def selector(x, y, w, h):
 # The full-size plates: (animation, width, height, fill RGBA), drawn flat, or (fill None) the
 # lamp of the completion screen's items.
 PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
-          ("bookLeft", 472, 688, (226, 208, 168, 255)),
-          ("bookRight", 472, 688, (232, 216, 178, 255)),
-          ("bookMarker", 12, 688, (120, 80, 50, 255)),
+          ("bookLeft", 480, 640, (226, 208, 168, 255)),
+          ("bookRight", 480, 640, (232, 216, 178, 255)),
+          ("bookMarker", 12, 640, (120, 80, 50, 255)),
           ("boardLoading", 1024, 768, (16, 12, 10, 255)),
           ("progressBg", 1024, 768, (30, 22, 16, 255)),
           ("progressLamp", 128, 96, None))

@@ -4,7 +4,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/core/threads/TavThread.h"
@@ -18,6 +20,7 @@
 #include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/kernel/EventManager.h"
+#include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
 #include "game/framework/BufferedEffect.h"
@@ -136,6 +139,45 @@ TEST_F(EffectTest, BlotchLeavesBackgroundAndRotatedActorsInPlace) {
               (std::vector<GxActor2D*>{before[0], before[1], before[3], static_cast<GxActor2D*>(effect.getDisplaySprite()), before[2], before[4]}));
   }
   EXPECT_TRUE(log.contains("blotchmap.png"));
+}
+
+// A button draws through its picture and, above it, its caption: both belong to the button, so
+// the blotch and the page turn take them together and give them back in the same order (a
+// caption left behind would end up under its picture, which goes back to the end of the layer).
+TEST_F(EffectTest, ButtonsKeepTheirCaptionAboveTheirPicture) {
+  LogCapture log;  // no blotch map and no page paper in this test
+  for (bool pageTurn : {false, true}) {
+    UILayer layer;
+    layer.addActor(new UIActorText(), TavWString("bg"));
+    auto* button = new UIActorButton();
+    layer.addActor(button, TavWString("journal"));
+    button->setText(TavWString("$Journal"));
+    layer.addActor(new UIActorText(), TavWString("score"));
+    GxLayer2D* display = layer.getLayer2D();
+    GxActor2D* picture = button->getGxActor2D();
+    GxActor2D* caption = button->getTextActor();
+    const std::vector<GxActor2D*> before = actorsOf(*display);
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(before[1], picture);
+    ASSERT_EQ(before[2], caption);
+    std::unique_ptr<BufferedEffect> effect;
+    if (pageTurn) {
+      effect.reset(new PageEffect(1024, 768, display, &layer, true));
+    } else {
+      effect.reset(new BlotchText(1024, 768, display, &layer, true));
+    }
+    const std::vector<GxActor2D*> taken = actorsOf(*effect->getOffscreenLayer());
+    EXPECT_NE(std::find(taken.begin(), taken.end(), picture), taken.end()) << pageTurn;
+    EXPECT_NE(std::find(taken.begin(), taken.end(), caption), taken.end()) << pageTurn;
+    while (effect->update(0.25f)) {
+    }
+    effect->release();
+    std::vector<GxActor2D*> after = actorsOf(*display);
+    const auto at = [&](GxActor2D* actor) { return std::find(after.begin(), after.end(), actor) - after.begin(); };
+    ASSERT_LT(at(caption), static_cast<long>(after.size())) << pageTurn;
+    EXPECT_EQ(at(caption), at(picture) + 1) << pageTurn;
+    effect.reset();
+  }
 }
 
 // A vanish ends with the actors handed back transparent; a reveal shows them.

@@ -166,6 +166,37 @@ protected:
     for (int i = 0; i < 6; ++i) frame();
   }
 
+  static constexpr const char* kSampleLayers[] = {"GameLayer", "HarbourPage"};
+  // The sample game's own book, pushed with its left page and the harbour's page loaded.
+  SceneMenu* pushSampleBook() {
+    std::ifstream in(std::string(TAV_SOURCE_DIR) + "/data/States/SceneMenu.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty());
+    m_data.write("States/SceneMenu.xml", text.str());
+    loadStates();
+    gm()->setValue(wide("nextScene"), wide("States/SceneMenu.xml"));
+    auto* book = dynamic_cast<SceneMenu*>(gm()->pushState(hashString("SceneMenu"), wide("belowstate"), wide("p")));
+    frames(2);
+    if (!book || sm()->getCurrentState() != book) return nullptr;
+    UIManager* ui = book->getUIManager();
+    for (const char* id : kSampleLayers) {
+      UILayerPtr* entry = ui->findLayerPtr(wide(id));
+      if (!entry) return nullptr;
+      if (!entry->isLoaded()) ui->loadLayer(entry);
+    }
+    return book;
+  }
+  // Frames of the game and of the sample book's layers, which the graphics manager updates in
+  // the game, also while another screen covers the book.
+  void stepSampleBook(SceneMenu* book, int n) {
+    UIManager* ui = book->getUIManager();
+    for (int i = 0; i < n; ++i) {
+      frame();
+      for (const char* id : kSampleLayers) ui->findLayerPtr(wide(id))->m_pLayer->update(1.0f / 60);
+    }
+  }
+
   FakeMenu m_menu;
 };
 
@@ -430,30 +461,13 @@ TEST_F(SceneMenuTest, EffectsStillRunningWhenAGameCoversTheBookEndAtOnce) {
 // animation, its scale among them, so a plate drawn from a small picture scaled up by its actor
 // would shrink back to that picture under the book's fade-in, its page fades and its fade-out.
 TEST_F(SceneMenuTest, TheSampleBooksFadesKeepTheSizeOfItsPlates) {
-  for (const char* file : {"States/SceneMenu.xml"}) {
-    std::ifstream in(std::string(TAV_SOURCE_DIR) + "/data/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    ASSERT_FALSE(text.str().empty()) << file;
-    m_data.write(file, text.str());
-  }
-  loadStates();
   LogCapture log;  // the pictures are not in the test's data folder
-  gm()->setValue(wide("nextScene"), wide("States/SceneMenu.xml"));
-  auto* book = dynamic_cast<SceneMenu*>(gm()->pushState(hashString("SceneMenu"), wide("belowstate"), wide("p")));
+  SceneMenu* book = pushSampleBook();
   ASSERT_NE(book, nullptr);
-  frames(2);
-  ASSERT_EQ(sm()->getCurrentState(), book);
   UIManager* ui = book->getUIManager();
-  const char* const kLayers[] = {"GameLayer", "HarbourPage"};
-  for (const char* id : kLayers) {
-    UILayerPtr* entry = ui->findLayerPtr(wide(id));
-    ASSERT_NE(entry, nullptr) << id;
-    if (!entry->isLoaded()) ui->loadLayer(entry);
-  }
   auto scales = [&]() {
     std::vector<std::string> out;
-    for (const char* id : kLayers) {
+    for (const char* id : kSampleLayers) {
       UILayer* layer = ui->findLayerPtr(wide(id))->m_pLayer;
       const UILayer::ActorList& actors = layer->getActorList();
       for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
@@ -463,13 +477,7 @@ TEST_F(SceneMenuTest, TheSampleBooksFadesKeepTheSizeOfItsPlates) {
     }
     return out;
   };
-  // Frames of the book and of its layers' actors (the graphics manager updates those in the game).
-  auto step = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      frame();
-      for (const char* id : kLayers) ui->findLayerPtr(wide(id))->m_pLayer->update(1.0f / 60);
-    }
-  };
+  auto step = [&](int n) { stepSampleBook(book, n); };
   const std::vector<std::string> before = scales();
   ASSERT_GT(before.size(), 10u);
   EXPECT_NE(std::find(before.begin(), before.end(), "bg 1.000000,1.000000"), before.end());
@@ -494,4 +502,42 @@ TEST_F(SceneMenuTest, TheSampleBooksFadesKeepTheSizeOfItsPlates) {
   raise(book, "exitButton");
   step(8);
   EXPECT_EQ(scales(), before);
+}
+
+// A game started from the book and left again (its skip pops it) comes back to the book, which
+// stays: the pages' fade-out rests at its end, whose event ("startMainGame") would otherwise keep
+// firing while the game covers the book and start the game again the moment the book returns.
+TEST_F(SceneMenuTest, AGameStartedFromTheSampleBookIsNotStartedAgainWhenTheBookComesBack) {
+  LogCapture log;  // the pictures are not in the test's data folder
+  SceneMenu* book = pushSampleBook();
+  ASSERT_NE(book, nullptr);
+  stepSampleBook(book, 2);
+  settle(book);
+  gm()->setValue(wide("game"), wide("minigame-2"));
+  raise(book, "start");
+  GameState* game = nullptr;
+  for (int i = 0; i < 300 && !game; ++i) {
+    stepSampleBook(book, 1);
+    auto* top = dynamic_cast<GameState*>(sm()->getCurrentState());
+    if (top && top->getClassID() == hashString("MemoryGame")) game = top;
+  }
+  ASSERT_NE(game, nullptr) << "the game never started";
+  stepSampleBook(book, 60);  // played for a while
+  ASSERT_EQ(sm()->getCurrentState(), game);
+
+  gm()->popStates(1);
+  gm()->setRefreshPending();
+  stepSampleBook(book, 60);
+  EXPECT_EQ(sm()->getCurrentState(), book);
+  EXPECT_EQ(gm()->getQueuedStateCount(), 0u);
+  // A second "Play" starts it again.
+  settle(book);
+  raise(book, "start");
+  bool again = false;
+  for (int i = 0; i < 300 && !again; ++i) {
+    stepSampleBook(book, 1);
+    auto* top = dynamic_cast<GameState*>(sm()->getCurrentState());
+    again = top && top != book && top->getClassID() == hashString("MemoryGame");
+  }
+  EXPECT_TRUE(again);
 }
