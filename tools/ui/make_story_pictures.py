@@ -178,14 +178,19 @@ def selector(x, y, w, h):
 
 
 # The full-size plates: (animation, width, height, fill RGBA), drawn flat, or (fill None) the
-# lamp of the completion screen's items.
+# lamp of the completion screen's items. "hudHitArea" is clear: the story book's text-size
+# buttons are hit by their rectangle and show nothing of their own, even under a fade.
 PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
           ("bookLeft", 480, 640, (226, 208, 168, 255)),
           ("bookRight", 480, 640, (232, 216, 178, 255)),
           ("bookMarker", 12, 640, (120, 80, 50, 255)),
           ("boardLoading", 1024, 768, (16, 12, 10, 255)),
           ("progressBg", 1024, 768, (30, 22, 16, 255)),
-          ("progressLamp", 128, 96, None))
+          ("progressLamp", 128, 96, None),
+          ("hudTrack", 400, 4, (160, 120, 80, 255)),
+          ("hudKnob", 16, 16, (230, 200, 150, 255)),
+          ("hudFontMark", 36, 32, (230, 200, 150, 255)),
+          ("hudHitArea", 36, 32, (0, 0, 0, 0)))
 
 
 def lamp_glow(x, y, w, h):
