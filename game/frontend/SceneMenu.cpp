@@ -197,6 +197,7 @@ void SceneMenu::resume() {
   if (bookmenu::hasPendingAutoPlay() || manager->getQueuedStateCount() > 0) return;
   GameState::resume();
   m_bGameStarted = false;
+  m_bRightPageFadingOut = false;
   hideBook();
   setOverlayFade(1.0f, kOverlaySpeed);
   m_bHasChapter = bookmenu::currentChapter(m_chapterId);
@@ -419,6 +420,7 @@ void SceneMenu::fadeToNext() {
     }
     addBlotch(*this, right, kScreenWidth, kScreenHeight, false,
               effectSpeedFor(m_pUIManager, TavWString("fadeOutRight")));
+    m_bRightPageFadingOut = true;
   } else {
     m_iNextLayerCount = 0;
     m_iPhase = 3;
@@ -802,7 +804,10 @@ void SceneMenu::onUIEvent(UIEvent* event) {
   } else if (name == "fadeInRightComplete") {
     enableBookButtons();
   } else if (name == "fadeOutRightComplete") {
-    showNextLayer();
+    if (m_bRightPageFadingOut) {
+      m_bRightPageFadingOut = false;
+      showNextLayer();
+    }
   } else if (name == "fadeToNext") {
     fadeToNext();
   } else if (name == "removeRight") {

@@ -114,4 +114,7 @@ private:
   bool m_bLeft;
   // A game was started from the page: the other actors' ends of the same fade-out start none.
   bool m_bGameStarted = false;
+  // The right page fades out for the next one: its end, held and reported again while the fade
+  // rests there, shows the next page once (a second time would take the new page away again).
+  bool m_bRightPageFadingOut = false;
 };

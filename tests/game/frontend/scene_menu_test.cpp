@@ -541,3 +541,29 @@ TEST_F(SceneMenuTest, AGameStartedFromTheSampleBookIsNotStartedAgainWhenTheBookC
   }
   EXPECT_TRUE(again);
 }
+
+// The right page's fade-out rests at its end, which reports the end again at every poll while the
+// book's commands wait for its blotch: the next page is shown once, and a repeated end does not
+// take it away again.
+TEST_F(SceneMenuTest, ARepeatedEndOfTheRightPagesFadeOutShowsTheNextPageOnce) {
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  gm()->setValue(wide("nextLayer"), wide("PageA"));
+  raise(book, "fadeToNext");
+  frames(5);
+  UILayer* page = book->getRightPage();
+  ASSERT_NE(page, nullptr);
+  settle(book);
+
+  // Another location: the shown page fades out, then the next one comes.
+  gm()->setValue(wide("nextLayer"), wide("PageA"));
+  raise(book, "fadeToNext");
+  raise(book, "fadeOutRightComplete");
+  EXPECT_EQ(book->getRightPage(), page);
+  EXPECT_EQ(value("nextLayer"), "");
+  raise(book, "fadeOutRightComplete");
+  raise(book, "fadeOutRightComplete");
+  EXPECT_EQ(book->getRightPage(), page);
+  EXPECT_TRUE(page->isActive());
+}
