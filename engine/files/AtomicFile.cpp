@@ -9,6 +9,9 @@
 
 namespace {
 
+// The characters createUniqueFile puts after its prefix.
+constexpr uint32_t kUniqueNameLength = 6;
+
 // The folder part of a path, ending with its "/"; empty for a bare name (the working folder).
 TavWString folderOf(const TavWString& path) {
   for (uint32_t i = path.length(); i-- > 0;) {
@@ -19,8 +22,31 @@ TavWString folderOf(const TavWString& path) {
 
 }  // namespace
 
+TavWString AtomicFileWriter::temporaryPrefix(const TavWString& path) {
+  const TavWString folder = folderOf(path);
+  return folder + "." + path.substring(static_cast<int32_t>(folder.length())) + ".";
+}
+
+uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
+  SetHeap heap(kHeapGeneral);
+  const TavWString folder = folderOf(path);
+  const TavWString prefix = temporaryPrefix(path).substring(static_cast<int32_t>(folder.length()));
+  IODir dir;
+  TavPathList files;
+  if (!dir.open(folder.isEmptyString() ? TavWString(".") : folder) || !dir.listEntries(files, kListFiles, false)) {
+    return 0;
+  }
+  uint32_t removed = 0;
+  for (TavPathList::Node* n = files.begin(); n != files.end(); n = files.next(n)) {
+    const TavWString name = n->value.substring(static_cast<int32_t>(folderOf(n->value).length()));
+    if (name.length() != prefix.length() + kUniqueNameLength || !name.startsWith(prefix)) continue;
+    if (removeFile(folder + name)) ++removed;
+  }
+  return removed;
+}
+
 AtomicFileWriter::AtomicFileWriter(const TavWString& path)
-    : m_path(path), m_tempPath(path + ".tmp"), m_pFailedStep(nullptr), m_bStarted(false), m_bCommitted(false) {}
+    : m_path(path), m_pFailedStep(nullptr), m_bStarted(false), m_bCommitted(false) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
   if (m_bStarted && !m_bCommitted) abandon();
@@ -32,6 +58,11 @@ bool AtomicFileWriter::begin() {
     return false;
   }
   SetHeap heap(kHeapGeneral);
+  errno = 0;
+  if (!createUniqueFile(temporaryPrefix(m_path), m_tempPath)) {
+    m_tempPath = TavWString();
+    return fail("open", errno);
+  }
   errno = 0;
   if (!m_file.open(m_tempPath, kFileModeWrite)) return fail("open", errno);
   m_bStarted = true;
@@ -74,13 +105,30 @@ void AtomicFileWriter::abandon() {
   removeFile(m_tempPath);
 }
 
+bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString& outPath) {
+  // A bound on the names tried, so that a folder full of them cannot hold the caller for long.
+  constexpr int32_t kMaxCandidates = 1000;
+  for (int32_t n = 1; n <= kMaxCandidates; ++n) {
+    TavWString candidate = path + suffix;
+    if (n > 1) candidate += TavWString("-") + TavWString::fromInt(n);
+    IOFile existing;
+    if (existing.open(candidate, kFileModeRead)) continue;
+    if (!renameFile(path, candidate)) return false;
+    outPath = candidate;
+    syncFolder(folderOf(path));
+    return true;
+  }
+  return false;
+}
+
 bool AtomicFileWriter::fail(const char* step, int error) {
   m_pFailedStep = step;
+  const TavWString temporary = m_tempPath.isEmptyString() ? temporaryPrefix(m_path) + "??????" : m_tempPath;
   logMessage("ERROR: Files: could not save \"%s\": the %s of \"%s\" failed (%s); the old file is kept",
-             TavWStringToChar(m_path).c_str(), step, TavWStringToChar(m_tempPath).c_str(),
+             TavWStringToChar(m_path).c_str(), step, TavWStringToChar(temporary).c_str(),
              error ? std::strerror(error) : "no reason given");
   // A failed open leaves nothing started, but may have created the file.
-  m_bStarted = true;
+  m_bStarted = !m_tempPath.isEmptyString();
   abandon();
   return false;
 }
