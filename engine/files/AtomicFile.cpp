@@ -1,8 +1,11 @@
 #include "engine/files/AtomicFile.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/containers/Array.h"
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
@@ -30,18 +33,23 @@ TavWString AtomicFileWriter::temporaryPrefix(const TavWString& path) {
 uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
   SetHeap heap(kHeapGeneral);
   const TavWString folder = folderOf(path);
-  const TavWString prefix = temporaryPrefix(path).substring(static_cast<int32_t>(folder.length()));
-  IODir dir;
-  TavPathList files;
-  if (!dir.open(folder.isEmptyString() ? TavWString(".") : folder) || !dir.listEntries(files, kListFiles, false)) {
-    return 0;
+  const TavWStringToChar prefix(temporaryPrefix(path).substring(static_cast<int32_t>(folder.length())));
+  // The temporary names begin with "." and folder listings of the file layer leave such names
+  // out, so the folder is read here directly.
+  const TavWStringToChar nativeFolder(toNativePath(folder));
+  DIR* dir = ::opendir(nativeFolder.byteLength() ? nativeFolder.c_str() : ".");
+  if (!dir) return 0;
+  TavArray<TavWString> leftovers;
+  while (const dirent* entry = ::readdir(dir)) {
+    const size_t length = std::strlen(entry->d_name);
+    if (length == prefix.byteLength() + kUniqueNameLength &&
+        std::strncmp(entry->d_name, prefix.c_str(), prefix.byteLength()) == 0) {
+      leftovers.add(folder + entry->d_name);
+    }
   }
+  ::closedir(dir);
   uint32_t removed = 0;
-  for (TavPathList::Node* n = files.begin(); n != files.end(); n = files.next(n)) {
-    const TavWString name = n->value.substring(static_cast<int32_t>(folderOf(n->value).length()));
-    if (name.length() != prefix.length() + kUniqueNameLength || !name.startsWith(prefix)) continue;
-    if (removeFile(folder + name)) ++removed;
-  }
+  for (uint32_t i = 0; i < leftovers.size(); ++i) removed += removeFile(leftovers[i]) ? 1 : 0;
   return removed;
 }
 

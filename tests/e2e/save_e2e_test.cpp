@@ -133,6 +133,17 @@ public:
     }
     return false;
   }
+  // Asks the game's window to close, as a window manager does (the window as it is now: a change
+  // of display mode makes it again).
+  void closeWindow(const Window& w) {
+    Window now = w;
+    int rc = -1;
+    const std::string out = run({TAV_XHELPER_PATH, "find", "name", kTitle}, &rc);
+    if (rc != 0 || std::sscanf(out.c_str(), "%lu %d %d %d %d", &now.id, &now.x, &now.y, &now.width, &now.height) != 5) {
+      now = w;
+    }
+    run({TAV_XHELPER_PATH, "close", std::to_string(now.id)});
+  }
   void click(const Window& w, int x, int y) const {
     run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
     run({"xdotool", "click", "1"});
@@ -222,7 +233,7 @@ Progress progressOf(const std::string& screen) {
 
 // Two items found, then the game is left without the pause: its window closed, or a
 // termination signal. The game ends with 0, and the next start of the scene shows the two finds,
-// the same list and the same score.
+// the same list and the same score; its pause then says the game is saved.
 TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
@@ -266,7 +277,7 @@ TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
       EXPECT_EQ(slurp(profileFile).find("\"harbour.quay.savedGame\":true"), std::string::npos);
 
       if (c.how == Leave::kCloseWindow) {
-        game.run({TAV_XHELPER_PATH, "close", std::to_string(w.id)});
+        game.closeWindow(w);
       } else {
         kill(game.pid(), SIGTERM);
       }
@@ -286,7 +297,17 @@ TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
     EXPECT_EQ(after.items, before.items);
     EXPECT_EQ(after.list, before.list);
     EXPECT_EQ(after.score, before.score);
-    again.run({TAV_XHELPER_PATH, "close", std::to_string(w.id)});
+    // The pause saves the game again, and its screen says so.
+    again.run({"xdotool", "windowfocus", "--sync", std::to_string(w.id)});
+    again.run({"xdotool", "key", "Escape"});
+    std::string paused;
+    const auto pauseEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+    while (Clock::now() < pauseEnd && !(isScreen(paused, "ShowScreen") && actorOf(paused, "body").found)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      paused = again.screen();
+    }
+    EXPECT_EQ(actorOf(paused, "body").shows, "text=Your game is saved.") << paused;
+    again.closeWindow(w);
     EXPECT_EQ(again.exitCode(), 0) << slurp(again.output());
   }
 }
@@ -339,6 +360,6 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
   ASSERT_TRUE(third.waitForWindow(w3)) << slurp(third.output());
   ASSERT_TRUE(third.waitFrames(30)) << slurp(third.output());
   EXPECT_EQ(slurp(third.output()).find("already running"), std::string::npos);
-  third.run({TAV_XHELPER_PATH, "close", std::to_string(w3.id)});
+  third.closeWindow(w3);
   EXPECT_EQ(third.exitCode(), 0) << slurp(third.output());
 }

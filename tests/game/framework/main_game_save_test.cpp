@@ -14,14 +14,14 @@
 
 namespace {
 
-// Profile file writes seen by the fault hook (each save opens one temporary file), and whether
-// they are made to fail.
+// Profile files written, as the fault hook sees them (each written file is renamed over the
+// profile once), and whether writing them is made to fail (at the opening).
 int g_profileWrites = 0;
 bool g_failProfileWrites = false;
 bool watchProfileWrites(FileOperation operation, const TavWString& path) {
-  if (operation != FileOperation::OpenForWriting || narrow(path).find("WendrickVN.per") == std::string::npos) return false;
-  ++g_profileWrites;
-  return g_failProfileWrites;
+  if (narrow(path).find("WendrickVN.per") == std::string::npos) return false;
+  if (operation == FileOperation::Rename) ++g_profileWrites;
+  return operation == FileOperation::OpenForWriting && g_failProfileWrites;
 }
 
 class MainGameSaveTest : public MainGameSceneTest {
@@ -238,7 +238,7 @@ TEST_F(MainGameSaveTest, ThePauseScreenSaysWhetherTheSaveWorked) {
     m_scene->send("pauseGame");
     setFileFaultHook(nullptr);
     EXPECT_EQ(narrow(gm()->getValue(wide("saveResult"))), c.shown);
-    EXPECT_EQ(savesSeen(), c.nosave ? 0 : 1);
+    EXPECT_EQ(savesSeen(), c.nosave || c.failing ? 0 : 1);
     // A failed save is one error line naming the file and the cause.
     const std::string errors = log.stdOut();
     EXPECT_EQ(errors.find("ERROR") != std::string::npos, c.failing) << errors;
@@ -302,10 +302,13 @@ TEST_F(MainGameSaveTest, LeavingTheGameSavesOnlyAGameInPlayThatIsNotSavedYet) {
       {"nosave", 0, false},
       {"the scene has ended", 0, false},
   };
+  profile()->setInt(wide("haveTorch"), 1);  // no torch popup holds the end
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string what = c.what;
     gm()->removeValue(wide("nosave"));
+    // Only a timed (hard) scene runs out of time.
+    profile()->setString(wide("profile.difficulty"), wide(what == "the scene has ended" ? "hard" : "normal"));
     startScene(6);
     find(0);
     if (what == "nosave") gm()->setValue(wide("nosave"), wide("1"));
@@ -313,7 +316,7 @@ TEST_F(MainGameSaveTest, LeavingTheGameSavesOnlyAGameInPlayThatIsNotSavedYet) {
     if (what == "paused, then back in play") m_scene->discardSavedGame();
     if (what == "the scene has ended") {
       m_scene->m_fTimeLeft = 0.0;  // the time is up
-      run(0.5f);
+      for (int i = 0; i < 100 && m_scene->getPhase() != MainGame::kPhaseEnd; ++i) m_scene->update(kFrame);
       ASSERT_FALSE(m_scene->isInPlay());
     }
     const int32_t score = m_scene->getScore();

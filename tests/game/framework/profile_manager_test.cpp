@@ -11,7 +11,6 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +37,17 @@ TavWString key(const char* text) { return TavWString(text); }
 // wherever it can, so a fresh document is told apart from a loaded one.
 const std::string kHandText =
     "{\"fullscreen\":0,\"musicvol\":0.25,\"profiles\":[{\"data\":{\"a\":1},\"name\":\"Ann\"}]}";
+
+// "WendrickVN.per.unreadable-" followed by a date and a time, "yyyymmdd-hhmmss".
+bool isKeptName(const std::string& name) {
+  const std::string prefix = "WendrickVN.per.unreadable-";
+  if (name.size() != prefix.size() + 15 || name.rfind(prefix, 0) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    const bool dash = i == prefix.size() + 8;
+    if (dash ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
 
 // The lines of text that contain needle.
 int countLines(const std::string& text, const std::string& needle) {
@@ -142,7 +152,7 @@ TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndAreKeptWholeBesideIt) {
     EXPECT_FALSE(fileExists("WendrickVN.per"));
     const std::vector<std::string> aside = asideFiles();
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(std::regex_match(aside[0], std::regex("WendrickVN\\.per\\.unreadable-[0-9]{8}-[0-9]{6}"))) << aside[0];
+    EXPECT_TRUE(isKeptName(aside[0])) << aside[0];
     EXPECT_EQ(m_dir.read(aside[0]), c.bytes);
     EXPECT_EQ(countLines(log.stdOut(), "WARNING: Profile: "), 1) << log.stdOut();
     EXPECT_TRUE(log.contains("WARNING: Profile: the profile file is ignored (")) << log.stdOut();
