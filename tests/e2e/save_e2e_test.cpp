@@ -149,8 +149,9 @@ public:
     run({"xdotool", "click", "1"});
   }
   // Clicks an actor of the screen once it takes input and the screen has drawn a while.
-  bool clickActor(const Window& w, const std::string& screenClass, const std::string& id) {
-    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  bool clickActor(const Window& w, const std::string& screenClass, const std::string& id,
+                  int deadlineMs = kGameDeadlineMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(deadlineMs);
     while (Clock::now() < end && running()) {
       const std::string now = screen();
       const Actor a = actorOf(now, id);
@@ -166,7 +167,8 @@ public:
   // From the main menu through "Play" and the playlist's story boards and spot-the-difference
   // game (turned or skipped) into the hidden-object scene, until play has begun; the screen then.
   std::string enterScene(const Window& w) {
-    if (!clickActor(w, "MainMenu", "menuBtn_Play")) return "";
+    // The intro's splashes and opening come first: on a busy machine they take a while.
+    if (!clickActor(w, "MainMenu", "menuBtn_Play", 3 * kGameDeadlineMs)) return "";
     const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
     while (Clock::now() < end && running()) {
       const std::string now = screen();
@@ -255,7 +257,7 @@ TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
       Window w;
       ASSERT_TRUE(game.waitForWindow(w)) << slurp(game.output());
       std::string screen = game.enterScene(w);
-      ASSERT_FALSE(screen.empty()) << game.screen() << slurp(game.output());
+      ASSERT_FALSE(screen.empty()) << "frames " << game.frames() << "\n" << game.screen() << slurp(game.output());
       const Progress atStart = progressOf(screen);
       std::vector<Actor> listed;
       for (const Actor& a : actorsOf(screen)) {
