@@ -13,6 +13,7 @@
 #include "app/TestHooks.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/DataFolderCheck.h"
+#include "game/framework/ProfileLock.h"
 #include "platform/Output.h"
 #include "platform/Folders.h"
 
@@ -160,6 +161,14 @@ int runGame(int argc, char** argv) {
     platformMessageBox(kMessageBoxError, "Can't start the game", problem);
     SDLApp::shutdown();
     std::exit(1);
+  }
+  // One game at a time on a profile: a second one says so and ends before it reads the profile.
+  if (claimProfileFolder() == ProfileFolderClaim::kOtherGameRuns) {
+    platformMessageBox(kMessageBoxInformation, "The game is already running",
+                       "Another copy of the game is running with the same player profiles. Switch to its window, "
+                       "or close it before you start the game again.");
+    SDLApp::shutdown();
+    std::exit(0);
   }
 
   // No system cursor; typed characters on key events.
