@@ -266,8 +266,10 @@ void SDLApp::createWindow(bool fullScreen) {
 
   // The desktop's size, before a mode is set (SDL reports the mode's size afterwards).
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
-  m_uDesktopWidth = info ? static_cast<uint16_t>(info->current_w) : 1024;
-  m_uDesktopHeight = info ? static_cast<uint16_t>(info->current_h) : 768;
+  // A driver that does not know it reports 0: the logical size then.
+  const bool known = info && info->current_w > 0 && info->current_h > 0;
+  m_uDesktopWidth = known ? static_cast<uint16_t>(info->current_w) : 1024;
+  m_uDesktopHeight = known ? static_cast<uint16_t>(info->current_h) : 768;
   if (g_modeHook && g_modeHook->desktopWidth) {
     m_uDesktopWidth = g_modeHook->desktopWidth;
     m_uDesktopHeight = g_modeHook->desktopHeight;

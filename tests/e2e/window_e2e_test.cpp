@@ -310,6 +310,9 @@ TEST(WindowE2E, WindowedStartAndFullScreenSwitchesOutliveRestarts) {
     EXPECT_TRUE(game.findWindow(w, 1024, 768));
     EXPECT_EQ(w.x, (1280 - 1024) / 2);
     EXPECT_EQ(w.y, (1024 - 768) / 2);
+    // The picture once the menu has come in and takes input.
+    int ox = 0, oy = 0;
+    EXPECT_TRUE(waitForMenuActor(game, "GameLayer", "menuBtn_Options", ox, oy)) << slurp(game.screenFile());
     EXPECT_TRUE(game.keepShot("window_windowed_start"));
     ASSERT_TRUE(setFullScreenOption(game, true)) << slurp(game.screenFile());
     ASSERT_TRUE(game.findWindow(w, kFullWidth, kFullHeight)) << slurp(game.output());
