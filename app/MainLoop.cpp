@@ -13,6 +13,7 @@
 #include "app/TestHooks.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/DataFolderCheck.h"
+#include "engine/kernel/ShellServices.h"
 #include "game/framework/ProfileLock.h"
 #include "platform/Output.h"
 #include "platform/Folders.h"
@@ -64,6 +65,7 @@ uint32_t runMainLoop(uint32_t maxPasses) {
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) {
         done = true;  // keep polling
+        setQuitPending(true);
       } else if (event.type == SDL_VIDEORESIZE) {
         // dropped
       } else if (event.type == SDL_KEYDOWN &&
@@ -80,6 +82,9 @@ uint32_t runMainLoop(uint32_t maxPasses) {
       app->runFrame();
       ++frames;
       afterFrameTestHooks(frames);
+      // A close that arrived during the frame (drained while a load refreshed the screen) ends
+      // the loop now rather than after one more frame, which may start another long load.
+      if (app->takeQuitRequest()) done = true;
     }
     if (maxPasses && ++passes >= maxPasses) break;
     pacer.waitForNextFrame();

@@ -34,6 +34,7 @@
 #include "engine/scene3d/Scene3DModule.h"
 #include "game/framework/RootState.h"
 #include "game/framework/StandinSampleLayer.h"
+#include "platform/Tick.h"
 
 namespace {
 bool mouseButtonQuery(uint16_t button) { return isMouseButtonDown(button); }
@@ -51,6 +52,26 @@ void engineAudioPauseMusic(bool paused) {
 void engineAudioCreateManager() { AudioManager::getInstance()->init(); }
 constexpr ShellAudio kEngineAudio{&initAudioModule, &shutdownAudioModule, &engineAudioCreateManager,
                                   &engineAudioPauseMusic};
+
+// Between the files of a package load and the steps of a preload, which hold one frame for long:
+// the window's events first (a close, or the system's request to end, is seen and the frame's
+// long work can stop early; the desktop does not take the window for hung), then a loading frame
+// when one is due. The queue is drained at most every 20 ms: a package of many small files does
+// not pay an X round trip for each.
+constexpr uint32_t kLoadingPumpIntervalMs = 20;
+void shellLoadingFrame() {
+  static uint32_t lastPump = 0;
+  SDLApp* app = SDLApp::peekInstance();
+  const uint32_t now = platformGetTickCount();
+  if (app && now - lastPump >= kLoadingPumpIntervalMs) {
+    lastPump = now;
+    app->pumpEvents();
+  }
+  GraphicsManager* graphics = GraphicsManager::peekInstance();
+  const uint32_t lastFrame = graphics ? graphics->getLastFrameTime() : 0;
+  renderGraphicsFrameIfDue();
+  if (graphics && graphics->getLastFrameTime() != lastFrame) afterLoadingFrameTestHooks();
+}
 
 RootStateFactory g_rootStateFactory = nullptr;
 State* createGameRootState() { return RootState::create(); }
@@ -73,7 +94,7 @@ void startShellModules() {
   setGraphicsManagerAccessor(&graphicsManagerAccessor);
   setUIClassHooks(registerUIClasses, unregisterUIClasses);
   registerGraphicsResourceTypes();
-  ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
+  ResourceManager::setLoadingFrameHook(&shellLoadingFrame);
   // The 3D module: the model actors' shared state.
   initScene3DModule();
   // Scene states: the common module's actor, camera and controller classes (registered by the

@@ -31,6 +31,7 @@ uint32_t g_frameWritten = 0;
 uint32_t g_assertFrame = 0;
 const char* g_classLog = nullptr;
 const char* g_screenFile = nullptr;
+const char* g_loadingLog = nullptr;
 std::string g_lastScreen;
 
 void appendLine(const char* file, const char* text) {
@@ -235,6 +236,8 @@ void installTestHooksFromEnvironment() {
   if (classes && *classes) g_classLog = classes;
   const char* screen = std::getenv("TAV_TEST_SCREEN_FILE");
   if (screen && *screen) g_screenFile = screen;
+  const char* loading = std::getenv("TAV_TEST_LOADING_LOG");
+  if (loading && *loading) g_loadingLog = loading;
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);
@@ -268,6 +271,20 @@ void afterFrameTestHooks(uint32_t frame) {
 }
 
 uint32_t testFramesRun() { return g_framesRun; }
+
+void afterLoadingFrameTestHooks() {
+  if (!g_loadingLog) return;
+  // The state whose push is loading: the top of the stack while a transition is pending.
+  StateManager* states = StateManager::peekInstance();
+  const char* pushing = "none";
+  if (states && states->isTransitionPending() && states->getStateStack().size() > 0) {
+    if (GameState* top = dynamic_cast<GameState*>(states->getStateStack()[states->getStateStack().size() - 1]))
+      pushing = top->getClassName();
+  }
+  std::string text = "loading frame after frame " + std::to_string(g_framesRun) + " pushing " + pushing + "\n" +
+                     describeTestScreen() + "end";
+  appendLine(g_loadingLog, text.c_str());
+}
 
 void logTestInputLine(const char* text) {
   if (g_inputLog) appendLine(g_inputLog, text);

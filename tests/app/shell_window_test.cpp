@@ -74,8 +74,30 @@ struct RecordingGamma {
 const GammaRamp RecordingGamma::kIdentity = RecordingGamma::identity();
 constexpr GammaBackend kRecordingGamma{&RecordingGamma::get, &RecordingGamma::set, nullptr};
 
-bool refuseFullScreen(bool fullScreen) { return fullScreen; }
-bool refuseEverything(bool) { return true; }
+bool refuseFullScreen(const SDLApp::VideoModeTry& t) { return t.fullScreen; }
+bool refuseEverything(const SDLApp::VideoModeTry&) { return true; }
+
+// The tries the shell made, each as "full WxH", "window WxH" or "plain WxH", and which of them the
+// test refuses.
+struct TryRecorder {
+  static std::vector<std::string>& tries() {
+    static std::vector<std::string> t;
+    return t;
+  }
+  static std::vector<std::string>& refused() {
+    static std::vector<std::string> r;
+    return r;
+  }
+  static std::string name(const SDLApp::VideoModeTry& t) {
+    return std::string(t.plain ? "plain " : t.fullScreen ? "full " : "window ") + std::to_string(t.width) + "x" +
+           std::to_string(t.height);
+  }
+  static bool refuse(const SDLApp::VideoModeTry& t) {
+    tries().push_back(name(t));
+    const auto& r = refused();
+    return std::find(r.begin(), r.end(), name(t)) != r.end();
+  }
+};
 
 // Each test makes its own shell and takes it down again.
 class ShellTest : public ::testing::Test {
@@ -255,10 +277,67 @@ TEST_F(ShellTest, ModeSizesFollowTheDesktop) {
   }
 }
 
-TEST_F(ShellTest, WindowedModeRefusedEndsWithOne) {
+TEST_F(ShellTest, NoModeOpeningEndsWithOneAndAMessageBoxSayingWhy) {
   SDLApp::ModeTestHook hook{0, 0, &refuseEverything};
   SDLApp::setModeTestHook(&hook);
-  EXPECT_EXIT(SDLApp::getInstance(false), ::testing::ExitedWithCode(1), "Couldn't open the game window");
+  EXPECT_EXIT(SDLApp::getInstance(false), ::testing::ExitedWithCode(1),
+              "Couldn't open the game window(.|\n)*\\[message box: error\\] Can't open the game window");
+}
+
+// A start or a switch that cannot open the asked mode tries the other mode, then the plain 1024
+// by 768 window, and carries on in the first that opens; the mode it ends in is also the mode
+// requested, so the next frame does not try again.
+TEST_F(ShellTest, RefusedModesFallBackToTheOtherModeThenThePlainWindow) {
+  struct Case {
+    bool start;                        // the mode asked for at the start
+    std::vector<std::string> refused;  // the tries that fail
+    std::vector<std::string> tries;    // the tries made, in order
+    bool fullScreen;                   // the mode the game goes on in
+    int width, height;
+  } cases[] = {
+      {true, {}, {"full 1440x1080"}, true, 1440, 1080},
+      {false, {}, {"window 1024x768"}, false, 1024, 768},
+      {true, {"full 1440x1080"}, {"full 1440x1080", "window 1024x768"}, false, 1024, 768},
+      {false, {"window 1024x768"}, {"window 1024x768", "full 1440x1080"}, true, 1440, 1080},
+      {false, {"window 1024x768", "full 1440x1080"}, {"window 1024x768", "full 1440x1080", "plain 1024x768"}, false, 1024, 768},
+      {true, {"full 1440x1080", "window 1024x768"}, {"full 1440x1080", "window 1024x768", "plain 1024x768"}, false, 1024, 768},
+  };
+  // No root state: its options would request a mode of their own.
+  setRootStateFactory([]() -> State* { return nullptr; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start ? "full screen" : "windowed") + ", refused " + std::to_string(c.refused.size()));
+    TryRecorder::tries().clear();
+    TryRecorder::refused() = c.refused;
+    SDLApp::ModeTestHook hook{1920, 1080, &TryRecorder::refuse};
+    SDLApp::setModeTestHook(&hook);
+    SDLApp* app = SDLApp::getInstance(c.start);
+    EXPECT_EQ(TryRecorder::tries(), c.tries);
+    EXPECT_EQ(app->isFullScreen(), c.fullScreen);
+    EXPECT_EQ(app->m_bRequestedFullScreen, c.fullScreen);
+    EXPECT_EQ(platformHasBackdrop(), c.fullScreen);
+    EXPECT_EQ(app->getScreenWidth(), c.width);
+    EXPECT_EQ(app->getScreenHeight(), c.height);
+
+    // A switch to the other mode falls back the same way: from the mode the game is in, the
+    // refused tries of the asked mode lead back to the mode it came from.
+    TryRecorder::tries().clear();
+    const bool target = !app->isFullScreen();
+    TryRecorder::refused() = {target ? "full 1440x1080" : "window 1024x768"};
+    app->m_bRequestedFullScreen = target;
+    app->runFrame();
+    ASSERT_GE(TryRecorder::tries().size(), 2u);
+    EXPECT_EQ(TryRecorder::tries()[0], target ? "full 1440x1080" : "window 1024x768");
+    EXPECT_EQ(TryRecorder::tries()[1], target ? "window 1024x768" : "full 1440x1080");
+    EXPECT_EQ(app->isFullScreen(), !target);
+    EXPECT_EQ(app->m_bRequestedFullScreen, !target);
+    // The next frame leaves the window alone.
+    TryRecorder::tries().clear();
+    app->runFrame();
+    EXPECT_TRUE(TryRecorder::tries().empty());
+    takeDown();
+  }
+  TryRecorder::refused().clear();
+  setRootStateFactory(nullptr);
 }
 
 TEST_F(ShellTest, GammaIsScaledFromTheSavedRampAndRestoredAtShutDown) {

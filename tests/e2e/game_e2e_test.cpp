@@ -67,7 +67,6 @@ public:
       : m_display(x.display()) {
     m_env = {"DISPLAY=" + m_display,
              "LIBGL_ALWAYS_SOFTWARE=1",
-             "SDL_VIDEODRIVER=x11",
              "SDL_AUDIODRIVER=disk",
              "SDL_DISKAUDIOFILE=/dev/null",
              "XDG_DATA_HOME=" + m_tmp.file("data-home"),
@@ -84,7 +83,9 @@ public:
     m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");  // the smallest data folder the game starts from
     m_tmp.write("gamedata/States/MainMenuPart1.xml", kTestMenu);  // a test may copy the real one over it
     if (prepare) prepare(*this);
-    m_pid = spawn({TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
+    // A player's environment: no SDL_VIDEODRIVER.
+    m_pid = spawnProcess({TAV_GAME_PATH, m_tmp.file("gamedata")}, environmentWith({"SDL_VIDEODRIVER"}, m_env),
+                         output().c_str());
   }
   ~Game() {
     if (m_pid > 0 && m_exit == -1000) {
