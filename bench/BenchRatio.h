@@ -12,8 +12,12 @@
 // through the whole program, and the ratio is taken between the medians of the repetitions.
 // With one repetition (no aggregates) the single runs are used.
 //
-// Baselines allocate with the system allocator: this program's global operator new is the
-// engine's heap manager, so the standard containers of a baseline take SystemAllocator (below).
+// Baselines allocate with the process's malloc (mimalloc in an optimised build, as under the
+// engine heaps): this program's global operator new is the engine's heap manager, so the
+// standard containers of a baseline take SystemAllocator (below).
+//
+// Rows slower than 10 ms an iteration take slowRow (below): a fixed count of iterations in each
+// repetition, so that the median does not rest on one or two iterations.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +53,7 @@ struct SystemAllocator {
 
 using SysString = std::basic_string<char, std::char_traits<char>, SystemAllocator<char>>;
 using SysU16String = std::basic_string<char16_t, std::char_traits<char16_t>, SystemAllocator<char16_t>>;
+using SysWString = std::basic_string<wchar_t, std::char_traits<wchar_t>, SystemAllocator<wchar_t>>;
 template <typename T>
 using SysVector = std::vector<T, SystemAllocator<T>>;
 template <typename T>
@@ -57,6 +62,12 @@ template <typename K, typename V>
 using SysMap = std::map<K, V, std::less<K>, SystemAllocator<std::pair<const K, V>>>;
 template <typename K, typename V, typename H = std::hash<K>>
 using SysUnorderedMap = std::unordered_map<K, V, H, std::equal_to<K>, SystemAllocator<std::pair<const K, V>>>;
+
+// The iterations of each repetition of a row slower than 10 ms an iteration.
+constexpr int kSlowRowIterations = 10;
+inline benchmark::internal::Benchmark* slowRow(benchmark::internal::Benchmark* b) {
+  return b->Iterations(kSlowRowIterations);
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
