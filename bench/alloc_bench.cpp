@@ -1,12 +1,19 @@
 // The engine's global operator new/delete (the heap manager, counting over the process's malloc,
 // which is mimalloc in this build) against three allocators alone, on one and on eight threads:
 // glibc's malloc/free (called by its own names, since malloc itself is mimalloc here), mimalloc's
-// mi_malloc/mi_free, and jemalloc's mallocx/sdallocx (loaded privately with dlopen, so that it
+// mi_malloc/mi_free, and jemalloc's mallocx/dallocx (loaded privately with dlopen, so that it
 // does not become the process's malloc). Each iteration allocates a batch of mixed small sizes
 // and frees it.
+//
+// jemalloc keeps its thread data in the static TLS block, which a library loaded with dlopen may
+// use only from the reserve glibc sets aside at start: the program starts itself again with a
+// larger reserve (the glibc.rtld.optional_static_tls tunable) before it runs anything.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "bench/BenchRatio.h"
 
@@ -90,4 +97,16 @@ BENCHMARK(baseBatch<mimallocAllocate, mimallocRelease>)->Name("base/alloc batch 
 BENCHMARK(tavNewDelete)->Name("tav/alloc batch of 64 (jemalloc)")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(baseJemalloc)->Name("base/alloc batch of 64 (jemalloc)")->Threads(1)->Threads(8)->UseRealTime();
 
-TAV_BENCH_MAIN()
+namespace {
+constexpr const char* kTlsTunable = "glibc.rtld.optional_static_tls=65536";
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (!tunables || !std::strstr(tunables, "optional_static_tls")) {
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" + kTlsTunable : kTlsTunable;
+    setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    execv("/proc/self/exe", argv);  // on failure jemalloc's rows report that it could not be loaded
+  }
+  return tavbench::runMain(argc, argv);
+}

@@ -85,13 +85,49 @@ private:
 };
 }  // namespace
 
+// The entry points take the common case in one frame: the core is initialised, the small-block
+// allocator has no unit heap, the heap counts on the thread's shard and the request goes
+// straight to malloc (takeBlock's own fast test). Everything else goes through MemoryCore::alloc
+// and MemoryCore::free, which count exactly as this path does.
 void* memoryAllocate(size_t size, int32_t alignment, int32_t heap) {
   if (size == 0) size = 1;
+  CoreState& c = core();
+  if (__builtin_expect(c.initialised.load(std::memory_order_acquire) &&
+                           !c.smallBlocksInUse.load(std::memory_order_acquire),
+                       1)) {
+    const int32_t resolved = heap == kHeapCurrent ? peekThreadData(kHeapGeneral) : heap;
+    if (__builtin_expect(validHeap(resolved), 1)) {
+      SimpleHeap& target = c.heaps[resolved];
+      HeapShard* shard = target.countsOnShards() ? HeapShard::local() : nullptr;
+      if (__builtin_expect(shard != nullptr, 1)) {
+        size_t counted = 0;
+        void* block = target.takeBlock(size, alignment, &counted);
+        if (__builtin_expect(block != nullptr, 1)) {
+          shard->countAllocation(resolved, counted);
+          return block;
+        }
+      }
+    }
+  }
   if (!MemoryCore::isInitialised()) MemoryCore::init();
   return MemoryCore::alloc(heap, size, alignment);
 }
 
 void memoryFree(void* pointer) {
+  if (!pointer) return;
+  CoreState& c = core();
+  if (__builtin_expect(c.initialised.load(std::memory_order_acquire) &&
+                           !c.smallBlocksInUse.load(std::memory_order_acquire),
+                       1)) {
+    // Every heap accepts every pointer on this platform: the first one counts the free.
+    SimpleHeap& first = c.heaps[0];
+    HeapShard* shard = first.countsOnShards() ? HeapShard::local() : nullptr;
+    if (__builtin_expect(shard != nullptr, 1)) {
+      shard->countFree(first.shardHeap());
+      SimpleHeap::releaseBlock(pointer);
+      return;
+    }
+  }
   if (!MemoryCore::isInitialised()) MemoryCore::init();
   MemoryCore::free(pointer);
 }

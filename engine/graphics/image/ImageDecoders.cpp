@@ -4,6 +4,10 @@
 #include <SDL/SDL_image.h>
 #include <openjpeg.h>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -244,10 +248,29 @@ DirectLayout directLayout(const SDL_Surface* surface) {
   return DirectLayout::kNone;
 }
 
+#if defined(__x86_64__)
+// With SSSE3 (nearly every x86-64 processor, checked at run time): four pixels a step through
+// one byte shuffle. Each step loads 16 bytes of which it uses 12, so it stops while at least
+// two pixels more lie in the row; the rest goes the plain way.
+__attribute__((target("ssse3"))) void widenRgbRowShuffled(const uint8_t*& in, uint8_t*& out, uint32_t& x,
+                                                          uint32_t width) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 6 <= width; x += 4, in += 12, out += 16) {
+    const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(rgb, spread), opaque));
+  }
+}
+#endif
+
 // Widens one row of red, green, blue bytes to red, green, blue, 255, four pixels (three 32-bit
 // words in, four out) at a time.
 void widenRgbRow(const uint8_t* in, uint8_t* out, uint32_t width) {
   uint32_t x = 0;
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) widenRgbRowShuffled(in, out, x, width);
+#endif
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
   constexpr uint32_t kOpaque = 0xFF000000u;
   for (; x + 4 <= width; x += 4, in += 12, out += 16) {
