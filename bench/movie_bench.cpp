@@ -93,7 +93,7 @@ void baseDecode(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(tavDecode)->Name("tav/movie_decode")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(baseDecode)->Name("base/movie_decode")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tavDecode)->Name("tav/movie_decode")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(baseDecode)->Name("base/movie_decode")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 TAV_BENCH_MAIN()
