@@ -4,7 +4,9 @@
 // Name the pair "tav/CASE" and "base/CASE" (anything Google Benchmark appends, such as
 // "/threads:8" or an argument, is part of CASE). After the usual table, one line per case:
 //   CASE: engine 12.3 ns, baseline 10.1 ns, engine speed = 0.82x baseline
-// where the speed ratio is baseline time / engine time (above 1: the engine is faster).
+// where the speed ratio is baseline time / engine time (above 1: the engine is faster). The time
+// is the CPU time of the thread that measures, or the wall-clock time for rows that ask for it
+// (UseRealTime, UseManualTime).
 //
 // Unless the command line says otherwise, every benchmark runs as several repetitions in random
 // interleaving (Google Benchmark's --benchmark_repetitions and
@@ -82,7 +84,11 @@ public:
       if (slash == std::string::npos) continue;
       const std::string side = name.substr(0, slash), key = name.substr(slash + 1);
       Times& times = m_pairs[key];
-      const double t = run.GetAdjustedRealTime();
+      // The CPU time of the measuring thread, which other work on a shared machine disturbs
+      // less than the wall clock; rows that measure the wall clock on purpose (threads, a
+      // decoder thread, manual timing) are named so.
+      const bool wallClock = name.find("/real_time") != std::string::npos || name.find("/manual_time") != std::string::npos;
+      const double t = wallClock ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
       double* slot = side == "tav" ? times.engine : side == "base" ? times.baseline : nullptr;
       if (!slot) continue;
       if (median) {

@@ -244,6 +244,7 @@ void PhysicsManager::solve(float dt) {
   // The first pass prepares every arbiter (removing those left without contacts) and lists the
   // constraints that remain, in the order the passes visit them.
   m_solverEntries.resize(0);
+  bool listed = true;  // false when the list could not grow: the passes then walk the map
   ArbiterMap::Node* n = m_arbiters.begin();
   while (n != m_arbiters.end()) {
     ArbiterMap::Node* next = m_arbiters.next(n);
@@ -254,10 +255,19 @@ void PhysicsManager::solve(float dt) {
       m_uContactCount += arbiter.getConstraints().size();
       arbiter.preStep(dt);
       const TavArray<PhysicsConstraint*>& constraints = arbiter.getConstraints();
-      for (uint32_t i = 0; i < constraints.size(); ++i)
-        m_solverEntries.add(SolverEntry{constraints[i], arbiter.getActorA(), arbiter.getActorB()});
+      for (uint32_t i = 0; i < constraints.size() && listed; ++i) {
+        listed = m_solverEntries.add(SolverEntry{constraints[i], arbiter.getActorA(), arbiter.getActorB()}) !=
+                 TavArray<SolverEntry>::invalidIndex;
+      }
     }
     n = next;
+  }
+  if (!listed) {
+    for (uint32_t pass = 1; pass < m_uIterations; ++pass) {
+      for (ArbiterMap::Node* a = m_arbiters.begin(); a != m_arbiters.end(); a = m_arbiters.next(a))
+        a->value.applyImpulses(dt);
+    }
+    return;
   }
   const uint32_t count = m_solverEntries.size();
   const SolverEntry* entries = m_solverEntries.data();
