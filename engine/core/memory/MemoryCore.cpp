@@ -13,6 +13,12 @@
 #include "engine/core/threads/TavMutex.h"
 #include "engine/core/threads/ThreadData.h"
 
+#if TAV_MIMALLOC
+#include <cstdlib>
+
+#include <mimalloc.h>
+#endif
+
 namespace {
 const char* const kHeapNames[kHeapCount] = {"Graphics", "Audio", "UI", "Database", "General", "Script", "Slow Gfx"};
 const char* const kStars = "***************************************************************";
@@ -141,6 +147,19 @@ bool MemoryCore::init() {
     while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
     return true;
   }
+#if TAV_MIMALLOC
+  // mimalloc, the process's malloc in this build, hands freed memory back to the system a few
+  // milliseconds after a free by default (segments made before this point keep the setting
+  // they were made with, so the delays are what counts for them); a picture's large buffers,
+  // freed and taken again between loads, then fault in page by page every time (tens of
+  // milliseconds for a 1024 by 1024 texture on this machine). The game keeps what it freed, as
+  // glibc's heap does, unless the environment (MIMALLOC_ALLOW_DECOMMIT) says otherwise.
+  if (!std::getenv("MIMALLOC_ALLOW_DECOMMIT")) {
+    mi_option_disable(mi_option_allow_decommit);
+    mi_option_set(mi_option_decommit_delay, 1000000);
+    mi_option_set(mi_option_segment_decommit_delay, 1000000);
+  }
+#endif
   setThreadData(0, c.defaultHeap.load());
   c.lock.create();  // created once, never destroyed
   c.initialised.store(true, std::memory_order_release);
