@@ -60,7 +60,9 @@ TEST(MemoryMalloc, TheProcessMallocIsTheOneTheBuildChose) {
 #if TAV_MIMALLOC
   EXPECT_GE(mi_version(), 200);
   // Freed memory stays with the process (large picture buffers are taken again and again).
-  if (!std::getenv("MIMALLOC_ALLOW_DECOMMIT")) EXPECT_FALSE(mi_option_is_enabled(mi_option_allow_decommit));
+  if (!std::getenv("MIMALLOC_ALLOW_DECOMMIT")) {
+    EXPECT_FALSE(mi_option_is_enabled(mi_option_allow_decommit));
+  }
 #endif
   std::free(copy);
   std::free(raw);
