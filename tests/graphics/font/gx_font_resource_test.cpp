@@ -238,4 +238,39 @@ TEST(WideTextTest, SurrogatePairsJoinAndLoneSurrogatesBecomeTheReplacementCharac
   }
 }
 
+TEST(WideTextTest, SurrogatesAnywhereInLongTextConvertLikeInShortText) {
+  // Long plain text is widened in blocks: a pair or a lone surrogate at every position of a
+  // 40-unit text (across block borders, at either end) converts as it does alone.
+  struct Insert {
+    std::u16string units;
+    std::wstring wide;
+  };
+  const Insert inserts[] = {
+      {u"\U0001F600", std::wstring(1, static_cast<wchar_t>(0x1F600))},
+      {std::u16string{0xD83D}, L"\ufffd"},
+      {std::u16string{0xDE00}, L"\ufffd"},
+      {std::u16string{0xDE00, 0xD83D}, L"\ufffd\ufffd"},
+      {u"\u00e9\uffff", L"\u00e9\uffff"},
+  };
+  for (const Insert& insert : inserts) {
+    for (size_t at = 0; at <= 40; ++at) {
+      std::u16string in;
+      std::wstring out;
+      for (size_t k = 0; k < 40; ++k) {
+        if (k == at) {
+          in += insert.units;
+          out += insert.wide;
+        }
+        in += static_cast<char16_t>(u'a' + k % 26);
+        out += static_cast<wchar_t>(L'a' + k % 26);
+      }
+      if (at == 40) {
+        in += insert.units;
+        out += insert.wide;
+      }
+      EXPECT_EQ(toWideText(TavWString(in.c_str())), out) << "at " << at;
+    }
+  }
+}
+
 }  // namespace

@@ -39,6 +39,22 @@ TEST_F(ImageDecodersTest, PngWithAndWithoutAlphaGivesTheSourcePixels) {
   }
 }
 
+TEST_F(ImageDecodersTest, RgbRowsOfEveryWidthAreWidenedWhole) {
+  // Rows are widened four pixels at a time: every remainder, and widths that need no padding.
+  for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 16u, 33u}) {
+    SCOPED_TRACE(width);
+    const uint32_t height = 3;
+    const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
+    const Bytes png = imagewriters::encodePng(width, height, source.data(), false);
+    GxTexture* texture = decodeImageFromMemory(png.data(), png.size());
+    ASSERT_NE(texture, nullptr);
+    const auto result = compare(texture, source.data(), width, height);
+    EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+    EXPECT_TRUE(result.paddingClear);
+    delete texture;
+  }
+}
+
 // A Windows bitmap: 24-bit (stored blue, green, red) or 8-bit with a palette, rows bottom first.
 Bytes bitmap(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba, bool paletted) {
   const uint32_t bytesPerPixel = paletted ? 1 : 3;
