@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "engine/graphics/font/GxFont.h"
 
 #include <FTGL/ftgl.h>
@@ -7,6 +9,7 @@
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
+#include "engine/graphics/font/GxTextureFont.h"
 #include "engine/graphics/font/WideText.h"
 
 namespace {
@@ -36,7 +39,7 @@ FTFont* GxFont::createFTFont(int32_t fontClass, const unsigned char* bytes, size
     case kClassOutline: return new (std::nothrow) FTOutlineFont(bytes, size);
     case kClassPolygon: return new (std::nothrow) FTPolygonFont(bytes, size);
     case kClassExtrude: return new (std::nothrow) FTExtrudeFont(bytes, size);
-    case kClassTexture: return new (std::nothrow) FTTextureFont(bytes, size);
+    case kClassTexture: return new (std::nothrow) GxTextureFont(bytes, size);
     case kClassBuffer: return new (std::nothrow) FTBufferFont(bytes, size);
     default: return nullptr;
   }
