@@ -67,6 +67,8 @@ void GxFont::setSize(int32_t size) {
 }
 
 void GxFont::rebuild() {
+  // The old context's glyph pages went with it; their names may be the new context's textures.
+  if (auto* texture = dynamic_cast<GxTextureFont*>(m_data.font)) texture->forgetPages();
   delete m_data.font;
   m_data.font = nullptr;
   if (!m_data.fileBytes || m_data.fileBytes->empty()) return;

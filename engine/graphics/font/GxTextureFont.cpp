@@ -52,6 +52,10 @@ bool GxTextureFont::FaceSize(const unsigned int size, const unsigned int res) {
 
 void GxTextureFont::deletePages() {
   if (!m_pages.empty()) glDeleteTextures(static_cast<GLsizei>(m_pages.size()), m_pages.data());
+  forgetPages();
+}
+
+void GxTextureFont::forgetPages() {
   m_pages.clear();
   m_iPageWidth = m_iPageHeight = 0;
   m_iX = m_iY = 0;

@@ -11,7 +11,9 @@
 // glyph), so text looks the same.
 //
 // Pages belong to the OpenGL context they were made in; a new face size drops them with the
-// glyphs (FTGL makes the glyphs again at the new size).
+// glyphs (FTGL makes the glyphs again at the new size). Once that context is gone its names mean
+// other textures in the new one: forgetPages, before the font is deleted, keeps them from being
+// deleted there.
 #include <FTGL/ftgl.h>
 
 #include <cstddef>
@@ -30,6 +32,10 @@ public:
 
   bool FaceSize(const unsigned int size, const unsigned int res = 72) override;
   using FTFont::FaceSize;
+
+  // Forgets the pages without deleting them: their context is gone. The glyphs made on them
+  // must not be drawn any more (the font is about to be deleted and made again).
+  void forgetPages();
 
   // The glyph pages made so far, and their size in pixels (0 before the first).
   size_t getPageCount() const { return m_pages.size(); }

@@ -166,3 +166,41 @@ TEST_F(TextureFontTest, TheTextureClassMakesTheBoundedFontAlsoWhenRebuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a new OpenGL context, the names of the old context's glyph pages mean the new context's
+// textures (the image textures made again first): making the texture fonts again must leave
+// those alone.
+TEST_F(TextureFontTest, RebuildingAfterANewContextLeavesTheNewContextsTexturesAlone) {
+  auto file = std::make_shared<const std::vector<unsigned char>>(sampleSans().begin(), sampleSans().end());
+  GxFont font(GxFont::kClassTexture, file, TavWString("DejaVuSans.ttf"));
+  ASSERT_TRUE(font.selectUnicode());
+  font.setSize(72);
+  std::string ascii;
+  for (char c = 32; c < 127; ++c) ascii += c;
+  font.prepareGlyphs(ascii.c_str());
+  ASSERT_GE(dynamic_cast<GxTextureFont*>(font.getData().font)->getPageCount(), 1u);
+  GLint lastPage = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &lastPage);
+  ASSERT_GT(lastPage, 0);
+
+  ASSERT_TRUE(reopenWindow());
+  // The new context's textures, as many as the old pages' names reach.
+  std::vector<GLuint> textures(static_cast<size_t>(lastPage) + 2);
+  glGenTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  const unsigned char white[4] = {255, 255, 255, 255};
+  for (GLuint name : textures) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  }
+  font.rebuild();
+  for (GLuint name : textures) EXPECT_TRUE(glIsTexture(name)) << "texture " << name << " was deleted";
+  glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+
+  // The rebuilt font draws in the new context.
+  std::vector<unsigned char> pixels = draw(*font.getData().font, L"Hello");
+  EXPECT_GT(lit(pixels), 500u);
+}
+
+}  // namespace
