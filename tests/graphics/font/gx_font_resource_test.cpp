@@ -121,16 +121,17 @@ TEST_F(FontResourceTest, FindFontAnswersFromTheFirstResourceMadeAndForgetsDestro
   EXPECT_EQ(GxFontResource::findFont(TavWString("own")), nullptr);
 }
 
+// On the whole face: the texts reach beyond the Basic Multilingual Plane.
 TEST_F(FontResourceTest, MeasuresMatchFreeTypesOwnForTheSameFaceAndSize) {
   for (int32_t size : {10, 24, 37}) {
     SCOPED_TRACE(size);
     const std::string id = "s" + std::to_string(size);
-    GxFontResource* fonts =
-        loadFonts("Size" + id, font("id=\"" + id + "\" file=\"" + kSans + "\" size=\"" + std::to_string(size) + "\""));
+    GxFontResource* fonts = loadFonts(
+        "Size" + id, font("id=\"" + id + "\" file=\"" + kWholeSans + "\" size=\"" + std::to_string(size) + "\""));
     ASSERT_NE(fonts, nullptr);
     GxFont* f = fonts->getFont(TavWString(id.c_str()));
     ASSERT_NE(f, nullptr);
-    FreeTypeOracle oracle(sansBytes(), static_cast<unsigned>(size));
+    FreeTypeOracle oracle(wholeSansBytes(), static_cast<unsigned>(size));
     ASSERT_TRUE(oracle.ok);
     EXPECT_FLOAT_EQ(f->getAscender(), oracle.ascender());
     EXPECT_FLOAT_EQ(f->getDescender(), oracle.descender());
