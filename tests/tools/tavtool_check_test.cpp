@@ -52,13 +52,14 @@ const char* const kSprite =
     "</TAV>\n";
 
 // A small data folder that passes the check: two languages, one screen, one sprite over one
-// picture, and a German-only word list in a package folder named by the language.
+// picture, and word lists in package folders named by the languages.
 void writeGoodData(const TempDir& dir) {
   dir.write("data/Loc/US/txtUI/texts.str", kUsTable);
   dir.write("data/Loc/DE/txtUI/texts.str", kDeTable);
   dir.write("data/States/Screen.xml", kScreen);
   dir.write("data/Pics/lamp.sprite", kSprite);
   dir.write("data/Pics/lamp.png", "not checked for its bytes");
+  dir.write("data/Words/US/words.str", "<Strings><Table><String id=\"word_heading\" text=\"Words\"/></Table></Strings>\n");
   dir.write("data/Words/DE/words.str", "<Strings><Table><String id=\"word_heading\" text=\"Wörter\"/></Table></Strings>\n");
   dir.write("data/Words/DE/Words.xml", "<TAV>\n<UIActor id=\"h\" text=\"word_heading\"/>\n</TAV>\n");
 }

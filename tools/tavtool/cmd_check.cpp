@@ -93,6 +93,11 @@ public:
         if (slash != std::string::npos) m_languages.insert(path.substr(4, slash - 4));
       }
     }
+    std::vector<std::string> atlases;
+    for (const auto& file : m_files) {
+      if (extensionOf(file.second) == "atlas") atlases.push_back(file.second);
+    }
+    for (const std::string& atlas : atlases) registerAtlasImages(atlas);
     for (const auto& file : m_files) {
       const std::string extension = extensionOf(file.second);
       if (extension == "str") readTable(file.second);
@@ -239,6 +244,26 @@ private:
       start = slash + 1;
     }
     return "";
+  }
+
+  // An atlas's sub-images are pictures of their own: "<name>.png" in the parent of the atlas's
+  // folder, as the atlas registers them.
+  void registerAtlasImages(const std::string& path) {
+    TiXmlDocument document;
+    std::string text;
+    if (!readText(path, text)) return;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error() || !document.RootElement()) return;  // reported when the atlas is checked
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    const size_t up = folder.rfind('/');
+    const std::string parent = up == std::string::npos ? "" : folder.substr(0, up + 1);
+    for (const TiXmlElement* image = document.RootElement()->FirstChildElement(); image;
+         image = image->NextSiblingElement()) {
+      for (const TiXmlElement* sub = image->FirstChildElement(); sub; sub = sub->NextSiblingElement()) {
+        if (const char* name = sub->Attribute("name")) addFile(parent + name + ".png");
+      }
+    }
   }
 
   // String tables
