@@ -176,6 +176,9 @@ public:
     m_tmp.mkdirs("gamedata");
     m_ready = std::system(copy.c_str()) == 0;
     if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
+    // No splash pictures: they hold no text, and the intro goes on to its title without them.
+    const std::string splashes = "rm -rf '" + m_tmp.file("gamedata/branding") + "'";
+    m_ready = m_ready && std::system(splashes.c_str()) == 0;
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"" + language + "\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
     m_ready = m_ready && run({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp.file("profile.json"),
@@ -488,15 +491,15 @@ TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
   Window w;
   ASSERT_TRUE(game.findWindow(w)) << game.output();
   ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Play"), "") << game.screen();
-  auto layerShown = [&](const char* text) { return game.screen().find(text) != std::string::npos; };
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Options", [&] { return layerShown("text=Options\n"); }, 20, 10))
+  auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
       << game.screen();
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return layerShown("text=English"); }))
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return shows("languageDE"); }))
       << game.screen();
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return layerShown("text=Spielen"); }))
-      << game.screen();
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return !shows("languageDE"); })) << game.screen();
+  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Spielen"), "") << game.screen();
   expectGermanScreen(game, w, "MainMenu", "text=Optionen", "switched-options");
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "closeButton", [&] { return !layerShown("text=Optionen"); }))
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("options_title"); }))
       << game.screen();
   expectGermanScreen(game, w, "MainMenu", "text=Spielen", "switched-menu");
   ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Credits", [&] { return onScreen(game, "Credits"); }, 20, 10))
