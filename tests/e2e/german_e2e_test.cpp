@@ -176,9 +176,6 @@ public:
     m_tmp.mkdirs("gamedata");
     m_ready = std::system(copy.c_str()) == 0;
     if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
-    // No splash pictures: they hold no text, and the intro goes on to its title without them.
-    const std::string splashes = "rm -rf '" + m_tmp.file("gamedata/branding") + "'";
-    m_ready = m_ready && std::system(splashes.c_str()) == 0;
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"" + language + "\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
     m_ready = m_ready && run({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp.file("profile.json"),
