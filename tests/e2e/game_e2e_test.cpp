@@ -1016,9 +1016,8 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     withSampleFiles(g, "Common/",
-                    {"UI/SampleState.xml", "Sprites/button.sprite", "Sprites/button.png",
+                    {"UI/SampleState.xml", "UI/SampleStrings.str", "Sprites/button.sprite", "Sprites/button.png",
                      "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
-    withSampleFiles(g, "Loc/US/", {"Common/UI/SampleStrings.str"});
     withIntroState(g);
   });
   WindowInfo w;
@@ -1284,7 +1283,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
-         {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Loc/US/Common/UI/SampleStrings.str",
+         {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
           "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str",
           "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
@@ -1426,7 +1425,7 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
          {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/SampleShowcase.xml",
-          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Loc/US/Common/UI/SampleStrings.str",
+          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
           "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml",
           "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
           "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite", "Common/Sprites/button.png",

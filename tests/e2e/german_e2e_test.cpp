@@ -430,7 +430,6 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"menu", nullptr, "MainMenu", nullptr, nullptr, "text=Spielen"},
         ScreenCase{"story-book", nullptr, "StoryBook", "menuBtn_Story", nullptr, "Der Laternenanz\xC3\xBCnder"},
         ScreenCase{"credits", nullptr, "Credits", "menuBtn_Credits", nullptr, "text=Der Hafen des Laternenanz\xC3\xBCnders"},
-        ScreenCase{"samples", nullptr, "SampleShowcase", "menuBtn_Samples", nullptr, "text=Aus der Texttabelle"},
         ScreenCase{"story-board",
                    "<UICommand command=\"setKeyValue\" param=\"phase=prologue\"/><UICommand command=\"push\" "
                    "param=\"StoryBoard,none\"/>",
