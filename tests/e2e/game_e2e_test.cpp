@@ -1285,6 +1285,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
          {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
+          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str",
           "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
           "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
@@ -1425,7 +1426,8 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
          {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/SampleShowcase.xml",
-          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str", "Common/UI/Furniture.xml",
+          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
+          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml",
           "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
           "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite", "Common/Sprites/button.png",
           "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
@@ -1733,7 +1735,8 @@ void withSampleFolder(const Game& game, const std::string& folder) {
 // screen, and the memory and jigsaw games' own data.
 void withMiniGames(const Game& game) {
   for (const char* folder : {"Common/UI", "Common/Sprites", "Common/Fonts", "Common/Effects", "MinigameCommon", "MemoryMG",
-                             "PuzzleMG_levels/lighthouse", "Loc/US/MemoryMG", "Loc/US/PuzzleMG"}) {
+                             "PuzzleMG_levels/lighthouse", "Loc/US/MemoryMG", "Loc/US/PuzzleMG", "Loc/US/MinigameCommon",
+                             "Loc/US/txtUI"}) {
     withSampleFolder(game, folder);
   }
   withSampleFiles(game, "States/",
@@ -2001,10 +2004,9 @@ void withPuzzleFiles(const Game& game) {
                    "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
   withSampleFiles(game, "States/",
                   {"ThoughtLiberationGame.xml", "ResultScreenContinue.xml", "ResultScreenRetryOrContinue.xml"});
-  withSampleFiles(game, "MinigameCommon/",
-                  {"MinigameCommon.xml", "MinigameStrings.str", "minigame.sprite", "backdrop.png"});
-  withSampleFiles(game, "ThoughtMG/",
-                  {"tiles.png", "glint.png", "glint.sprite", "ThoughtMG.str", "Slide1.wav", "Slide2.wav", "Slide3.wav"});
+  withSampleFiles(game, "MinigameCommon/", {"MinigameCommon.xml", "minigame.sprite", "backdrop.png"});
+  withSampleFiles(game, "ThoughtMG/", {"tiles.png", "glint.png", "glint.sprite", "Slide1.wav", "Slide2.wav", "Slide3.wav"});
+  withSampleFiles(game, "Loc/US/", {"MinigameCommon/MinigameStrings.str", "ThoughtMG/ThoughtMG.str", "txtUI/screens.str"});
   for (int k = 0; k < 7; ++k) {
     const std::string tile = "tile" + std::to_string(k);
     game.tmp().write("gamedata/ThoughtMG/" + tile + ".sprite",
@@ -2153,7 +2155,13 @@ TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
 TEST(GameE2E, TheWordSearchPlaysToItsResult) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withPuzzleFiles);
+  // A puzzle with a Cyrillic word in place of the English one (the shipped puzzles hold words of
+  // their own language only).
+  Game game(x, {}, [](const Game& g) {
+    withPuzzleFiles(g);
+    g.tmp().write("gamedata/WordSearchMG/US/WordSearchGame.xml",
+                  slurp(std::string(TAV_SOURCE_DIR) + "/tests/e2e/fixtures/WordSearchGameCyrillic.xml"));
+  });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
