@@ -1,5 +1,6 @@
 #include "engine/graphics/movie/GxMoviePlayer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -105,6 +106,8 @@ CXvidDecoder::~CXvidDecoder() {
   m_pFile = nullptr;
   if (m_pReadBuffer) memoryFree(m_pReadBuffer);
   m_pReadBuffer = nullptr;
+  if (m_pMemory) memoryFree(const_cast<uint8_t*>(m_pMemory));
+  m_pMemory = nullptr;
   freeFrameBuffers();
 }
 
@@ -148,11 +151,17 @@ bool CXvidDecoder::openFile(const char* path) {
   stop();
   if (!path) return false;
   if (!m_pReadBuffer) {
-    m_pReadBuffer = static_cast<uint8_t*>(memoryAllocate(kReadBufferSize, 4, kHeapCurrent));
+    m_pReadBuffer = static_cast<uint8_t*>(memoryAllocate(kReadBufferSize + kStreamPadding, 4, kHeapCurrent));
     if (!m_pReadBuffer) return false;
+    std::memset(m_pReadBuffer, 0, kReadBufferSize + kStreamPadding);
   }
   if (!m_pFile) m_pFile = new IOFile();
   if (!m_pFile->open(TavWString(path), kFileModeRead)) return false;
+  if (m_pFile->getSize() <= 0) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: the movie %s is empty - refused", path);
+    m_pFile->close();
+    return false;
+  }
   if (!initDecoder()) return false;
   m_state.store(0);
   decodeStep();
@@ -162,8 +171,23 @@ bool CXvidDecoder::openFile(const char* path) {
 
 void CXvidDecoder::openMemory(const void* data, size_t size) {
   stop();
+  if (m_pMemory) memoryFree(const_cast<uint8_t*>(m_pMemory));
+  m_pMemory = nullptr;
+  m_memorySize = 0;
   if (!data) return;
-  m_pMemory = static_cast<const uint8_t*>(data);
+  if (size == 0) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: an empty movie stream - refused");
+    return;
+  }
+  if (size > SIZE_MAX - kStreamPadding) return;
+  uint8_t* copy = static_cast<uint8_t*>(memoryAllocate(size + kStreamPadding, 16, kHeapCurrent));
+  if (!copy) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: no memory for a movie stream of %zu bytes", size);
+    return;
+  }
+  std::memcpy(copy, data, size);
+  std::memset(copy + size, 0, kStreamPadding);
+  m_pMemory = copy;
   m_memorySize = size;
   if (!initDecoder()) return;
   m_state.store(0);
@@ -176,7 +200,7 @@ void CXvidDecoder::stop() {
   if (m_create.handle) xvid_decore(m_create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
   m_create.handle = nullptr;
   if (m_pFile && m_pFile->isOpen()) m_pFile->close();
-  if (m_pReadBuffer) std::memset(m_pReadBuffer, 0, kReadBufferSize);
+  if (m_pReadBuffer) std::memset(m_pReadBuffer, 0, kReadBufferSize + kStreamPadding);
   m_pRead = nullptr;
   freeFrameBuffers();
   m_bFinished.store(true);
@@ -293,15 +317,18 @@ void CXvidDecoder::refill() {
       m_bytesRemaining = static_cast<int64_t>(got);
       m_pRead = m_pReadBuffer;
       m_bNeedsFirstFill = false;
+      padReadBuffer();
       return;
     }
     if (m_pRead > m_pReadBuffer + kReadBufferSize / 2) {
       const size_t keep = static_cast<size_t>((m_pReadBuffer + kReadBufferSize) - m_pRead);
       if (keep > 0) std::memmove(m_pReadBuffer, m_pRead, keep);
       m_pRead = m_pReadBuffer;
-      if (m_pFile->isEOF()) return;
-      const size_t got = m_pFile->read(kReadBufferSize - keep, m_pReadBuffer + keep);
-      m_bytesRemaining += static_cast<int64_t>(got);
+      if (!m_pFile->isEOF()) {
+        const size_t got = m_pFile->read(kReadBufferSize - keep, m_pReadBuffer + keep);
+        m_bytesRemaining += static_cast<int64_t>(got);
+      }
+      padReadBuffer();
     }
     return;
   }
@@ -310,6 +337,13 @@ void CXvidDecoder::refill() {
     m_bytesRemaining = static_cast<int64_t>(m_memorySize);
     m_bNeedsFirstFill = false;
   }
+}
+
+void CXvidDecoder::padReadBuffer() {
+  // The valid bytes run from the read pointer for the bytes remaining, which never pass the
+  // buffer's 1 MB; the padding lies behind that.
+  const int64_t remaining = m_bytesRemaining > 0 ? m_bytesRemaining : 0;
+  std::memset(const_cast<uint8_t*>(m_pRead) + remaining, 0, kStreamPadding);
 }
 
 int32_t CXvidDecoder::targetSlot(bool& dropped) {
