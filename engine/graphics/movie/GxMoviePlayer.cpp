@@ -91,6 +91,7 @@ CXvidDecoder::CXvidDecoder()
       m_height(0),
       m_bSizeKnown(false),
       m_stride(0),
+      m_bPictureTooLarge(false),
       m_state(4),
       m_frameCount(0),
       m_nextFrameTime(0.0f),
@@ -278,6 +279,7 @@ bool CXvidDecoder::decodeStep() {
   switch (m_state.load()) {
     case 0: {
       m_bFinished.store(false);
+      m_bPictureTooLarge = false;
       m_bSizeKnown.store(false);
       m_frame.general = 0;
       m_frame.output.csp = m_colourSpace;
@@ -397,7 +399,7 @@ bool CXvidDecoder::decodeFrame() {
     m_frame.length = static_cast<int>(m_bytesRemaining > 0x7fffffff ? 0x7fffffff : m_bytesRemaining);
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_frameBuffers[slot];
+    uint8_t* target = m_bPictureTooLarge ? nullptr : m_frameBuffers[slot];
     m_frame.output.plane[0] = target;
     m_frame.output.stride[0] = m_stride.load() * m_bytesPerPixel;
     m_frame.output.csp = target ? m_colourSpace : XVID_CSP_NULL;
@@ -407,9 +409,16 @@ bool CXvidDecoder::decodeFrame() {
     if (stats.type == XVID_TYPE_VOL) {
       const int32_t width = stats.data.vol.width;
       const int32_t height = stats.data.vol.height;
+      // Pictures larger than any buffer may hold are decoded without output until a header of an
+      // allowed size comes: the library would write them past the buffers.
+      const bool allowed = width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+      if (!allowed && !m_bPictureTooLarge) {
+        TAV_LOG_AT("WARNING: CXvidDecoder: a stream header announces %d x %d pictures (at most %d a side) - not shown",
+                   width, height, kMaxPictureSide);
+      }
+      m_bPictureTooLarge = !allowed;
       // A picture that grows in either direction needs new buffers; one that fits keeps them.
-      if (width > 0 && height > 0 && width <= 16384 && height <= 16384 &&
-          (width > m_width.load() || height > m_height.load())) {
+      if (allowed && (width > m_width.load() || height > m_height.load())) {
         if (!resizeFrameBuffers(width, height)) {
           TAV_LOG_AT("WARNING: CXvidDecoder could not allocate frame buffers of %d x %d", width, height);
           result = false;
@@ -462,7 +471,7 @@ bool CXvidDecoder::drainFrame() {
   for (;;) {
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_frameBuffers[slot];
+    uint8_t* target = m_bPictureTooLarge ? nullptr : m_frameBuffers[slot];
     m_frame.bitstream = nullptr;
     m_frame.length = -1;
     m_frame.output.plane[0] = target;

@@ -85,6 +85,10 @@ public:
   static constexpr size_t kReadBufferSize = 1048576;
   // Zero bytes behind the end of every stream the library reads.
   static constexpr size_t kStreamPadding = 16;
+  // The largest picture side a stream header may announce (no texture is larger): the three
+  // frame buffers then hold at most 192 MB. The pictures that follow a larger header are decoded
+  // without output.
+  static constexpr int32_t kMaxPictureSide = 4096;
   static constexpr int32_t kColourSpace = XVID_CSP_RGBA;
 
   // Test seam: while set, the paced wait calls it with the wait in seconds in place of sleeping
@@ -151,6 +155,7 @@ private:
   std::atomic<int32_t> m_height;
   std::atomic<bool> m_bSizeKnown;
   std::atomic<int32_t> m_stride;
+  bool m_bPictureTooLarge;  // the last stream header was refused: decode without output
   std::atomic<int32_t> m_state;
   std::atomic<int32_t> m_frameCount;
   float m_nextFrameTime;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -141,6 +142,44 @@ TEST(MoviePlayerTest, HeaderOfAnotherShapeGetsBuffersThatFit) {
   EXPECT_EQ(frame.size.y, 96.0f);
   EXPECT_EQ(frame.stride, 32);
   EXPECT_LT(distanceTo(frame, 3), 8.0);
+}
+
+// Pictures wider than any buffer may hold are decoded without output: after a small stream, a
+// header announcing them leaves a small picture standing (the library would otherwise write the
+// large ones into the small buffers); alone, such a stream shows nothing.
+TEST(MoviePlayerTest, PicturesLargerThanTheBoundAreNotShown) {
+  const uint32_t wide = CXvidDecoder::kMaxPictureSide + 16;
+  const Bytes large = makeMovie(wide, 16, 2);
+  ASSERT_FALSE(large.empty());
+  Bytes both = makeMovie(32, 16, 3);
+  both.insert(both.end(), large.begin(), large.end());
+  const std::string line = "announces " + std::to_string(wide) + " x 16 pictures (at most 4096 a side) - not shown";
+  {
+    LogCapture log;
+    Player player(createMovieFromMemory(both.data(), both.size()));
+    player->setSpeed(1.0e6f);
+    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    MovieFrame frame;
+    ASSERT_TRUE(player->getFrame(frame));
+    EXPECT_EQ(frame.size.x, 32.0f);
+    EXPECT_EQ(frame.size.y, 16.0f);
+    EXPECT_LE(frame.frameNumber, 3);
+    // The library hands out the small stream's last picture one call late, after the large
+    // header, so that picture may go unshown as well; one of the last two stands.
+    EXPECT_LT(std::min(distanceTo(frame, 1), distanceTo(frame, 2)), 8.0);
+    EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger();
+  }
+  {
+    LogCapture log;
+    Player player(createMovieFromMemory(large.data(), large.size()));
+    player->setSpeed(1.0e6f);
+    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    MovieInfo info;
+    MovieFrame frame;
+    EXPECT_FALSE(player->getMovieInfo(info));
+    EXPECT_FALSE(player->getFrame(frame));
+    EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger();
+  }
 }
 
 std::mutex g_sleepsLock;
