@@ -355,8 +355,65 @@ GxTexture* surfaceToTexture(SDL_Surface* surface) {
   return texture;
 }
 
+namespace {
+
+uint32_t loadBE32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint32_t loadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+bool startsWith(const uint8_t* bytes, size_t size, const void* signature, size_t length) {
+  return size >= length && std::memcmp(bytes, signature, length) == 0;
+}
+
+const char* pngTooShort(const uint8_t* bytes, size_t size) {
+  constexpr size_t kChunkFrame = 12;  // length, type and CRC around the data
+  size_t at = 8;
+  bool first = true;
+  for (;;) {
+    if (size - at < kChunkFrame) return "a PNG cut inside a chunk header";
+    const uint32_t length = loadBE32(bytes + at);
+    if (length > 0x7FFFFFFFu) return "a PNG chunk longer than the format allows";
+    const uint8_t* type = bytes + at + 4;
+    if (first && (std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return "a PNG without its header chunk";
+    first = false;
+    if (size - at - kChunkFrame < length) return "a PNG cut inside a chunk";
+    if (std::memcmp(type, "IEND", 4) == 0) return nullptr;
+    at += kChunkFrame + length;
+  }
+}
+
+}  // namespace
+
+const char* pictureTooShort(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (!bytes || size < kMinPictureBytes) return "fewer bytes than any picture header";
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  static const uint8_t kCodestream[4] = {0xFF, 0x4F, 0xFF, 0x51};
+  if (startsWith(bytes, size, kPng, sizeof kPng)) return pngTooShort(bytes, size);
+  if (startsWith(bytes, size, "BM", 2)) {
+    constexpr size_t kFileHeader = 14;
+    if (size < kFileHeader + 4) return "a BMP cut inside its headers";
+    const uint32_t infoSize = loadLE32(bytes + kFileHeader);
+    if (infoSize < 12 || infoSize > size - kFileHeader) return "a BMP cut inside its headers";
+    if (loadLE32(bytes + 10) > size) return "a BMP whose pixels lie past its end";
+    return nullptr;
+  }
+  if (startsWith(bytes, size, kCodestream, sizeof kCodestream)) {
+    // The SIZ segment: its length field (at least 41 bytes) counts from the length itself.
+    const size_t segment = (size_t(bytes[4]) << 8) | bytes[5];
+    return segment < 41 || size < 4 + segment ? "a JPEG-2000 codestream cut inside its size segment" : nullptr;
+  }
+  return nullptr;
+}
+
 GxTexture* decodeImageFromMemory(const void* data, size_t size) {
   if (!data || size == 0) return nullptr;
+  if (const char* reason = pictureTooShort(data, size)) {
+    TAV_LOG_AT("ERROR: Picture refused: %s (%zu bytes)", reason, size);
+    return nullptr;
+  }
   if (size <= static_cast<size_t>(INT_MAX)) {
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (stream) {

@@ -221,4 +221,63 @@ TEST_F(ImageDecodersTest, BytesNoDecoderReadsGiveNull) {
   EXPECT_EQ(loadTgaTexture(text.data(), 5), nullptr);
 }
 
+// Files cut before their format's header ends, or (a PNG) before its last chunk, reach no decoder:
+// the library would decode bytes it never read. Whole files of every kind still decode.
+TEST_F(ImageDecodersTest, PicturesCutShortAreRefusedBeforeAnyDecoder) {
+  const std::vector<uint8_t> source = testpictures::pattern(8, 6, true);
+  const Bytes png = imagewriters::encodePng(8, 6, source.data(), true);
+  const Bytes bmp = bitmap(8, 6, source, false);
+  const Bytes jpeg = imagewriters::encodeJpeg(8, 6, source.data(), 80);
+  imagewriters::Jp2Options codestream;
+  codestream.codestream = true;
+  const Bytes j2k = imagewriters::encodeJp2(8, 6, source.data(), codestream);
+  const Bytes jp2 = imagewriters::encodeJp2(8, 6, source.data(), imagewriters::Jp2Options());
+  const auto cut = [](const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + size); };
+  Bytes pngWithoutHeader = png;
+  pngWithoutHeader[12] = 'X';  // the first chunk is not IHDR
+  Bytes bmpOffsetPastEnd = bmp;
+  bmpOffsetPastEnd[13] = 0x7F;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;  // null: decodes
+  };
+  const Case cases[] = {
+      {"png", png, nullptr},
+      {"png signature only", cut(png, 8), "fewer bytes than any picture header"},
+      {"png cut in IHDR", cut(png, 20), "a PNG cut inside a chunk"},
+      {"png cut before IEND", cut(png, png.size() - 12), "a PNG cut inside a chunk header"},
+      {"png cut inside IEND", cut(png, png.size() - 1), "a PNG cut inside a chunk"},
+      {"png cut inside its pixels", cut(png, png.size() / 2 + 10), "a PNG cut inside a chunk"},
+      {"png without IHDR", pngWithoutHeader, "a PNG without its header chunk"},
+      {"bmp", bmp, nullptr},
+      {"bmp of 8 bytes", cut(bmp, 8), "fewer bytes than any picture header"},
+      {"bmp cut in its info header", cut(bmp, 30), "a BMP cut inside its headers"},
+      {"bmp pixels past its end", bmpOffsetPastEnd, "a BMP whose pixels lie past its end"},
+      {"jpeg", jpeg, nullptr},
+      {"jpeg of 10 bytes", cut(jpeg, 10), "fewer bytes than any picture header"},
+      {"jp2", jp2, nullptr},
+      {"jp2 of 1 byte", cut(jp2, 1), "fewer bytes than any picture header"},
+      {"j2k", j2k, nullptr},
+      {"j2k cut in its SIZ segment", cut(j2k, 30), "a JPEG-2000 codestream cut inside its size segment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pictureTooShort(c.bytes.data(), c.bytes.size()) == nullptr, c.reason == nullptr);
+    LogCapture log;
+    GxTexture* texture = decodeImageFromMemory(c.bytes.data(), c.bytes.size());
+    if (c.reason) {
+      EXPECT_EQ(texture, nullptr);
+      EXPECT_NE(log.debugger().find(std::string("ERROR: Picture refused: ") + c.reason), std::string::npos)
+          << log.debugger();
+    } else {
+      ASSERT_NE(texture, nullptr);
+      EXPECT_EQ(texture->getWidth(), 8u);
+      EXPECT_EQ(texture->getHeight(), 6u);
+      EXPECT_EQ(log.debugger().find("Picture refused"), std::string::npos);
+    }
+    delete texture;
+  }
+}
+
 }  // namespace
