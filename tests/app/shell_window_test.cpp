@@ -27,6 +27,7 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/scene/SceneModule.h"
+#include "engine/ui/UIClasses.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputEvents.h"
 #include "engine/kernel/input/InputListeners.h"
@@ -86,6 +87,12 @@ protected:
     RecordingGamma::gets() = 0;
     platformSetGammaBackend(&kRecordingGamma);
     clearStandinAudioCalls();
+    // Classes another suite of this program registered (the game framework's fixtures) would
+    // collide with the shell's own registrations.
+    for (const char* name : {"DataResource", "StringResource", "XmlResource", "JSONResource"}) {
+      unregisterClassFactory(hashString(name));
+    }
+    unregisterUIClasses();
   }
   // The shell down, and the factories the resource layer's shut-down leaves registered removed
   // too, so the next shell in this process can register them again.
