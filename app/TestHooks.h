@@ -34,6 +34,10 @@
 //                            field's text, in UTF-8), "sprite=RESOURCE:ANIM" or "-"; and a last
 //                            line "frame N" with the frame that showed it. Written through
 //                            FILE.part renamed over it.
+//  TAV_TEST_SPLASH_LOG=FILE  after every frame that drew an intro splash picture whose number
+//                            or brightness differs from the line before, a line "splash K V
+//                            frame N": K the picture's number (1 for "branding/splash1.png"),
+//                            V its brightness (0 black to 255 full colours), N the frame.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
 // The screen file's text for the current game screen, without its "frame N" line.
