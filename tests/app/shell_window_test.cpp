@@ -25,6 +25,7 @@
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/files/ResourceModule.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/ui/UIClasses.h"
@@ -87,8 +88,10 @@ protected:
     RecordingGamma::gets() = 0;
     platformSetGammaBackend(&kRecordingGamma);
     clearStandinAudioCalls();
-    // Classes another suite of this program registered (the game framework's fixtures) would
-    // collide with the shell's own registrations.
+    // What another suite of this program started (the game framework's fixtures: the resource
+    // manager with its file types, the resource and UI classes) would collide with the shell's
+    // own start.
+    if (FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) shutdownResourceModule();
     for (const char* name : {"DataResource", "StringResource", "XmlResource", "JSONResource"}) {
       unregisterClassFactory(hashString(name));
     }
