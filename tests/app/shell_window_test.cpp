@@ -25,8 +25,10 @@
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/files/ResourceModule.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/scene/SceneModule.h"
+#include "engine/ui/UIClasses.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputEvents.h"
 #include "engine/kernel/input/InputListeners.h"
@@ -108,6 +110,14 @@ protected:
     RecordingGamma::gets() = 0;
     platformSetGammaBackend(&kRecordingGamma);
     clearStandinAudioCalls();
+    // What another suite of this program started (the game framework's fixtures: the resource
+    // manager with its file types, the resource and UI classes) would collide with the shell's
+    // own start.
+    if (FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) shutdownResourceModule();
+    for (const char* name : {"DataResource", "StringResource", "XmlResource", "JSONResource"}) {
+      unregisterClassFactory(hashString(name));
+    }
+    unregisterUIClasses();
   }
   // The shell down, and the factories the resource layer's shut-down leaves registered removed
   // too, so the next shell in this process can register them again.

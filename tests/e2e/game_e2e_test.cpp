@@ -74,7 +74,8 @@ public:
              "TAV_TEST_GAMMA_LOG=" + gammaLog(),
              "TAV_TEST_INPUT_LOG=" + inputLog(),
              "TAV_TEST_FRAME_FILE=" + frameFile(),
-             "TAV_TEST_SCREEN_FILE=" + screenFile()};
+             "TAV_TEST_SCREEN_FILE=" + screenFile(),
+             "TAV_TEST_SPLASH_LOG=" + splashLog()};
     for (std::string& e : env) {
       const std::string key = e.substr(0, e.find('=') + 1);
       for (auto it = m_env.begin(); it != m_env.end();) it = it->rfind(key, 0) == 0 ? m_env.erase(it) : it + 1;
@@ -98,6 +99,11 @@ public:
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
   // What the current screen shows (app/TestHooks.h, TAV_TEST_SCREEN_FILE).
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
+  // The intro's splash pictures frame by frame (app/TestHooks.h, TAV_TEST_SPLASH_LOG).
+  std::string splashLog() const { return m_tmp.file("splash.log"); }
+  // Stops the game where it is (its window keeps the last frame it drew), and lets it go on.
+  void pause() const { kill(m_pid, SIGSTOP); }
+  void resume() const { kill(m_pid, SIGCONT); }
   // Waits until the main menu (the screen after the intro) is the current screen and has drawn.
   bool waitForMainMenu() const { return waitFor(screenFile(), "screen MainMenu\n") && waitFrames(frames() + 3); }
   // The engine's sample showcase, which the sample tests use: opened from the main menu (by
@@ -1417,9 +1423,28 @@ bool waitForActor(const Game& game, const std::string& screenClass, const std::s
 
 }  // namespace
 
+// One line of the splash log: "splash K V frame N".
+struct SplashStep {
+  int picture = 0, brightness = 0;
+  unsigned frame = 0;
+};
+
+std::vector<SplashStep> splashSteps(const Game& game) {
+  std::vector<SplashStep> out;
+  std::istringstream in(slurp(game.splashLog()));
+  std::string line;
+  while (std::getline(in, line)) {
+    SplashStep step;
+    if (std::sscanf(line.c_str(), "splash %d %d frame %u", &step.picture, &step.brightness, &step.frame) == 3)
+      out.push_back(step);
+  }
+  return out;
+}
+
 // The start as a player sees it: the two splash pictures in order, each rising from black to its
-// full colours, then the intro's title, then the menu; its "Quit" opens the exit popup, whose
-// "Yes" ends the game with exit code 0. All input goes through the X server.
+// full colours and falling back to black, frame by frame as the game drew them; each centred,
+// the first blue, the second brown; then the intro's title, then the menu; its "Quit" opens the
+// exit popup, whose "Yes" ends the game with exit code 0. All input goes through the X server.
 TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
@@ -1437,36 +1462,79 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1024);
-  // A point inside both pictures, on their backgrounds: the first is blue, the second brown.
+
+  // Each picture at its full colours, seen while the game stands still on such a frame: a point
+  // on its background (the first is blue, the second brown), and the first one centred.
   const int px = 300, py = 262;
-  enum Seen { kDark, kBlueRising, kBlue, kBrownRising, kBrown };
-  auto classify = [](const unsigned char* p) {
-    const int r = p[0], g = p[1], b = p[2];
-    if (r < 8 && g < 8 && b < 8) return static_cast<int>(kDark);
-    if (b > r + 8) return static_cast<int>(b >= 80 ? kBlue : kBlueRising);
-    if (r > b + 8) return static_cast<int>(r >= 70 ? kBrown : kBrownRising);
-    return -1;
-  };
-  std::vector<int> order;  // the phases in the order they were first seen
-  Shot shot;
+  bool seen[3] = {false, false, false};
   const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end && std::find(order.begin(), order.end(), kBrown) == order.end()) {
-    if (!takeShot(game, w, shot) || shot.width < px || shot.height < py) continue;
-    const int phase = classify(shot.at(px, py));
-    if (phase >= 0 && (order.empty() || order.back() != phase) &&
-        std::find(order.begin(), order.end(), phase) == order.end()) {
-      order.push_back(phase);
-      if (phase == kBlue) {
+  while (Clock::now() < end && !seen[2]) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<SplashStep> steps = splashSteps(game);
+    if (steps.empty() || steps.back().brightness != 255 || seen[steps.back().picture == 2 ? 2 : 1]) {
+      if (!steps.empty() && steps.back().picture == 2 && !seen[1]) break;  // the first one's full phase passed
+      continue;
+    }
+    game.pause();
+    steps = splashSteps(game);
+    Shot shot;
+    if (!steps.empty() && steps.back().brightness == 255 && takeShot(game, w, shot) && shot.width > px &&
+        shot.height > py) {
+      const unsigned char* p = shot.at(px, py);
+      if (steps.back().picture == 1) {
+        seen[1] = true;
+        EXPECT_TRUE(p[2] >= 80 && p[2] > p[0] + 8) << "the first splash is not blue: " << int(p[0]) << " " << int(p[1])
+                                                   << " " << int(p[2]);
         // The first picture (640 by 320) centred: its warm frame line 6 pixels inside its left
         // edge, the black screen just left of that edge.
         const unsigned char* frame = shot.at(192 + 6, 224 + 46);
         const unsigned char* outside = shot.at(192 - 3, 224 + 46);
         EXPECT_TRUE(frame[0] >= 150 && frame[0] > frame[2] + 30) << "the first splash is not centred";
         EXPECT_LT(outside[0] + outside[1] + outside[2], 24) << "the first splash is not centred";
+      } else if (steps.back().picture == 2) {
+        seen[2] = true;
+        EXPECT_TRUE(p[0] >= 70 && p[0] > p[2] + 8) << "the second splash is not brown: " << int(p[0]) << " "
+                                                   << int(p[1]) << " " << int(p[2]);
       }
     }
+    game.resume();
   }
-  EXPECT_EQ(order, (std::vector<int>{kDark, kBlueRising, kBlue, kBrownRising, kBrown}));
+  EXPECT_TRUE(seen[1]) << "the first splash was not seen at its full colours";
+  EXPECT_TRUE(seen[2]) << "the second splash was not seen at its full colours";
+
+  // Frame by frame: each picture rises from black through at least one frame between black and
+  // full (a frame advances the fade by 0.1 s at most, of its 0.5 s), holds its full colours,
+  // falls back to black; the first one, then the second, and no other.
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile());
+  const std::vector<SplashStep> steps = splashSteps(game);
+  std::vector<int> pictures;
+  for (const SplashStep& step : steps) {
+    if (pictures.empty() || pictures.back() != step.picture) pictures.push_back(step.picture);
+  }
+  EXPECT_EQ(pictures, (std::vector<int>{1, 2})) << slurp(game.splashLog());
+  for (int picture : {1, 2}) {
+    SCOPED_TRACE(picture);
+    enum Phase { kRising, kFull, kFalling } phase = kRising;
+    int last = -1, between = 0, full = 0;
+    for (const SplashStep& step : steps) {
+      if (step.picture != picture) continue;
+      if (last < 0) EXPECT_LT(step.brightness, 255) << "the first frame of a splash is at its full colours";
+      if (step.brightness > 0 && step.brightness < 255 && phase == kRising) ++between;
+      if (step.brightness == 255) {
+        ++full;
+        if (phase == kRising) phase = kFull;
+      } else if (phase == kFull) {
+        phase = kFalling;
+      }
+      if (phase == kRising) EXPECT_GT(step.brightness, last) << slurp(game.splashLog());
+      if (phase == kFalling) EXPECT_LT(step.brightness, last) << slurp(game.splashLog());
+      last = step.brightness;
+    }
+    EXPECT_GE(between, 1) << slurp(game.splashLog());
+    EXPECT_GE(full, 1) << slurp(game.splashLog());
+    EXPECT_EQ(phase, kFalling) << slurp(game.splashLog());
+    EXPECT_EQ(last, 0) << slurp(game.splashLog());
+  }
 
   // The menu comes after the intro's title; the showcase opened from it has the exit button that
   // opens the popup.

@@ -36,7 +36,13 @@ protected:
     XmlResource::setRootElementName(TavWString("TAV"));
   }
   void SetUp() override { initPanesModule(); }
-  void TearDown() override { shutdownPanesModule(); }
+  void TearDown() override {
+    // The resources a test gave the manager go, so a repeated test can give them again.
+    for (const char* name : {"Framework/Panes/module_test.arc", EngineStrings::kFileName}) {
+      ResourceManager::getInstance()->unloadResource(TavWString(name));
+    }
+    shutdownPanesModule();
+  }
 };
 
 TEST_F(PanesModuleTest, ArcFilesLoadAsLayoutResourcesAndFeedALayer) {

@@ -87,15 +87,13 @@ public:
 class FrameworkTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    static bool s_modules = false;
-    if (!s_modules) {
-      s_modules = true;
-      initResourceModule();
-      initPlatformModule();
-    }
+    // Started when not running: another suite of the program (a shell's) may have taken the
+    // modules down since.
+    FactoryManager* factories = FactoryManager::getInstance();
+    if (!factories->isRegistered(hashString("DataResource"))) initResourceModule();
+    if (!factories->isRegistered(hashString("XmlResource"))) initPlatformModule();
     XmlResource::setRootElementName(wide("TAV"));
     XmlResource::setSecondaryRootElementName(wide("ZRT"));
-    FactoryManager* factories = FactoryManager::getInstance();
     if (!factories->isRegistered(hashString("UILayer"))) registerUIClasses();
     if (!factories->isRegistered(hashString("TestScreen"))) {
       new ClassFactoryInstance<TestScreen>(hashString("TestScreen"));
