@@ -464,12 +464,7 @@ int runCheck(int argc, char** argv) {
   bool verbose = false;
   const char* positional[1];
   if (tavtoolParseArgs(argc, argv, positional, 1, 1, verbose) != 1) return tavtoolUsage(argv[0]);
-  std::error_code error;
-  if (!std::filesystem::is_directory(positional[0], error)) {
-    std::fprintf(stderr, "tavtool check: %s is not a folder\n", positional[0]);
-    return 1;
-  }
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("check", positional[0], verbose)) return 1;
   DataCheck check(positional[0]);
   return check.run();
 }
