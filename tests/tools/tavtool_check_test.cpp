@@ -183,5 +183,5 @@ TEST(TavtoolCheck, RefusesBadArguments) {
   EXPECT_EQ(runTavtool({"check", dir.file("data"), "extra"}).exitCode, 2);
   ToolResult missing = runTavtool({"check", dir.file("none")});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_NE(missing.err.find("is not a folder"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("cannot open the data folder " + dir.file("none")), std::string::npos) << missing.err;
 }

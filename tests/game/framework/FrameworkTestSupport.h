@@ -115,9 +115,12 @@ protected:
     ProfileManager::destroyInstance();
     ResourceManager* resources = ResourceManager::getInstance();
     resources->unloadResourceLevel(0, false);
+    // The level the screens of this test left current: the next test's packages load at 0.
+    resources->setResourceLevel(0);
     resources->setDataPath(TavWString());
     resources->setUserPath(TavWString());
     setGlobalPause(false);
+    GameState::setGlowHidden(false);  // a screen of this test may have held the glow hidden
   }
 
   // Writes a state XML: "States/<name>.xml" holding a UIManager of that id with the layers given.
