@@ -111,6 +111,12 @@ protected:
     ASSERT_EQ(runTavtool({"efs", "pack", file("tree"), file("good.efs")}).exitCode, 0);
   }
   std::string file(const std::string& name) const { return dir.file(name); }
+  // The arguments with each "@name" turned into the path of that file of the fixture folder.
+  std::vector<std::string> expand(const std::vector<std::string>& args) const {
+    std::vector<std::string> out;
+    for (const std::string& a : args) out.push_back(a[0] == '@' ? file(a.substr(1)) : a);
+    return out;
+  }
 
   TempDir dir;
 };
@@ -172,14 +178,8 @@ TEST_F(TavtoolContract, BadInputFailsNamingTheFileAndHarmsNothing) {
   };
   const std::map<std::string, std::string> before = snapshot(dir.path());
   for (const Case& c : cases) {
-    std::vector<std::string> args;
-    std::string shown;
-    for (const std::string& a : c.args) {
-      args.push_back(a[0] == '@' ? file(a.substr(1)) : a);
-      shown += a + " ";
-    }
-    SCOPED_TRACE(shown);
-    ToolResult r = runTavtool(args);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ToolResult r = runTavtool(expand(c.args));
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(std::string(c.named)), std::string::npos) << r.err;
@@ -207,14 +207,8 @@ TEST_F(TavtoolContract, AnOutputThatIsTheInputIsRefused) {
   };
   const std::map<std::string, std::string> before = snapshot(dir.path());
   for (const Case& c : cases) {
-    std::vector<std::string> args;
-    std::string shown;
-    for (const std::string& a : c.args) {
-      args.push_back(a[0] == '@' ? file(a.substr(1)) : a);
-      shown += a + " ";
-    }
-    SCOPED_TRACE(shown);
-    ToolResult r = runTavtool(args);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ToolResult r = runTavtool(expand(c.args));
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
     EXPECT_EQ(changes(before, snapshot(dir.path())), "");
@@ -240,10 +234,8 @@ TEST_F(TavtoolContract, SuccessSaysWhatWasWritten) {
       {{"profile", "seal", "@profile.json", "@out.per"}, "out.per"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args;
-    for (const std::string& a : c.args) args.push_back(a[0] == '@' ? file(a.substr(1)) : a);
     SCOPED_TRACE(c.out);
-    ToolResult r = runTavtool(args);
+    ToolResult r = runTavtool(expand(c.args));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find(file(c.out)), std::string::npos) << r.out;
     struct stat st;
