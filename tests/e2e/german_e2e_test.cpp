@@ -409,7 +409,7 @@ TEST_P(GermanScreen, ShowsOnlyGermanTexts) {
     // Its pause.
     game.key(w, "Escape");
     ASSERT_NE(waitForActor(game, "ShowScreen", "continueButton"), "") << game.screen();
-    expectGermanScreen(game, w, "ShowScreen", "text=Dein Spielstand ist gesichert.", "pause");
+    expectGermanScreen(game, w, "ShowScreen", "text=Dein Spiel ist gespeichert.", "pause");
   } else if (name == "location-book") {
     // Its journal.
     ASSERT_TRUE(clickActorUntil(game, w, "SceneMenu", "journalButton", [&] { return onScreen(game, "Journal"); }))
