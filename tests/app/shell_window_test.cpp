@@ -110,24 +110,10 @@ protected:
     RecordingGamma::gets() = 0;
     platformSetGammaBackend(&kRecordingGamma);
     clearStandinAudioCalls();
-    // What another suite of this program started (the game framework's fixtures: the resource
-    // manager with its file types, the resource and UI classes) would collide with the shell's
-    // own start.
-    if (FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) shutdownResourceModule();
-    for (const char* name : {"DataResource", "StringResource", "XmlResource", "JSONResource"}) {
-      unregisterClassFactory(hashString(name));
-    }
-    unregisterUIClasses();
-  }
-  // The shell down, and the factories the resource layer's shut-down leaves registered removed
-  // too, so the next shell in this process can register them again.
-  static void takeDown() {
-    SDLApp::shutdown();
-    unregisterClassFactory(hashString("DataResource"));
-    unregisterClassFactory(hashString("JSONResource"));
+    takeDownOtherSuitesModules();
   }
   void TearDown() override {
-    takeDown();
+    SDLApp::shutdown();
     SDLApp::setModeTestHook(nullptr);
     platformSetGammaBackend(nullptr);
   }
@@ -283,7 +269,7 @@ TEST_F(ShellTest, ModeSizesFollowTheDesktop) {
     SDLApp* app = SDLApp::getInstance(true);
     EXPECT_EQ(app->getWindowWidth(), c.w) << c.dw << "x" << c.dh;
     EXPECT_EQ(app->getWindowHeight(), c.h) << c.dw << "x" << c.dh;
-    takeDown();
+    SDLApp::shutdown();
   }
 }
 
@@ -344,7 +330,7 @@ TEST_F(ShellTest, RefusedModesFallBackToTheOtherModeThenThePlainWindow) {
     TryRecorder::tries().clear();
     app->runFrame();
     EXPECT_TRUE(TryRecorder::tries().empty());
-    takeDown();
+    SDLApp::shutdown();
   }
   TryRecorder::refused().clear();
   setRootStateFactory(nullptr);
@@ -358,7 +344,7 @@ TEST_F(ShellTest, GammaIsScaledFromTheSavedRampAndRestoredAtShutDown) {
   ASSERT_EQ(RecordingGamma::sets().size(), 2u);
   EXPECT_EQ(std::memcmp(&RecordingGamma::sets()[0], &RecordingGamma::sets()[1], sizeof(GammaRamp)), 0);  // no compounding
   EXPECT_GT(RecordingGamma::sets()[0].red[64], RecordingGamma::kIdentity.red[64]);  // brighter
-  takeDown();
+  SDLApp::shutdown();
   ASSERT_EQ(RecordingGamma::sets().size(), 3u);
   EXPECT_TRUE(RecordingGamma::isIdentity(RecordingGamma::sets().back()));
   EXPECT_EQ(standinAudioCalls().back(), "shutdownAudioModule");
@@ -675,7 +661,7 @@ TEST_F(ShellTest, ShellServicesReachTheRunningShellAndGoWithIt) {
   setWindowCursor(nullptr);
   EXPECT_EQ(app->getCursorName(), nullptr);
 
-  takeDown();
+  SDLApp::shutdown();
   EXPECT_EQ(getShellServices(), nullptr);
   EXPECT_FALSE(setDisplayGamma(1.0f));
 }
@@ -797,6 +783,6 @@ TEST_F(ShellTest, TheCommonModuleStartsOnceAcrossRootStates) {
     ResourceManager* resources = ResourceManager::getInstance();
     EXPECT_EQ(resources->getResourceClassID(TavWString("bsprite")), hashString("GxSpriteResource"));
     EXPECT_EQ(resources->getResourceClassID(TavWString("gx3d")), hashString("Gx3DResource"));
-    takeDown();
+    SDLApp::shutdown();
   }
 }

@@ -71,6 +71,16 @@ protected:
     m_scene->update(kFrame);
     return id;
   }
+  // A shown list entry of one actor, which one find completes (the list is drawn at random, and
+  // the two-actor "$coin" may stand first).
+  uint32_t oneActorEntry() const {
+    const TavArray<CategoryItem*>& list = m_scene->getFindList();
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (list[i]->actors->size() == 1) return i;
+    }
+    ADD_FAILURE() << "no one-actor entry is listed";
+    return 0;
+  }
 };
 
 TEST_F(MainGameSaveTest, RecordRoundTripsThroughTheProfileInWholeMilliseconds) {
@@ -113,7 +123,7 @@ TEST_F(MainGameSaveTest, RecordRoundTripsThroughTheProfileInWholeMilliseconds) {
 
 TEST_F(MainGameSaveTest, PauseSavesTheGameWritesTheFileAndShowsThePauseScreenOnce) {
   startScene(6);
-  const std::string first = find(0);
+  const std::string first = find(oneActorEntry());
   m_scene->m_fTimeLeft = 754.3;
   const int32_t score = m_scene->getScore();
   ASSERT_GT(score, 0);
@@ -171,7 +181,7 @@ TEST_F(MainGameSaveTest, RestartFromTheFileRestoresListFindsStrikesScoreAndTime)
   // whose clock counts down from 900 s.
   profile()->setString(wide("profile.difficulty"), wide("hard"));
   startScene(6);
-  find(0);              // a one-actor entry: completed, replaced by a waiting one
+  find(oneActorEntry());  // completed, replaced by a waiting one
   run(3.0f);            // the swap is done
   const std::string coinEntry = "$coin";
   // The two-actor entry, when listed: one of its two found.
