@@ -91,6 +91,16 @@ GLFixture::Pixel GLFixture::readPixel(int x, int y) {
   return p;
 }
 
+std::vector<uint8_t> GLFixture::readTexture(uint32_t name, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  glFinish();
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return pixels;
+}
+
 void GLFixture::swap() { SDL_GL_SwapBuffers(); }
 
 void PrintTo(const GLFixture::Pixel& p, std::ostream* os) {

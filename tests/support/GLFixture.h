@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@ public:
 
   // Reads one pixel of the back buffer; x and y count from the window's top-left corner.
   static Pixel readPixel(int x, int y);
+  // The RGBA pixels of a two-dimensional texture's first level, width x height (its stored
+  // size), rows in texture order. Drawing into the texture is finished first: Mesa's software
+  // renderer rasterises on threads of its own.
+  static std::vector<uint8_t> readTexture(uint32_t name, uint32_t width, uint32_t height);
   // Presents the back buffer.
   static void swap();
   // Sets a pixel-exact orthographic projection: (0,0) top-left, (kWidth,kHeight) bottom-right.

@@ -137,10 +137,7 @@ TEST_F(PuzzleGameTest, TheSheetIsThePictureInsideTheMaskAndTransparentOutside) {
   ASSERT_EQ(sheet->getWidth(), kMaskW);
   GraphicsManager::getInstance()->update(16);
   const uint32_t pw = sheet->getPaddedWidth(), ph = sheet->getPaddedHeight();
-  std::vector<uint8_t> pixels(size_t(pw) * ph * 4);
-  glBindTexture(GL_TEXTURE_2D, sheet->getTextureName());
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
+  const std::vector<uint8_t> pixels = GLFixture::readTexture(sheet->getTextureName(), pw, ph);
   int inside = 0, outside = 0;
   for (uint32_t y = 0; y < kMaskH; ++y) {
     for (uint32_t x = 0; x < kMaskW; ++x) {

@@ -55,10 +55,8 @@ void fillScreen(GxActor2DRect& rect, const TavColour& colour) {
 
 // The render target's pixel at (x, y) of the picture, read from its texture (row 0 first).
 GLFixture::Pixel targetPixel(GxRenderedTexture& target, uint32_t x, uint32_t y) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(target.getPaddedWidth()) * target.getPaddedHeight() * 4);
-  glBindTexture(GL_TEXTURE_2D, target.getTextureName());
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
+  const std::vector<uint8_t> pixels =
+      GLFixture::readTexture(target.getTextureName(), target.getPaddedWidth(), target.getPaddedHeight());
   const uint8_t* p = &pixels[(static_cast<size_t>(y) * target.getPaddedWidth() + x) * 4];
   return GLFixture::Pixel{p[0], p[1], p[2], p[3]};
 }
