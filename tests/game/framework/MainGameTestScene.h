@@ -10,6 +10,7 @@
 // time; the pause screen it shows stays queued in the GameManager.
 #include <string>
 
+#include "engine/core/math/Random.h"
 #include "engine/core/object/ClassFactory.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UIActorText.h"
@@ -73,6 +74,9 @@ protected:
     gm()->setValue(wide("merge"), wide("scene.xml"));
     gm()->setValue(wide("lastScene"), wide(kSceneId));
     MainGame::setHintReady();
+    // The list a new scene draws comes from the game-wide generator: the same list whatever the
+    // tests before this one drew.
+    gameRandom.seed(1);
   }
   void TearDown() override {
     delete m_scene;
@@ -139,6 +143,16 @@ protected:
     m_scene->update(kFrame);
     EXPECT_EQ(m_scene->getPhase(), MainGame::kPhasePlay);
     return m_scene;
+  }
+  // A shown list entry of one actor, which one find completes (the two-actor "$coin" may be
+  // drawn among the first).
+  uint32_t oneActorEntry() const {
+    const TavArray<CategoryItem*>& list = m_scene->getFindList();
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (list[i]->actors->size() == 1) return i;
+    }
+    ADD_FAILURE() << "no one-actor entry is listed";
+    return 0;
   }
   void run(float seconds) {
     for (float t = 0.0f; t < seconds; t += kFrame) m_scene->update(kFrame);

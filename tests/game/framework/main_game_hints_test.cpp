@@ -38,7 +38,7 @@ protected:
 
 TEST_F(MainGameHintsTest, FoundItemFliesToItsLabelAndTheLabelChangesAQuarterSecondAfterTheFlight) {
   startScene(6);
-  CategoryItem* entry = m_scene->getFindList()[0];
+  CategoryItem* entry = m_scene->getFindList()[oneActorEntry()];
   UIActorText* label = entry->label;
   UIActor* actor = entry->actors->begin()->value;
   const std::string id = narrow(actor->getId());

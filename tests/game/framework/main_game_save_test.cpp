@@ -71,16 +71,6 @@ protected:
     m_scene->update(kFrame);
     return id;
   }
-  // A shown list entry of one actor, which one find completes (the list is drawn at random, and
-  // the two-actor "$coin" may stand first).
-  uint32_t oneActorEntry() const {
-    const TavArray<CategoryItem*>& list = m_scene->getFindList();
-    for (uint32_t i = 0; i < list.size(); ++i) {
-      if (list[i]->actors->size() == 1) return i;
-    }
-    ADD_FAILURE() << "no one-actor entry is listed";
-    return 0;
-  }
 };
 
 TEST_F(MainGameSaveTest, RecordRoundTripsThroughTheProfileInWholeMilliseconds) {
