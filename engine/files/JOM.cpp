@@ -12,7 +12,15 @@
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/Utf.h"
 
+// AddressSanitizer builds (g++ says so by __SANITIZE_ADDRESS__, clang by __has_feature).
 #if defined(__SANITIZE_ADDRESS__)
+#define TAV_JOM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_JOM_ASAN 1
+#endif
+#endif
+#if defined(TAV_JOM_ASAN)
 #include <sanitizer/asan_interface.h>
 #define TAV_JOM_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #define TAV_JOM_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
