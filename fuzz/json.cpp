@@ -1,13 +1,41 @@
 // The JSON reader over arbitrary bytes; a document that parses is written, read again and
 // written again: both texts must be the same (write-then-read gives the same tree), and the
-// UTF-16 and UTF-8 forms of the text must agree.
+// UTF-16 and UTF-8 forms of the text must agree. The same bytes read through a plain Reader
+// (the character-by-character way) must give the same result, the same tree and stop at the
+// same byte as the in-place reading of text in memory.
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/JOM.h"
+#include "engine/core/text/Utf.h"
 #include "fuzz/FuzzSupport.h"
+
+namespace {
+// Gives the characters of a byte buffer as JOM::StringReader does, through the Reader interface.
+class ByteReader final : public JOM::Reader {
+public:
+  ByteReader(const char* text, size_t length) : m_pText(text), m_uLength(length) {}
+  const char* nextChar() override {
+    if (m_uPosition >= m_uLength || m_pText[m_uPosition] == 0) return nullptr;
+    const char* p = m_pText + m_uPosition;
+    size_t n = 1;
+    bool malformed;
+    if (static_cast<unsigned char>(*p) >= 0x80) utf8DecodeQuiet(p, m_uLength - m_uPosition, n, malformed);
+    m_uPosition += n;
+    m_uCharLength = n;
+    return p;
+  }
+  // The bytes read, less a character pushed back.
+  size_t consumed() const { return m_uPosition - (hasPushedBack() ? m_uCharLength : 0); }
+
+private:
+  const char* m_pText;
+  size_t m_uLength;
+  size_t m_uPosition = 0;
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
@@ -15,12 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> bytes(data, data + size);
   JOM doc;
   JOM::StringReader reader(bytes.data(), size);
-  if (!doc.parse(reader)) {
+  const bool parsed = doc.parse(reader);
+  JOM plain;
+  ByteReader byteReader(bytes.data(), size);
+  TAV_FUZZ_CHECK(plain.parse(byteReader) == parsed);
+  if (!parsed) {
     TAV_FUZZ_CHECK(doc.getRoot() == nullptr);
     return 0;
   }
+  TAV_FUZZ_CHECK(byteReader.consumed() == reader.getPosition());
   TavArray<char> first;
   doc.getRoot()->toJSONUtf8(first);
+  TavArray<char> plainText;
+  plain.getRoot()->toJSONUtf8(plainText);
+  TAV_FUZZ_CHECK(plainText.size() == first.size());
+  TAV_FUZZ_CHECK(std::memcmp(plainText.data(), first.data(), first.size()) == 0);
   std::unique_ptr<TavWString> wide(doc.getRoot()->toJSON());
   TavWStringToChar wideUtf8(*wide);
   TAV_FUZZ_CHECK(wideUtf8.byteLength() == first.size() - 1);

@@ -1,5 +1,6 @@
 #include "engine/files/JOM.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,165 @@
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/Utf.h"
+
+// AddressSanitizer builds (g++ says so by __SANITIZE_ADDRESS__, clang by __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_JOM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_JOM_ASAN 1
+#endif
+#endif
+#if defined(TAV_JOM_ASAN)
+#include <sanitizer/asan_interface.h>
+#define TAV_JOM_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
+#define TAV_JOM_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+#else
+#define TAV_JOM_POISON(address, bytes) ((void)(address), (void)(bytes))
+#define TAV_JOM_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
+#endif
+
+// ---- value blocks --------------------------------------------------------------------------
+//
+// Every value lies behind a block header that names the slab holding it (null for a block of
+// its own) and its byte count. A slab counts the values in it that are still alive: it starts
+// with the filling arena's share (kOwnerShare); the arena gives back its share less the values
+// it placed when it moves on to a new slab or ends, every delete takes one, and whoever brings
+// the count to 0 frees the slab. Under AddressSanitizer the parts of a slab that hold no live
+// value are poisoned, so a read past a value or after its delete is reported as for a block of
+// its own.
+
+namespace {
+
+struct BlockHeader {
+  struct Slab* slab;  // the slab holding the value, null for a block of its own
+  size_t bytes;       // the value's bytes, rounded up to kBlockAlignment
+};
+
+struct alignas(16) Slab {
+  std::atomic<size_t> live;  // the owner's share plus the values placed, less those deleted
+  size_t bytes;              // the slab's size with this record
+};
+
+constexpr size_t kBlockAlignment = 8;
+constexpr size_t kOwnerShare = static_cast<size_t>(1) << 48;
+static_assert(sizeof(BlockHeader) % kBlockAlignment == 0 && sizeof(Slab) % kBlockAlignment == 0,
+              "values must follow their headers aligned");
+
+size_t roundedBlock(size_t bytes) { return (bytes + kBlockAlignment - 1) & ~(kBlockAlignment - 1); }
+
+// Takes count from the slab's live count; the one that brings it to 0 frees the slab.
+void releaseSlab(Slab* slab, size_t count) {
+  if (slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
+    TAV_JOM_UNPOISON(slab, slab->bytes);
+    ::operator delete(slab);
+  }
+}
+
+// A block of its own for a value of bytes bytes; null when the heap has no room.
+void* ownBlock(size_t bytes) {
+  if (bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
+  void* memory = ::operator new(sizeof(BlockHeader) + bytes, std::nothrow);
+  if (!memory) return nullptr;
+  BlockHeader* header = static_cast<BlockHeader*>(memory);
+  header->slab = nullptr;
+  header->bytes = bytes;
+  return header + 1;
+}
+
+}  // namespace
+
+// Places a document's values side by side in slabs that grow from kFirstSlab to kLargestSlab
+// bytes; a value larger than a quarter of the largest slab gets a block of its own. One reader
+// fills an arena; the values it placed may be deleted anywhere.
+class JOM::ValueArena {
+public:
+  ValueArena() = default;
+  ~ValueArena() { retire(); }
+  ValueArena(const ValueArena&) = delete;
+  ValueArena& operator=(const ValueArena&) = delete;
+
+  // Room for a value of bytes bytes, or null (the caller then makes a block of its own).
+  void* take(size_t bytes) {
+    if (bytes > kLargestSlab / 4) return nullptr;
+    bytes = roundedBlock(bytes);
+    const size_t need = sizeof(BlockHeader) + bytes;
+    if (static_cast<size_t>(m_pEnd - m_pNext) < need && !startSlab(need)) return nullptr;
+    BlockHeader* header = reinterpret_cast<BlockHeader*>(m_pNext);
+    m_pNext += need;
+    TAV_JOM_UNPOISON(header, need);
+    header->slab = m_pSlab;
+    header->bytes = bytes;
+    ++m_uPlaced;
+    return header + 1;
+  }
+
+  // A value of type T made in the arena (or in a block of its own when the arena has no room).
+  template <class T, class... Args>
+  T* make(Args&&... args) {
+    if (void* place = take(sizeof(T))) return new (place) T(static_cast<Args&&>(args)...);
+    return new T(static_cast<Args&&>(args)...);
+  }
+
+private:
+  static constexpr size_t kFirstSlab = 8 * 1024;
+  static constexpr size_t kLargestSlab = 256 * 1024;
+
+  bool startSlab(size_t need) {
+    retire();
+    size_t bytes = m_uNextSize;
+    if (m_uNextSize < kLargestSlab) m_uNextSize *= 2;
+    if (bytes < sizeof(Slab) + need) bytes = sizeof(Slab) + need;
+    void* memory = ::operator new(bytes, std::nothrow);
+    if (!memory) return false;
+    Slab* slab = new (memory) Slab;
+    slab->live.store(kOwnerShare, std::memory_order_relaxed);
+    slab->bytes = bytes;
+    m_pSlab = slab;
+    m_pNext = reinterpret_cast<char*>(slab + 1);
+    m_pEnd = static_cast<char*>(memory) + bytes;
+    m_uPlaced = 0;
+    TAV_JOM_POISON(m_pNext, static_cast<size_t>(m_pEnd - m_pNext));
+    return true;
+  }
+
+  // Gives back the arena's share of the slab it fills.
+  void retire() {
+    if (!m_pSlab) return;
+    Slab* slab = m_pSlab;
+    m_pSlab = nullptr;
+    m_pNext = m_pEnd = nullptr;
+    releaseSlab(slab, kOwnerShare - m_uPlaced);
+  }
+
+  Slab* m_pSlab = nullptr;
+  char* m_pNext = nullptr;
+  char* m_pEnd = nullptr;
+  size_t m_uPlaced = 0;  // values placed in the current slab
+  size_t m_uNextSize = kFirstSlab;
+};
+
+// Out of line: the compiler would otherwise pair the header's allocation with the value's
+// delete and take them for a mismatch.
+__attribute__((noinline)) void* JOM::Value::operator new(size_t size) {
+  // The heap's own failure handling (the engine's operator new never returns null).
+  BlockHeader* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
+  header->slab = nullptr;
+  header->bytes = size;
+  return header + 1;
+}
+
+__attribute__((noinline)) void JOM::Value::operator delete(void* block) noexcept {
+  if (!block) return;
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  Slab* slab = header->slab;
+  if (!slab) {
+    ::operator delete(header);
+    return;
+  }
+  TAV_JOM_POISON(header, sizeof(BlockHeader) + header->bytes);
+  releaseSlab(slab, 1);
+}
 
 // ---- number text ---------------------------------------------------------------------------
 
@@ -312,8 +472,55 @@ TavWString* asciiText(const char* text, size_t n) { return new TavWString(text, 
 
 // ---- reader --------------------------------------------------------------------------------
 
-// The parse steps over a reader type R. JOM::parse runs them over StringReader directly (its
-// nextChar is final, so the calls inline) and over any other Reader through its virtual call.
+// Text in memory read in place, character by character as StringReader gives it (one UTF-8
+// sequence, or one byte of a bad one; the text ends at its length or at its first 0 byte), with
+// the same one-character push-back as Reader::next, but without the reader's bookkeeping: the
+// parser's steps inline to plain pointer tests. rest and skip look at and step over the bytes
+// from the cursor on.
+class TextCursor {
+public:
+  TextCursor(const char* begin, size_t length) : m_pBegin(begin), m_pPos(begin), m_pLast(nullptr) {
+    const void* zero = length ? std::memchr(begin, 0, length) : nullptr;
+    m_pEnd = zero ? static_cast<const char*>(zero) : begin + length;
+  }
+
+  const char* next(size_t& length) {
+    const char* p = m_pPos;
+    if (p >= m_pEnd) {
+      m_pLast = nullptr;
+      length = 0;
+      return nullptr;
+    }
+    size_t n = 1;
+    if (__builtin_expect(static_cast<unsigned char>(*p) >= 0x80, 0)) {
+      bool malformed;
+      utf8DecodeQuiet(p, static_cast<size_t>(m_pEnd - p), n, malformed);
+    }
+    m_pLast = p;
+    m_pPos = p + n;
+    length = n;
+    return p;
+  }
+  void pushBack() {
+    if (m_pLast) m_pPos = m_pLast;
+  }
+  const char* rest(size_t& available) const {
+    available = static_cast<size_t>(m_pEnd - m_pPos);
+    return m_pPos;
+  }
+  void skip(size_t n) { m_pPos += n; }
+  // Bytes read from the start (a pushed-back character counts as not read).
+  size_t consumed() const { return static_cast<size_t>(m_pPos - m_pBegin); }
+
+private:
+  const char* m_pBegin;
+  const char* m_pPos;
+  const char* m_pEnd;
+  const char* m_pLast;  // the character next returned last, null after the end
+};
+
+// The parse steps over a reader type R. JOM::parse runs them over text in memory through a
+// TextCursor (every step inlines) and over any other Reader through its virtual call.
 template <class R>
 class Parser {
 public:
@@ -390,18 +597,18 @@ private:
       m_reader.pushBack();
       // A string cut short keeps what was read; the next structural check decides.
       readString();
-      return JOM::ValueString::create(m_units.data(), static_cast<uint32_t>(m_units.size()));
+      return JOM::ValueString::create(m_units.data(), static_cast<uint32_t>(m_units.size()), &m_arena);
     }
     if (c == '{') {
       m_reader.pushBack();
-      JOM::ValueObj* value = new JOM::ValueObj();
+      JOM::ValueObj* value = m_arena.make<JOM::ValueObj>();
       if (parseObject(*value->getObject())) return value;
       delete value;
       return nullptr;
     }
     if (c == '[') {
       m_reader.pushBack();
-      JOM::ValueArray* value = JOM::ValueArray::create(countElements());
+      JOM::ValueArray* value = JOM::ValueArray::create(countElements(), &m_arena);
       if (parseArray(*value->getArray())) return value;
       delete value;
       return nullptr;
@@ -418,18 +625,18 @@ private:
         if (n == 19) return nullptr;  // longer than any word we know
         word[n++] = *p;
       }
-      if (n == 4 && std::memcmp(word, "null", 4) == 0) return new JOM::Value();
-      if (n == 4 && std::memcmp(word, "true", 4) == 0) return new JOM::Value(true);
-      if (n == 5 && std::memcmp(word, "false", 5) == 0) return new JOM::Value(false);
+      if (n == 4 && std::memcmp(word, "null", 4) == 0) return m_arena.make<JOM::Value>();
+      if (n == 4 && std::memcmp(word, "true", 4) == 0) return m_arena.make<JOM::Value>(true);
+      if (n == 5 && std::memcmp(word, "false", 5) == 0) return m_arena.make<JOM::Value>(false);
       return nullptr;
     }
     // A number: up to 127 bytes of digits, signs, "E", "e" and "."; a byte outside that set
     // right away gives 0 without being consumed.
-    if constexpr (std::is_same<R, JOM::StringReader>::value) {
+    if constexpr (std::is_same<R, TextCursor>::value) {
       // Straight from the text: the first byte was read above, the rest is scanned in place.
       if (!isNumberByte(c)) {
         m_reader.pushBack();
-        return new JOM::ValueNum(0.0);
+        return m_arena.make<JOM::ValueNum>(0.0);
       }
       size_t available;
       const char* rest = m_reader.rest(available);
@@ -439,7 +646,7 @@ private:
       char text[128];
       text[0] = c;
       std::memcpy(text + 1, rest, n);
-      return new JOM::ValueNum(parseNumber(text, text + n + 1));
+      return m_arena.make<JOM::ValueNum>(parseNumber(text, text + n + 1));
     }
     m_reader.pushBack();
     char text[128];
@@ -453,17 +660,19 @@ private:
         break;
       }
     }
-    return new JOM::ValueNum(parseNumber(text, text + n));
+    return m_arena.make<JOM::ValueNum>(parseNumber(text, text + n));
   }
 
-  // Over a StringReader, at the "[" of an array: its element count when a short look at the
-  // text finds its end (strings, nesting and commas counted roughly: a guess for the room to
-  // make, never a limit); 0 otherwise.
+  // Over text in memory, at the "[" of an array (pushed back): its element count when a short
+  // look at the text finds its end (strings, nesting and commas counted roughly: a guess for
+  // the room to make, never a limit); 0 otherwise.
   uint32_t countElements() {
-    if constexpr (std::is_same<R, JOM::StringReader>::value) {
-      if (!m_reader.hasPushedBack()) return 0;
+    if constexpr (std::is_same<R, TextCursor>::value) {
       size_t available;
       const char* text = m_reader.rest(available);
+      if (available == 0 || *text != '[') return 0;
+      ++text;
+      --available;
       constexpr size_t kLook = 512;
       if (available > kLook) available = kLook;
       uint32_t commas = 0;
@@ -501,11 +710,10 @@ private:
     return skipTo('"') && take('"') && readStringBody();
   }
 
-  // Over a StringReader: appends the run of plain ASCII bytes that comes next (no quote,
+  // Over text in memory: appends the run of plain ASCII bytes that comes next (no quote,
   // backslash or 0 byte) straight from the text.
   void takePlainRun() {
-    if constexpr (std::is_same<R, JOM::StringReader>::value) {
-      if (m_reader.hasPushedBack()) return;
+    if constexpr (std::is_same<R, TextCursor>::value) {
       size_t available;
       const char* text = m_reader.rest(available);
       size_t n = 0;
@@ -645,6 +853,7 @@ private:
   }
 
   R& m_reader;
+  JOM::ValueArena m_arena;
   int32_t m_iDepth;
   size_t m_uMalformed;
   std::vector<uint16_t> m_units;
@@ -730,14 +939,19 @@ TavWString* JOM::ValueNum::toString() const {
 
 TavWString* JOM::ValueNum::toJSON() const { return toString(); }
 
-JOM::ValueString* JOM::ValueString::create(const uint16_t* units, uint32_t count) {
+JOM::ValueString* JOM::ValueString::create(const uint16_t* units, uint32_t count, ValueArena* arena) {
   // A short text fits in the string itself; a longer one (and its terminator) follows the
   // object in the same block.
-  if (count < TavWString::kLocalUnits) return new ValueString(units, count);
+  if (count < TavWString::kLocalUnits) {
+    if (arena) return arena->make<ValueString>(units, count);
+    return new ValueString(units, count);
+  }
   static_assert(sizeof(ValueString) % alignof(uint16_t) == 0, "units must follow aligned");
-  if (count < 0xFFFFFFFFu && static_cast<size_t>(count) < (SIZE_MAX - sizeof(ValueString)) / 2 - 1) {
+  if (count < 0xFFFFFFFFu && static_cast<size_t>(count) < (SIZE_MAX - sizeof(ValueString)) / 4 - 1) {
     const size_t bytes = sizeof(ValueString) + (static_cast<size_t>(count) + 1) * sizeof(uint16_t);
-    if (void* block = ::operator new(bytes, std::nothrow)) {
+    void* block = arena ? arena->take(bytes) : nullptr;
+    if (!block) block = ownBlock(bytes);
+    if (block) {
       ValueString* value = new (block) ValueString(InlineTag());
       value->m_text.useBuffer(reinterpret_cast<uint16_t*>(value + 1), count + 1, units, count);
       return value;
@@ -746,17 +960,21 @@ JOM::ValueString* JOM::ValueString::create(const uint16_t* units, uint32_t count
   return new ValueString(units, count);
 }
 
-JOM::ValueArray* JOM::ValueArray::create(uint32_t capacity) {
+JOM::ValueArray* JOM::ValueArray::create(uint32_t capacity, ValueArena* arena) {
   // The element slots follow the object in the same block.
   static_assert(sizeof(ValueArray) % alignof(Value*) == 0, "slots must follow aligned");
   constexpr uint32_t kMaxLocal = 4096;
   if (capacity > 0 && capacity <= kMaxLocal) {
-    if (void* block = ::operator new(sizeof(ValueArray) + capacity * sizeof(Value*), std::nothrow)) {
+    const size_t bytes = sizeof(ValueArray) + capacity * sizeof(Value*);
+    void* block = arena ? arena->take(bytes) : nullptr;
+    if (!block) block = ownBlock(bytes);
+    if (block) {
       Value** slots = reinterpret_cast<Value**>(static_cast<char*>(block) + sizeof(ValueArray));
       std::memset(static_cast<void*>(slots), 0, capacity * sizeof(Value*));
       return new (block) ValueArray(slots, capacity);
     }
   }
+  if (arena) return arena->make<ValueArray>();
   return new ValueArray();
 }
 
@@ -898,10 +1116,16 @@ bool JOM::parse(Reader& reader) {
   Object* root = new Object();
   bool ok;
   size_t malformed;
-  if (StringReader* text = dynamic_cast<StringReader*>(&reader)) {
-    Parser<StringReader> parser(*text);
+  StringReader* text = dynamic_cast<StringReader*>(&reader);
+  if (text && !text->hasPushedBack()) {
+    // Text in memory is read in place; the reader then stands where the parse stopped.
+    size_t available;
+    const char* bytes = text->rest(available);
+    TextCursor cursor(bytes, available);
+    Parser<TextCursor> parser(cursor);
     ok = parser.parseObject(*root);
     malformed = parser.malformedCount();
+    text->skip(cursor.consumed());
   } else {
     Parser<Reader> parser(reader);
     ok = parser.parseObject(*root);

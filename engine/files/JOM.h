@@ -36,10 +36,21 @@ public:
 
   class Object;
   class Array;
+  class ValueArena;
 
   // A value; null, true and false are plain Values.
+  //
+  // Values have their own allocation: a block made with new is a block of its own, while the
+  // reader places the values of a document side by side in shared slabs (ValueArena). Either
+  // kind is freed with delete, in any order and on any thread; a slab goes back to the heap
+  // with its last value.
   class Value : public TavObject {
   public:
+    static void* operator new(size_t size);
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void*, void*) noexcept {}
+
     Value() : m_iKind(KindNull) {}
     explicit Value(bool value) : m_iKind(value ? KindTrue : KindFalse) {}
     Value(const Value&) = delete;
@@ -78,10 +89,9 @@ public:
     ValueString() : Value(KindString), m_bHasText(false) {}
     explicit ValueString(const TavWString& text) : Value(KindString), m_text(text), m_bHasText(true) {}
     ValueString(const uint16_t* units, uint32_t count) : Value(KindString), m_text(units, count), m_bHasText(true) {}
-    // A string value made in one allocation with its units (as the reader makes them).
-    static ValueString* create(const uint16_t* units, uint32_t count);
-    // Values made by create hold more than the class: freed unsized.
-    static void operator delete(void* block) { ::operator delete(block); }
+    // A string value made in one allocation with its units (as the reader makes them; the
+    // reader's values come from its arena).
+    static ValueString* create(const uint16_t* units, uint32_t count, ValueArena* arena = nullptr);
 
     // The text, or null when the value holds none.
     const TavWString* getString() const { return m_bHasText ? &m_text : nullptr; }
@@ -181,10 +191,8 @@ public:
   public:
     ValueArray() : Value(KindArray) {}
     // An array value made in one allocation with room for capacity elements (more still fit:
-    // the array then moves to storage of its own).
-    static ValueArray* create(uint32_t capacity);
-    // Values made by create hold more than the class: freed unsized.
-    static void operator delete(void* block) { ::operator delete(block); }
+    // the array then moves to storage of its own; the reader's values come from its arena).
+    static ValueArray* create(uint32_t capacity, ValueArena* arena = nullptr);
 
     Array* getArray() const { return const_cast<Array*>(&m_array); }
     TavWString* toString() const override;

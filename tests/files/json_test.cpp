@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/core/text/Utf.h"
 #include "engine/files/JOM.h"
 #include "engine/files/JSONResource.h"
 #include "tests/support/AssertCapture.h"
@@ -446,4 +447,115 @@ TEST(Json, ReadersOfOtherKindsReadMultiByteCharacters) {
     ASSERT_TRUE(s);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(s->units()), s->length()), c.value) << c.text;
   }
+}
+
+// The in-place reading of text in memory and the character-by-character reading through any other
+// reader are two ways to one result: for valid documents and for broken ones (bytes flipped, cut
+// short, comments, non-ASCII bytes and 0 bytes put in), both succeed or fail together, build the
+// same tree and leave their readers at the same byte.
+namespace {
+class ExactByteReader final : public JOM::Reader {
+public:
+  ExactByteReader(const char* text, size_t length) : m_pText(text), m_uLength(length) {}
+  const char* nextChar() override {
+    if (m_uPosition >= m_uLength || m_pText[m_uPosition] == 0) return nullptr;
+    const char* p = m_pText + m_uPosition;
+    size_t n = 1;
+    bool malformed;
+    if (static_cast<unsigned char>(*p) >= 0x80) utf8DecodeQuiet(p, m_uLength - m_uPosition, n, malformed);
+    m_uPosition += n;
+    m_uCharLength = n;
+    return p;
+  }
+  size_t consumed() const { return m_uPosition - (hasPushedBack() ? m_uCharLength : 0); }
+
+private:
+  const char* m_pText;
+  size_t m_uLength;
+  size_t m_uPosition = 0;
+};
+}  // namespace
+
+TEST(Json, TextInMemoryReadsAsAnyReaderReadsIt) {
+  const std::string seeds[] = {
+      "{\"a\":[1,2.5,-0,1e400,\"x\\u00e9\\/\",true,false,null,{\"b\":{}}],\"c\":\"caf\xC3\xA9\"}",
+      "{\"items\":[{\"id\":1,\"tags\":[\"a\",\"bb\"],\"pos\":[3,4]},{\"id\":2,\"name\":\"a long name beyond twelve units\"}]}",
+      " /* c */ {\"k\" : [ , 1 , ] , // line\n \"z\":\"\\ud83d\\ude00\" } trailing",
+      "{\"a\":} ",
+      "{\"a\":[1,/ 2]}",
+      "{\"w\":nul,\"n\":+5,\"e\":1e}",
+  };
+  std::mt19937 rng(7);
+  const char inserts[] = {'"', '\\', '/', '*', '{', '}', '[', ']', ',', ':', ' ', 'u', '0', 'e', '-', 'x', 0,
+                          static_cast<char>(0xC3), static_cast<char>(0xA9), static_cast<char>(0xE2),
+                          static_cast<char>(0x80), static_cast<char>(0xF0)};
+  int compared = 0;
+  for (const std::string& seed : seeds) {
+    for (int round = 0; round < 400; ++round) {
+      std::string text = seed;
+      const int edits = round == 0 ? 0 : 1 + static_cast<int>(rng() % 3);
+      for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 4) {
+          case 0: text[at] = inserts[rng() % sizeof inserts]; break;
+          case 1: text.insert(at, 1, inserts[rng() % sizeof inserts]); break;
+          case 2: text.erase(at, 1); break;
+          default: text.resize(at); break;
+        }
+      }
+      std::vector<char> exact(text.begin(), text.end());
+      const char* bytes = exact.empty() ? nullptr : exact.data();
+      JOM inPlace, plain;
+      JOM::StringReader textReader(bytes, exact.size());
+      ExactByteReader byteReader(bytes, exact.size());
+      const bool parsed = inPlace.parse(textReader);
+      ASSERT_EQ(plain.parse(byteReader), parsed) << text;
+      ASSERT_EQ(inPlace.getRoot() == nullptr, !parsed);
+      if (!parsed) continue;
+      ++compared;
+      EXPECT_EQ(textReader.getPosition(), byteReader.consumed()) << text;
+      EXPECT_EQ(writeUtf8(inPlace), writeUtf8(plain)) << text;
+    }
+  }
+  EXPECT_GT(compared, 100);  // enough of the broken texts still parse to compare trees
+}
+
+// The reader's values share slabs; each one may still be deleted on its own, in any order, kept
+// past its document or moved into another, and the heap gets every block back.
+TEST(Json, ReadValuesLiveAndDieOnTheirOwn) {
+  std::string text = "{\"list\":[";
+  for (int i = 0; i < 3000; ++i) {
+    if (i) text += ",";
+    text += "{\"n\":" + std::to_string(i) + ",\"s\":\"text number " + std::to_string(i) + " of many\"}";
+  }
+  text += "],\"keep\":\"kept beyond its document\"}";
+  JOM built;  // values made with new, beside the read ones
+  {
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, text));
+    JOM::Array* list = doc.getRoot()->getArray("list");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3000u);
+    // Every other element deleted now, from the end, the others with the document.
+    for (uint32_t i = list->size(); i-- > 0;) {
+      if (i % 2) {
+        delete (*list)[i];
+        list->remove(i);
+      }
+    }
+    // A read value moved to a document of its own outlives the one it was read with.
+    JOM::Object* root = doc.getRoot();
+    JOM::Object::Node* keep = root->find(TavWString("keep"));
+    ASSERT_NE(keep, root->end());
+    JOM::Value* moved = keep->value;
+    keep->value = nullptr;
+    root->erase(keep);
+    ASSERT_TRUE(built.getRoot()->insertValue("moved", moved));
+    ASSERT_TRUE(built.getRoot()->insertValue("made", new JOM::ValueNum(2.5)));
+    std::unique_ptr<TavWString> last(list->getObject(list->size() - 1)->getString("s"));
+    EXPECT_EQ(utf8(*last), "text number 2998 of many");
+  }
+  std::unique_ptr<TavWString> moved(built.getRoot()->getString("moved"));
+  EXPECT_EQ(utf8(*moved), "kept beyond its document");
+  EXPECT_FLOAT_EQ(built.getRoot()->getFloat("made"), 2.5f);
 }
