@@ -251,7 +251,7 @@ private:
   TavColour m_drawColour;
   const GxMesh* m_pCurrentMesh;
   bool m_bGraphicsInitialised;  // initGraphics has run
-  bool m_bSkipCovered = true;    // frames leave out covered layers and actors
+  bool m_bSkipCovered = true;   // frames leave out covered layers and actors
 };
 
 // The kernel's accessor for the graphics manager (creates it when needed); the shell installs it

@@ -38,12 +38,12 @@ imagewriters::Bytes pattern(uint32_t width, uint32_t height, bool oneTranslucent
 struct CoverCase {
   const char* name;
   const char* anim;
-  float x, y;          // position
-  float sx, sy;        // scale
-  float rotation;      // radians
-  uint8_t alpha;       // the actor's alpha
-  uint8_t blendMode;   // the actor's blend mode
-  bool skips;          // the layers and actors under it are left out
+  float x, y;         // position
+  float sx, sy;       // scale
+  float rotation;     // radians
+  uint8_t alpha;      // the actor's alpha
+  uint8_t blendMode;  // the actor's blend mode
+  bool skips;         // the layers and actors under it are left out
 };
 
 const CoverCase kCases[] = {
