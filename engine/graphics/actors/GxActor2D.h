@@ -25,6 +25,16 @@ public:
   // The link alone; GxLayer2D keeps it (the list is not touched here).
   void setLayer(GxLayer2D* layer) { m_pLayer = layer; }
 
+  // Whether the next render, drawn on the window with the layer's screen camera, paints every
+  // pixel of the layer's rectangle (0, 0)-(width, height) with fully opaque colours, whatever
+  // lay beneath: what it covers then cannot be seen and need not be drawn. insetX and insetY are
+  // half a window pixel in layer units (the first and last pixel centres lie that far inside
+  // the edges). Only an answer that is sure says true; the base says false.
+  virtual bool coversOpaquely(float width, float height, float insetX, float insetY) {
+    (void)width, (void)height, (void)insetX, (void)insetY;
+    return false;
+  }
+
 private:
   GxLayer2D* m_pLayer;
 };

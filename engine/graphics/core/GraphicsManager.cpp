@@ -197,7 +197,21 @@ void GraphicsManager::updateAndRenderLayers(TavList<GxLayer*>& list, float dt, b
   for (LayerList::Node* n = walk.begin(); n != walk.end(); n = walk.next(n)) {
     if (contains(list, n->value)) n->value->update(dt);
   }
-  for (LayerList::Node* n = walk.begin(); n != walk.end(); n = walk.next(n)) {
+  // The layers under the topmost one that covers the window cannot be seen: the walk starts
+  // there.
+  LayerList::Node* first = walk.begin();
+  if (m_bSkipCovered) {
+    for (LayerList::Node* n = walk.last(); n != walk.end(); n = walk.prev(n)) {
+      GxLayer* layer = n->value;
+      if (!contains(list, layer) || layer->getRenderTarget(0)) continue;
+      if (!loadingMode && m_i3DOnly && layer->getType() != GxLayer::kType3D) continue;
+      if (layer->coversWindow()) {
+        first = n;
+        break;
+      }
+    }
+  }
+  for (LayerList::Node* n = first; n != walk.end(); n = walk.next(n)) {
     GxLayer* layer = n->value;
     if (!contains(list, layer)) continue;
     // Each layer starts with a fresh depth buffer.

@@ -30,7 +30,9 @@ class TavResource;
 //   array is disabled, depth and stencil are cleared (the colour buffer never is: what no layer
 //   covers keeps earlier frames' colours), every layer of the list (the loading list in loading
 //   mode) is updated, then each is rendered in list order with a fresh depth buffer through its
-//   render target; last the fade timer runs down and the frame's end time is kept.
+//   render target, except the layers under the topmost one that covers the window with opaque
+//   pixels (GxLayer::coversWindow): they cannot be seen and are not drawn (they are still
+//   updated); last the fade timer runs down and the frame's end time is kept.
 //
 // Main thread only; nothing here takes a lock.
 class GraphicsManager : public Manager, public UpdatedSingleton<GraphicsManager> {
@@ -100,6 +102,10 @@ public:
   void set3DOnly(bool only) { m_i3DOnly = only ? 1 : 0; }
   bool is3DOnly() const { return m_i3DOnly != 0; }
   uint32_t getLastFrameTime() const { return m_uLastFrameTime; }
+  // Whether frames leave out what an opaque layer or actor covers (on unless turned off; the
+  // picture is the same either way).
+  void setSkippingCovered(bool skip) { m_bSkipCovered = skip; }
+  bool isSkippingCovered() const { return m_bSkipCovered; }
   static constexpr uint32_t kLoadingFrameInterval = 66;  // ms a loading frame waits for
 
   // Clear values.
@@ -245,6 +251,7 @@ private:
   TavColour m_drawColour;
   const GxMesh* m_pCurrentMesh;
   bool m_bGraphicsInitialised;  // initGraphics has run
+  bool m_bSkipCovered = true;   // frames leave out covered layers and actors
 };
 
 // The kernel's accessor for the graphics manager (creates it when needed); the shell installs it

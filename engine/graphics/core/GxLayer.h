@@ -55,6 +55,10 @@ public:
   virtual uint32_t getHeight() const;
   virtual uint32_t getWidth() const;
   virtual bool hasRenderTarget() const;
+  // Whether the next render paints every pixel of the window with fully opaque colours, so
+  // that the layers below it cannot be seen (the manager then does not draw them). Only an
+  // answer that is sure says true; the base says false.
+  virtual bool coversWindow() { return false; }
 
   // Both the screen and the render-target arrays get n entries (new ones empty).
   void setScreenCount(uint32_t n);

@@ -7,6 +7,7 @@
 #include "engine/graphics/camera/GxCamera3DData.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
+#include "platform/GLSurface.h"
 
 namespace {
 void alphaTest(bool on) {
@@ -47,6 +48,7 @@ void GxLayer2D::clearLayer() {
   GxCamera3D camera = getCamera();
   camera.setOrthographic(0.0f, 0.0f, width, height, -1000.0f, 1000.0f);
   camera.setViewport(0.0f, 0.0f, width, height);
+  m_bScreenCamera = true;
 }
 
 void GxLayer2D::reset() {
@@ -148,6 +150,10 @@ void GxLayer2D::render() {
 
   const bool renderTarget = getRenderTarget(0) != nullptr;
   ActorList::Node* n = renderTarget ? m_actors.last() : m_actors.begin();
+  // What an opaque actor covers on the window cannot be seen.
+  if (!renderTarget) {
+    if (ActorList::Node* cover = findCoveringActor(); cover != m_actors.end()) n = cover;
+  }
   while (n != m_actors.end()) {
     // The neighbour is taken first: an actor's render may take itself out of the list.
     ActorList::Node* following = renderTarget ? m_actors.prev(n) : m_actors.next(n);
@@ -161,6 +167,26 @@ void GxLayer2D::render() {
     n = following;
   }
 }
+
+GxLayer2D::ActorList::Node* GxLayer2D::findCoveringActor() {
+  GraphicsManager* graphics = GraphicsManager::peekInstance();
+  if (!graphics || !graphics->isSkippingCovered() || !m_bScreenCamera || getRenderTarget(0)) return m_actors.end();
+  uint32_t surfaceWidth = 0, surfaceHeight = 0;
+  platformGetGLSurfaceSize(surfaceWidth, surfaceHeight);
+  if (surfaceWidth == 0 || surfaceHeight == 0) return m_actors.end();
+  const float width = GraphicsManager::getVirtualWidth();
+  const float height = GraphicsManager::getVirtualHeight();
+  // Half a window pixel in logical units: the screen camera stretches the logical screen over
+  // the whole window.
+  const float insetX = 0.5f * width / static_cast<float>(surfaceWidth);
+  const float insetY = 0.5f * height / static_cast<float>(surfaceHeight);
+  for (ActorList::Node* n = m_actors.last(); n != m_actors.end(); n = m_actors.prev(n)) {
+    if (n->value->coversOpaquely(width, height, insetX, insetY)) return n;
+  }
+  return m_actors.end();
+}
+
+bool GxLayer2D::coversWindow() { return findCoveringActor() != m_actors.end(); }
 
 void GxLayer2D::beginRenderTarget(GraphicsManager* graphics) {
   (void)graphics;

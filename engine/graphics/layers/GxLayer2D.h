@@ -27,6 +27,11 @@ class GxCamera3DData;
 //   4            off   colour ONE, ONE; alpha DST_COLOR, SRC_COLOR
 //   5            > 0   DST_COLOR, ONE_MINUS_SRC_ALPHA
 //   above 5      as 2
+//
+// On the window with its screen camera, the walk starts at the topmost actor that covers the
+// whole screen with opaque pixels (GxActor2D::coversOpaquely): what lies under it is not drawn,
+// and such a layer covers the window for the GraphicsManager. The manager's switch for skipping
+// covered drawing turns both off.
 class GxLayer2D : public GxLayer {
 public:
   TAV_CLASS_NAME(GxLayer2D)
@@ -53,10 +58,16 @@ public:
   void render() override;
   // Into render target 0: the camera takes the target's size (until clearLayer or reset).
   void beginRenderTarget(GraphicsManager* graphics) override;
+  // Some actor covers the whole screen with opaque pixels (on the window, screen camera).
+  bool coversWindow() override;
 
   // Detaches every actor and puts the camera back over the logical screen.
   void clearLayer();
-  GxCamera3D getCamera() { return GxCamera3D(m_pCamera); }
+  // The camera, for changing it: from then on the layer no longer counts on the screen camera.
+  GxCamera3D getCamera() {
+    m_bScreenCamera = false;
+    return GxCamera3D(m_pCamera);
+  }
   const ActorList& getActors() const { return m_actors; }
 
   // Appends the actor (on top); true. Already listed here: nothing changes. An actor of another
@@ -77,6 +88,10 @@ public:
   static void applyBlendMode(uint8_t mode, bool renderTarget);
 
 private:
+  // The topmost actor that covers the whole screen with opaque pixels, or the list's end.
+  ActorList::Node* findCoveringActor();
+
   ActorList m_actors;
   GxCamera3DData* m_pCamera;
+  bool m_bScreenCamera = true;  // the camera is the one clearLayer set, over the logical screen
 };

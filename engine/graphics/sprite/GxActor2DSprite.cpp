@@ -4,6 +4,7 @@
 
 #include "engine/core/object/Assert.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/graphics/texture/GxTexture.h"
 
 namespace {
@@ -94,6 +95,46 @@ void GxActor2DSprite::render() {
   GraphicsManager::getInstance()->drawTexturedQuad(cell->texture, static_cast<int16_t>(cell->x),
                                                    static_cast<int16_t>(cell->y), width, height, 0, 0, width, height,
                                                    world, colour.r, colour.g, colour.b, colour.a, getColorBlend());
+}
+
+bool GxActor2DSprite::coversOpaquely(float width, float height, float insetX, float insetY) {
+  if (!isVisible() || getBlendMode() != GxLayer2D::kBlendNormal || getColorBlend() != GraphicsManager::kBlendModulate ||
+      getColor().a != 255)
+    return false;
+  GxAnim2DSprite* anim = getCurrentAnim();
+  GxSpriteResource::ResAnim* resAnim = anim ? anim->getResAnim() : nullptr;
+  if (!resAnim || resAnim->isMovie()) return false;
+  const GxSpriteResource::ResCell* cell = currentCell();
+  if (!cell || cell->width == 0 || cell->height == 0) return false;
+  const GxTexture* texture = cell->texture;
+  if (!texture->isOpaque() || texture->isOneDimensional()) return false;
+
+  // The quad must stay an unturned, unmirrored rectangle.
+  TavMatrix2D world, own;
+  getWorldMatrix(world);
+  cell->getMatrix(own);
+  world.multiply(own);
+  if (world.b != 0.0f || world.c != 0.0f || !(world.a > 0.0f) || !(world.d > 0.0f)) return false;
+  // Shrunk, a mipmapped texture reads its smaller levels, whose edges mix in the padding.
+  if (texture->isMipmapped() && (world.a < 1.0f || world.d < 1.0f)) return false;
+  const float left = world.tx, top = world.ty;
+  const float right = left + world.a * cell->width, bottom = top + world.d * cell->height;
+  if (!(left <= 0.0f && top <= 0.0f && right >= width && bottom >= height)) return false;
+
+  // Linear filtering blends each pixel centre's texel with its neighbours: at the last pixel
+  // centres the neighbour must still be in the picture, unless the picture fills its storage
+  // to that edge (the texture clamps there). Before the first texel centre the neighbour is the
+  // clamped first texel, or the last stored one where the texture repeats: the picture must
+  // fill its storage then, or the first centres stay past the first texel's centre.
+  const float firstU = cell->x + (insetX - left) / world.a;
+  const float firstV = cell->y + (insetY - top) / world.d;
+  const float lastU = cell->x + (width - insetX - left) / world.a;
+  const float lastV = cell->y + (height - insetY - top) / world.d;
+  const bool fillsWidth = texture->getWidth() == texture->getPaddedWidth();
+  const bool fillsHeight = texture->getHeight() == texture->getPaddedHeight();
+  if (!fillsWidth && !(firstU >= 0.5f && lastU <= static_cast<float>(texture->getWidth()) - 0.5f)) return false;
+  if (!fillsHeight && !(firstV >= 0.5f && lastV <= static_cast<float>(texture->getHeight()) - 0.5f)) return false;
+  return true;
 }
 
 bool GxActor2DSprite::hitTestPixel(float x, float y, float threshold, const TavVector2D& margin) {

@@ -31,6 +31,10 @@ public:
   // Steps the current animation; nothing else.
   void update(float dt) override;
   void render() override;
+  // True for an opaque picture's cell drawn unturned in the normal blend mode, modulated by an
+  // opaque colour, over the whole rectangle, where the filtering at its edges reads no texel
+  // outside the picture. A movie cell never says true.
+  bool coversOpaquely(float width, float height, float insetX, float insetY) override;
 
   // Drops the resource and every animation.
   void clearAnims();

@@ -46,6 +46,18 @@ void GxTexture::upload() {
                  m_pPixels);
   }
   glDisable(m_uTarget);
+  m_bOpaque = picturePixelsOpaque();
+}
+
+bool GxTexture::picturePixelsOpaque() const {
+  if (!m_pPixels || m_uWidth == 0 || m_uHeight == 0) return false;
+  // Alpha is the highest byte of the little-endian pixel word.
+  for (uint32_t y = 0; y < m_uHeight; ++y) {
+    const uint32_t* row = m_pPixels + static_cast<size_t>(y) * m_uPaddedWidth;
+    for (uint32_t x = 0; x < m_uWidth; ++x)
+      if ((row[x] >> 24) != 0xFFu) return false;
+  }
+  return true;
 }
 
 void GxTexture::reupload() {

@@ -28,6 +28,10 @@ public:
   // mipmap building when mipmapped; the target is enabled for it and disabled afterwards, and
   // the texture stays bound.
   void upload() override;
+  // Whether the picture last uploaded from the kept pixels is opaque: every pixel of its width
+  // by height has alpha 255 (the padding does not count). False before the first such upload
+  // and after an upload without kept pixels.
+  bool isOpaque() const { return m_bOpaque; }
   uint32_t* getPixels() override { return m_pPixels; }
   const uint8_t* getMask() const { return m_pMask; }
   bool isMaskBits() const { return m_bMaskIsBits; }
@@ -57,5 +61,8 @@ public:
   static uint32_t paddedSize(uint32_t size);
 
 private:
+  // Every pixel of the picture (not the padding) in the kept pixels has alpha 255.
+  bool picturePixelsOpaque() const;
   size_t pixelCount() const { return static_cast<size_t>(m_uPaddedWidth) * m_uPaddedHeight; }
+  bool m_bOpaque = false;  // the uploaded picture is opaque
 };

@@ -1,0 +1,207 @@
+// Covered drawing: a frame leaves out the layers (and, inside a 2D layer, the actors) under an
+// opaque sprite that covers the whole screen, and the picture stays the same to the pixel. Each
+// case draws the same layers twice, with the skipping off and on, from back buffers painted a
+// colour that no layer draws, and compares the whole frames; a record layer at the bottom tells
+// whether it was drawn.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/actors/GxActor2DRect.h"
+#include "engine/graphics/layers/GxLayer2D.h"
+#include "engine/graphics/sprite/GxActor2DSprite.h"
+#include "tests/graphics/GraphicsFixture.h"
+#include "tests/graphics/sprite/SpriteFixture.h"
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours (so a shifted or blended read shows),
+// opaque unless a translucent pixel is asked for.
+imagewriters::Bytes pattern(uint32_t width, uint32_t height, bool oneTranslucentPixel = false) {
+  std::vector<uint8_t> rgba(size_t(width) * height * 4);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+      p[0] = static_cast<uint8_t>(x * 7 + y * 3);
+      p[1] = static_cast<uint8_t>(x * 5 + y * 11);
+      p[2] = static_cast<uint8_t>(x ^ y);
+      p[3] = 255;
+    }
+  if (oneTranslucentPixel) rgba[(size_t(height / 2) * width + width / 2) * 4 + 3] = 254;
+  return imagewriters::encodePng(width, height, rgba.data(), true);
+}
+
+struct CoverCase {
+  const char* name;
+  const char* anim;
+  float x, y;         // position
+  float sx, sy;       // scale
+  float rotation;     // radians
+  uint8_t alpha;      // the actor's alpha
+  uint8_t blendMode;  // the actor's blend mode
+  bool skips;         // the layers and actors under it are left out
+};
+
+const CoverCase kCases[] = {
+    {"screen-sized picture at the origin", "screen", 0, 0, 1, 1, 0, 255, GxLayer2D::kBlendNormal, true},
+    {"moved one pixel right: the left column shows", "screen", 1, 0, 1, 1, 0, 255, GxLayer2D::kBlendNormal, false},
+    {"moved half a pixel and stretched over the screen", "screen", -0.5f, -0.5f, 1.01f, 1.01f, 0, 255,
+     GxLayer2D::kBlendNormal, true},
+    {"stretched 256 by 192: the last rows read the padding", "quarter", 0, 0, 4, 4, 0, 255, GxLayer2D::kBlendNormal,
+     false},
+    {"stretched 256 by 256: fills its storage", "square", 0, 0, 4, 4, 0, 255, GxLayer2D::kBlendNormal, true},
+    {"one translucent pixel", "holey", 0, 0, 1, 1, 0, 255, GxLayer2D::kBlendNormal, false},
+    {"actor alpha below opaque", "screen", 0, 0, 1, 1, 0, 254, GxLayer2D::kBlendNormal, false},
+    {"additive blending", "screen", 0, 0, 1, 1, 0, 255, GxLayer2D::kBlendAdditive, false},
+    {"turned a little and stretched over the screen", "screen", -20, -20, 1.1f, 1.1f, 0.002f, 255,
+     GxLayer2D::kBlendNormal, false},
+};
+
+class CoveredDrawingTest : public SpriteFixture, public ::testing::WithParamInterface<CoverCase> {
+protected:
+  void SetUp() override {
+    SpriteFixture::SetUp();
+    writeData("C/screen.png", pattern(1024, 768));
+    writeData("C/quarter.png", pattern(256, 192));
+    writeData("C/square.png", pattern(256, 256));
+    writeData("C/holey.png", pattern(1024, 768, true));
+    writeData("C/under.png", pattern(64, 64));
+    writeSprite("C/c.sprite",
+                "<Animation id=\"screen\"><Cells texture=\"C/screen.png\"/></Animation>"
+                "<Animation id=\"quarter\"><Cells texture=\"C/quarter.png\"/></Animation>"
+                "<Animation id=\"square\"><Cells texture=\"C/square.png\"/></Animation>"
+                "<Animation id=\"holey\"><Cells texture=\"C/holey.png\"/></Animation>"
+                "<Animation id=\"under\"><Cells texture=\"C/under.png\"/></Animation>");
+    load("C");
+    resource = sprite("C/c.sprite");
+    ASSERT_NE(resource, nullptr);
+  }
+  void TearDown() override {
+    graphics->setSkippingCovered(true);
+    SpriteFixture::TearDown();
+  }
+
+  // Both buffers painted a colour no layer draws, then one frame of the layers; the frame read
+  // back whole.
+  std::vector<uint8_t> frame(bool skip) {
+    graphics->setSkippingCovered(skip);
+    for (int i = 0; i < 2; ++i) {
+      glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      swap();
+    }
+    glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    graphics->renderFrame(16, false);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  }
+
+  static size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+      if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++count;
+    return count;
+  }
+
+  GxSpriteResource* resource = nullptr;
+};
+
+TEST_P(CoveredDrawingTest, TheFrameIsTheSameAndOnlyWhatIsCoveredIsLeftOut) {
+  const CoverCase& c = GetParam();
+  std::vector<std::string> log;
+  RecordingLayer bottom(&log, "bottom");
+  // The layer under the cover: a magenta ground and a stretched picture.
+  GxLayer2D under;
+  GxActor2DRect ground;
+  ground.setRect(0, 0, 1024, 768);
+  ground.setFilled(true);
+  ground.setColor(TavColour(255, 0, 255, 255));
+  GxActor2DSprite picture;
+  picture.setSpriteResource(resource);
+  picture.setAnim(TavWString("under"));
+  picture.setScale(TavVector2D(8, 6));  // 512 by 384: covers a quarter
+  under.addActor(&ground);
+  under.addActor(&picture);
+  // The covering layer: a yellow square under the cover, the cover, a blue square on top.
+  GxLayer2D top;
+  GxActor2DRect beneath, above;
+  beneath.setRect(100, 100, 200, 200);
+  beneath.setFilled(true);
+  beneath.setColor(TavColour(255, 255, 0, 255));
+  above.setRect(400, 300, 50, 50);
+  above.setFilled(true);
+  above.setColor(TavColour(0, 0, 255, 255));
+  GxActor2DSprite cover;
+  cover.setSpriteResource(resource);
+  cover.setAnim(TavWString(c.anim));
+  cover.setPosition(TavVector2D(c.x, c.y));
+  cover.setScale(TavVector2D(c.sx, c.sy));
+  cover.setRotation(c.rotation);
+  cover.setAlpha(c.alpha);
+  cover.setBlendMode(c.blendMode);
+  top.addActor(&beneath);
+  top.addActor(&cover);
+  top.addActor(&above);
+  for (GxLayer* layer : {static_cast<GxLayer*>(&bottom), static_cast<GxLayer*>(&under), static_cast<GxLayer*>(&top)})
+    graphics->addLayer(layer);
+
+  const std::vector<uint8_t> drawn = frame(false);
+  log.clear();
+  const std::vector<uint8_t> skipped = frame(true);
+  const bool bottomDrawn = std::find(log.begin(), log.end(), "bottom.render") != log.end();
+  const bool bottomUpdated = std::find(log.begin(), log.end(), "bottom.update") != log.end();
+
+  EXPECT_EQ(differingPixels(drawn, skipped), 0u) << c.name;
+  EXPECT_EQ(bottomDrawn, !c.skips) << c.name;
+  EXPECT_TRUE(bottomUpdated) << c.name << ": a covered layer still updates";
+  EXPECT_EQ(top.coversWindow(), c.skips) << c.name;
+  // The blue square on top of the cover is drawn in every case.
+  const Pixel blue = readPixel(420, 320);
+  EXPECT_EQ(blue, (Pixel{0, 0, 255, 255})) << c.name;
+
+  for (GxLayer* layer : {static_cast<GxLayer*>(&bottom), static_cast<GxLayer*>(&under), static_cast<GxLayer*>(&top)})
+    graphics->removeLayer(layer);
+  under.clearLayer();
+  top.clearLayer();
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, CoveredDrawingTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
+// A layer drawn into a render target never covers the window; a camera changed by its user
+// ends the layer's claim to the screen.
+TEST_F(CoveredDrawingTest, ALayerWithATargetOrItsOwnCameraDoesNotCoverTheWindow) {
+  GxLayer2D layer;
+  GxActor2DSprite cover;
+  cover.setSpriteResource(resource);
+  cover.setAnim(TavWString("screen"));
+  layer.addActor(&cover);
+  EXPECT_TRUE(layer.coversWindow());
+  graphics->setSkippingCovered(false);
+  EXPECT_FALSE(layer.coversWindow());
+  graphics->setSkippingCovered(true);
+  layer.getCamera().setViewport(0.0f, 0.0f, 512.0f, 384.0f);
+  EXPECT_FALSE(layer.coversWindow());
+  layer.clearLayer();
+  layer.addActor(&cover);
+  EXPECT_TRUE(layer.coversWindow());
+  cover.setVisible(false);
+  EXPECT_FALSE(layer.coversWindow());
+  layer.clearLayer();
+}
+
+}  // namespace
