@@ -25,6 +25,7 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileOptions.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/StoryBook.h"
 
 namespace {
 
@@ -409,10 +410,14 @@ void MainMenu::removePopup() {
 void MainMenu::setLanguage(const TavWString& code) {
   const TavWString language = resolveLanguageCode(code);
   ResourceManager* resources = ResourceManager::getInstance();
+  const TavWString previousFolder = resources->getLanguagePath();
   resources->unloadResource(TavWString("txt"));
   m_pProfile->setLanguage(language);
   m_pProfile->save();
   resources->setLanguagePath(getLanguageFolder(language));
+  // What was loaded once for the run follows at once: the story book's text and layout, and any
+  // other string table still loaded from the old language.
+  StoryBook::followLanguage(previousFolder);
   const uint32_t level = resources->getResourceLevel();
   resources->setResourceLevel(0);
   resources->loadPackage(TavWString("txtUI"), false, false);
