@@ -411,6 +411,8 @@ void MainMenu::setLanguage(const TavWString& code) {
   const TavWString language = resolveLanguageCode(code);
   ResourceManager* resources = ResourceManager::getInstance();
   const TavWString previousFolder = resources->getLanguagePath();
+  // The name a first run gives an unnamed player is the old language's word for one.
+  const TavWString previousDefaultName = menuText("Tamsel");
   resources->unloadResource(TavWString("txt"));
   m_pProfile->setLanguage(language);
   m_pProfile->save();
@@ -422,6 +424,14 @@ void MainMenu::setLanguage(const TavWString& code) {
   resources->setResourceLevel(0);
   resources->loadPackage(TavWString("txtUI"), false, false);
   resources->setResourceLevel(level);
+  // A player still called by the old language's word (the first run names the profile before
+  // it asks for the language) is called by the new one's.
+  const TavWString defaultName = menuText("Tamsel");
+  if (!previousDefaultName.isEmptyString() && !defaultName.isEmptyString() &&
+      m_pProfile->getProfileName() == previousDefaultName && !(defaultName == previousDefaultName)) {
+    m_pProfile->setProfileName(defaultName);
+    m_pProfile->save();
+  }
   applyUIIncludes(TavWString("States/MainMenuPart1.xml"));
   if (UILayer* select = m_pUIManager->getLayer(TavWString(kLanguageLayer))) {
     select->setActive(false);

@@ -465,6 +465,30 @@ TEST_F(MainMenuLanguageTest, TheOptionsLanguageChoiceShowsTheMenuInThatLanguageA
   EXPECT_EQ(text(menu, "welcome"), "Welcome, traveller!");
 }
 
+// The first run names an unnamed player before it asks for the language: the English word given
+// then becomes the German one when German is chosen, and back; a name of the player's own stays.
+TEST_F(MainMenuLanguageTest, TheNameGivenBeforeTheLanguageWasChosenFollowsTheLanguage) {
+  ResourceManager::getInstance()->setLanguagePath(wide("Loc/US/"));
+  ResourceManager::getInstance()->loadPackage(wide("txtUI"), false, false);
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  profile()->setProfileName(TavWString());
+  menu->setFirstRun(true);
+  menu->enableMenuButtons();
+  ASSERT_EQ(narrow(profile()->getProfileName()), "traveller");
+  menu->command("setLanguage", "DE");
+  EXPECT_EQ(narrow(profile()->getProfileName()), "Reisender");
+  EXPECT_EQ(text(menu, "welcome"), "Willkommen, Reisender!");
+  ASSERT_TRUE(profile()->load());  // the stored profile holds the new name
+  EXPECT_EQ(narrow(profile()->getProfileName()), "Reisender");
+  menu->command("setLanguage", "US");
+  EXPECT_EQ(narrow(profile()->getProfileName()), "traveller");
+
+  profile()->setProfileName(wide("Reisender Tom"));
+  menu->command("setLanguage", "DE");
+  EXPECT_EQ(narrow(profile()->getProfileName()), "Reisender Tom");
+}
+
 // The story book, laid out once at the start in English, reads German as soon as German is chosen
 // in the options, and English again after the way back.
 TEST_F(MainMenuLanguageTest, TheStoryBookFollowsALanguageChosenInTheOptions) {
