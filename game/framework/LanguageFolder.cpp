@@ -1,8 +1,8 @@
 #include "game/framework/LanguageFolder.h"
 
+#include "engine/core/containers/Array.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
-#include "engine/core/containers/Array.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/IOFileImplementation.h"
 #include "engine/files/ResourceManager.h"
