@@ -3,6 +3,8 @@
 // profile, so it is outside input: only a code of letters and digits that names a folder shipped
 // under "Loc/" is taken; anything else falls back to the default with a log line. An empty code
 // (no language chosen) is the default, silently.
+#include <initializer_list>
+
 #include "engine/core/text/TavWString.h"
 
 constexpr const char* kDefaultLanguage = "US";
@@ -11,3 +13,13 @@ constexpr const char* kDefaultLanguage = "US";
 TavWString resolveLanguageCode(const TavWString& code);
 // "Loc/" + resolveLanguageCode(code) + "/".
 TavWString getLanguageFolder(const TavWString& code);
+
+// Once the resource manager's language folder has changed from previousFolder (a language chosen
+// while the game runs), the texts still loaded from the old language are loaded again, each at the
+// level it had: every loaded resource of a file below the previous or the new language folder
+// that is a string table, or that lies in one of the packages named (texts that screens read
+// afresh whenever they lay them out, such as a book's text), is unloaded and its package loaded
+// again, so the new folder's file wins and the base package's file stands in where the new
+// language has none. Other resources (pictures, sounds, screen files that live screens hold)
+// stay; they follow when their screens load them again.
+void reloadLanguageTexts(const TavWString& previousFolder, std::initializer_list<const char*> packages);

@@ -125,6 +125,14 @@ void releaseCache() {
   for (auto& slot : g_cache) slot.reset();
 }
 
+void clearCache() {
+  for (auto& slot : g_cache) {
+    if (!slot) continue;
+    slot->lines.clear();
+    slot->chapters.clear();
+  }
+}
+
 TavWString spreadAnchor(const TavArray<TavWString>& lines, int32_t spread) {
   TavWString text;
   const uint32_t first = static_cast<uint32_t>(spread < 0 ? 0 : spread) * kSpreadLines;

@@ -55,6 +55,10 @@ Layout* cacheSlot(int32_t fontIndex);
 bool isCacheFilled();
 // Empties every slot (the end of the run, and tests).
 void releaseCache();
+// Empties the slots' arrays in place (the story's text changed with the language): the next
+// story book lays the story out anew, and a book still holding a slot sees empty arrays, never
+// freed ones.
+void clearCache();
 
 // The middle of a spread's text (its first 29 lines joined; the middle 100 characters when
 // longer), which the reader keeps in view across a font change.

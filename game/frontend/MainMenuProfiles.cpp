@@ -25,6 +25,7 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileOptions.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/StoryBook.h"
 
 namespace {
 
@@ -409,14 +410,28 @@ void MainMenu::removePopup() {
 void MainMenu::setLanguage(const TavWString& code) {
   const TavWString language = resolveLanguageCode(code);
   ResourceManager* resources = ResourceManager::getInstance();
+  const TavWString previousFolder = resources->getLanguagePath();
+  // The name a first run gives an unnamed player is the old language's word for one.
+  const TavWString previousDefaultName = menuText("Tamsel");
   resources->unloadResource(TavWString("txt"));
   m_pProfile->setLanguage(language);
   m_pProfile->save();
   resources->setLanguagePath(getLanguageFolder(language));
+  // What was loaded once for the run follows at once: the story book's text and layout, and any
+  // other string table still loaded from the old language.
+  StoryBook::followLanguage(previousFolder);
   const uint32_t level = resources->getResourceLevel();
   resources->setResourceLevel(0);
   resources->loadPackage(TavWString("txtUI"), false, false);
   resources->setResourceLevel(level);
+  // A player still called by the old language's word (the first run names the profile before
+  // it asks for the language) is called by the new one's.
+  const TavWString defaultName = menuText("Tamsel");
+  if (!previousDefaultName.isEmptyString() && !defaultName.isEmptyString() &&
+      m_pProfile->getProfileName() == previousDefaultName && !(defaultName == previousDefaultName)) {
+    m_pProfile->setProfileName(defaultName);
+    m_pProfile->save();
+  }
   applyUIIncludes(TavWString("States/MainMenuPart1.xml"));
   if (UILayer* select = m_pUIManager->getLayer(TavWString(kLanguageLayer))) {
     select->setActive(false);

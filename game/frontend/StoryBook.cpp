@@ -22,6 +22,7 @@
 #include "engine/ui/UIManager.h"
 #include "game/framework/BackHook.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/LanguageFolder.h"
 #include "game/framework/ProfileManager.h"
 #include "game/frontend/BookEffects.h"
 #include "game/frontend/BookMenuLink.h"
@@ -71,6 +72,7 @@ void showText(UIActor* actor, const TavWString& text) {
 
 const char* const StoryBook::kStatePath = "States/StoryBook.xml";
 const char* const StoryBook::kBookPath = "Books/Story/Full.xml";
+const char* const StoryBook::kBookPackage = "Books/Story";
 const char* const StoryBook::kFontNames[booklayout::kFontCount] = {"bookfnt1", "bookfnt2", "bookfnt3"};
 
 StoryBook::StoryBook()
@@ -129,7 +131,7 @@ void StoryBook::resume() {
   if (m_iBookState != 3) m_iBookState = 2;
 }
 
-void StoryBook::load() { ResourceManager::getInstance()->loadPackage(TavWString("Books/Story"), false, false); }
+void StoryBook::load() { ResourceManager::getInstance()->loadPackage(TavWString(kBookPackage), false, false); }
 
 void StoryBook::initFromXML(const TavWString& path) {
   GameState::initFromXML(path);
@@ -230,6 +232,11 @@ void StoryBook::prelayoutStoryBook() {
   StoryBook book;
   book.m_bPrelayout = true;
   book.buildLayoutCache();
+}
+
+void StoryBook::followLanguage(const TavWString& previousFolder) {
+  reloadLanguageTexts(previousFolder, {kBookPackage});
+  booklayout::clearCache();
 }
 
 void StoryBook::placeLineActors() {

@@ -29,6 +29,7 @@ public:
 
   static const char* const kStatePath;   // "States/StoryBook.xml"
   static const char* const kBookPath;    // "Books/Story/Full.xml"
+  static const char* const kBookPackage; // "Books/Story"
   static const char* const kFontNames[booklayout::kFontCount];
   static constexpr int32_t kLineActors = 30;
 
@@ -64,6 +65,10 @@ public:
   void buildLayoutCache();
   // The intro's hook: a temporary book lays the story out for the three fonts.
   static void prelayoutStoryBook();
+  // The language changed while the game runs (the language folder was previousFolder): the
+  // story's text is read again from the new folder and the shared layout emptied, so the next
+  // book lays the new text out.
+  static void followLanguage(const TavWString& previousFolder);
 
   // The spread shown and the way there.
   virtual void showPage();

@@ -13,6 +13,8 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/files/StringManager.h"
 #include "engine/files/XmlResource.h"
+#include "engine/graphics/actors/GxActor2DText.h"
+#include "engine/graphics/font/GxFont.h"
 #include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UIAttribute.h"
@@ -78,6 +80,22 @@ UIActorText* newTextActor(UILayer* layer, int32_t x, int32_t y) {
   return actor;
 }
 
+// A text is anchored by the top of its ink, so one whose marks reach above a plain capital (the
+// umlaut of "MÖWE") would sit that much lower than its row: the pixels by which its ink rises
+// above a capital's in the actor's font (0 without a font), to raise it back onto the row's
+// baseline.
+float riseOverCapitals(UIActorText* actor) {
+  GxActor2DText* text = actor ? actor->getTextActor() : nullptr;
+  GxFont* font = text ? text->getFont() : nullptr;
+  if (!font) return 0.0f;
+  float lowerX = 0.0f, lowerY = 0.0f, upperX = 0.0f, upperY = 0.0f;
+  font->getBBox(actor->getResolvedText(), lowerX, lowerY, upperX, upperY);
+  float capitalLowerX = 0.0f, capitalLowerY = 0.0f, capitalUpperX = 0.0f, capitalUpperY = 0.0f;
+  font->getBBox(TavWString("H"), capitalLowerX, capitalLowerY, capitalUpperX, capitalUpperY);
+  const float rise = upperY - capitalUpperY;
+  return rise > 0.0f ? std::round(rise) : 0.0f;
+}
+
 void showPiece(UIActorButton* piece, bool shown) {
   if (piece) piece->setVisible(shown);
 }
@@ -94,9 +112,9 @@ void WordSearchGame::Letter::create(UILayer* layer, int32_t x, int32_t y, uint16
   UIActorText* actor = newTextActor(layer, x, y);
   if (!actor) return;
   m_pTextActor = actor;
-  setChar(letter);
   setAttribute(actor, "textFont", TavWString(kLetterFont));
   setAttribute(actor, "textFlags", TavWString("8"));
+  setChar(letter);
   actor->setColor(m_restColour);
   actor->setUIPosition(TavVector2D(static_cast<float>(x), static_cast<float>(y)));
   actor->show();
@@ -108,7 +126,7 @@ void WordSearchGame::Letter::setChar(uint16_t letter) {
   m_cChar = letter;
   const char16_t units[3] = {u'$', static_cast<char16_t>(letter), 0};
   m_pTextActor->setText(TavWString(letter ? units : u"$"));
-  m_pTextActor->setPosition(TavVector2D(0.0f, letter == kRaisedLetter ? kRaise : 0.0f));
+  m_pTextActor->setPosition(TavVector2D(0.0f, letter == kRaisedLetter ? kRaise : -riseOverCapitals(m_pTextActor)));
 }
 
 TavVector2D WordSearchGame::Letter::getPosition() const {
@@ -143,6 +161,8 @@ void WordSearchGame::Word::create(UILayer* layer, int32_t x, int32_t y, const Ta
   actor->setText(TavWString("$") + word.substring(0, static_cast<int32_t>(WordGrid::kMaxWordLength)));
   setAttribute(actor, "textFont", TavWString(kLetterFont));
   actor->setUIPosition(TavVector2D(static_cast<float>(x), static_cast<float>(y)));
+  // Through the text's own offset: the screen's fade-in animates the actor's position.
+  actor->getTextActor()->setTextOffset(TavVector2D(0.0f, -riseOverCapitals(actor)));
   actor->setColor(m_restColour);
   actor->setEnabled(false);
   actor->show();

@@ -2,8 +2,8 @@
 // sample data, each screen reached as the game reaches it (the menu's entries, the playlist's
 // commands from a one-button menu), and every text actor of the screen (the screen file lists
 // them) read: no "NULL", no "#key#", no English text that has a German one, and the screen's
-// own German text there. A second run switches an English profile to German in the options and
-// finds the menu, its popups and the credits German without a restart. A picture of every
+// own German text there. Two more runs switch an English profile to German in the options and
+// find the menu, its popups, the credits and the story book German without a restart. A picture of every
 // screen is kept (e2e-artefacts/german/, half size).
 #include <gtest/gtest.h>
 
@@ -477,6 +477,18 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Chooses German in the options of an English menu and waits for the menu's German entries.
+void chooseGermanInTheOptions(const Game& game, const Window& w) {
+  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Play"), "") << game.screen();
+  auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
+      << game.screen();
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return shows("languageDE"); }))
+      << game.screen();
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return !shows("languageDE"); })) << game.screen();
+  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Spielen"), "") << game.screen();
+}
+
 // An English player switches to German in the options: the menu's entries and its popups turn
 // German at once, and the credits the menu opens then are German too, without a restart.
 TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
@@ -486,14 +498,8 @@ TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
   ASSERT_TRUE(game.started());
   Window w;
   ASSERT_TRUE(game.findWindow(w)) << game.output();
-  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Play"), "") << game.screen();
+  ASSERT_NO_FATAL_FAILURE(chooseGermanInTheOptions(game, w));
   auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
-      << game.screen();
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return shows("languageDE"); }))
-      << game.screen();
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return !shows("languageDE"); })) << game.screen();
-  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Spielen"), "") << game.screen();
   expectGermanScreen(game, w, "MainMenu", "text=Optionen", "switched-options");
   ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("options_title"); }))
       << game.screen();
@@ -501,4 +507,25 @@ TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
   ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Credits", [&] { return onScreen(game, "Credits"); }, 20, 10))
       << game.screen();
   expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "switched-credits");
+}
+
+// The story book, laid out in English while the intro ran, is German once German is chosen in
+// the options: its chapter and its text, without a restart.
+TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheStoryBookGerman) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, "US");
+  ASSERT_TRUE(game.started());
+  Window w;
+  ASSERT_TRUE(game.findWindow(w)) << game.output();
+  ASSERT_NO_FATAL_FAILURE(chooseGermanInTheOptions(game, w));
+  auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("options_title"); }))
+      << game.screen();
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Story", [&] { return onScreen(game, "StoryBook"); }, 20, 10))
+      << game.screen();
+  expectGermanScreen(game, w, "StoryBook", "Der Laternenanz\xC3\xBCnder", "switched-story-book");
+  const std::string screen = game.screen();
+  EXPECT_EQ(screen.find("The Lamplighter"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("In der Nacht des Sturms"), std::string::npos) << screen;
 }

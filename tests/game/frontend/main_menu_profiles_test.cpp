@@ -16,7 +16,9 @@
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UIActorTextField.h"
 #include "engine/ui/UICommand.h"
+#include "game/frontend/BookLayout.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/StoryBook.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -461,6 +463,77 @@ TEST_F(MainMenuLanguageTest, TheOptionsLanguageChoiceShowsTheMenuInThatLanguageA
   menu->command("setLanguage", "US");
   EXPECT_EQ(text(menu, "menuBtn_Play"), "Play");
   EXPECT_EQ(text(menu, "welcome"), "Welcome, traveller!");
+}
+
+// The first run names an unnamed player before it asks for the language: the English word given
+// then becomes the German one when German is chosen, and back; a name of the player's own stays.
+TEST_F(MainMenuLanguageTest, TheNameGivenBeforeTheLanguageWasChosenFollowsTheLanguage) {
+  ResourceManager::getInstance()->setLanguagePath(wide("Loc/US/"));
+  ResourceManager::getInstance()->loadPackage(wide("txtUI"), false, false);
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  profile()->setProfileName(TavWString());
+  menu->setFirstRun(true);
+  menu->enableMenuButtons();
+  ASSERT_EQ(narrow(profile()->getProfileName()), "traveller");
+  menu->command("setLanguage", "DE");
+  EXPECT_EQ(narrow(profile()->getProfileName()), "Reisender");
+  EXPECT_EQ(text(menu, "welcome"), "Willkommen, Reisender!");
+  ASSERT_TRUE(profile()->load());  // the stored profile holds the new name
+  EXPECT_EQ(narrow(profile()->getProfileName()), "Reisender");
+  menu->command("setLanguage", "US");
+  EXPECT_EQ(narrow(profile()->getProfileName()), "traveller");
+
+  profile()->setProfileName(wide("Reisender Tom"));
+  menu->command("setLanguage", "DE");
+  EXPECT_EQ(narrow(profile()->getProfileName()), "Reisender Tom");
+}
+
+// The story book, laid out once at the start in English, reads German as soon as German is chosen
+// in the options, and English again after the way back.
+TEST_F(MainMenuLanguageTest, TheStoryBookFollowsALanguageChosenInTheOptions) {
+  std::string book = "<TAV><UIManager id=\"StoryBook\"><UILayer id=\"GameLayer\" visible=\"true\">";
+  for (const char* side : {"leftpage", "rightpage"}) {
+    for (int k = 1; k <= 15; ++k) book += "<UIActor id=\"" + std::string(side) + std::to_string(k) + "\" class=\"UIActorText\"/>";
+  }
+  book += "</UILayer><UILayer id=\"CursorLayer\"/></UIManager></TAV>";
+  m_data.write("States/StoryBook.xml", book);
+  m_data.write("Books/Story/Full.xml", "<Book><chapter name=\"The Lamplighter\"><page>Night fell.</page></chapter></Book>");
+  m_data.write("Loc/DE/Books/Story/Full.xml",
+               "<Book><chapter name=\"Der Laternenanz\xC3\xBCnder\"><page>Die Nacht kam.</page></chapter></Book>");
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->setLanguagePath(wide("Loc/US/"));
+  resources->loadPackage(wide("txtUI"), false, false);
+  // As the intro does: the book's package for the run, laid out before the menu comes.
+  resources->loadPackage(wide("Books/Story"), false, false);
+  booklayout::releaseCache();
+  StoryBook::prelayoutStoryBook();
+  ASSERT_TRUE(booklayout::isCacheFilled());
+  ASSERT_EQ(narrow(booklayout::cacheSlot(0)->lines[1]), "     The Lamplighter");
+
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->setFirstRun(false);
+  const auto openBook = [this]() {
+    auto* opened = dynamic_cast<StoryBook*>(gm()->pushState(hashString("StoryBook"), wide("belowstate"), TavWString()));
+    frames(3);
+    EXPECT_EQ(sm()->getCurrentState(), opened);
+    std::string lines;
+    for (int k = 0; opened && k < 4; ++k) {
+      if (UIActorText* line = opened->getLineActor(k)) lines += narrow(line->getResolvedText()) + "|";
+    }
+    gm()->popStates(1);
+    frames(3);
+    return lines;
+  };
+  EXPECT_EQ(openBook(), "\n|     The Lamplighter|\n|Night fell.|");
+
+  menu->command("setLanguage", "DE");
+  EXPECT_EQ(openBook(), "\n|     Der Laternenanz\xC3\xBCnder|\n|Die Nacht kam.|");
+
+  menu->command("setLanguage", "US");
+  EXPECT_EQ(openBook(), "\n|     The Lamplighter|\n|Night fell.|");
+  booklayout::releaseCache();
 }
 
 TEST_F(MainMenuLanguageTest, WithoutTheLanguageTablesTheWelcomeComesFromTheScreensStringTable) {

@@ -10,6 +10,8 @@
 
 #include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIActorText.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/graphics/actors/GxActor2DText.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/minigames/WordSearchGame.h"
 #include "tests/game/minigames/MiniGameTestSupport.h"
@@ -307,4 +309,36 @@ TEST_F(WordSearchGameTest, TheLanguagesPuzzleFolderOrTheDefaultOne) {
   EXPECT_EQ(narrow(WordSearchGame::puzzlePath(wide("FR"))), "WordSearchMG/US/WordSearchGame.xml");
   EXPECT_TRUE(log.contains("No puzzle for language \"FR\""));
   EXPECT_EQ(narrow(WordSearchGame::puzzlePath(wide("../x"))), "WordSearchMG/US/WordSearchGame.xml");
+}
+
+// In the game's letter font, a word or letter whose marks reach above the capitals (the German
+// puzzle's "MÖWE") is raised by that much, so it stands on the baseline of its neighbours; a
+// plain word stays where it is, and the short I keeps its own raise.
+TEST_F(WordSearchGameTest, UmlautsAreRaisedOntoTheBaselineOfTheirRow) {
+  copyData("Common/Fonts/DejaVuSans.ttf");
+  m_data.write("Common/Fonts/letters.font",
+               "<TAV><Fonts><Font id=\"schoon28\" file=\"Common/Fonts/DejaVuSans.ttf\" class=\"texture\" size=\"28\"/>"
+               "</Fonts></TAV>");
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->loadPackage(wide("Common/Fonts"), false, false);
+  resources->finishLoading();
+  writePuzzle(grid(9, 9), "<Layout phase=\"tides\">" + words({"FLUT", "M\xC3\x96WE", "\xD0\x99"}) +
+                              rows({"FLUT", "M\xC3\x96WE", "\xD0\x99XXX"}) + "</Layout>");
+  TestWordSearch* game = pushGame("tides");
+  ASSERT_NE(game, nullptr);
+  UIActorText* plain = game->getEntry(0).getTextActor();
+  UIActorText* umlaut = game->getEntry(1).getTextActor();
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(umlaut, nullptr);
+  ASSERT_NE(umlaut->getTextActor()->getFont(), nullptr) << "the letter font is loaded";
+  EXPECT_EQ(plain->getTextActor()->getTextOffset(), TavVector2D(0.0f, 0.0f));
+  const float raise = umlaut->getTextActor()->getTextOffset().y;
+  EXPECT_LT(raise, -1.0f);
+  EXPECT_GT(raise, -12.0f);
+  // The letters: "Ö" as much as its word, "M" not at all, the short I by its own 4 pixels.
+  EXPECT_EQ(game->getLetter(1, 1).getChar(), 0xD6);
+  EXPECT_EQ(game->getLetter(1, 1).getTextActor()->getPosition().y, raise);
+  EXPECT_EQ(game->getLetter(1, 0).getTextActor()->getPosition(), TavVector2D(0.0f, 0.0f));
+  EXPECT_EQ(game->getLetter(2, 0).getTextActor()->getPosition(), TavVector2D(0.0f, -4.0f));
+  resources->unloadResource(wide("Common/Fonts/"));
 }
