@@ -17,6 +17,7 @@
 UIActorButton::UIActorButton()
     : m_pSprite(new GxActor2DSprite()),
       m_bAnimChanged(false),
+      m_bBorderPending(false),
       m_fAnimFrame(0.0f),
       m_bFramePending(false),
       m_bAnimPaused(false),
@@ -93,9 +94,13 @@ void UIActorButton::update(float dt) {
     if (!m_spriteAnim.isEmptyString()) m_pSprite->setAnim(m_spriteAnim);
     m_bAnimChanged = false;
     m_bRepeatPending = true;
+    m_bBorderPending = true;
+  }
+  if (m_bBorderPending) {
     TavVector2D cell;
     m_pSprite->getCellSize(cell);
     setBorder(TavRect(0.0f, 0.0f, cell.x, cell.y));
+    m_bBorderPending = cell.x <= 0.0f && cell.y <= 0.0f;
   }
   GxAnim2DSprite* anim = m_pSprite->getCurrentAnim();
   anim->setPaused(m_bAnimPaused);

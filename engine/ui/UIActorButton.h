@@ -95,6 +95,11 @@ private:
   TavWString m_spriteResource;
   TavWString m_spriteAnim;
   bool m_bAnimChanged;
+  // The border is measured from the current cell at the next update, and again at every update
+  // after it until the cell has its texture (its image still loading, or released with a screen
+  // that shared it): measured only once, a button that came before its picture kept an empty
+  // border and could not be clicked.
+  bool m_bBorderPending;
   float m_fAnimFrame;
   bool m_bFramePending;
   bool m_bAnimPaused;

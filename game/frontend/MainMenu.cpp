@@ -245,7 +245,10 @@ void MainMenu::releaseMenuTextures() {
 }
 
 void MainMenu::unloadMenuResources() {
-  if (m_iMenuResourceLevel < 0) return;
+  // Once only until the menu loads them again: a second unload (a mini-game loaded again before
+  // its first frame) would drop the pictures of the screens loaded since and leave their sprites
+  // without textures, drawn as nothing and never hit by a click.
+  if (m_iMenuResourceLevel < 0 || m_bMenuResourcesUnloaded) return;
   releaseMenuTextures();
   ResourceManager::getInstance()->unloadResourceLevel(static_cast<uint32_t>(m_iMenuResourceLevel), true);
   m_bMenuResourcesUnloaded = true;

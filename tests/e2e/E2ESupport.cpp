@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -72,6 +73,59 @@ std::string slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return done();
+}
+
+std::string runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out,
+                    int* rc) {
+  unlink(out.c_str());
+  const pid_t pid = spawnProcess(args, env, out.c_str());
+  const int code = pid > 0 ? endProcess(pid, kToolDeadlineMs) : -1;
+  if (rc) *rc = code;
+  return slurp(out);
+}
+
+unsigned framesIn(const std::string& frameFile) {
+  return static_cast<unsigned>(std::strtoul(slurp(frameFile).c_str(), nullptr, 10));
+}
+
+std::vector<ShownActor> shownActors(const std::string& screen) {
+  std::vector<ShownActor> out;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    ShownActor a;
+    int enabled = 0;
+    if (!(words >> kind) || kind != "actor") continue;
+    if (!(words >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> enabled)) continue;
+    std::getline(words, a.shows);
+    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
+    a.enabled = enabled == 1;
+    a.found = true;
+    out.push_back(a);
+  }
+  return out;
+}
+
+ShownActor shownActor(const std::string& screen, const std::string& id) {
+  for (const ShownActor& a : shownActors(screen)) {
+    if (a.id == id) return a;
+  }
+  return ShownActor();
+}
+
+bool isScreen(const std::string& screen, const std::string& screenClass) {
+  return screen.rfind("screen " + screenClass + "\n", 0) == 0;
 }
 
 XServer::XServer(const char* screen) { start(screen, {}); }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,34 @@ int endProcess(pid_t pid, int timeoutMs);
 
 // The whole file as text; empty when it cannot be read.
 std::string slurp(const std::string& path);
+
+// Asks done() every 30 ms until it holds or the deadline passes; its answer at the end.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kGameDeadlineMs);
+
+// Runs a short program (a tool against the display) with exactly env to its end, killed after
+// kToolDeadlineMs; its standard output and error, written to out (emptied first). rc, when
+// given, gets the exit code as endProcess reports it.
+std::string runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out,
+                    int* rc = nullptr);
+
+// The frame count the game last wrote to its frame file (TAV_TEST_FRAME_FILE); 0 before any.
+unsigned framesIn(const std::string& frameFile);
+
+// One actor line of the game's screen file (TAV_TEST_SCREEN_FILE):
+// "actor LAYER ID X Y W H ENABLED SHOWS".
+struct ShownActor {
+  std::string layer, id, shows;  // SHOWS: "text=...", "sprite=RESOURCE:ANIM" or "-"
+  int x = 0, y = 0;              // its UI position
+  int w = 0, h = 0;              // its hit border's size
+  bool enabled = false;          // it takes input
+  bool found = false;            // the screen shows it
+};
+// The screen's actors in drawing order.
+std::vector<ShownActor> shownActors(const std::string& screen);
+// The first actor of that id (found false when the screen does not show it).
+ShownActor shownActor(const std::string& screen, const std::string& id);
+// Whether the screen file's text is that of a screen of that class.
+bool isScreen(const std::string& screen, const std::string& screenClass);
 
 // An X server of the given screen size ("1280x1024x24") for one test, on a free display; it does
 // not reset between clients (a reset refuses connections for a moment). display() is empty when

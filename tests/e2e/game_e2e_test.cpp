@@ -1728,28 +1728,36 @@ TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn
   WindowInfo w;
   ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
+  // The differences once each has its hit border: a picture that comes a few frames after its
+  // actor (a slow machine) is measured when it comes, and the click aims at its middle.
   std::vector<ScreenActor> differences;
-  for (const ScreenActor& a : screenActors(slurp(game.screenFile()))) {
-    if (a.layer == "Actors" && a.enabled == 1 && a.shows.rfind("sprite=", 0) == 0) differences.push_back(a);
+  const auto measured = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  for (;;) {
+    differences.clear();
+    bool sized = true;
+    for (const ScreenActor& a : screenActors(slurp(game.screenFile()))) {
+      if (a.layer != "Actors" || a.enabled != 1 || a.shows.rfind("sprite=", 0) != 0) continue;
+      differences.push_back(a);
+      sized = sized && a.w > 0 && a.h > 0;
+    }
+    if ((sized && differences.size() == 8u) || Clock::now() > measured) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_EQ(differences.size(), 8u) << slurp(game.screenFile());
+  for (const ScreenActor& d : differences) ASSERT_TRUE(d.w > 0 && d.h > 0) << d.id << "\n" << slurp(game.screenFile());
   for (const ScreenActor& d : differences) {
     // More than the series window after the previous find: every find scores the plain amount.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    // Clicked again every ten seconds while it stays unfound (a tap can go unanswered under load).
+    // One click each: every tap reaches the game, however slow its frames.
+    clickLogical(game, w, d.x + d.w / 2, d.y + d.h / 2);
     const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    auto lastClick = Clock::now() - std::chrono::seconds(60);
     bool found = false;
     while (!found && Clock::now() < end) {
-      if (Clock::now() - lastClick > std::chrono::seconds(10)) {
-        clickLogical(game, w, d.x + d.w / 2, d.y + d.h / 2);
-        lastClick = Clock::now();
-      }
       const ScreenActor now = parseActor(actorLine(slurp(game.screenFile()), d.id));
       found = !now.id.empty() && now.enabled == 0;
       if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(found) << d.id << "\n" << slurp(game.screenFile());
+    ASSERT_TRUE(found) << d.id << "\n" << slurp(game.screenFile()) << slurp(game.inputLog());
   }
   EXPECT_TRUE(game.waitFor(game.screenFile(), "text=You found them all!")) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFor(game.screenFile(), "screen ResultScreen\n")) << slurp(game.screenFile());

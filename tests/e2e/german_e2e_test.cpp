@@ -201,15 +201,13 @@ public:
   const TempDir& tmp() const { return m_tmp; }
 
   int run(const std::vector<std::string>& args, std::string* out = nullptr) const {
-    const std::string file = m_tmp.file("tool.txt");
-    unlink(file.c_str());
-    const pid_t pid = spawnProcess(args, environmentWith({}, {"DISPLAY=" + m_display}), file.c_str());
-    const int rc = pid > 0 ? endProcess(pid, kToolDeadlineMs) : -1;
-    if (out) *out = slurp(file);
+    int rc = -1;
+    const std::string text = runTool(args, environmentWith({}, {"DISPLAY=" + m_display}), m_tmp.file("tool.txt"), &rc);
+    if (out) *out = text;
     return rc;
   }
 
-  unsigned frames() const { return static_cast<unsigned>(std::strtoul(slurp(m_tmp.file("frames.txt")).c_str(), nullptr, 10)); }
+  unsigned frames() const { return framesIn(m_tmp.file("frames.txt")); }
   bool waitFrames(unsigned n) const {
     return waitUntil([&] { return frames() > n; });
   }

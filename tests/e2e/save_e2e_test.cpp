@@ -31,45 +31,6 @@ struct Window {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// One actor line of the screen file: "actor LAYER ID X Y W H ENABLED SHOWS".
-struct Actor {
-  std::string layer, id, shows;
-  int x = 0, y = 0, w = 0, h = 0;
-  bool enabled = false;
-  bool found = false;
-};
-
-std::vector<Actor> actorsOf(const std::string& screen) {
-  std::vector<Actor> out;
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind;
-    Actor a;
-    int enabled = 0;
-    if (!(words >> kind) || kind != "actor") continue;
-    if (!(words >> a.layer >> a.id >> a.x >> a.y >> a.w >> a.h >> enabled)) continue;
-    std::getline(words, a.shows);
-    if (!a.shows.empty() && a.shows[0] == ' ') a.shows.erase(0, 1);
-    a.enabled = enabled == 1;
-    a.found = true;
-    out.push_back(a);
-  }
-  return out;
-}
-
-Actor actorOf(const std::string& screen, const std::string& id) {
-  for (const Actor& a : actorsOf(screen)) {
-    if (a.id == id) return a;
-  }
-  return Actor();
-}
-
-bool isScreen(const std::string& screen, const std::string& screenClass) {
-  return screen.rfind("screen " + screenClass + "\n", 0) == 0;
-}
-
 // The game on the whole sample data, with its test switches; its user folder (XDG_DATA_HOME) is
 // dataHome, which several games may share.
 class Game {
@@ -97,27 +58,14 @@ public:
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
   std::string screen() const { return slurp(screenFile()); }
-  unsigned frames() const { return static_cast<unsigned>(std::strtoul(slurp(frameFile()).c_str(), nullptr, 10)); }
+  unsigned frames() const { return framesIn(frameFile()); }
   bool running() { return m_exit == -1000 && waitExit(m_pid, 0) == -1000; }
 
   // Waits until the frame count passes n (false when the game ends or the deadline passes).
-  bool waitFrames(unsigned n) {
-    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (Clock::now() < end) {
-      if (frames() > n) return true;
-      if (!running()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return false;
-  }
+  bool waitFrames(unsigned n) { return waitUntil([&] { return frames() > n || !running(); }) && frames() > n; }
   // Runs a tool on the game's display; its standard output.
   std::string run(const std::vector<std::string>& args, int* rc = nullptr) const {
-    const std::string out = m_tmp.file("tool.txt");
-    unlink(out.c_str());
-    pid_t pid = spawnProcess(args, environmentWith({"DISPLAY"}, {"DISPLAY=" + m_display}), out.c_str());
-    const int code = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
-    if (rc) *rc = code;
-    return slurp(out);
+    return runTool(args, environmentWith({"DISPLAY"}, {"DISPLAY=" + m_display}), m_tmp.file("tool.txt"), rc);
   }
   // The game's window once it is 1024 by 768.
   bool waitForWindow(Window& w) {
@@ -154,7 +102,7 @@ public:
     const auto end = Clock::now() + std::chrono::milliseconds(deadlineMs);
     while (Clock::now() < end && running()) {
       const std::string now = screen();
-      const Actor a = actorOf(now, id);
+      const ShownActor a = shownActor(now, id);
       if (isScreen(now, screenClass) && a.found && a.enabled) {
         if (!waitFrames(frames() + 30)) return false;
         click(w, a.x, a.y);
@@ -172,12 +120,12 @@ public:
     const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
     while (Clock::now() < end && running()) {
       const std::string now = screen();
-      if (isScreen(now, "MainGame") && actorOf(now, "HidnObj0").found) {
+      if (isScreen(now, "MainGame") && shownActor(now, "HidnObj0").found) {
         if (!waitFrames(frames() + 150)) return "";
         return screen();
       }
-      const Actor next = actorOf(now, "next");
-      const Actor skip = actorOf(now, "SKIP_BTN");
+      const ShownActor next = shownActor(now, "next");
+      const ShownActor skip = shownActor(now, "SKIP_BTN");
       if (isScreen(now, "StoryBoard") && next.enabled) click(w, next.x, next.y);
       if (isScreen(now, "DifferenceGame") && skip.enabled) click(w, skip.x, skip.y);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -218,7 +166,7 @@ struct Progress {
 
 Progress progressOf(const std::string& screen) {
   Progress p;
-  for (const Actor& a : actorsOf(screen)) {
+  for (const ShownActor& a : shownActors(screen)) {
     if (a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0) p.items.push_back(a.id);
     // A restored strike mark without a replacement label sits a few pixels from one struck in
     // play: only whether it shows counts.
@@ -259,8 +207,8 @@ TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
       std::string screen = game.enterScene(w);
       ASSERT_FALSE(screen.empty()) << "frames " << game.frames() << "\n" << game.screen() << slurp(game.output());
       const Progress atStart = progressOf(screen);
-      std::vector<Actor> listed;
-      for (const Actor& a : actorsOf(screen)) {
+      std::vector<ShownActor> listed;
+      for (const ShownActor& a : shownActors(screen)) {
         if (a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled) listed.push_back(a);
       }
       ASSERT_GE(listed.size(), 2u) << screen;
@@ -304,11 +252,11 @@ TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
     again.run({"xdotool", "key", "Escape"});
     std::string paused;
     const auto pauseEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (Clock::now() < pauseEnd && !(isScreen(paused, "ShowScreen") && actorOf(paused, "body").found)) {
+    while (Clock::now() < pauseEnd && !(isScreen(paused, "ShowScreen") && shownActor(paused, "body").found)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       paused = again.screen();
     }
-    EXPECT_EQ(actorOf(paused, "body").shows, "text=Your game is saved.") << paused;
+    EXPECT_EQ(shownActor(paused, "body").shows, "text=Your game is saved.") << paused;
     again.closeWindow(w);
     EXPECT_EQ(again.exitCode(), 0) << slurp(again.output());
   }

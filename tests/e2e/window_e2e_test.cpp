@@ -34,16 +34,6 @@ struct WindowInfo {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Runs a program to its end (a tool against the display); its output.
-std::string runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out,
-                    int* rc = nullptr) {
-  unlink(out.c_str());
-  const pid_t pid = spawnProcess(args, env, out.c_str());
-  const int code = pid > 0 ? endProcess(pid, kToolDeadlineMs) : -1;
-  if (rc) *rc = code;
-  return slurp(out);
-}
-
 // The whole sample data folder, copied once per test, and a user folder kept across the runs of
 // one test.
 class Install {
@@ -132,7 +122,7 @@ public:
     return false;
   }
 
-  unsigned frames() const { return static_cast<unsigned>(std::strtoul(slurp(frameFile()).c_str(), nullptr, 10)); }
+  unsigned frames() const { return framesIn(frameFile()); }
   bool waitFrames(unsigned n) const {
     return waitUntil([&] { return frames() > n; });
   }
@@ -140,12 +130,7 @@ public:
     return waitUntil([&] { return slurp(file).find(text) != std::string::npos; }, timeoutMs);
   }
   bool waitUntil(const std::function<bool()>& done, int timeoutMs = kGameDeadlineMs) const {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return done();
+    return e2e::waitUntil(done, timeoutMs);
   }
   bool waitForMainMenu() const { return waitFor(screenFile(), "screen MainMenu\n") && waitFrames(frames() + 3); }
 

@@ -119,6 +119,28 @@ TEST_F(UIActorButtonTest, NeverShownItIsHitNowhereThenTheBorderIsTheCellAndAnXml
   EXPECT_TRUE(m_button.isPointInside(105, 205));  // the transparent corner counts without pixels
 }
 
+// A button shown before its picture has come (the cell without its texture: the image still
+// loading, or released with the screen that shared it) is measured again each update until the
+// picture is there; measured once, it kept an empty border and no click ever reached it.
+TEST_F(UIActorButtonTest, AButtonShownBeforeItsPictureTakesTheCellsBorderWhenThePictureComes) {
+  GxSpriteResource::ResCell& cell = m_resource->findAnim(TavWString("def"))->getCells()[0];
+  cell.texture = nullptr;
+  show();
+  EXPECT_EQ(m_button.getBorder(), TavRect(0, 0, 0, 0));
+  EXPECT_FALSE(m_button.isPointInside(130, 215));
+  m_button.update(0.1f);
+  EXPECT_FALSE(m_button.isPointInside(130, 215)) << "no picture yet";
+  cell.texture = m_texture;
+  m_button.update(0.1f);
+  EXPECT_EQ(m_button.getBorder(), TavRect(0, 0, 40, 20));
+  EXPECT_TRUE(m_button.isPointInside(130, 215));
+  EXPECT_FALSE(m_button.isPointInside(105, 205)) << "the transparent corner";
+  // Measured: a border set afterwards stays until the animation changes again.
+  set("border", "0,0,300,300");
+  m_button.update(0.1f);
+  EXPECT_EQ(m_button.getBorder(), TavRect(0, 0, 300, 300));
+}
+
 TEST_F(UIActorButtonTest, TheHitTestReadsTheCellsAlphaWithTheThresholdAndPaddings) {
   show();
   struct Case {

@@ -187,6 +187,44 @@ TEST_F(MainMenuTest, ALowerSpriteShowingAMenuPictureForgetsItOnTheUnloadAndFinds
   EXPECT_FALSE(menu->reloadMenuResources());  // once per unload
 }
 
+// A mini-game loaded a second time before its first frame unloads the menu's resources again:
+// that must not take the pictures the game loaded since, nor its sprites' textures (its
+// differences then showed nothing and no click found them).
+TEST_F(MainMenuTest, ASecondUnloadKeepsWhatTheScreenLoadedAfterTheFirst) {
+  MenuResourcesWindow window;
+  window.SetUp();
+  if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
+  GraphicsManager::getInstance()->initGraphics();
+  m_data.write("UI_FrontendCommon/plate.png", sourceFile("data/Common/UI/plate.png"));
+  m_data.write("Game/plate.png", sourceFile("data/Common/UI/plate.png"));
+  m_data.write("Game/game.sprite",
+               "<TAV><GxSpriteResource><Animation id=\"plate\"><Cells texture=\"Game/plate.png\" "
+               "coordinates=\"0,0,8,8\"/></Animation></GxSpriteResource></TAV>");
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  ResourceManager* resources = ResourceManager::getInstance();
+  menu->unloadMenuResources();
+  EXPECT_EQ(resources->findResource(wide("UI_FrontendCommon/plate.png")), nullptr);
+  // The game's package, at the level the menu had (the game's level is no lower).
+  resources->loadPackage(wide("Game"), false, false);
+  resources->finishLoading();
+  auto* image = dynamic_cast<GxImageResource*>(resources->getResource(wide("Game/plate.png")));
+  auto* sprite = dynamic_cast<GxSpriteResource*>(resources->getResource(wide("Game/game.sprite")));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(sprite, nullptr);
+  GxSpriteResource::ResAnim* anim = sprite->findAnim(wide("plate"));
+  ASSERT_NE(anim, nullptr);
+  ASSERT_EQ(anim->getCells().size(), 1u);
+  ASSERT_EQ(anim->getCells()[0].texture, image->getTexture());
+
+  menu->unloadMenuResources();
+  EXPECT_NE(resources->findResource(wide("Game/plate.png")), nullptr);
+  EXPECT_NE(anim->getCells()[0].texture, nullptr);
+  // The menu's pictures come back once, as after a single unload.
+  EXPECT_TRUE(menu->reloadMenuResources());
+  EXPECT_NE(resources->findResource(wide("UI_FrontendCommon/plate.png")), nullptr);
+}
+
 // The location book over the menu: a fade of its still runs when a game starts from it, and the
 // book is covered only a frame after the game has loaded. The fade draws with the menu's
 // pictures, so it ends before the menu unloads them.
