@@ -2,6 +2,5 @@
 #include "app/ShellModules.h"
 
 int main(int argc, char** argv) {
-  useEngineAudio();
   return runGame(argc, argv);
 }

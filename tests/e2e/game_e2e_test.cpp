@@ -51,7 +51,7 @@ struct WindowInfo {
 };
 
 // The main menu of the tests: no opening movie, one button over the whole screen that opens
-// the engine's sample showcase.
+// the engine's sample showcase (a screen of the showcase program, not of the game).
 const char* const kTestMenu =
     "<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
     "<UIActor id=\"menuBtn_Samples\" position=\"0,0\" border=\"0,0,1024,768\">"
@@ -84,7 +84,10 @@ public:
     m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");  // the smallest data folder the game starts from
     m_tmp.write("gamedata/States/MainMenuPart1.xml", kTestMenu);  // a test may copy the real one over it
     if (prepare) prepare(*this);
-    m_pid = spawn({TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
+    // The test menu opens the showcase: the showcase program (the game's shell with that one
+    // screen more) runs it; a real menu runs the game.
+    const bool showcase = slurp(m_tmp.file("gamedata/States/MainMenuPart1.xml")) == kTestMenu;
+    m_pid = spawn({showcase ? TAV_SHOWCASE_PATH : TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
   }
   ~Game() {
     if (m_pid > 0 && m_exit == -1000) {

@@ -486,7 +486,7 @@ TEST(MainMenuSampleTexts, EveryKeyOfTheMenuIsTranslated) {
       if (!key.empty() && key[0] != '$' && key != "game_title") keys.push_back(key);
     }
   }
-  EXPECT_GE(keys.size(), 14u);
+  EXPECT_GE(keys.size(), 12u);  // the six entries' texts and tooltips
   for (const std::string& key : keys) {
     EXPECT_NE(us.find("id=\"" + key + "\""), std::string::npos) << key;
     EXPECT_NE(de.find("id=\"" + key + "\""), std::string::npos) << key;

@@ -1,4 +1,4 @@
-#include "game/framework/StandinSampleImages.h"
+#include "tools/showcase/SampleImages.h"
 
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
@@ -6,16 +6,16 @@
 #include "engine/graphics/image/GxImageResource.h"
 #include "engine/graphics/texture/GxTexture.h"
 
-const char* const kStandinSampleImages[8] = {
+const char* const kSampleImages[8] = {
     "Common/Samples/badge.png",     "Common/Samples/photo.jpg",        "Common/Samples/glass.jp2",
     "Common/Samples/stamp.tga",     "Common/Samples/icon_disc.png",    "Common/Samples/icon_diamond.png",
     "Common/Samples/icon_triangle.png", "Common/Samples/icon_cross.png"};
 
-void drawStandinSampleImages(GraphicsManager* graphics) {
+void drawSampleImages(GraphicsManager* graphics) {
   ResourceManager* manager = ResourceManager::peekInstance();
   if (!manager) return;
-  int x = kStandinSampleImagesX;
-  for (const char* resID : kStandinSampleImages) {
+  int x = kSampleImagesX;
+  for (const char* resID : kSampleImages) {
     GxImageResource* image = dynamic_cast<GxImageResource*>(manager->getResource(TavWString(resID)));
     GxTexture* texture = image ? image->getTexture() : nullptr;
     if (!texture) continue;
@@ -28,8 +28,8 @@ void drawStandinSampleImages(GraphicsManager* graphics) {
       height = static_cast<int16_t>(sub->getHeight());
     }
     graphics->drawTexturedQuad(texture, sourceX, sourceY, width, height, static_cast<int16_t>(x),
-                               static_cast<int16_t>(kStandinSampleImagesY), -1, -1, TavMatrix2D(), 255, 255, 255, 255,
+                               static_cast<int16_t>(kSampleImagesY), -1, -1, TavMatrix2D(), 255, 255, 255, 255,
                                GraphicsManager::kBlendModulate);
-    x += width + kStandinSampleImagesGap;
+    x += width + kSampleImagesGap;
   }
 }

@@ -16,10 +16,10 @@ class GxMesh;
 class GxRenderedTexture;
 class GxTexture;
 
-// STAND-IN for the game's screens until they land: a 2D layer over the logical 1024 by 768
-// screen that shows what the graphics engine draws. Each graphics subsystem adds its own group of
-// actors (one build function each, below); the stand-in intro screen adds the layer beneath its
-// UI when it first builds that UI. The layer owns every actor it builds.
+// The showcase's picture: a 2D layer over the logical 1024 by 768 screen that shows what the
+// graphics engine draws. Each graphics subsystem adds its own group of actors (one build function
+// each, below); the showcase screen adds the layer beneath its UI when it first builds that UI.
+// The layer owns every actor it builds.
 //
 //   background  a generated picture (256 by 192 of 64-pixel tiles, stored at 256 by 256)
 //               stretched over the whole screen by its actor's scale.
@@ -50,9 +50,9 @@ class GxTexture;
 //               kMovieSize square from kMoviesY: "Common/Samples/Movies/loop.m4v" (opaque) at
 //               kMovieX and "Common/Samples/Movies/alpha.m4v" (1056 wide: colour and alpha halves, blended
 //               over the background) at kAlphaMovieX; each starts again when it ends.
-class StandinSampleLayer : public GxLayer2D {
+class SampleLayer : public GxLayer2D {
 public:
-  TAV_CLASS_NAME(StandinSampleLayer)
+  TAV_CLASS_NAME(SampleLayer)
 
   static constexpr uint32_t kTileSize = 64;
   static constexpr uint32_t kTilesAcross = 4;
@@ -102,8 +102,8 @@ public:
   static constexpr float kMeshX = 808.0f;
   static constexpr float kMeshY = 368.0f;
 
-  StandinSampleLayer();
-  ~StandinSampleLayer() override;
+  SampleLayer();
+  ~SampleLayer() override;
 
   // The orbit's parent steps its animation, the badge's square slides, then the actors update.
   void update(float dt) override;
@@ -162,4 +162,4 @@ private:
 };
 
 // Every sample layer's texture into the new OpenGL context (the shell, after a mode change).
-void reuploadStandinSampleLayers();
+void reuploadSampleLayers();

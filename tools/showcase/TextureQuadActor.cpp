@@ -1,8 +1,8 @@
-#include "game/framework/StandinTextureActor.h"
+#include "tools/showcase/TextureQuadActor.h"
 
 #include "engine/graphics/core/GraphicsManager.h"
 
-void StandinTextureActor::render() {
+void TextureQuadActor::render() {
   if (!m_pTexture) return;
   TavMatrix2D world;
   getWorldMatrix(world);

@@ -1,4 +1,4 @@
-#include "game/framework/StandinSampleLayer.h"
+#include "tools/showcase/SampleLayer.h"
 
 #include <GL/glew.h>
 
@@ -23,13 +23,13 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "engine/graphics/texture/GxTexture.h"
-#include "game/framework/StandinSampleImages.h"
-#include "game/framework/StandinTextureActor.h"
+#include "tools/showcase/SampleImages.h"
+#include "tools/showcase/TextureQuadActor.h"
 #include "platform/GLSurface.h"
 
 namespace {
-TavList<StandinSampleLayer*>& liveLayers() {
-  static TavList<StandinSampleLayer*>* layers = new TavList<StandinSampleLayer*>();  // to the end of the process
+TavList<SampleLayer*>& liveLayers() {
+  static TavList<SampleLayer*>* layers = new TavList<SampleLayer*>();  // to the end of the process
   return *layers;
 }
 
@@ -38,8 +38,8 @@ constexpr uint8_t kPalette[6][3] = {{214, 92, 48}, {56, 142, 196}, {242, 196, 70
                                     {92, 170, 96}, {150, 84, 172}, {232, 232, 220}};
 
 // The OpenGL state a 2D layer changes (enables, blend function, viewport, colour, matrices),
-// saved around the stand-in's renders so that the shell's start-up state holds between frames
-// for whatever draws next, as it did before the stand-in drew through 2D layers.
+// saved around the showcase's renders so that the shell's start-up state holds between frames
+// for whatever draws next.
 void saveGLState() {
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT);
   glMatrixMode(GL_PROJECTION);
@@ -83,11 +83,11 @@ constexpr const char* kAlphaMovieFile = "Common/Samples/Movies/alpha.m4v";
 constexpr float kBadgeSquareSize = 24.0f;
 }  // namespace
 
-void StandinSampleLayer::tileColour(uint32_t column, uint32_t row, uint8_t rgb[3]) {
+void SampleLayer::tileColour(uint32_t column, uint32_t row, uint8_t rgb[3]) {
   std::memcpy(rgb, kPalette[(column + 2 * row) % 6], 3);
 }
 
-StandinSampleLayer::StandinSampleLayer()
+SampleLayer::SampleLayer()
     : m_pTexture(new GxTexture(kTileSize * kTilesAcross, kTileSize * kTilesDown, false, true)),
       m_pBadgeTarget(nullptr),
       m_pBadge(nullptr),
@@ -130,7 +130,7 @@ StandinSampleLayer::StandinSampleLayer()
   liveLayers().pushBack(this);
 }
 
-StandinSampleLayer::~StandinSampleLayer() {
+SampleLayer::~SampleLayer() {
   liveLayers().remove(this);
   // Each actor leaves its layer as it goes.
   m_owned.deleteAll();
@@ -141,19 +141,19 @@ StandinSampleLayer::~StandinSampleLayer() {
   delete m_pAnimations;
 }
 
-void StandinSampleLayer::own(GxActor2D* actor) {
+void SampleLayer::own(GxActor2D* actor) {
   m_owned.pushBack(actor);
   addActor(actor);
 }
 
-void StandinSampleLayer::buildBackground() {
-  StandinTextureActor* background = new StandinTextureActor(m_pTexture);
+void SampleLayer::buildBackground() {
+  TextureQuadActor* background = new TextureQuadActor(m_pTexture);
   background->setScale(TavVector2D(static_cast<float>(GraphicsManager::getVirtualWidth()) / m_pTexture->getWidth(),
                                    static_cast<float>(GraphicsManager::getVirtualHeight()) / m_pTexture->getHeight()));
   own(background);
 }
 
-void StandinSampleLayer::buildBlendRow() {
+void SampleLayer::buildBlendRow() {
   for (uint32_t mode = 0; mode < kBlendRowCount; ++mode) {
     GxActor2DRect* rect = new GxActor2DRect(0.0f, 0.0f, kBlendRowWidth, kBlendRowHeight, true);
     rect->setPosition(TavVector2D(kBlendRowX + static_cast<float>(mode) * kBlendRowStep, kBlendRowY));
@@ -163,7 +163,7 @@ void StandinSampleLayer::buildBlendRow() {
   }
 }
 
-void StandinSampleLayer::buildOrbit() {
+void SampleLayer::buildOrbit() {
   // The parent carries the animation, which also sets its position (to the animation's
   // translate, 0 here): it stays at the layer's origin and turns about it. The square's middle
   // lies kOrbitRadius to the right of the parent, so the turn carries it round; the rectangle's
@@ -183,20 +183,20 @@ void StandinSampleLayer::buildOrbit() {
   if (xml) m_pAnimations->loadFromXml(xml->getElement(TavWString("GxAnim2DAttribute"), TavWString()));
   const GxAnim2DAttribute* spin = m_pAnimations->findAnim(TavWString(kOrbitAnimation));
   if (!spin) {
-    logMessage("WARNING: StandinSampleLayer: no animation \"%s\" in %s; the orbit stands still", kOrbitAnimation,
+    logMessage("WARNING: SampleLayer: no animation \"%s\" in %s; the orbit stands still", kOrbitAnimation,
                kAnimationFile);
     return;
   }
   m_pOrbitParent->setAnim(spin);
 }
 
-void StandinSampleLayer::buildBadge() {
+void SampleLayer::buildBadge() {
   m_pBadgeTarget = new GxRenderedTexture(kBadgeSize, kBadgeSize);
   m_pBadge = new BadgeLayer();
   m_pBadge->setRenderTarget(0, m_pBadgeTarget);
   // Listed picture first, square second: into a render target the layer composites front to
   // back, so the square still shows over the picture.
-  StandinTextureActor* picture = new StandinTextureActor(m_pTexture, 0, 0, static_cast<int16_t>(kTileSize),
+  TextureQuadActor* picture = new TextureQuadActor(m_pTexture, 0, 0, static_cast<int16_t>(kTileSize),
                                                          static_cast<int16_t>(kTileSize));
   picture->setScale(TavVector2D(static_cast<float>(kBadgeSize) / kTileSize, static_cast<float>(kBadgeSize) / kTileSize));
   m_owned.pushBack(picture);
@@ -205,17 +205,17 @@ void StandinSampleLayer::buildBadge() {
   m_owned.pushBack(m_pBadgeSquare);
   m_pBadge->addActor(m_pBadgeSquare);
 
-  StandinTextureActor* badge = new StandinTextureActor(m_pBadgeTarget);
+  TextureQuadActor* badge = new TextureQuadActor(m_pBadgeTarget);
   badge->setPosition(TavVector2D(kBadgeX, kBadgeY));
   own(badge);
 }
 
-void StandinSampleLayer::buildSprites() {
+void SampleLayer::buildSprites() {
   ResourceManager* resources = ResourceManager::getInstance();
   GxSpriteResource* sprite =
       resources ? dynamic_cast<GxSpriteResource*>(resources->getResource(TavWString(kSpriteFile))) : nullptr;
   if (!sprite) {
-    logMessage("WARNING: StandinSampleLayer: no sprite resource %s; no sprites shown", kSpriteFile);
+    logMessage("WARNING: SampleLayer: no sprite resource %s; no sprites shown", kSpriteFile);
     return;
   }
   const struct {
@@ -234,7 +234,7 @@ void StandinSampleLayer::buildSprites() {
   }
 }
 
-void StandinSampleLayer::buildMovies() {
+void SampleLayer::buildMovies() {
   const struct {
     const char* file;
     float x;
@@ -250,7 +250,7 @@ void StandinSampleLayer::buildMovies() {
   }
 }
 
-void StandinSampleLayer::buildTexts() {
+void SampleLayer::buildTexts() {
   // The fonts were built by their resource's post-load step (a screen's push finishes loading
   // before the intro builds this layer).
   struct Sample {
@@ -273,7 +273,7 @@ void StandinSampleLayer::buildTexts() {
   for (const Sample& sample : samples) {
     GxFont* font = GxFontResource::findFont(TavWString(sample.font));
     if (!font) {
-      logMessage("WARNING: StandinSampleLayer: no font \"%s\"; its text is left out", sample.font);
+      logMessage("WARNING: SampleLayer: no font \"%s\"; its text is left out", sample.font);
       continue;
     }
     GxActor2DText* text = new GxActor2DText();
@@ -290,7 +290,7 @@ void StandinSampleLayer::buildTexts() {
   }
 }
 
-void StandinSampleLayer::buildEffects() {
+void SampleLayer::buildEffects() {
   ResourceManager* resources = ResourceManager::getInstance();
   if (!resources) return;
   // The sparks: the effect actor follows its position, so the fountain stays where it is put.
@@ -305,7 +305,7 @@ void StandinSampleLayer::buildEffects() {
     m_pSparkles = sparkles;
     own(sparkles);
   } else {
-    logMessage("WARNING: StandinSampleLayer: no sparkles (%s with %s)", kSparklesBlock, kSparklesSheet);
+    logMessage("WARNING: SampleLayer: no sparkles (%s with %s)", kSparklesBlock, kSparklesSheet);
     delete sparkles;
   }
 
@@ -315,7 +315,7 @@ void StandinSampleLayer::buildEffects() {
   GxImageResource* picture = dynamic_cast<GxImageResource*>(resources->getResource(TavWString(kMeshPicture)));
   GxMesh* mesh = geometry ? geometry->getMesh(TavWString("grid")) : nullptr;
   if (!mesh || !picture || !picture->getTexture()) {
-    logMessage("WARNING: StandinSampleLayer: no mesh (%s with %s)", kMeshModel, kMeshPicture);
+    logMessage("WARNING: SampleLayer: no mesh (%s with %s)", kMeshModel, kMeshPicture);
     return;
   }
   m_pMesh = mesh;
@@ -324,7 +324,7 @@ void StandinSampleLayer::buildEffects() {
   own(actor);
 }
 
-void StandinSampleLayer::update(float dt) {
+void SampleLayer::update(float dt) {
   m_fSeconds += dt;
   m_pOrbitParent->update(dt);
   // To and fro across the badge's middle row every two seconds.
@@ -341,7 +341,7 @@ void StandinSampleLayer::update(float dt) {
   GxLayer2D::update(dt);
 }
 
-void StandinSampleLayer::render() {
+void SampleLayer::render() {
   saveGLState();
   GxLayer2D::render();
   // The sample pictures, drawn straight on the logical screen over the whole window.
@@ -353,23 +353,23 @@ void StandinSampleLayer::render() {
   glOrtho(0.0, GraphicsManager::getVirtualWidth(), GraphicsManager::getVirtualHeight(), 0.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  drawStandinSampleImages(GraphicsManager::getInstance());
+  drawSampleImages(GraphicsManager::getInstance());
   restoreGLState();
 }
 
-void StandinSampleLayer::onAdded(GraphicsManager* graphics) {
+void SampleLayer::onAdded(GraphicsManager* graphics) {
   graphics->addLayer(m_pBadge);
   graphics->moveLayerBelow(m_pBadge, this);
 }
 
-void StandinSampleLayer::onRemoved(GraphicsManager* graphics) { graphics->removeLayer(m_pBadge); }
+void SampleLayer::onRemoved(GraphicsManager* graphics) { graphics->removeLayer(m_pBadge); }
 
-void StandinSampleLayer::reupload() {
+void SampleLayer::reupload() {
   m_pTexture->reupload();
   m_pBadgeTarget->recreate();
 }
 
-void reuploadStandinSampleLayers() {
-  TavList<StandinSampleLayer*>& layers = liveLayers();
+void reuploadSampleLayers() {
+  TavList<SampleLayer*>& layers = liveLayers();
   for (auto* n = layers.begin(); n != layers.end(); n = layers.next(n)) n->value->reupload();
 }

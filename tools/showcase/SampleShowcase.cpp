@@ -1,8 +1,11 @@
-#include "game/framework/StandinSampleShowcase.h"
+#include "tools/showcase/SampleShowcase.h"
 
+#include "app/ShellModules.h"
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/TavRect.h"
-#include "engine/core/object/Assert.h"
+#include "engine/core/object/ClassFactory.h"
+#include "engine/core/object/FactoryManager.h"
+#include "engine/files/ResourceManager.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/layers/GxLayer2D.h"
@@ -11,7 +14,7 @@
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
-#include "game/framework/StandinSampleLayer.h"
+#include "tools/showcase/SampleLayer.h"
 
 namespace {
 
@@ -50,17 +53,15 @@ void startMarquees(UILayer* layer) {
   }
 }
 
-const StandinScreenInfo& menuInfo() {
-  const StandinScreenInfo* info = getStandinScreenInfo("SampleShowcase");
-  TAV_ASSERT_MSG(info, "The sample showcase has no stand-in record");
-  return *info;
-}
-
 }  // namespace
 
-StandinSampleShowcase::StandinSampleShowcase() : StandinScreen(menuInfo()) {}
+SampleShowcase::SampleShowcase() {
+  setGameLayerName(TavWString("GameLayer"));
+  setMainLayerName(TavWString("CursorLayer"));
+  setLoadingLayerName(TavWString("LoadingLayer"));
+}
 
-StandinSampleShowcase::~StandinSampleShowcase() {
+SampleShowcase::~SampleShowcase() {
   delete m_pShowcase;  // leaves the graphics lists
   // The UI still exists here: each panel leaves its layer before it goes.
   for (uint32_t i = 0; i < m_panels.size(); ++i) {
@@ -69,13 +70,20 @@ StandinSampleShowcase::~StandinSampleShowcase() {
   }
 }
 
-void StandinSampleShowcase::initState() {
+void SampleShowcase::load() {
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->loadPackage(TavWString("States"), false, false);
+  resources->loadPackage(TavWString("Sound"), false, false);
+}
+
+void SampleShowcase::initState() {
   GraphicsManager* graphics = GraphicsManager::peekInstance();
   if (!m_pShowcase && graphics) {
-    m_pShowcase = new StandinSampleLayer();
+    m_pShowcase = new SampleLayer();
     graphics->addLayer(m_pShowcase);
   }
-  StandinScreen::initState();
+  initFromXML(TavWString(kStatePath));
+  addLayers();
   // The ambient overlays come up over two seconds from nothing (whatever the menu beneath left
   // them at) and the torch glow lights under the cursor.
   setOverlayFade(0.0f, 1.0e6f);
@@ -109,7 +117,7 @@ void StandinSampleShowcase::initState() {
   }
 }
 
-void StandinSampleShowcase::addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below) {
+void SampleShowcase::addPanel(UILayer* layer, const TavRect& area, const TavColour& colour, bool below) {
   GxActor2DRect* rect = new GxActor2DRect(area.x, area.y, area.width, area.height, true);
   rect->setColor(colour);
   if (below) {
@@ -120,8 +128,8 @@ void StandinSampleShowcase::addPanel(UILayer* layer, const TavRect& area, const 
   m_panels.add(PanelEntry{layer->getLayer2D(), rect});
 }
 
-void StandinSampleShowcase::update(float seconds) {
-  StandinScreen::update(seconds);
+void SampleShowcase::update(float seconds) {
+  GameState::update(seconds);
   // The sample movies loop: one of an active layer that has shown its pictures and ended starts
   // again, as a resumed layer would start it.
   const auto& layers = m_pUIManager->getLayers();
@@ -134,4 +142,14 @@ void StandinSampleShowcase::update(float seconds) {
       if (actor && actor->getPlayer() && actor->getTexture() && !actor->isPlaying()) movie->acquireResources();
     }
   }
+}
+
+void registerSampleShowcase() {
+  new ClassFactoryInstance<SampleShowcase>(hashString(SampleShowcase::kClassName));
+  setGraphicsReloadHook(&reuploadSampleLayers);
+}
+
+void unregisterSampleShowcase() {
+  setGraphicsReloadHook(nullptr);
+  unregisterClassFactory(hashString(SampleShowcase::kClassName));
 }
