@@ -14,6 +14,7 @@
 #include "engine/graphics/texture/GxTexture.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LanguageFolder.h"
 #include "game/framework/ProfileManager.h"
@@ -79,6 +80,11 @@ void IntroScreen::load() {
 void IntroScreen::initFromXML(const TavWString& path) {
   GameState::initFromXML(path);
   addLayers();
+}
+
+void IntroScreen::resume() {
+  GameState::resume();
+  clearBackHook();
 }
 
 void IntroScreen::update(float seconds) {

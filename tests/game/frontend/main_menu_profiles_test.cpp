@@ -16,6 +16,7 @@
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UIActorTextField.h"
 #include "engine/ui/UICommand.h"
+#include "game/framework/BackHook.h"
 #include "game/frontend/MainMenu.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -359,6 +360,43 @@ TEST_F(MainMenuProfilesTest, TheDeleteDialogGrowsOutOfItsButtonAndThenFadesItsTe
   menu->animateDeleteDialog(0.016f);
   EXPECT_FLOAT_EQ(dialog->getPosition().x, 0.0f);
   EXPECT_FLOAT_EQ(dialog->getPosition().y, 0.0f);
+}
+
+// The back action over the profile popup: with the delete question open it answers "No" (the
+// question goes, the popup stays), then it presses the popup's "OK"; each time the back hook is
+// emptied. Outside the idle phase it does nothing.
+TEST_F(MainMenuProfilesTest, TheBackActionAnswersNoToTheDeleteQuestionThenClosesTheProfilePopup) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->setMenuPhase(1);
+  menu->event("showProfiles");
+  menu->selectProfileSlot(1);
+  menu->command("enableLayer", "ProfileDeleteLayer");
+  UILayer* ask = menu->getUIManager()->getLayer(wide("ProfileDeleteLayer"));
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(ask->isActive() && ask->isVisible());
+  menu->actor("ProfileDeleteLayer", "menuBtn_NO")->setEnabled(true);
+
+  setBackHook(&MainMenu::backHandler, menu);
+  EXPECT_TRUE(runBackHook());
+  EXPECT_EQ(getBackHook(), nullptr);
+  menu->update(0.016f);
+  EXPECT_FALSE(ask->isActive() && ask->isVisible());
+  EXPECT_NE(menu->getPopupLayer(), nullptr);
+
+  // "OK" closes the popup, which keeps the name typed into a slot.
+  const int slot = profile()->getCurrentProfileIndex();
+  ASSERT_NE(field(menu, slot), nullptr);
+  field(menu, slot)->setText(wide("Ivy"));
+  menu->actor("ProfileLayer", "closeButton")->setEnabled(true);
+  setBackHook(&MainMenu::backHandler, menu);
+  EXPECT_TRUE(runBackHook());
+  EXPECT_EQ(getBackHook(), nullptr);
+  menu->update(0.016f);
+  EXPECT_EQ(name(slot), "Ivy");
+
+  menu->setMenuPhase(0);
+  EXPECT_FALSE(menu->onBackKey());
 }
 
 TEST_F(MainMenuProfilesTest, TheDeleteDialogOpensAtTheButtonThroughTheLayerCommand) {
