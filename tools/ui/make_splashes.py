@@ -101,7 +101,7 @@ def gilt_frame(img, inset):
 
 def studio_card():
     w, h = 640, 320
-    img = [[story.mix((24, 40, 112), (10, 18, 56), y / (h - 1)) + (255,) for _ in range(w)] for y in range(h)]
+    img = [[story.mix((20, 32, 88), (8, 14, 48), y / (h - 1)) + (255,) for _ in range(w)] for y in range(h)]
     # The lantern, lit: its frame, then its light added over it.
     lw, lh = 128, 144
     left, top = (w - lw) // 2, 18
@@ -124,7 +124,7 @@ def title_art():
     img = []
     for y in range(h):
         if y < horizon:
-            c = story.mix((112, 62, 44), (236, 150, 76), (y / horizon) ** 1.6)
+            c = story.mix((82, 44, 32), (236, 150, 76), (y / horizon) ** 1.6)
         else:
             c = story.mix((52, 46, 60), (20, 22, 34), (y - horizon) / (h - horizon))
         img.append([c + (255,) for _ in range(w)])
