@@ -1287,7 +1287,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
          {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
-          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
+          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
           "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
           "Common/Fonts/DejaVuSansMono.ttf"}) {
@@ -1428,7 +1428,7 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
     for (const std::string name :
          {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/SampleShowcase.xml",
           "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str", "Common/UI/Furniture.xml",
-          "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
+          "Common/UI/furniture.sprite", "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
           "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite", "Common/Sprites/button.png",
           "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
@@ -1498,7 +1498,7 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
           "UI_FrontendCommon/MenuStrings.str", "UI_FrontendCommon/Frontpages.png", "UI_FrontendCommon/Backpages.png",
           "UI_FrontendCommon/blotchmap.png", "UI_FrontendCommon/desk.png", "UI_FrontendCommon/highlight.png",
           "Effects/MainMenu/opening.m4v", "Effects/MainMenu/flip_forward.m4v", "Effects/MainMenu/flip_backward.m4v",
-          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
+          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Fonts/fonts.font",
           "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
@@ -1998,7 +1998,7 @@ namespace {
 // the fonts, the shared mini-game layers, the games' own folders and the result screens.
 void withPuzzleFiles(const Game& game) {
   withSampleFiles(game, "Common/",
-                  {"UI/Furniture.xml", "UI/furniture.sprite", "UI/cursor.png", "UI/torch.png", "UI/glow.png",
+                  {"UI/Furniture.xml", "UI/furniture.sprite", "UI/panel_result.png", "UI/cursor.png", "UI/torch.png", "UI/glow.png",
                    "UI/dust.png", "UI/plate.png", "Sprites/button.sprite", "Sprites/button.png", "Fonts/fonts.font",
                    "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
   withSampleFiles(game, "States/",
