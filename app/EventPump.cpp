@@ -7,6 +7,7 @@
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
 #include "engine/core/object/Assert.h"
+#include "engine/kernel/ShellServices.h"
 #include "engine/kernel/input/InputEvents.h"
 #include "platform/Backdrop.h"
 
@@ -87,6 +88,7 @@ void pumpOneEvent(SDLApp& app, const SDL_Event& event) {
       // A close drained here, behind another event, would otherwise be lost: the main loop
       // ends after this pass as for a close it polled itself.
       app.m_bQuitRequested = true;
+      setQuitPending(true);
       break;
     case SDL_JOYAXISMOTION:
     case SDL_JOYBALLMOTION:

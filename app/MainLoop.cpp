@@ -13,6 +13,8 @@
 #include "app/TestHooks.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/DataFolderCheck.h"
+#include "engine/kernel/ShellServices.h"
+#include "game/framework/ProfileLock.h"
 #include "platform/Output.h"
 #include "platform/Folders.h"
 
@@ -63,6 +65,7 @@ uint32_t runMainLoop(uint32_t maxPasses) {
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) {
         done = true;  // keep polling
+        setQuitPending(true);
       } else if (event.type == SDL_VIDEORESIZE) {
         // dropped
       } else if (event.type == SDL_KEYDOWN &&
@@ -79,6 +82,9 @@ uint32_t runMainLoop(uint32_t maxPasses) {
       app->runFrame();
       ++frames;
       afterFrameTestHooks(frames);
+      // A close that arrived during the frame (drained while a load refreshed the screen) ends
+      // the loop now rather than after one more frame, which may start another long load.
+      if (app->takeQuitRequest()) done = true;
     }
     if (maxPasses && ++passes >= maxPasses) break;
     pacer.waitForNextFrame();
@@ -160,6 +166,14 @@ int runGame(int argc, char** argv) {
     platformMessageBox(kMessageBoxError, "Can't start the game", problem);
     SDLApp::shutdown();
     std::exit(1);
+  }
+  // One game at a time on a profile: a second one says so and ends before it reads the profile.
+  if (claimProfileFolder() == ProfileFolderClaim::kOtherGameRuns) {
+    platformMessageBox(kMessageBoxInformation, "The game is already running",
+                       "Another copy of the game is running with the same player profiles. Switch to its window, "
+                       "or close it before you start the game again.");
+    SDLApp::shutdown();
+    std::exit(0);
   }
 
   // No system cursor; typed characters on key events.

@@ -3,10 +3,12 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/MainLoop.h"
 #include "app/ShellAudio.h"
@@ -61,26 +63,53 @@ SDL_Surface* loadIcon() {
   return s;
 }
 
-// Sets the video mode; false when SDL refuses it.
-SDL_Surface* setVideoMode(uint16_t width, uint16_t height, bool fullScreen) {
+// Sets the video mode of one try; null when SDL refuses it.
+SDL_Surface* setVideoMode(const SDLApp::VideoModeTry& t) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, t.plain ? 0 : 1);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);  // vertical sync, where the driver offers it
-  Uint32 flags = SDL_OPENGL | (fullScreen ? SDL_NOFRAME : 0);
+  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, t.plain ? 0 : 1);  // vertical sync, where the driver offers it
+  Uint32 flags = SDL_OPENGL | (t.fullScreen ? SDL_NOFRAME : 0);
   SDL_EnableUNICODE(1);
-  if (!fullScreen) {
+  if (!t.fullScreen) {
     if (!g_icon) g_icon = loadIcon();
     if (g_icon) SDL_WM_SetIcon(g_icon, nullptr);
   }
-  SDL_Surface* surface = SDL_SetVideoMode(width, height, 24, flags);
-  if (!surface) {
+  // The plain try takes the display's own colour depth.
+  SDL_Surface* surface = SDL_SetVideoMode(t.width, t.height, t.plain ? 0 : 24, flags);
+  if (!surface && !t.plain) {
     // Some drivers offer no multisample visual at all: try once more without asking for one.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    surface = SDL_SetVideoMode(width, height, 24, flags);
+    surface = SDL_SetVideoMode(t.width, t.height, 24, flags);
   }
   return surface;
+}
+
+// How long the start of SDL's video waits for a display that refuses connections (an X server
+// whose client slots are all taken, or one still starting), and the pause between two tries.
+constexpr auto kVideoStartWait = std::chrono::seconds(15);
+constexpr uint32_t kVideoRetryPauseMs = 100;
+
+// Starts SDL's video on the named driver, trying again until the display answers or the wait is
+// over. SDL takes its driver from SDL_VIDEODRIVER only: the variable holds the driver for the
+// start and is then put back as it was, so that programs the game starts inherit the player's.
+bool startVideo(const char* driver, bool restart) {
+  const char* previous = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = previous ? previous : "";
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  const auto end = std::chrono::steady_clock::now() + kVideoStartWait;
+  bool up = false;
+  for (bool first = true; !up; first = false) {
+    if (!first) {
+      if (std::chrono::steady_clock::now() >= end) break;
+      platformSleepMs(kVideoRetryPauseMs);
+    }
+    up = (restart ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0;
+  }
+  if (previous) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
+  return up;
 }
 
 const SDLApp::ModeTestHook* g_modeHook = nullptr;
@@ -172,6 +201,7 @@ void SDLApp::shutdown() {
   delete app;
   g_app = nullptr;
   installShellServices(nullptr);
+  setQuitPending(false);
   g_backdropAlive = false;
   if (g_sdlInitialised) SDL_Quit();
   g_sdlInitialised = false;
@@ -207,65 +237,80 @@ void SDLApp::createWindow(bool fullScreen) {
   m_uLogicalHeight = m_uWindowHeight = 768;
   m_bFullScreen = m_bRequestedFullScreen = fullScreen;
 
-  // Without an X display SDL would fall back to a text-mode driver that takes over the
-  // terminal: say what is missing and end, leaving the terminal as it is.
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  // The video driver: the one that draws an OpenGL window on this desktop. Without an X display
+  // SDL would fall back to a text-mode driver that takes over the terminal: say what is missing
+  // and end, leaving the terminal as it is.
   const char* display = std::getenv("DISPLAY");
-  if ((!driver || !*driver || std::strcmp(driver, "x11") == 0) && (!display || !*display)) {
+  const char* requestedDriver = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = chooseVideoDriver(display, requestedDriver);
+  if (!driver) {
     platformMessageBox(kMessageBoxError, "Can't start the game",
                        "No X display: the DISPLAY variable is not set. Start the game from a desktop session.");
     std::exit(1);
   }
-  // An X server busy with a burst of connections can refuse one for a moment: a few tries.
-  bool videoUp = false;
-  for (int attempt = 0; attempt < 5 && !videoUp; ++attempt) {
-    if (attempt > 0) platformSleepMs(200);
-    videoUp = (g_sdlInitialised ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0;
+  if (requestedDriver && *requestedDriver && std::strcmp(requestedDriver, driver) != 0) {
+    char text[256];
+    std::snprintf(text, sizeof text, "WARNING: SDLApp - SDL_VIDEODRIVER=%.64s is not used: the game window needs %s\n",
+                  requestedDriver, driver);
+    platformDebugOutput(text);
   }
-  if (!videoUp) {
+  if (!startVideo(driver, g_sdlInitialised)) {
     std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+    char text[512];
+    std::snprintf(text, sizeof text, "The game could not reach the display \"%.128s\" (%.200s).",
+                  display ? display : "", SDL_GetError());
+    platformMessageBox(kMessageBoxError, "Can't open the game window", text);
     std::exit(1);
   }
   g_sdlInitialised = true;
 
   // The desktop's size, before a mode is set (SDL reports the mode's size afterwards).
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
-  m_uDesktopWidth = info ? static_cast<uint16_t>(info->current_w) : 1024;
-  m_uDesktopHeight = info ? static_cast<uint16_t>(info->current_h) : 768;
+  // A driver that does not know it reports 0: the logical size then.
+  const bool known = info && info->current_w > 0 && info->current_h > 0;
+  m_uDesktopWidth = known ? static_cast<uint16_t>(info->current_w) : 1024;
+  m_uDesktopHeight = known ? static_cast<uint16_t>(info->current_h) : 768;
   if (g_modeHook && g_modeHook->desktopWidth) {
     m_uDesktopWidth = g_modeHook->desktopWidth;
     m_uDesktopHeight = g_modeHook->desktopHeight;
   }
 
-  // The mode; a full-screen mode that fails falls back to the window, and a window that
-  // fails ends the program.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (m_bFullScreen) {
-      m_uWindowHeight = m_uDesktopHeight;
-      m_uWindowWidth = static_cast<uint16_t>(1024u * m_uWindowHeight / 768u);
-      if (m_uWindowWidth > m_uDesktopWidth) {
-        m_uWindowWidth = m_uDesktopWidth;
-        m_uWindowHeight = static_cast<uint16_t>(768u * m_uWindowWidth / 1024u);
-      }
-    } else {
-      m_uWindowWidth = 1024;
-      m_uWindowHeight = 768;
-    }
-    bool refuse = g_modeHook && g_modeHook->refuseMode && g_modeHook->refuseMode(m_bFullScreen);
-    m_pSurface = refuse ? nullptr : setVideoMode(m_uWindowWidth, m_uWindowHeight, m_bFullScreen);
+  // The mode asked for, else the other mode, else the plainest 1024 by 768 window: the game
+  // carries on in whichever opens, and only when none does it ends, saying why.
+  VideoModeTry tries[kVideoModeTries];
+  videoModeTries(fullScreen, m_uDesktopWidth, m_uDesktopHeight, tries);
+  char firstError[256] = {0};
+  for (const VideoModeTry& t : tries) {
+    m_bFullScreen = m_bRequestedFullScreen = t.fullScreen;
+    m_uWindowWidth = t.width;
+    m_uWindowHeight = t.height;
+    const bool refuse = g_modeHook && g_modeHook->refuseMode && g_modeHook->refuseMode(t);
+    if (refuse) SDL_SetError("refused by the mode test hook");
+    m_pSurface = refuse ? nullptr : setVideoMode(t);
     if (m_pSurface) break;
-    char text[256];
-    std::snprintf(text, sizeof text, "Couldn't set the %s video mode %dx%d: %s\n", m_bFullScreen ? "full-screen" : "windowed",
-                  m_uWindowWidth, m_uWindowHeight, SDL_GetError());
+    if (!firstError[0]) std::snprintf(firstError, sizeof firstError, "%s", SDL_GetError());
+    char text[400];
+    std::snprintf(text, sizeof text, "Couldn't set the %s%s video mode %dx%d: %s\n", t.plain ? "plain " : "",
+                  t.fullScreen ? "full-screen" : "windowed", t.width, t.height, SDL_GetError());
     platformDebugOutput(text);
-    if (!m_bFullScreen) break;
-    m_bFullScreen = m_bRequestedFullScreen = false;
   }
-  if (m_pSurface) platformPinGLDriver();  // their own leaks stay attributed to the GL libraries
   if (!m_pSurface) {
-    std::fprintf(stderr, "Couldn't open the game window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "Couldn't open the game window: %s\n", firstError);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "The game could not open its OpenGL window, neither full screen nor in a window (%s). "
+                  "Check that the display's OpenGL driver is installed.",
+                  firstError);
+    platformMessageBox(kMessageBoxError, "Can't open the game window", text);
     std::exit(1);
   }
+  if (m_bFullScreen != fullScreen) {
+    char text[200];
+    std::snprintf(text, sizeof text, "WARNING: SDLApp - The %s mode did not open: the game goes on %s\n",
+                  fullScreen ? "full-screen" : "windowed", m_bFullScreen ? "in full screen" : "in a window");
+    platformDebugOutput(text);
+  }
+  platformPinGLDriver();  // their own leaks stay attributed to the GL libraries
 
   // The caption: string 0 of the string table (at most 63 characters), else the company.
   char caption[64] = {0};
@@ -287,6 +332,29 @@ void SDLApp::createWindow(bool fullScreen) {
 
   // The cursor the game chose goes into the new window too.
   if (m_szCursor) setCursorByName(m_szCursor);
+}
+
+void SDLApp::videoModeTries(bool fullScreen, uint16_t desktopWidth, uint16_t desktopHeight,
+                            VideoModeTry (&tries)[kVideoModeTries]) {
+  // Full screen: a 4:3 window of the desktop's height, narrowed to the desktop's width when
+  // that is too narrow.
+  uint16_t fullHeight = desktopHeight;
+  uint16_t fullWidth = static_cast<uint16_t>(1024u * fullHeight / 768u);
+  if (fullWidth > desktopWidth) {
+    fullWidth = desktopWidth;
+    fullHeight = static_cast<uint16_t>(768u * fullWidth / 1024u);
+  }
+  const VideoModeTry full{true, false, fullWidth, fullHeight};
+  const VideoModeTry window{false, false, 1024, 768};
+  tries[0] = fullScreen ? full : window;
+  tries[1] = fullScreen ? window : full;
+  tries[2] = VideoModeTry{false, true, 1024, 768};
+}
+
+const char* SDLApp::chooseVideoDriver(const char* display, const char* requestedDriver) {
+  if (display && *display) return "x11";
+  if (requestedDriver && *requestedDriver && std::strcmp(requestedDriver, "x11") != 0) return requestedDriver;
+  return nullptr;
 }
 
 uint16_t SDLApp::getScreenWidth() const {

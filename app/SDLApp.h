@@ -89,11 +89,32 @@ public:
   // The ramp setGamma sets for a saved ramp and x.
   static void scaleGammaRamp(const GammaRamp& saved, float x, GammaRamp& out);
 
+  // One try at a video mode: full screen (the desktop-high 4:3 borderless window) or a window,
+  // its size, and whether it asks only for the plainest visual (the display's colour depth, no
+  // multisample buffer, no vertical sync).
+  struct VideoModeTry {
+    bool fullScreen;
+    bool plain;
+    uint16_t width, height;
+  };
+  // A window is opened by up to this many tries.
+  static constexpr int kVideoModeTries = 3;
+  // The tries, in order, for the mode asked for on a desktop of that size: that mode, the other
+  // mode, then the plain 1024 by 768 window.
+  static void videoModeTries(bool fullScreen, uint16_t desktopWidth, uint16_t desktopHeight,
+                             VideoModeTry (&tries)[kVideoModeTries]);
+  // The SDL video driver for the game window: with an X display, "x11" whatever SDL_VIDEODRIVER
+  // asks (SDL left to itself takes a text-mode or framebuffer driver when the X server refuses a
+  // connection, and none of those draws OpenGL); without one, the driver the variable names, or
+  // null when it names none or "x11" (nothing can open the window).
+  static const char* chooseVideoDriver(const char* display, const char* requestedDriver);
+
   // Test seams. A desktop size other than 0 replaces the one SDL reports; refuseMode, when set,
-  // makes the video mode of that kind fail. The driver check can be made to fail.
+  // is asked before each try and makes the tries it answers true for fail. The driver check can
+  // be made to fail.
   struct ModeTestHook {
     uint16_t desktopWidth, desktopHeight;
-    bool (*refuseMode)(bool fullScreen);
+    bool (*refuseMode)(const VideoModeTry& attempt);
   };
   static void setModeTestHook(const ModeTestHook* hook);
   static void setDriverCheckFailureForTest(bool fail);

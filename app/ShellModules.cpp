@@ -30,6 +30,7 @@
 #include "engine/scene/SceneModule.h"
 #include "engine/scene3d/Scene3DModule.h"
 #include "game/framework/RootState.h"
+#include "platform/Tick.h"
 
 namespace {
 bool mouseButtonQuery(uint16_t button) { return isMouseButtonDown(button); }
@@ -38,6 +39,26 @@ void mousePositionQuery(int32_t* x, int32_t* y) {
   getMouseState(mx, my);
   if (x) *x = mx;
   if (y) *y = my;
+}
+
+// Between the files of a package load and the steps of a preload, which hold one frame for long:
+// the window's events first (a close, or the system's request to end, is seen and the frame's
+// long work can stop early; the desktop does not take the window for hung), then a loading frame
+// when one is due. The queue is drained at most every 20 ms: a package of many small files does
+// not pay an X round trip for each.
+constexpr uint32_t kLoadingPumpIntervalMs = 20;
+void shellLoadingFrame() {
+  static uint32_t lastPump = 0;
+  SDLApp* app = SDLApp::peekInstance();
+  const uint32_t now = platformGetTickCount();
+  if (app && now - lastPump >= kLoadingPumpIntervalMs) {
+    lastPump = now;
+    app->pumpEvents();
+  }
+  GraphicsManager* graphics = GraphicsManager::peekInstance();
+  const uint32_t lastFrame = graphics ? graphics->getLastFrameTime() : 0;
+  renderGraphicsFrameIfDue();
+  if (graphics && graphics->getLastFrameTime() != lastFrame) afterLoadingFrameTestHooks();
 }
 
 RootStateFactory g_rootStateFactory = nullptr;
@@ -60,7 +81,7 @@ void startShellModules() {
   setGraphicsManagerAccessor(&graphicsManagerAccessor);
   setUIClassHooks(registerUIClasses, unregisterUIClasses);
   registerGraphicsResourceTypes();
-  ResourceManager::setLoadingFrameHook(&renderGraphicsFrameIfDue);
+  ResourceManager::setLoadingFrameHook(&shellLoadingFrame);
   // The 3D module: the model actors' shared state.
   initScene3DModule();
   // Scene states: the common module's actor, camera and controller classes (registered by the

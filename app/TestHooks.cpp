@@ -19,7 +19,9 @@
 #include "engine/ui/UIListener.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UINames.h"
+#include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "game/framework/GameState.h"
+#include "game/frontend/IntroScreen.h"
 #include "platform/Gamma.h"
 #include "platform/Tick.h"
 
@@ -31,7 +33,10 @@ uint32_t g_frameWritten = 0;
 uint32_t g_assertFrame = 0;
 const char* g_classLog = nullptr;
 const char* g_screenFile = nullptr;
+const char* g_loadingLog = nullptr;
 std::string g_lastScreen;
+const char* g_splashLog = nullptr;
+std::string g_lastSplash;
 
 void appendLine(const char* file, const char* text) {
   if (FILE* f = std::fopen(file, "a")) {
@@ -212,6 +217,19 @@ void writeScreenFile(uint32_t frame) {
   replaceFile(g_screenFile, now + "frame " + std::to_string(frame) + "\n");
 }
 
+void logSplash(uint32_t frame) {
+  StateManager* states = StateManager::peekInstance();
+  IntroScreen* intro = states ? dynamic_cast<IntroScreen*>(states->getCurrentState()) : nullptr;
+  GxActor2DSprite* sprite = intro ? intro->getSplashSprite() : nullptr;
+  if (!sprite) return;
+  char now[64];
+  std::snprintf(now, sizeof now, "splash %d %u", static_cast<int>(intro->getSplashIndex()) + 1,
+                static_cast<unsigned>(sprite->getColor().r));
+  if (g_lastSplash == now) return;
+  g_lastSplash = now;
+  appendLine(g_splashLog, (g_lastSplash + " frame " + std::to_string(frame)).c_str());
+}
+
 void logClassByName(const char* name) {
   TavObject* object = createByClassName(name);
   char line[96];
@@ -235,6 +253,10 @@ void installTestHooksFromEnvironment() {
   if (classes && *classes) g_classLog = classes;
   const char* screen = std::getenv("TAV_TEST_SCREEN_FILE");
   if (screen && *screen) g_screenFile = screen;
+  const char* loading = std::getenv("TAV_TEST_LOADING_LOG");
+  if (loading && *loading) g_loadingLog = loading;
+  const char* splash = std::getenv("TAV_TEST_SPLASH_LOG");
+  if (splash && *splash) g_splashLog = splash;
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);
@@ -258,6 +280,7 @@ void afterFrameTestHooks(uint32_t frame) {
   if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();
   if (g_inputLog) listenToCurrentScreen();
   if (g_screenFile) writeScreenFile(frame);
+  if (g_splashLog) logSplash(frame);
   if (g_classLog && frame == 1) {
     for (const char* name : kCommonClassNames) logClassByName(name);
     logClassByName("StateGameBase");
@@ -268,6 +291,20 @@ void afterFrameTestHooks(uint32_t frame) {
 }
 
 uint32_t testFramesRun() { return g_framesRun; }
+
+void afterLoadingFrameTestHooks() {
+  if (!g_loadingLog) return;
+  // The state whose push is loading: the top of the stack while a transition is pending.
+  StateManager* states = StateManager::peekInstance();
+  const char* pushing = "none";
+  if (states && states->isTransitionPending() && states->getStateStack().size() > 0) {
+    if (GameState* top = dynamic_cast<GameState*>(states->getStateStack()[states->getStateStack().size() - 1]))
+      pushing = top->getClassName();
+  }
+  std::string text = "loading frame after frame " + std::to_string(g_framesRun) + " pushing " + pushing + "\n" +
+                     describeTestScreen() + "end";
+  appendLine(g_loadingLog, text.c_str());
+}
 
 void logTestInputLine(const char* text) {
   if (g_inputLog) appendLine(g_inputLog, text);

@@ -34,8 +34,19 @@
 //                            field's text, in UTF-8), "sprite=RESOURCE:ANIM" or "-"; and a last
 //                            line "frame N" with the frame that showed it. Written through
 //                            FILE.part renamed over it.
+//  TAV_TEST_LOADING_LOG=FILE every frame drawn while a load holds a frame (between the files of
+//                            a package, between the steps of a preload) is appended to FILE as
+//                            a line "loading frame after frame N pushing CLASS" (CLASS the
+//                            screen whose push is loading, "none" when no push is pending), the
+//                            current screen as TAV_TEST_SCREEN_FILE describes it, and "end".
+//  TAV_TEST_SPLASH_LOG=FILE  after every frame that drew an intro splash picture whose number
+//                            or brightness differs from the line before, a line "splash K V
+//                            frame N": K the picture's number (1 for "branding/splash1.png"),
+//                            V its brightness (0 black to 255 full colours), N the frame.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
+// After a frame drawn while a load holds a frame.
+void afterLoadingFrameTestHooks();
 // The screen file's text for the current game screen, without its "frame N" line.
 std::string describeTestScreen();
 // The frames completed so far (as last given to afterFrameTestHooks).

@@ -4,7 +4,9 @@
 // Name the pair "tav/CASE" and "base/CASE" (anything Google Benchmark appends, such as
 // "/threads:8" or an argument, is part of CASE). After the usual table, one line per case:
 //   CASE: engine 12.3 ns, baseline 10.1 ns, engine speed = 0.82x baseline
-// where the speed ratio is baseline time / engine time (above 1: the engine is faster).
+// where the speed ratio is baseline time / engine time (above 1: the engine is faster). The time
+// is the CPU time of the thread that measures, or the wall-clock time for rows that ask for it
+// (UseRealTime, UseManualTime).
 //
 // Unless the command line says otherwise, every benchmark runs as several repetitions in random
 // interleaving (Google Benchmark's --benchmark_repetitions and
@@ -12,8 +14,12 @@
 // through the whole program, and the ratio is taken between the medians of the repetitions.
 // With one repetition (no aggregates) the single runs are used.
 //
-// Baselines allocate with the system allocator: this program's global operator new is the
-// engine's heap manager, so the standard containers of a baseline take SystemAllocator (below).
+// Baselines allocate with the process's malloc (mimalloc in an optimised build, as under the
+// engine heaps): this program's global operator new is the engine's heap manager, so the
+// standard containers of a baseline take SystemAllocator (below).
+//
+// Rows slower than 10 ms an iteration take slowRow (below): a fixed count of iterations in each
+// repetition, so that the median does not rest on one or two iterations.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +55,7 @@ struct SystemAllocator {
 
 using SysString = std::basic_string<char, std::char_traits<char>, SystemAllocator<char>>;
 using SysU16String = std::basic_string<char16_t, std::char_traits<char16_t>, SystemAllocator<char16_t>>;
+using SysWString = std::basic_string<wchar_t, std::char_traits<wchar_t>, SystemAllocator<wchar_t>>;
 template <typename T>
 using SysVector = std::vector<T, SystemAllocator<T>>;
 template <typename T>
@@ -57,6 +64,12 @@ template <typename K, typename V>
 using SysMap = std::map<K, V, std::less<K>, SystemAllocator<std::pair<const K, V>>>;
 template <typename K, typename V, typename H = std::hash<K>>
 using SysUnorderedMap = std::unordered_map<K, V, H, std::equal_to<K>, SystemAllocator<std::pair<const K, V>>>;
+
+// The iterations of each repetition of a row slower than 10 ms an iteration.
+constexpr int kSlowRowIterations = 10;
+inline benchmark::internal::Benchmark* slowRow(benchmark::internal::Benchmark* b) {
+  return b->Iterations(kSlowRowIterations);
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -71,7 +84,11 @@ public:
       if (slash == std::string::npos) continue;
       const std::string side = name.substr(0, slash), key = name.substr(slash + 1);
       Times& times = m_pairs[key];
-      const double t = run.GetAdjustedRealTime();
+      // The CPU time of the measuring thread, which other work on a shared machine disturbs
+      // less than the wall clock; rows that measure the wall clock on purpose (threads, a
+      // decoder thread, manual timing) are named so.
+      const bool wallClock = name.find("/real_time") != std::string::npos || name.find("/manual_time") != std::string::npos;
+      const double t = wallClock ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
       double* slot = side == "tav" ? times.engine : side == "base" ? times.baseline : nullptr;
       if (!slot) continue;
       if (median) {

@@ -159,8 +159,8 @@ void baseListBuildWalk(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6 (fresh memory)")->Unit(benchmark::kMillisecond);
-BENCHMARK(baseVectorAppend)->Name("base/array append 1e6 (fresh memory)")->Unit(benchmark::kMillisecond);
+BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6 (fresh memory)")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(baseVectorAppend)->Name("base/array append 1e6 (fresh memory)")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(tavMapFindU32)->Name("tav/map find u32 (10k)");
 BENCHMARK(baseMapFindU32)->Name("base/map find u32 (10k)");
 BENCHMARK(tavMapInsertU32)->Name("tav/map insert u32 (10k)")->Unit(benchmark::kMicrosecond);

@@ -283,11 +283,11 @@ void basePackage(benchmark::State& state) {
 
 BENCHMARK(tavLookup)->Name("tav/lookup members")->Arg(1000)->Arg(10000);
 BENCHMARK(baseLookup)->Name("base/lookup members")->Arg(1000)->Arg(10000);
-BENCHMARK(tavPackage)->Name("tav/read 1000-file package")->Unit(benchmark::kMillisecond);
-BENCHMARK(tavPackageScoped)->Name("tav/read 1000-file package, key scope")->Unit(benchmark::kMillisecond);
-BENCHMARK(basePackage)->Name("base/read 1000-file package")->Unit(benchmark::kMillisecond);
+BENCHMARK(tavPackage)->Name("tav/read 1000-file package")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(tavPackageScoped)->Name("tav/read 1000-file package, key scope")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(basePackage)->Name("base/read 1000-file package")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
 // The same native read, as the baseline of the scoped row.
-BENCHMARK(basePackage)->Name("base/read 1000-file package, key scope")->Unit(benchmark::kMillisecond);
+BENCHMARK(basePackage)->Name("base/read 1000-file package, key scope")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   fixture();

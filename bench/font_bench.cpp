@@ -1,6 +1,7 @@
 // Text measures: the text actor's measure of UTF-16 engine text (converted to 32-bit characters,
 // then FTGL's bounding box) against FTGL's bounding box of the same text already in 32-bit
-// characters, and the UTF-16 to UTF-32 conversion alone against ICU's u_strToUTF32WithSub. The
+// characters, and the UTF-16 to UTF-32 conversion alone against ICU's u_strToUTF32WithSub, into a
+// stack buffer and into a new string of 32-bit characters as the engine's conversion builds. The
 // font is DejaVu Sans at 24 pixels as a polygon font (no OpenGL context needed to measure).
 #include <unicode/ustring.h>
 
@@ -73,11 +74,29 @@ void baseToUtf32(benchmark::State& state) {
   }
 }
 
+// The same conversion building what the engine builds: a new string of 32-bit characters, sized
+// for the text's units, filled by ICU and cut to the characters written.
+void baseToUtf32String(benchmark::State& state) {
+  const TavWString& text = sample();
+  for (auto _ : state) {
+    tavbench::SysWString wide(text.length(), L'\0');
+    int32_t length = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strToUTF32WithSub(reinterpret_cast<UChar32*>(&wide[0]), static_cast<int32_t>(wide.size()), &length,
+                        reinterpret_cast<const UChar*>(text.units()), static_cast<int32_t>(text.length()), 0xFFFD,
+                        nullptr, &error);
+    wide.resize(static_cast<size_t>(length));
+    benchmark::DoNotOptimize(wide.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(tavMeasure)->Name("tav/measure 84 units (FTGL bbox of 32-bit text)");
 BENCHMARK(baseMeasure)->Name("base/measure 84 units (FTGL bbox of 32-bit text)");
-BENCHMARK(tavToUtf32)->Name("tav/utf16 to utf32 (ICU)");
-BENCHMARK(baseToUtf32)->Name("base/utf16 to utf32 (ICU)");
+BENCHMARK(tavToUtf32)->Name("tav/utf16 to utf32 (ICU, stack buffer)");
+BENCHMARK(baseToUtf32)->Name("base/utf16 to utf32 (ICU, stack buffer)");
+BENCHMARK(tavToUtf32)->Name("tav/utf16 to utf32 (ICU, new wstring)");
+BENCHMARK(baseToUtf32String)->Name("base/utf16 to utf32 (ICU, new wstring)");
 
 TAV_BENCH_MAIN()

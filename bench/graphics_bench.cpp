@@ -88,7 +88,7 @@ void baseQuads(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(tavQuads)->Name("tav/textured_quads_1000")->Unit(benchmark::kMicrosecond);
-BENCHMARK(baseQuads)->Name("base/textured_quads_1000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavQuads)->Name("tav/textured_quads_1000")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(baseQuads)->Name("base/textured_quads_1000")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 TAV_BENCH_MAIN()

@@ -2,7 +2,9 @@
 // then the run-length decode of the four planes into padded RGBA; no upload) against libpng
 // decoding the same PNG into RGBA, for the case the cache exists for: a second run finds the
 // picture decoded already. And the JPEG path (SDL_image into a padded texture, no upload)
-// against libjpeg's own decode of the same file, reported.
+// against libjpeg's own decode of the same file, and against SDL_image's IMG_Load_RW alone (the
+// decode the engine's path starts with, to a surface): the difference is the engine's copy into
+// the texture.
 // Pictures: painted-looking scenes (gradients, flat shapes, soft noise, transparent borders) of
 // 256 by 256, 512 by 512 and 1024 by 768, made here with the reference encoders.
 #include <cmath>
@@ -23,6 +25,9 @@
 // libjpeg needs size_t and FILE declared before its header.
 #include <jpeglib.h>
 #include <png.h>
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
 
 namespace {
 
@@ -165,11 +170,24 @@ void baseJpeg(benchmark::State& state) {
   state.SetLabel(label(p));
 }
 
+void baseSdlImage(benchmark::State& state) {
+  const Picture& p = picture(int(state.range(0)));
+  for (auto _ : state) {
+    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(p.jpeg.data(), static_cast<int>(p.jpeg.size())), 1);
+    if (!surface) state.SkipWithError("IMG_Load_RW failed");
+    benchmark::DoNotOptimize(surface);
+    SDL_FreeSurface(surface);
+  }
+  state.SetLabel(label(p));
+}
+
 }  // namespace
 
 BENCHMARK(tavCacheVsPng)->Name("tav/cache_read_vs_png")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(basePng)->Name("base/cache_read_vs_png")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(tavJpeg)->Name("tav/jpeg_decode")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(baseJpeg)->Name("base/jpeg_decode")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (libjpeg)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseJpeg)->Name("base/jpeg_decode (libjpeg)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (IMG_Load_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseSdlImage)->Name("base/jpeg_decode (IMG_Load_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 TAV_BENCH_MAIN()

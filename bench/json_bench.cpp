@@ -1,11 +1,17 @@
-// JSON parse and write throughput: the engine's JOM reader and writer against nlohmann::json on
-// the same documents, a small profile-like file and a 1 MB file of mixed content. nlohmann::json
-// allocates with the system allocator.
+// JSON parse and write throughput: the engine's JOM reader and writer against nlohmann::json,
+// RapidJSON and (parsing only) simdjson on the same documents: a small profile-like file and
+// files of mixed content of about 64 KB, 1 MB and 8 MB. The baselines allocate with the
+// process's malloc. RapidJSON builds a fresh document each iteration on its own pool allocator;
+// simdjson reuses one parser (its documented use), so its row is the cost of a parse alone.
 #include <cstdio>
 #include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include "bench/BenchRatio.h"
 #include "engine/files/JOM.h"
@@ -31,12 +37,12 @@ std::string profileDocument() {
   return s;
 }
 
-// About 1 MB: objects with strings, integers, fractions, booleans and nested arrays.
-std::string largeDocument() {
+// About bytes long: objects with strings, integers, fractions, booleans and nested arrays.
+std::string largeDocument(size_t bytes) {
   std::mt19937 rng(42);
   std::string s = "{\"items\":[";
   int i = 0;
-  while (s.size() < 1000000) {
+  while (s.size() < bytes) {
     if (i) s += ",";
     char number[64];
     std::snprintf(number, sizeof number, "%.6f", (rng() % 1000000) / 997.0);
@@ -50,13 +56,14 @@ std::string largeDocument() {
   return s;
 }
 
-const std::string& document(int which) {
-  static const std::string small = profileDocument();
-  static const std::string large = largeDocument();
-  return which ? large : small;
-}
+enum Document { kProfile, k64KB, k1MB, k8MB, kDocumentCount };
+const char* const kNames[kDocumentCount] = {"profile", "64KB", "1MB", "8MB"};
 
-const char* kNames[] = {"profile", "1MB"};
+const std::string& document(int which) {
+  static const std::string texts[kDocumentCount] = {profileDocument(), largeDocument(64000), largeDocument(1000000),
+                                                    largeDocument(8000000)};
+  return texts[which];
+}
 
 void tavParse(benchmark::State& state, int which) {
   const std::string& text = document(which);
@@ -74,6 +81,29 @@ void baseParse(benchmark::State& state, int which) {
   for (auto _ : state) {
     SysJson doc = SysJson::parse(text);
     benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void rapidParse(benchmark::State& state, int which) {
+  const std::string& text = document(which);
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError()) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc.MemberCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void simdParse(benchmark::State& state, int which) {
+  const std::string& text = document(which);
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element root;
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(root);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
@@ -104,6 +134,34 @@ void baseWrite(benchmark::State& state, int which) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+void rapidWrite(benchmark::State& state, int which) {
+  rapidjson::Document doc;
+  doc.Parse(document(which).c_str());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    doc.Accept(writer);
+    bytes = out.GetSize();
+    benchmark::DoNotOptimize(out.GetString());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+// RapidJSON writing UTF-16 text from its UTF-8 document (the same transcoding the engine's UTF-16
+// writer does the other way round).
+void rapidWriteWide(benchmark::State& state, int which) {
+  rapidjson::Document doc;
+  doc.Parse(document(which).c_str());
+  using WideBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF16<>>;
+  for (auto _ : state) {
+    WideBuffer out;
+    rapidjson::Writer<WideBuffer, rapidjson::UTF8<>, rapidjson::UTF16<>> writer(out);
+    doc.Accept(writer);
+    benchmark::DoNotOptimize(out.GetString());
+  }
+}
+
 // The UTF-16 form the game keeps (JOM::Object::toJSON) against the same baseline.
 void tavWriteWide(benchmark::State& state, int which) {
   const std::string& text = document(which);
@@ -117,15 +175,30 @@ void tavWriteWide(benchmark::State& state, int which) {
   }
 }
 
+// A row pair: the engine against one baseline under the case name "NAME (BASELINE)". Rows on
+// documents of 1 MB and more take ten iterations a repetition.
+void pair(const std::string& name, const char* baseline, void (*tav)(benchmark::State&, int),
+          void (*base)(benchmark::State&, int), int which) {
+  const std::string key = name + "_" + kNames[which] + " (" + baseline + ")";
+  auto* t = benchmark::RegisterBenchmark(("tav/" + key).c_str(), tav, which);
+  auto* b = benchmark::RegisterBenchmark(("base/" + key).c_str(), base, which);
+  if (which >= k1MB) {
+    tavbench::slowRow(t);
+    tavbench::slowRow(b);
+  }
+}
+
 int registerAll() {
-  for (int which = 0; which < 2; ++which) {
-    std::string n = kNames[which];
-    benchmark::RegisterBenchmark(("tav/parse_" + n).c_str(), tavParse, which);
-    benchmark::RegisterBenchmark(("base/parse_" + n).c_str(), baseParse, which);
-    benchmark::RegisterBenchmark(("tav/write_" + n).c_str(), tavWrite, which);
-    benchmark::RegisterBenchmark(("base/write_" + n).c_str(), baseWrite, which);
-    benchmark::RegisterBenchmark(("tav/write_utf16_" + n).c_str(), tavWriteWide, which);
-    benchmark::RegisterBenchmark(("base/write_utf16_" + n).c_str(), baseWrite, which);
+  for (int which : {kProfile, k1MB}) {
+    pair("parse", "nlohmann", tavParse, baseParse, which);
+    pair("parse", "RapidJSON", tavParse, rapidParse, which);
+    pair("parse", "simdjson", tavParse, simdParse, which);
+    pair("write_utf16", "nlohmann UTF-8", tavWriteWide, baseWrite, which);
+    pair("write_utf16", "RapidJSON", tavWriteWide, rapidWriteWide, which);
+  }
+  for (int which : {kProfile, k64KB, k1MB, k8MB}) {
+    if (which != k64KB && which != k8MB) pair("write", "nlohmann", tavWrite, baseWrite, which);
+    pair("write", "RapidJSON", tavWrite, rapidWrite, which);
   }
   return 0;
 }

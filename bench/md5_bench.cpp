@@ -47,7 +47,9 @@ void baseMd5(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(tavMd5)->Name("tav/md5 MB")->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
-BENCHMARK(baseMd5)->Name("base/md5 MB")->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(tavMd5)->Name("tav/md5 MB")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(baseMd5)->Name("base/md5 MB")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(tavMd5)->Name("tav/md5 MB")->Arg(64)->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(baseMd5)->Name("base/md5 MB")->Arg(64)->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
 
 TAV_BENCH_MAIN()

@@ -1,5 +1,9 @@
 // Movie decoding: a whole sample-sized stream (256 by 256, 60 pictures) through the player at a
-// speed that never waits, against a bare xvid_decore loop over the same stream into one buffer.
+// speed that never waits, against a bare xvid_decore loop over the same stream set up as the
+// player sets it up (the decoder threads xvidcore suggests, RGBA output at the player's stride),
+// converting every picture into one buffer. Both rows report the pictures they converted into
+// RGBA ("converted"): the player converts each picture it decodes, also those it drops because
+// the display has not taken the one before.
 #include <xvid.h>
 
 #include <chrono>
@@ -26,14 +30,17 @@ const moviewriters::Bytes& stream() {
 
 void tavDecode(benchmark::State& state) {
   const moviewriters::Bytes& bytes = stream();
+  int32_t converted = 0;
   for (auto _ : state) {
     CXvidDecoder* player = createMovieFromMemory(bytes.data(), bytes.size());
     player->setSpeed(1.0e9f);
     while (player->getState() != 3) std::this_thread::yield();
     MovieFrame frame;
     benchmark::DoNotOptimize(player->getFrame(frame));
+    converted = player->getFrameCount();
     delete player;
   }
+  state.counters["converted"] = converted;
 }
 
 void baseDecode(benchmark::State& state) {
@@ -43,11 +50,18 @@ void baseDecode(benchmark::State& state) {
   std::memset(&init, 0, sizeof init);
   init.version = XVID_VERSION;
   xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+  xvid_gbl_info_t info;
+  std::memset(&info, 0, sizeof info);
+  info.version = XVID_VERSION;
+  xvid_global(nullptr, XVID_GBL_INFO, &info, nullptr);
+  int converted = 0;
   for (auto _ : state) {
     xvid_dec_create_t create;
     std::memset(&create, 0, sizeof create);
     create.version = XVID_VERSION;
+    create.num_threads = info.num_threads;
     xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
+    converted = 0;
     const uint8_t* p = bytes.data();
     int left = static_cast<int>(bytes.size());
     for (;;) {
@@ -64,6 +78,7 @@ void baseDecode(benchmark::State& state) {
       stats.version = XVID_VERSION;
       const int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
       if (used < 0) break;
+      if (stats.type > 0) ++converted;
       if (left > 0) {
         if (used == 0) left = 0;
         p += used;
@@ -73,11 +88,12 @@ void baseDecode(benchmark::State& state) {
     xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
     benchmark::ClobberMemory();
   }
+  state.counters["converted"] = converted;
 }
 
 }  // namespace
 
-BENCHMARK(tavDecode)->Name("tav/movie_decode")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(baseDecode)->Name("base/movie_decode")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tavDecode)->Name("tav/movie_decode")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(baseDecode)->Name("base/movie_decode")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 TAV_BENCH_MAIN()

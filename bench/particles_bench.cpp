@@ -103,7 +103,7 @@ void baseParticles(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(tavParticles)->Name("tav/particle_quads_1024")->Unit(benchmark::kMicrosecond);
-BENCHMARK(baseParticles)->Name("base/particle_quads_1024")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavParticles)->Name("tav/particle_quads_1024")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(baseParticles)->Name("base/particle_quads_1024")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 TAV_BENCH_MAIN()

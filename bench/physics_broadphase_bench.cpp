@@ -1,6 +1,11 @@
-// The sweep-and-prune broad phase against a brute-force walk over every pair of bodies, on the
-// same scenes (spheres and boxes at constant density, every body drifting a little each step)
-// and the same narrow phase. Both report the same contacts; the count is checked once.
+// The sweep-and-prune broad phase against a brute-force walk over every pair of bodies and
+// against Bullet's two broad phases (btDbvtBroadphase, a dynamic bounding-volume tree, and
+// btAxisSweep3, a three-axis sweep and prune), on the same scenes (spheres and boxes at constant
+// density, every body drifting a little each step) and the same narrow phase. Bullet's boxes are
+// the same sweep bounds (the bounding sphere over the step's movement) in all three axes. The
+// contacts per step are printed as counters: every row reports the same count.
+#include <btBulletCollisionCommon.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,9 +112,72 @@ void baseBruteForce(benchmark::State& state) {
   state.counters["contacts/step"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
 }
 
+// The box a body sweeps in the step: its bounding sphere at the previous and the current pose.
+void sweptBox(const PhysicsActor& b, btVector3& lower, btVector3& upper) {
+  const TavVector3D& p0 = b.getPreviousState().position;
+  const TavVector3D& p1 = b.getPosition();
+  const float r = b.getBoundingRadius();
+  lower.setValue(std::fmin(p0.x, p1.x) - r, std::fmin(p0.y, p1.y) - r, std::fmin(p0.z, p1.z) - r);
+  upper.setValue(std::fmax(p0.x, p1.x) + r, std::fmax(p0.y, p1.y) + r, std::fmax(p0.z, p1.z) + r);
+}
+
+// Bullet's broad phase keeps the pairs of overlapping boxes as the bodies move; each step the
+// boxes are updated, the pair cache brought up to date, and every pair cached goes through the
+// engine's narrow phase.
+template <class Broadphase>
+void bulletBroadphase(benchmark::State& state, Broadphase& broadphase) {
+  Scene scene(static_cast<int>(state.range(0)));
+  CollisionDetector detector;  // its narrow phase only
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  std::vector<btBroadphaseProxy*> proxies;
+  for (auto& b : scene.bodies) {
+    btVector3 lower, upper;
+    sweptBox(*b, lower, upper);
+    proxies.push_back(broadphase.createProxy(lower, upper, SPHERE_SHAPE_PROXYTYPE, b.get(), 1, -1, &dispatcher));
+  }
+  TavArray<PhysicsCollision> out;
+  PhysicsCollision record;
+  size_t contacts = 0;
+  for (auto _ : state) {
+    scene.drift();
+    out.resize(0);
+    for (size_t i = 0; i < proxies.size(); ++i) {
+      btVector3 lower, upper;
+      sweptBox(*scene.bodies[i], lower, upper);
+      broadphase.setAabb(proxies[i], lower, upper, &dispatcher);
+    }
+    broadphase.calculateOverlappingPairs(&dispatcher);
+    btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      PhysicsActor* a = static_cast<PhysicsActor*>(pairs[i].m_pProxy0->m_clientObject);
+      PhysicsActor* b = static_cast<PhysicsActor*>(pairs[i].m_pProxy1->m_clientObject);
+      if ((a->getCollisionCheckMask() & b->getCollisionCheckMask()) == 0) continue;
+      if (detector.testPair(a, b, record, kDt)) out.add(record);
+    }
+    contacts += out.size();
+  }
+  for (btBroadphaseProxy* proxy : proxies) broadphase.destroyProxy(proxy, &dispatcher);
+  state.counters["contacts/step"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
+}
+
+void baseDbvt(benchmark::State& state) {
+  btDbvtBroadphase broadphase;
+  bulletBroadphase(state, broadphase);
+}
+
+void baseAxisSweep(benchmark::State& state) {
+  btAxisSweep3 broadphase(btVector3(-100, -100, -100), btVector3(100, 100, 100));
+  bulletBroadphase(state, broadphase);
+}
+
 }  // namespace
 
-BENCHMARK(tavSweep)->Name("tav/broad phase")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK(baseBruteForce)->Name("base/broad phase")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavSweep)->Name("tav/broad phase (btDbvtBroadphase)")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseDbvt)->Name("base/broad phase (btDbvtBroadphase)")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavSweep)->Name("tav/broad phase (btAxisSweep3)")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseAxisSweep)->Name("base/broad phase (btAxisSweep3)")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavSweep)->Name("tav/broad phase (every pair)")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseBruteForce)->Name("base/broad phase (every pair)")->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 TAV_BENCH_MAIN()

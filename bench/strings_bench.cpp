@@ -1,6 +1,6 @@
 // Engine text against outside baselines: TavWString building and equality against
 // std::u16string (on the system allocator) and memcmp, UTF-8 to UTF-16 against iconv and ICU,
-// number text against std::to_chars into a stack buffer and std::from_chars.
+// number text against std::to_chars into a stack buffer and into a new u16string, and std::from_chars.
 #include <iconv.h>
 #include <unicode/ustring.h>
 
@@ -151,6 +151,18 @@ void baseIntToText(benchmark::State& state) {
   }
 }
 
+// to_chars building what the engine builds: a new UTF-16 string of the digits.
+void baseIntToU16String(benchmark::State& state) {
+  int32_t v = -123456789;
+  for (auto _ : state) {
+    char buffer[16];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    tavbench::SysU16String s(buffer, r.ptr);
+    benchmark::DoNotOptimize(s.data());
+    v += 7919;
+  }
+}
+
 void tavTextToInt(benchmark::State& state) {
   TavWString s("-123456789");
   for (auto _ : state) benchmark::DoNotOptimize(s.toInt());
@@ -184,6 +196,8 @@ BENCHMARK(tavUtf8ToUtf16)->Name("tav/utf8 to utf16 (ICU)");
 BENCHMARK(baseIcu)->Name("base/utf8 to utf16 (ICU)");
 BENCHMARK(tavIntToText)->Name("tav/int to text (to_chars, stack buffer)");
 BENCHMARK(baseIntToText)->Name("base/int to text (to_chars, stack buffer)");
+BENCHMARK(tavIntToText)->Name("tav/int to text (to_chars, new u16string)");
+BENCHMARK(baseIntToU16String)->Name("base/int to text (to_chars, new u16string)");
 BENCHMARK(tavTextToInt)->Name("tav/text to int (from_chars)");
 BENCHMARK(baseTextToInt)->Name("base/text to int (from_chars)");
 

@@ -37,9 +37,6 @@ inline void tavFuzzAssignResource(const char* resID, const void* bytes, size_t s
 // deeper than the layer accepts is refused, and the text ends in the parser's zero padding. True
 // when there is a root element.
 inline bool tavFuzzParseXml(const uint8_t* data, size_t size, TiXmlDocument& doc) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  if (XmlResource::measureDepth(text.c_str(), text.size(), XmlResource::kMaxDepth) > XmlResource::kMaxDepth) return false;
-  text.append(XmlResource::kParserPadding, '\0');
-  doc.Parse(text.c_str());
+  XmlResource::parseText(doc, data, size);
   return doc.RootElement() != nullptr;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/XmlResource.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/frontend/BookLayout.h"
 
@@ -43,7 +44,7 @@ void checkLines(const std::string& text) {
 
 void checkDocument(const std::string& text) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  XmlResource::parseText(doc, text.data(), text.size());
   booklayout::Layout layout;
   booklayout::layoutDocument(doc.RootElement(), (text.size() & 1) != 0, stubWidth, {}, layout);
   TAV_FUZZ_CHECK(layout.lines.size() % booklayout::kSpreadLines == 0);
@@ -73,7 +74,7 @@ void checkJournal(const std::string& text) {
   flush();
   const std::string document = booklayout::journalDocument(TavWString("A & <title>"), boards);
   TiXmlDocument doc;
-  doc.Parse(document.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  XmlResource::parseText(doc, document.data(), document.size(), TIXML_ENCODING_UTF8);
   TAV_FUZZ_CHECK(doc.RootElement() != nullptr);
   const TiXmlElement* chapter = doc.RootElement()->FirstChildElement("chapter");
   TAV_FUZZ_CHECK(chapter && std::string(chapter->Attribute("name")) == "A & <title>");

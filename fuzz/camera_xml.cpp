@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TAV_FUZZ_CHECK(camera.writeXml(buffer.data(), buffer.size()) == length);
   TAV_FUZZ_CHECK(buffer[length] == '\0' && std::strlen(buffer.data()) == length);
   TiXmlDocument again;
-  again.Parse(buffer.data());
+  XmlResource::parseText(again, buffer.data(), length);
   TAV_FUZZ_CHECK(again.RootElement() != nullptr);
   GxCamera3DData back;
   back.readXml(again.RootElement());

@@ -1,8 +1,8 @@
 // Font descriptions: arbitrary text as a font XML, built against one real TrueType file (Debian's
 // DejaVu Sans Mono, "Fonts/mono.ttf") and one file that is not a font ("Fonts/bad.ttf"). Bad
 // elements are logged and skipped; every font kept has an FTGL font of a known class at a size
-// that is 0 or positive, is found by its id, and everything goes with the resource. Without
-// the system font file the missing-file paths are what runs.
+// from 1 to the bound (a nonsense size leaves the font out), is found by its id, and everything
+// goes with the resource. Without the system font file the missing-file paths are what runs.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const GxFont* font = node->value;
     TAV_FUZZ_CHECK(font && font->getFTFont());
     TAV_FUZZ_CHECK(font->getClass() >= 0 && font->getClass() < GxFont::kClassCount);
-    TAV_FUZZ_CHECK(font->getSize() >= 0);
+    TAV_FUZZ_CHECK(font->getSize() >= 1 && font->getSize() <= GxFontResource::kMaxFontSize);
     TAV_FUZZ_CHECK(!node->key.isEmptyString());
     TAV_FUZZ_CHECK(GxFontResource::findFont(node->key) == font);
   }

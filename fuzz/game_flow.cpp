@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/files/XmlResource.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
@@ -33,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No user folder is set: the store never touches a file here.
   ProfileManager::getInstance()->newDocument();
   ProfileManager::getInstance()->applyDefaults();
-  const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  XmlResource::parseText(doc, data, size);
   const TiXmlElement* root = doc.RootElement();
   const TiXmlElement* element = root ? (root->ValueStr() == "GameFlow" ? root : root->FirstChildElement("GameFlow")) : nullptr;
   {

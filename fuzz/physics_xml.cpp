@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/XmlResource.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/physics/PhysicsManager.h"
@@ -53,10 +54,8 @@ void collect(TiXmlElement* element, std::vector<TiXmlElement*>& out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
   if (size > kMaxInput) return 0;
-  const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
-  if (doc.Error()) return 0;
+  if (!XmlResource::parseText(doc, data, size)) return 0;
   std::vector<TiXmlElement*> elements;
   collect(doc.RootElement(), elements);
 

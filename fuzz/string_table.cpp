@@ -1,7 +1,8 @@
 // String tables (".str") over arbitrary bytes, loaded as loadPackage would load them, every
 // resource buffer placed right before an inaccessible page (so a read past the text faults even
 // inside the XML parser, which no sanitizer instruments). Each key of the table must answer with
-// the text of its first entry in document order, and through the StringManager as well.
+// the text of its first entry in document order, and through the StringManager as well (there with
+// each backslash-n turned into a line break).
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,20 @@
 #include "fuzz/GuardPage.h"
 
 namespace {
+
+// The text as the string manager hands it out: each backslash followed by "n" is a line break.
+std::string withLineBreaks(const char* text) {
+  std::string out;
+  for (const char* c = text; *c; ++c) {
+    if (c[0] == '\\' && c[1] == 'n') {
+      out += '\n';
+      ++c;
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
 
 void setUp() {
   static bool done = false;
@@ -62,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (found) TAV_FUZZ_CHECK(std::strcmp(found, expected) == 0);
     TavWString text;
     if (StringManager::getInstance()->getString(key, text) && found) {
-      TAV_FUZZ_CHECK(text == TavWString(found));
+      TAV_FUZZ_CHECK(text == TavWString(withLineBreaks(found).c_str()));
     }
     ++entries;
   }

@@ -18,6 +18,7 @@ StreamReader* StreamReader::createFor(const uint8_t* bytes, size_t size) {
 
 bool StreamReader::open(MemorySource& source) {
   m_bOpen = openStream(source);
+  m_bYielded = false;
   return m_bOpen;
 }
 
@@ -26,7 +27,17 @@ const int16_t* StreamReader::fetch(MemorySource& source, size_t& bytes, int32_t&
   if (m_bOpen && decode(source, bytes)) {
     const size_t have = available();
     if (bytes > have) bytes = have;
-    if (bytes > 0) return samples();
+    if (bytes > 0) {
+      m_bYielded = true;
+      return samples();
+    }
+  }
+  if (!m_bYielded) {
+    // Nothing came from this pass: another would give nothing either.
+    if (m_bOpen) logMessage("ERROR: Audio: sound holds no samples - stopped");
+    loopCount = 0;
+    bytes = 0;
+    return nullptr;
   }
   if (loopCount != 0) {
     --loopCount;

@@ -18,6 +18,11 @@
 // from kMinSampleRate to kMaxSampleRate (the mixer sizes its requests by the rate). A sound that
 // fails the check fails its open with a log line, and a decoder whose last open failed answers
 // every fetch with nothing.
+//
+// A pass over the data that yields no sample (the open failed, or the data holds nothing to
+// play) ends the looping at once: the loop count becomes 0 and the source is not opened again,
+// so a damaged looping sound is dropped by its mixer after the one line its open wrote (or one
+// line saying it holds no samples), instead of being reopened for every buffer.
 class AudioMusicStreamer::StreamReader {
 public:
   static constexpr int32_t kMinSampleRate = 1000;
@@ -27,7 +32,7 @@ public:
   // oGG otherwise. Not opened yet. Allocated on the audio heap.
   static StreamReader* createFor(const uint8_t* bytes, size_t size);
 
-  StreamReader() : m_iSampleRate(0), m_iChannels(0), m_bOpen(false) {}
+  StreamReader() : m_iSampleRate(0), m_iChannels(0), m_bOpen(false), m_bYielded(false) {}
   virtual ~StreamReader() = default;
   StreamReader(const StreamReader&) = delete;
   StreamReader& operator=(const StreamReader&) = delete;
@@ -61,5 +66,6 @@ protected:
   int32_t m_iChannels;    // 1 or 2 (left first)
 
 private:
-  bool m_bOpen;  // the last open succeeded
+  bool m_bOpen;     // the last open succeeded
+  bool m_bYielded;  // samples came since the last open
 };

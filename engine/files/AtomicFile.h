@@ -1,16 +1,20 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/text/TavWString.h"
 #include "engine/files/IOFile.h"
 
 // Replaces a file the player owns (the profile) so that a full disk, a failed write or a kill in
 // the middle never leaves it half written:
-//   begin     opens "<path>.tmp" in the same folder for writing (created or truncated),
+//   begin     creates a temporary file of its own beside path, ".<name>.XXXXXX" in the same
+//             folder (a new name each time, made exclusively), and opens it for writing,
 //   write     appends bytes; every write is checked,
 //   commit    flushes the temporary file to the disk, closes it (checked), renames it over
 //             path and syncs the folder, so that the rename itself is durable.
-// Until the rename the old file is untouched. When a step before it fails, the temporary file is
+// Until the rename the old file is untouched. Two writers of one path (two processes, or two
+// objects) never share a temporary file: each renames its own complete file, and the last rename
+// wins. When a step before it fails, the temporary file is
 // removed, one "ERROR:" line naming the file and the step is logged, and the call returns false;
 // every later call then fails at once. A writer destroyed without a commit abandons its file the
 // same way (without a log line). A failed folder sync after the rename is logged and reported
@@ -29,7 +33,14 @@ public:
   void abandon();
 
   const TavWString& getPath() const { return m_path; }
+  // The temporary file once begin has made it; empty before.
   const TavWString& getTemporaryPath() const { return m_tempPath; }
+  // The name every temporary file of path starts with: its folder, ".", its name and "."; six
+  // characters follow.
+  static TavWString temporaryPrefix(const TavWString& path);
+  // Removes the temporary files of path that writers killed before their commit left behind.
+  // Only for a caller that knows no other writer of path is at work; the number removed.
+  static uint32_t removeLeftovers(const TavWString& path);
   // The step that failed ("open", "write", "flush", "close", "rename", "folder sync"), or null.
   const char* getFailedStep() const { return m_pFailedStep; }
 
@@ -44,3 +55,8 @@ private:
   bool m_bStarted;    // begin succeeded and nothing ended the write since
   bool m_bCommitted;
 };
+
+// Moves the file at path out of the way, to path followed by suffix, or, when a file of that name
+// already exists, followed by suffix and "-2", "-3", ...: an existing file is never replaced.
+// The new path in outPath. False when the file could not be moved (it then stays where it was).
+bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString& outPath);

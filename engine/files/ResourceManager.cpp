@@ -28,6 +28,10 @@ TavWString lowerExtension(const TavWString& path) { return getFileExtension(path
 
 void ResourceManager::setLoadingFrameHook(LoadingFrameHook hook) { s_loadingFrameHook = hook; }
 
+void ResourceManager::refreshLoadingScreen() {
+  if (s_loadingFrameHook) s_loadingFrameHook();
+}
+
 ResourceManager::ResourceManager()
     : m_uCurrentLevel(0), m_bLoading(false), m_pBackgroundLoaderFlag(new (std::nothrow) uint8_t(1)) {}
 

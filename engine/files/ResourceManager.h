@@ -133,6 +133,9 @@ public:
   // renderFrameIfDue, installed by the graphics module). Without a hook nothing is drawn.
   using LoadingFrameHook = void (*)();
   static void setLoadingFrameHook(LoadingFrameHook hook);
+  // Calls the hook: for long work inside one frame other than a package load (a preload
+  // between its steps), so the screen and the window keep answering.
+  static void refreshLoadingScreen();
 
 private:
   void eraseAndDelete(Node* node);

@@ -51,6 +51,9 @@ void initResourceModule() {
 void shutdownResourceModule() {
   clearResourceLevelHooks();
   ResourceManager::destroyInstance();
+  // A module started again in this process (a shell made anew) registers them again.
+  unregisterClassFactory(hashString("StringResource"));
+  unregisterClassFactory(hashString("DataResource"));
 }
 
 void initPlatformModule() {
@@ -72,6 +75,6 @@ void shutdownPlatformModule() {
   // The event manager's list owned the input managers and has deleted them: forget them.
   StylusManager::clearInstance();
   KeyboardManager::clearInstance();
+  unregisterJSONResourceType();
   unregisterClassFactory(hashString("XmlResource"));
-  unregisterClassFactory(hashString("StringResource"));
 }

@@ -142,6 +142,28 @@ size_t XmlResource::measureDepth(const char* text, size_t length, size_t limit) 
   return deepest;
 }
 
+char* XmlResource::copyParserText(const void* data, size_t size) {
+  if (size > SIZE_MAX - kParserPadding) return nullptr;
+  char* text = static_cast<char*>(allocateResourceBuffer(size + kParserPadding));
+  if (!text) return nullptr;
+  if (size > 0 && data) std::memcpy(text, data, size);
+  std::memset(text + size, 0, kParserPadding);
+  return text;
+}
+
+bool XmlResource::parseText(TiXmlDocument& document, const void* data, size_t size, TiXmlEncoding encoding) {
+  document.Clear();
+  char* text = copyParserText(data, size);
+  if (!text) return false;
+  bool parsed = false;
+  if (measureDepth(text, size, kMaxDepth) <= kMaxDepth) {
+    document.Parse(text, nullptr, encoding);
+    parsed = !document.Error();
+  }
+  freeResourceBuffer(text);
+  return parsed;
+}
+
 bool XmlResource::load(void* data, size_t size) {
   // The text is kept with a terminating zero, counted in the stored size, and more zeros behind
   // it: the parser steps over a whole UTF-8 sequence as its lead byte announces, so a text that
@@ -152,15 +174,13 @@ bool XmlResource::load(void* data, size_t size) {
     unload();
     return false;
   }
-  char* text = static_cast<char*>(allocateResourceBuffer(size + kParserPadding));
+  char* text = copyParserText(data, size);
   if (!text) {
     TAV_LOG_AT("ERROR: Not enough memory for XML resource %s", TavWStringToChar(getFileName()).c_str());
     freeResourceBuffer(data);
     unload();
     return false;
   }
-  if (size > 0 && data) std::memcpy(text, data, size);
-  std::memset(text + size, 0, kParserPadding);
   freeResourceBuffer(data);
 
   if (containsNoCase(getFileName(), ".exml")) {

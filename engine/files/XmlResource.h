@@ -2,11 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <tinyxml.h>
+
 #include "engine/core/containers/Array.h"
 #include "engine/files/DataResource.h"
-
-class TiXmlDocument;
-class TiXmlElement;
 
 // An XML file (".xml") or an encrypted XML file (".exml": the whole file Blowfish-enciphered in
 // ECB mode under the engine's XML key, deciphered in memory while loading). Keeps the text (with
@@ -49,6 +48,15 @@ public:
   // Zero bytes behind every text handed to the parser: the longest step it takes from one byte
   // is a four-byte UTF-8 sequence, so a text cut after any lead byte still ends on a zero.
   static constexpr size_t kParserPadding = 8;
+  // The text as the parser must get it: a resource buffer (freeResourceBuffer) holding the size
+  // bytes and kParserPadding zeros behind them. Null when it cannot be allocated. Every text the
+  // engine or its tools hand to TinyXML goes through here.
+  static char* copyParserText(const void* data, size_t size);
+  // Parses size bytes of text into document through a padded copy. False, with the document
+  // left empty, when the text nests deeper than kMaxDepth or no copy can be made; otherwise the
+  // parse's own result (an error is in the document).
+  static bool parseText(TiXmlDocument& document, const void* data, size_t size,
+                        TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
   // Deepest element nesting a document may have. Deeper text is refused before it reaches the
   // parser, whose recursion would otherwise follow the data's depth.

@@ -44,6 +44,8 @@ void shutdownKernelModule() {
   // empty manager goes when the walk lets go of it.
   if (StateManager* states = StateManager::peekInstance()) {
     SmartPointer held(states);
+    // Each state keeps what must outlive the run while every other still exists.
+    states->leaveApplication();
     StateManager::destroyInstance();
     states->deleteAllStates();
     held.release();

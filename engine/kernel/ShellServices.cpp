@@ -6,6 +6,7 @@
 
 namespace {
 std::atomic<const ShellServices*> g_services{nullptr};
+std::atomic<bool> g_quitPending{false};
 }
 
 void installShellServices(const ShellServices* services) { g_services.store(services); }
@@ -45,3 +46,7 @@ void quitApplication() {
   }
   logMessage("quitApplication: no application shell is running");
 }
+
+void setQuitPending(bool pending) { g_quitPending.store(pending); }
+
+bool isQuitPending() { return g_quitPending.load(); }

@@ -38,3 +38,9 @@ void setWindowCursor(const char* name);
 // Ends the application through the shell's quit routine, which does not return. Without a shell
 // the request is logged and the call returns.
 void quitApplication();
+
+// Whether the player has closed the window (or the system asked the program to end) and the
+// shell's main loop will end after the frame now running. The shell sets it when it sees the
+// close; work that holds one frame for long (a preload) may stop early when it is set.
+void setQuitPending(bool pending);
+bool isQuitPending();

@@ -21,4 +21,8 @@ public:
   virtual void load() = 0;
   // Asked every frame while the push is pending; the push completes once this is false.
   virtual bool isLoading() = 0;
+  // The application is ending (its window closed, a quit, a termination signal): keep what must
+  // outlive the run. Every state on the stack hears it, the current one first, before any is
+  // deleted.
+  virtual void leaveApplication() {}
 };

@@ -36,6 +36,13 @@ StateManager::~StateManager() {
   deleteAllStates();
 }
 
+void StateManager::leaveApplication() {
+  // A copy: a state may change the stack while it keeps its work.
+  TavArray<State*> stack;
+  for (uint32_t i = 0; i < m_stack.size(); ++i) stack.add(m_stack[i]);
+  for (uint32_t i = stack.size(); i-- > 0;) stack[i]->leaveApplication();
+}
+
 void StateManager::deleteAllStates() {
   m_pCurrent = nullptr;
   while (m_stack.size() > 0) {

@@ -39,6 +39,9 @@ public:
   // Deletes every state on the stack, top first and without suspend, then the states popped for
   // deletion whose pop has not completed; the manager is left with no states and no transition.
   void deleteAllStates();
+  // Tells every state on the stack, from the current one down, that the application is ending
+  // (State::leaveApplication).
+  void leaveApplication();
 
   void pushState(State* state);
   void popState(bool deleteState);

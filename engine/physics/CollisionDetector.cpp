@@ -1,5 +1,8 @@
 #include "engine/physics/CollisionDetector.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/object/Assert.h"
 #include "engine/physics/PhysicsActor.h"
 
@@ -109,6 +112,15 @@ void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float 
   updateIntervals();
   sortIntervals();
 
+  // The records are appended as the sweep finds them and put in order of time once at the end:
+  // a stable sort of the new records and a stable merge with those already there place each
+  // record before the first one of a strictly later time, exactly as inserting them one by one
+  // would, without moving the later records once per contact.
+  const uint32_t existing = out.size();
+  bool ordered = true;  // the records already there are in order of time, and every time is a number
+  for (uint32_t i = 0; i < existing && ordered; ++i)
+    ordered = !std::isnan(out[i].time) && (i == 0 || !(out[i - 1].time > out[i].time));
+
   PhysicsCollision record;
   const uint32_t n = m_sorted.size();
   for (uint32_t i = 0; i < n; ++i) {
@@ -123,7 +135,25 @@ void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float 
       if (actorA->isPositionLocked() && actorB->isPositionLocked()) continue;
       if ((actorA->getCollisionCheckMask() & actorB->getCollisionCheckMask()) == 0) continue;
       if (!actorB->isEnabled()) continue;
-      if (testPair(actorA, actorB, record, dt)) insertByTime(out, record);
+      if (!testPair(actorA, actorB, record, dt)) continue;
+      if (ordered && !std::isnan(record.time)) {
+        out.add(record);
+      } else {
+        if (ordered) orderByTime(out, existing);  // the records so far, before the first out of order
+        ordered = false;
+        insertByTime(out, record);
+      }
     }
   }
+  if (ordered) orderByTime(out, existing);
+}
+
+void CollisionDetector::orderByTime(TavArray<PhysicsCollision>& out, uint32_t existing) {
+  if (out.size() <= existing) return;
+  PhysicsCollision* const first = out.data();
+  PhysicsCollision* const middle = first + existing;
+  PhysicsCollision* const last = first + out.size();
+  const auto earlier = [](const PhysicsCollision& a, const PhysicsCollision& b) { return a.time < b.time; };
+  std::stable_sort(middle, last, earlier);
+  std::inplace_merge(first, middle, last, earlier);
 }

@@ -73,6 +73,9 @@ private:
   void updateIntervals();
   void sortIntervals();
   static void insertByTime(TavArray<PhysicsCollision>& out, const PhysicsCollision& record);
+  // Puts the records from index existing on in order of time among those before it (which are
+  // in order already), keeping the order of equal times: earlier records first.
+  static void orderByTime(TavArray<PhysicsCollision>& out, uint32_t existing);
 
   TavArray<IntervalElement*> m_sorted;
   TavMap<AABBElement, PhysicsActor*> m_actors;

@@ -240,22 +240,39 @@ void PhysicsManager::recordContacts() {
 
 void PhysicsManager::solve(float dt) {
   m_uContactCount = 0;
-  for (uint32_t pass = 0; pass < m_uIterations; ++pass) {
-    ArbiterMap::Node* n = m_arbiters.begin();
-    while (n != m_arbiters.end()) {
-      ArbiterMap::Node* next = m_arbiters.next(n);
-      if (pass == 0) {
-        if (n->value.getConstraints().size() == 0) {
-          m_arbiters.erase(n);
-        } else {
-          m_uContactCount += n->value.getConstraints().size();
-          n->value.preStep(dt);
-        }
-      } else {
-        n->value.applyImpulses(dt);
+  if (m_uIterations == 0) return;
+  // The first pass prepares every arbiter (removing those left without contacts) and lists the
+  // constraints that remain, in the order the passes visit them.
+  m_solverEntries.resize(0);
+  bool listed = true;  // false when the list could not grow: the passes then walk the map
+  ArbiterMap::Node* n = m_arbiters.begin();
+  while (n != m_arbiters.end()) {
+    ArbiterMap::Node* next = m_arbiters.next(n);
+    PhysicsArbiter& arbiter = n->value;
+    if (arbiter.getConstraints().size() == 0) {
+      m_arbiters.erase(n);
+    } else {
+      m_uContactCount += arbiter.getConstraints().size();
+      arbiter.preStep(dt);
+      const TavArray<PhysicsConstraint*>& constraints = arbiter.getConstraints();
+      for (uint32_t i = 0; i < constraints.size() && listed; ++i) {
+        listed = m_solverEntries.add(SolverEntry{constraints[i], arbiter.getActorA(), arbiter.getActorB()}) !=
+                 TavArray<SolverEntry>::invalidIndex;
       }
-      n = next;
     }
+    n = next;
+  }
+  if (!listed) {
+    for (uint32_t pass = 1; pass < m_uIterations; ++pass) {
+      for (ArbiterMap::Node* a = m_arbiters.begin(); a != m_arbiters.end(); a = m_arbiters.next(a))
+        a->value.applyImpulses(dt);
+    }
+    return;
+  }
+  const uint32_t count = m_solverEntries.size();
+  const SolverEntry* entries = m_solverEntries.data();
+  for (uint32_t pass = 1; pass < m_uIterations; ++pass) {
+    for (uint32_t i = 0; i < count; ++i) entries[i].constraint->applyImpulse(entries[i].a, entries[i].b, dt);
   }
 }
 

@@ -166,4 +166,14 @@ private:
   ConsoleLayerPhysicsPerf* m_pPerfPage;
   // Bodies made by serialize (owned; also listed).
   TavArray<PhysicsActor*> m_ownedActors;
+
+  // One constraint of the step's solver passes with its two bodies, in the order the passes
+  // visit them (arbiters in key order, each one's constraints in list order): made in the first
+  // pass, so the later passes walk one array instead of the arbiter map.
+  struct SolverEntry {
+    PhysicsConstraint* constraint;
+    PhysicsActor* a;
+    PhysicsActor* b;
+  };
+  TavArray<SolverEntry> m_solverEntries;
 };

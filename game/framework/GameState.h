@@ -163,7 +163,8 @@ public:
   void onUIEvent(UIEvent* event) override;
   // The base's command vocabulary (GameStateCommands.cpp); a name it lacks does nothing.
   void onUICommand(UICommand* command) override;
-  // The string-table text of key (key itself, "$" kept, when it begins with "$") filled with the
+  // The text of key (key itself, "$" kept, when it begins with "$"; else the loaded string tables'
+  // text, and the state XML's "string_table" for a key no table holds) filled with the
   // integer arguments through formatSafe: only the integer conversions and "%%" are filled, never
   // more arguments than given; anything else stays as written. At most kTextBufferUnits - 1 UTF-16
   // units, a surrogate pair never split. The result lives until the next call.

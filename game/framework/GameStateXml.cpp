@@ -5,6 +5,7 @@
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/SafeFormat.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/StringManager.h"
 #include "engine/files/XmlResource.h"
 #include "engine/ui/UILoader.h"
 #include "engine/ui/UIManager.h"
@@ -55,8 +56,13 @@ void GameState::applyUIIncludes(const TavWString& path) {
 const TavWString& GameState::formatString(const TavWString& key, std::initializer_list<int64_t> args) {
   m_textBuffer = TavWString();
   TavWString format;
+  StringManager* strings = StringManager::peekInstance();
   if (key.startsWith(TavWString("$"))) {
     format = key;
+  } else if (strings && strings->findString(key)) {
+    // The language's string tables win, so a screen's formats follow the player's language; the
+    // state XML's own table is the fallback of a data folder without them.
+    strings->getString(key, format);
   } else {
     TAV_ASSERT_MSG(m_stringTable, "String Table should not be null");
     if (!m_stringTable) return m_textBuffer;

@@ -143,6 +143,9 @@ public:
   void reload() override;
   void addLayers() override;
   void onUIEvent(UIEvent* event) override;
+  // The game is ending with the scene in play (its window closed, a quit, a termination signal):
+  // the game in progress is saved as the pause saves it, unless the pause already did.
+  void leaveApplication() override;
 
   // The find list (MainGameFind.cpp).
   virtual void buildFindList();
@@ -232,6 +235,13 @@ public:
 
   // Pause, save and restore (MainGameSave.cpp).
   void pauseAndSave();
+  // What became of a save of the game in progress.
+  enum class SaveOutcome { kSaved, kFailed, kSavingOff };
+  // Writes the game in progress into the profile (the keys below) and saves the profile file,
+  // unless the game-wide value "nosave" is set. A failed file write is logged by the profile.
+  SaveOutcome saveGameInProgress();
+  // Whether play is under way: the clock is set and the scene has not ended.
+  bool isInPlay() const { return m_iPhase == kPhaseWaitStart || m_iPhase == kPhasePlay; }
   // Replays the saved game in the clock's phase (when m_bHasSavedGame).
   void restoreSavedGame();
   // The screen above was popped: the saved game is discarded.

@@ -8,7 +8,10 @@
 //   ".saved"       comma-separated ids of the scene actors found
 //   ".itemsFound"  comma-separated names of the completed list entries
 // and ".seed", written when the list is built, which rebuilds the same list. The game-wide value
-// "nosave" (any text) turns saving off; the pause screen still shows.
+// "nosave" (any text) turns saving off; the pause screen still shows. The pause screen tells
+// whether the save worked through the game-wide value "saveResult" (a string-table key).
+// Leaving the game while the scene is in play saves it the same way, once: a game the pause
+// already saved is not written again.
 #include <climits>
 #include <cmath>
 
@@ -21,6 +24,10 @@
 namespace {
 
 const char* const kPauseScreenXml = "States/PauseScreen.xml";
+// The game-wide value the pause screen shows, and its texts.
+const char* const kSaveResultValue = "saveResult";
+const char* const kSavedText = "pause_saved";
+const char* const kNotSavedText = "pause_not_saved";
 constexpr float kOverlaySpeed = 2.0f;
 
 TavWString key(const TavWString& sceneId, const char* suffix) { return sceneId + TavWString(suffix); }
@@ -75,23 +82,29 @@ void MainGame::clearSavedGame(ProfileManager& profile, const TavWString& sceneId
 
 // Pause and resume
 
+MainGame::SaveOutcome MainGame::saveGameInProgress() {
+  GameManager* manager = GameManager::getInstance();
+  if (!manager->getValue(TavWString("nosave")).isEmptyString()) return SaveOutcome::kSavingOff;
+  SavedGame game;
+  game.timeLeftMs = toWholeMilliseconds(m_fTimeLeft);
+  game.score = m_iScore;
+  game.foundActorIds = m_foundActorIds;
+  game.itemsFound = m_itemsFound;
+  writeSavedGame(*m_pProfileManager, m_sceneId, game);
+  return m_pProfileManager->save() ? SaveOutcome::kSaved : SaveOutcome::kFailed;
+}
+
 void MainGame::pauseAndSave() {
   // A second request while the pause screen is on its way is ignored.
   if (m_bPausing) return;
   m_bPausing = true;
   GameManager* manager = GameManager::getInstance();
-  if (manager->getValue(TavWString("nosave")).isEmptyString()) {
-    SavedGame game;
-    game.timeLeftMs = toWholeMilliseconds(m_fTimeLeft);
-    game.score = m_iScore;
-    game.foundActorIds = m_foundActorIds;
-    game.itemsFound = m_itemsFound;
-    writeSavedGame(*m_pProfileManager, m_sceneId, game);
-    if (!m_pProfileManager->save()) {
-      logMessage("ERROR: MainGame: The profile file could not be written - the paused game lasts only while the "
-                 "game runs");
-    }
-  }
+  const SaveOutcome outcome = saveGameInProgress();
+  // The pause screen says the game is saved only when it is.
+  TavWString shown("$");  // saving is off: nothing said
+  if (outcome == SaveOutcome::kSaved) shown = TavWString(kSavedText);
+  if (outcome == SaveOutcome::kFailed) shown = TavWString(kNotSavedText);
+  manager->setValue(TavWString(kSaveResultValue), shown);
   manager->showScreen(TavWString(kPauseScreenXml), TavWString(GameManager::kBelowCurrent));
   setGlowHidden(true);
   setOverlayFade(1.0f, kOverlaySpeed);
@@ -102,6 +115,13 @@ void MainGame::discardSavedGame() {
   setGlowHidden(false);
   setOverlayFade(0.0f, kOverlaySpeed);
   m_bPausing = false;
+}
+
+void MainGame::leaveApplication() {
+  GameState::leaveApplication();
+  // The pause saved the game already, and a scene not in play has nothing to keep.
+  if (m_bPausing || !isInPlay() || !GameManager::peekInstance()) return;
+  saveGameInProgress();
 }
 
 void MainGame::pauseCallback(void* scene) {

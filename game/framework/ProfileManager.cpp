@@ -1,9 +1,14 @@
 #include "game/framework/ProfileManager.h"
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/AtomicFile.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "game/framework/ProfileFile.h"
@@ -44,7 +49,17 @@ TavWString takeText(TavWString* text) {
 
 }  // namespace
 
-ProfileManager::ProfileManager() : m_pDocument(new JOM()) { load(); }
+// The name an unreadable profile file is moved to: its own name, ".unreadable-" and the local
+// date and time, "20261215-134502".
+TavWString unreadableSuffix() {
+  const time_t now = time(nullptr);
+  struct tm local;
+  char stamp[32] = "unknown-time";
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return TavWString(".unreadable-") + stamp;
+}
+
+ProfileManager::ProfileManager() : m_pDocument(new JOM()), m_bUnreadableOnDisk(false), m_unreadableStatus("") { load(); }
 
 ProfileManager::~ProfileManager() { delete m_pDocument; }
 
@@ -58,25 +73,51 @@ bool ProfileManager::load() {
   TavWString path = getProfilePath();
   size_t size = 0;
   void* bytes = path.isEmptyString() ? nullptr : readWholeFile(path, size);
-  bool loaded = loadFromBytes(bytes, size);
+  const ProfileFileStatus status = loadDocument(bytes, size);
   if (bytes) memoryFree(bytes);
-  return loaded;
+  m_bUnreadableOnDisk = false;
+  if (status != ProfileFileStatus::Sealed && status != ProfileFileStatus::Missing) {
+    // The player's file is kept whole under a name of its own before anything can replace it.
+    m_unreadableStatus = describeProfileFileStatus(status);
+    m_bUnreadableOnDisk = true;
+    moveUnreadableFileAside(path);
+  }
+  return s_bProfileLoaded;
 }
 
 bool ProfileManager::loadFromBytes(const void* bytes, size_t size) {
+  const ProfileFileStatus status = loadDocument(bytes, size);
+  if (status != ProfileFileStatus::Sealed && status != ProfileFileStatus::Missing) {
+    logMessage("WARNING: Profile: the profile file is ignored (%s); starting fresh", describeProfileFileStatus(status));
+  }
+  return s_bProfileLoaded;
+}
+
+ProfileFileStatus ProfileManager::loadDocument(const void* bytes, size_t size) {
   SetHeap heap(kHeapGeneral);
   newDocument();
   ProfileFileStatus status = readSealedProfile(bytes, size, *m_pDocument);
-  if (status != ProfileFileStatus::Sealed) {
-    if (status != ProfileFileStatus::Missing) {
-      logMessage("WARNING: Profile: the profile file is ignored (%s); starting fresh",
-                 describeProfileFileStatus(status));
-    }
-    newDocument();
-  }
+  if (status != ProfileFileStatus::Sealed) newDocument();
   applyDefaults();
   s_bProfileLoaded = status == ProfileFileStatus::Sealed;
-  return s_bProfileLoaded;
+  return status;
+}
+
+bool ProfileManager::moveUnreadableFileAside(const TavWString& path) {
+  SetHeap heap(kHeapGeneral);
+  TavWString aside;
+  errno = 0;
+  if (moveFileAside(path, unreadableSuffix(), aside)) {
+    m_bUnreadableOnDisk = false;
+    logMessage("WARNING: Profile: the profile file is ignored (%s); it is kept as \"%s\" and the game starts fresh",
+               m_unreadableStatus, TavWStringToChar(aside).c_str());
+    return true;
+  }
+  const int error = errno;
+  logMessage("ERROR: Profile: the profile file is ignored (%s), and \"%s\" could not be moved aside (%s); no "
+             "save replaces it",
+             m_unreadableStatus, TavWStringToChar(path).c_str(), error ? std::strerror(error) : "no reason given");
+  return false;
 }
 
 bool ProfileManager::save() {
@@ -86,6 +127,9 @@ bool ProfileManager::save() {
     return false;
   }
   SetHeap heap(kHeapGeneral);
+  // An unreadable file that could not be moved aside at the load is tried once more; while it
+  // stays, nothing is written over it.
+  if (m_bUnreadableOnDisk && !moveUnreadableFileAside(path)) return false;
   return writeSealedProfile(path, *getRoot());
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/object/Singleton.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/files/JOM.h"
+#include "game/framework/ProfileFile.h"
 
 // The one profile store: everything the game remembers between runs, in one JSON document held
 // in memory and sealed into the profile file (see ProfileFile.h) whenever a screen saves.
@@ -21,7 +22,11 @@
 //
 // The file is read once, when getInstance first creates the store. A file that is missing,
 // unsealed, tampered with or not shaped like a profile document gives a fresh document with the
-// defaults (isProfileLoaded() false); it stays on disk until the next save replaces it. A save
+// defaults (isProfileLoaded() false). A file that is there but unreadable is the player's
+// work all the same: the load moves it aside, beside the profile, as
+// "WendrickVN.per.unreadable-<yyyymmdd-hhmmss>" (a "-2", "-3", ... after it when that name is
+// taken), with one log line naming it, so that no save replaces it. When it cannot be moved, each
+// save tries again and fails until it can. A save
 // writes a temporary file beside the profile and renames it over the old one, so a failed or
 // interrupted save keeps the old file; the failure is logged and save returns false.
 //
@@ -39,7 +44,7 @@ public:
 
   // Reads and checks the profile file, fills in the defaults, sets isProfileLoaded and returns it.
   bool load();
-  // The same over a whole file already in memory (load's work after the read).
+  // The same over a whole file already in memory (load's work after the read; no file is moved).
   bool loadFromBytes(const void* bytes, size_t size);
   // Writes the sealed profile file; false (and a log line) when it could not be written, the old
   // file then kept. The document is unchanged either way.
@@ -114,6 +119,11 @@ private:
   friend class TavSingleton<ProfileManager>;
   ProfileManager();
 
+  // The document from a whole file's bytes, defaults filled in; sets isProfileLoaded.
+  ProfileFileStatus loadDocument(const void* bytes, size_t size);
+  // Moves the unreadable file at path aside (see above); true when it was moved.
+  bool moveUnreadableFileAside(const TavWString& path);
+
   float getOption(const char* key) const;
   void setOption(const char* key, float value);
   JOM::Array* getProfiles() const;
@@ -121,6 +131,8 @@ private:
   static void replaceMember(JOM::Object* object, const TavWString& key, JOM::Value* value);
 
   JOM* m_pDocument;
+  bool m_bUnreadableOnDisk;          // an unreadable file still lies at the profile's path
+  const char* m_unreadableStatus;    // why it is unreadable
 
   static bool s_bProfileLoaded;
 };

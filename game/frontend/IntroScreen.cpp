@@ -12,6 +12,7 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/graphics/texture/GxTexture.h"
+#include "engine/kernel/ShellServices.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "game/framework/BackHook.h"
@@ -174,19 +175,38 @@ void IntroScreen::nextSplash() {
   }
 }
 
+bool IntroScreen::preloadStep() {
+  // The window's events and a loading frame when one is due, as package loads do between files.
+  ResourceManager::refreshLoadingScreen();
+  if (!isQuitPending()) return true;
+  if (!m_bPreloadCut) logMessage("IntroScreen - The game is ending: the rest of the preload is skipped");
+  m_bPreloadCut = true;
+  return false;
+}
+
 void IntroScreen::preload() {
+  // All in this one frame; between its steps the window keeps answering, and a close (or the
+  // system's request to end) skips what is left, since nothing will use it.
+  m_iIntroState = 4;
   ResourceManager* resources = ResourceManager::getInstance();
   for (const char* package : {"Effects/common", "Effects/hud", "SceneEditor/UI/HUD"}) {
+    if (!preloadStep()) return;
     resources->loadPackage(TavWString(package), false, false);
   }
+  if (!preloadStep()) return;
   loadAtLevel(resources, kIntroLevel, "Movies/Common");
+  if (!preloadStep()) return;
   resources->loadPackage(TavWString("Books/Story"), false, false);
+  if (!preloadStep()) return;
   if (g_storyBookPrelayout) g_storyBookPrelayout();
   char printable[96];
   for (int c = 32; c <= 126; ++c) printable[c - 32] = static_cast<char>(c);
   printable[95] = 0;
-  for (const char* id : kFontIds) GxFontResource::findFont(TavWString(id), printable);
-  m_iIntroState = 4;
+  for (const char* id : kFontIds) {
+    if (!preloadStep()) return;
+    GxFontResource::findFont(TavWString(id), printable);
+  }
+  preloadStep();
 }
 
 void IntroScreen::suspend(bool removeLayers) {

@@ -8,7 +8,9 @@
 //   2  the intro's own UI ("States/IntroScreen.xml") until it raises the event "fadingComplete".
 //   3  preloading in one frame: the effect, HUD, common movie and story book packages, the story
 //      book laid out once (a hook the story book installs) and the glyphs of the printable ASCII
-//      characters in every font id the menus and books use.
+//      characters in every font id the menus and books use. Between its steps the window's
+//      events are pumped and a loading frame drawn when due; when the game is ending (the
+//      window closed meanwhile) the rest is skipped.
 //   4  MainMenu pushed over it (kept visible beneath while it comes up).
 //   5  done: the intro stays under the main menu, drawing nothing.
 #include <cstdint>
@@ -60,6 +62,9 @@ private:
   void nextSplash();
   void deleteSplash();
   void preload();
+  // Between two preload steps: the window's events and a loading frame when due; false when the
+  // game is ending and the preload stops.
+  bool preloadStep();
 
   int32_t m_iIntroState = 0;
   int32_t m_iSplashIndex = -1;
@@ -67,4 +72,5 @@ private:
   GxSpriteResource* m_pSplashSpriteRes = nullptr;  // owned
   GxActor2DSprite* m_pSplashSprite = nullptr;      // owned
   GxLayer2D* m_pSplashLayer = nullptr;             // owned
+  bool m_bPreloadCut = false;                      // the preload stopped for the game's end
 };

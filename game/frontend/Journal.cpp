@@ -6,6 +6,7 @@
 
 #include "engine/files/ResourceManager.h"
 #include "engine/files/StringManager.h"
+#include "engine/files/XmlResource.h"
 #include "engine/graphics/font/GxFont.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
@@ -70,7 +71,7 @@ void Journal::layoutBook() {
   TiXmlDocument document;
   // Line feeds end paragraphs: they must survive the parse.
   TiXmlBase::SetCondenseWhiteSpace(false);
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  XmlResource::parseText(document, text.data(), text.size(), TIXML_ENCODING_UTF8);
   if (document.Error()) logMessage("ERROR: Journal: The journal's document does not parse (%s)", document.ErrorDesc());
   m_pJournalRoot = document.RootElement();
   StoryBook::layoutBook();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
@@ -129,4 +130,55 @@ TEST(KeyTranslation, CodeStateAndCharacter) {
   KeyEvent w = makeKeyEvent(e);
   EXPECT_EQ(w.getCode(), 0);
   EXPECT_EQ(w.getCharacter(), 0x00E9);
+}
+
+// With an X display the game window always goes to the x11 driver (SDL left to itself takes a
+// text-mode driver when the X server refuses a connection); without one only a driver the
+// player named explicitly is tried.
+TEST(VideoDriver, AnXDisplayAlwaysGetsTheX11Driver) {
+  struct Case {
+    const char* display;
+    const char* requested;
+    const char* want;  // null: nothing can open the window
+  } cases[] = {
+      {":0", nullptr, "x11"},   {":0", "", "x11"},          {":0", "x11", "x11"},
+      {":0", "caca", "x11"},    {":0", "fbcon", "x11"},     {"localhost:10.0", "aalib", "x11"},
+      {nullptr, nullptr, nullptr}, {"", "", nullptr},       {nullptr, "x11", nullptr},
+      {nullptr, "dummy", "dummy"},
+  };
+  for (const Case& c : cases) {
+    const char* got = SDLApp::chooseVideoDriver(c.display, c.requested);
+    SCOPED_TRACE(std::string(c.display ? c.display : "(none)") + " / " + (c.requested ? c.requested : "(unset)"));
+    if (!c.want) {
+      EXPECT_EQ(got, nullptr);
+    } else {
+      ASSERT_NE(got, nullptr);
+      EXPECT_STREQ(got, c.want);
+    }
+  }
+}
+
+TEST(VideoModeTries, AskedModeThenTheOtherThenThePlainWindow) {
+  struct Case {
+    bool fullScreen;
+    uint16_t dw, dh;
+    SDLApp::VideoModeTry want[SDLApp::kVideoModeTries];
+  } cases[] = {
+      {true, 1920, 1080, {{true, false, 1440, 1080}, {false, false, 1024, 768}, {false, true, 1024, 768}}},
+      {false, 1920, 1080, {{false, false, 1024, 768}, {true, false, 1440, 1080}, {false, true, 1024, 768}}},
+      {true, 1280, 720, {{true, false, 960, 720}, {false, false, 1024, 768}, {false, true, 1024, 768}}},
+      {false, 1280, 1024, {{false, false, 1024, 768}, {true, false, 1280, 960}, {false, true, 1024, 768}}},
+  };
+  for (const Case& c : cases) {
+    SDLApp::VideoModeTry got[SDLApp::kVideoModeTries];
+    SDLApp::videoModeTries(c.fullScreen, c.dw, c.dh, got);
+    for (int i = 0; i < SDLApp::kVideoModeTries; ++i) {
+      SCOPED_TRACE(std::to_string(c.dw) + "x" + std::to_string(c.dh) + (c.fullScreen ? " full" : " window") + " try " +
+                   std::to_string(i));
+      EXPECT_EQ(got[i].fullScreen, c.want[i].fullScreen);
+      EXPECT_EQ(got[i].plain, c.want[i].plain);
+      EXPECT_EQ(got[i].width, c.want[i].width);
+      EXPECT_EQ(got[i].height, c.want[i].height);
+    }
+  }
 }

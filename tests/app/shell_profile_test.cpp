@@ -11,12 +11,11 @@
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
 #include "engine/audio/AudioManager.h"
-#include "engine/core/object/FactoryManager.h"
-#include "engine/core/object/TavObject.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/kernel/StateManager.h"
 #include "game/framework/ProfileFile.h"
 #include "game/framework/ProfileManager.h"
+#include "tests/app/ShellTestHelpers.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -40,6 +39,7 @@ std::string volumes() {
 // given profile file bytes.
 struct ProfiledShell {
   explicit ProfiledShell(const std::string& bytes) {
+    takeDownOtherSuitesModules();
     dir.write("WendrickVN.per", bytes);
     setShellAudio(nullptr);  // the engine's audio
     app = SDLApp::getInstance(true);
@@ -52,8 +52,6 @@ struct ProfiledShell {
   ~ProfiledShell() {
     SDLApp::shutdown();
     setShellAudio(nullptr);
-    unregisterClassFactory(hashString("DataResource"));
-    unregisterClassFactory(hashString("JSONResource"));
     ProfileManager::destroyInstance();
   }
   TempDir dir;

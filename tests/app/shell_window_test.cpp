@@ -24,8 +24,10 @@
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/files/ResourceModule.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/scene/SceneModule.h"
+#include "engine/ui/UIClasses.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputEvents.h"
 #include "engine/kernel/input/InputListeners.h"
@@ -76,8 +78,30 @@ struct RecordingGamma {
 const GammaRamp RecordingGamma::kIdentity = RecordingGamma::identity();
 constexpr GammaBackend kRecordingGamma{&RecordingGamma::get, &RecordingGamma::set, nullptr};
 
-bool refuseFullScreen(bool fullScreen) { return fullScreen; }
-bool refuseEverything(bool) { return true; }
+bool refuseFullScreen(const SDLApp::VideoModeTry& t) { return t.fullScreen; }
+bool refuseEverything(const SDLApp::VideoModeTry&) { return true; }
+
+// The tries the shell made, each as "full WxH", "window WxH" or "plain WxH", and which of them the
+// test refuses.
+struct TryRecorder {
+  static std::vector<std::string>& tries() {
+    static std::vector<std::string> t;
+    return t;
+  }
+  static std::vector<std::string>& refused() {
+    static std::vector<std::string> r;
+    return r;
+  }
+  static std::string name(const SDLApp::VideoModeTry& t) {
+    return std::string(t.plain ? "plain " : t.fullScreen ? "full " : "window ") + std::to_string(t.width) + "x" +
+           std::to_string(t.height);
+  }
+  static bool refuse(const SDLApp::VideoModeTry& t) {
+    tries().push_back(name(t));
+    const auto& r = refused();
+    return std::find(r.begin(), r.end(), name(t)) != r.end();
+  }
+};
 
 // Each test makes its own shell and takes it down again.
 class ShellTest : public ::testing::Test {
@@ -89,16 +113,10 @@ protected:
     platformSetGammaBackend(&kRecordingGamma);
     setShellAudio(&recordingShellAudio());
     clearRecordedAudioCalls();
-  }
-  // The shell down, and the factories the resource layer's shut-down leaves registered removed
-  // too, so the next shell in this process can register them again.
-  static void takeDown() {
-    SDLApp::shutdown();
-    unregisterClassFactory(hashString("DataResource"));
-    unregisterClassFactory(hashString("JSONResource"));
+    takeDownOtherSuitesModules();
   }
   void TearDown() override {
-    takeDown();
+    SDLApp::shutdown();
     SDLApp::setModeTestHook(nullptr);
     platformSetGammaBackend(nullptr);
     setShellAudio(nullptr);
@@ -255,14 +273,71 @@ TEST_F(ShellTest, ModeSizesFollowTheDesktop) {
     SDLApp* app = SDLApp::getInstance(true);
     EXPECT_EQ(app->getWindowWidth(), c.w) << c.dw << "x" << c.dh;
     EXPECT_EQ(app->getWindowHeight(), c.h) << c.dw << "x" << c.dh;
-    takeDown();
+    SDLApp::shutdown();
   }
 }
 
-TEST_F(ShellTest, WindowedModeRefusedEndsWithOne) {
+TEST_F(ShellTest, NoModeOpeningEndsWithOneAndAMessageBoxSayingWhy) {
   SDLApp::ModeTestHook hook{0, 0, &refuseEverything};
   SDLApp::setModeTestHook(&hook);
-  EXPECT_EXIT(SDLApp::getInstance(false), ::testing::ExitedWithCode(1), "Couldn't open the game window");
+  EXPECT_EXIT(SDLApp::getInstance(false), ::testing::ExitedWithCode(1),
+              "Couldn't open the game window(.|\n)*\\[message box: error\\] Can't open the game window");
+}
+
+// A start or a switch that cannot open the asked mode tries the other mode, then the plain 1024
+// by 768 window, and carries on in the first that opens; the mode it ends in is also the mode
+// requested, so the next frame does not try again.
+TEST_F(ShellTest, RefusedModesFallBackToTheOtherModeThenThePlainWindow) {
+  struct Case {
+    bool start;                        // the mode asked for at the start
+    std::vector<std::string> refused;  // the tries that fail
+    std::vector<std::string> tries;    // the tries made, in order
+    bool fullScreen;                   // the mode the game goes on in
+    int width, height;
+  } cases[] = {
+      {true, {}, {"full 1440x1080"}, true, 1440, 1080},
+      {false, {}, {"window 1024x768"}, false, 1024, 768},
+      {true, {"full 1440x1080"}, {"full 1440x1080", "window 1024x768"}, false, 1024, 768},
+      {false, {"window 1024x768"}, {"window 1024x768", "full 1440x1080"}, true, 1440, 1080},
+      {false, {"window 1024x768", "full 1440x1080"}, {"window 1024x768", "full 1440x1080", "plain 1024x768"}, false, 1024, 768},
+      {true, {"full 1440x1080", "window 1024x768"}, {"full 1440x1080", "window 1024x768", "plain 1024x768"}, false, 1024, 768},
+  };
+  // No root state: its options would request a mode of their own.
+  setRootStateFactory([]() -> State* { return nullptr; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start ? "full screen" : "windowed") + ", refused " + std::to_string(c.refused.size()));
+    TryRecorder::tries().clear();
+    TryRecorder::refused() = c.refused;
+    SDLApp::ModeTestHook hook{1920, 1080, &TryRecorder::refuse};
+    SDLApp::setModeTestHook(&hook);
+    SDLApp* app = SDLApp::getInstance(c.start);
+    EXPECT_EQ(TryRecorder::tries(), c.tries);
+    EXPECT_EQ(app->isFullScreen(), c.fullScreen);
+    EXPECT_EQ(app->m_bRequestedFullScreen, c.fullScreen);
+    EXPECT_EQ(platformHasBackdrop(), c.fullScreen);
+    EXPECT_EQ(app->getScreenWidth(), c.width);
+    EXPECT_EQ(app->getScreenHeight(), c.height);
+
+    // A switch to the other mode falls back the same way: from the mode the game is in, the
+    // refused tries of the asked mode lead back to the mode it came from.
+    TryRecorder::tries().clear();
+    const bool target = !app->isFullScreen();
+    TryRecorder::refused() = {target ? "full 1440x1080" : "window 1024x768"};
+    app->m_bRequestedFullScreen = target;
+    app->runFrame();
+    ASSERT_GE(TryRecorder::tries().size(), 2u);
+    EXPECT_EQ(TryRecorder::tries()[0], target ? "full 1440x1080" : "window 1024x768");
+    EXPECT_EQ(TryRecorder::tries()[1], target ? "window 1024x768" : "full 1440x1080");
+    EXPECT_EQ(app->isFullScreen(), !target);
+    EXPECT_EQ(app->m_bRequestedFullScreen, !target);
+    // The next frame leaves the window alone.
+    TryRecorder::tries().clear();
+    app->runFrame();
+    EXPECT_TRUE(TryRecorder::tries().empty());
+    SDLApp::shutdown();
+  }
+  TryRecorder::refused().clear();
+  setRootStateFactory(nullptr);
 }
 
 TEST_F(ShellTest, GammaIsScaledFromTheSavedRampAndRestoredAtShutDown) {
@@ -273,7 +348,7 @@ TEST_F(ShellTest, GammaIsScaledFromTheSavedRampAndRestoredAtShutDown) {
   ASSERT_EQ(RecordingGamma::sets().size(), 2u);
   EXPECT_EQ(std::memcmp(&RecordingGamma::sets()[0], &RecordingGamma::sets()[1], sizeof(GammaRamp)), 0);  // no compounding
   EXPECT_GT(RecordingGamma::sets()[0].red[64], RecordingGamma::kIdentity.red[64]);  // brighter
-  takeDown();
+  SDLApp::shutdown();
   ASSERT_EQ(RecordingGamma::sets().size(), 3u);
   EXPECT_TRUE(RecordingGamma::isIdentity(RecordingGamma::sets().back()));
   EXPECT_EQ(recordedAudioCalls().back(), "shutdownAudioModule");
@@ -594,7 +669,7 @@ TEST_F(ShellTest, ShellServicesReachTheRunningShellAndGoWithIt) {
   setWindowCursor(nullptr);
   EXPECT_EQ(app->getCursorName(), nullptr);
 
-  takeDown();
+  SDLApp::shutdown();
   EXPECT_EQ(getShellServices(), nullptr);
   EXPECT_FALSE(setDisplayGamma(1.0f));
 }
@@ -716,6 +791,6 @@ TEST_F(ShellTest, TheCommonModuleStartsOnceAcrossRootStates) {
     ResourceManager* resources = ResourceManager::getInstance();
     EXPECT_EQ(resources->getResourceClassID(TavWString("bsprite")), hashString("GxSpriteResource"));
     EXPECT_EQ(resources->getResourceClassID(TavWString("gx3d")), hashString("Gx3DResource"));
-    takeDown();
+    SDLApp::shutdown();
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/audio/MixerTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedEnv.h"
 
 using namespace audiotest;
@@ -279,13 +280,43 @@ TEST_F(Mixer, VolumesAreClampedToTheUnitRange) {
   for (int16_t v : pumpPastQueue()) ASSERT_EQ(v, -15000);
 }
 
-TEST_F(Mixer, UndecodableDataIsDroppedOrRetriedByItsLoopCount) {
-  const auto& junk = keep(bytesOf(std::string(600, 'x')));
-  ASSERT_TRUE(add(music(), "once", junk, 0));
-  ASSERT_TRUE(add(music(), "endless", junk, -1));
-  for (int b = 0; b < 6; ++b) EXPECT_TRUE(silent(pump()));
-  EXPECT_FALSE(music()->hasStream(TavWString("once")));
-  EXPECT_TRUE(music()->hasStream(TavWString("endless")));
+// A sound whose decoder cannot open, or that opens and holds no sample, is dropped from either
+// mixer at its first buffer whatever its loop count, after one log line: it is not opened again
+// for every buffer.
+TEST_F(Mixer, UndecodableOrEmptyDataIsDroppedAfterOneLogLine) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"garbage", bytesOf(std::string(600, 'x')), "Ogg sound refused: no Ogg page at the start"},
+      {"wave without samples", wave(1, 22050, {}), "sound holds no samples - stopped"},
+  };
+  AudioMusicStreamer* mixers[2] = {music(), AudioFxStreamer::getInstance()};
+  for (const Case& c : cases) {
+    for (AudioMusicStreamer* mixer : mixers) {
+      for (int32_t loops : {0, 3, -1}) {
+        SCOPED_TRACE(std::string(c.name) + " in " + mixer->getClassName() + ", loops " + std::to_string(loops));
+        const auto& sound = keep(c.bytes);
+        LogCapture log;
+        ASSERT_TRUE(add(mixer, "bad", sound, loops));
+        for (int b = 0; b < 12; ++b) {
+          std::vector<int16_t> out(size_t(kFrames) * 2, 1);
+          ASSERT_TRUE(mixer->mix(out.data(), kFrames));
+          EXPECT_TRUE(silent(out));
+        }
+        EXPECT_FALSE(mixer->hasStream(TavWString("bad")));
+        const std::string text = log.debugger();
+        size_t lines = 0;
+        for (size_t at = text.find("ERROR: Audio:"); at != std::string::npos; at = text.find("ERROR: Audio:", at + 1)) {
+          ++lines;
+        }
+        EXPECT_EQ(lines, 1u) << text;
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+      }
+    }
+  }
 }
 
 TEST_F(Mixer, TheTwoMixersAreSeparateDevicesSummedWithSaturation) {

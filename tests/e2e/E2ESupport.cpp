@@ -74,11 +74,16 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-XServer::XServer(const char* screen) {
+XServer::XServer(const char* screen) { start(screen, {}); }
+
+XServer::XServer(const char* screen, const std::vector<std::string>& extraArgs) { start(screen, extraArgs); }
+
+void XServer::start(const char* screen, const std::vector<std::string>& extraArgs) {
   int fds[2];
   if (pipe(fds) != 0) return;
-  m_pid = spawnProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                       environmentWith({}, {}), "/dev/null");
+  std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  m_pid = spawnProcess(args, environmentWith({}, {}), "/dev/null");
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};

@@ -40,12 +40,15 @@ std::string slurp(const std::string& path);
 class XServer {
 public:
   explicit XServer(const char* screen = "1280x1024x24");
+  // As above, with more of Xvfb's options after the usual ones ({"-maxclients", "64"}).
+  XServer(const char* screen, const std::vector<std::string>& extraArgs);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display() const { return m_display; }
 
 private:
+  void start(const char* screen, const std::vector<std::string>& extraArgs);
   pid_t m_pid = -1;
   std::string m_display;
 };

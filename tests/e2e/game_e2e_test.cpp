@@ -67,7 +67,6 @@ public:
       : m_display(x.display()) {
     m_env = {"DISPLAY=" + m_display,
              "LIBGL_ALWAYS_SOFTWARE=1",
-             "SDL_VIDEODRIVER=x11",
              "SDL_AUDIODRIVER=disk",
              "SDL_DISKAUDIOFILE=/dev/null",
              "XDG_DATA_HOME=" + m_tmp.file("data-home"),
@@ -75,7 +74,8 @@ public:
              "TAV_TEST_GAMMA_LOG=" + gammaLog(),
              "TAV_TEST_INPUT_LOG=" + inputLog(),
              "TAV_TEST_FRAME_FILE=" + frameFile(),
-             "TAV_TEST_SCREEN_FILE=" + screenFile()};
+             "TAV_TEST_SCREEN_FILE=" + screenFile(),
+             "TAV_TEST_SPLASH_LOG=" + splashLog()};
     for (std::string& e : env) {
       const std::string key = e.substr(0, e.find('=') + 1);
       for (auto it = m_env.begin(); it != m_env.end();) it = it->rfind(key, 0) == 0 ? m_env.erase(it) : it + 1;
@@ -85,9 +85,10 @@ public:
     m_tmp.write("gamedata/States/MainMenuPart1.xml", kTestMenu);  // a test may copy the real one over it
     if (prepare) prepare(*this);
     // The test menu opens the showcase: the showcase program (the game's shell with that one
-    // screen more) runs it; a real menu runs the game.
+    // screen more) runs it; a real menu runs the game. A player's environment: no SDL_VIDEODRIVER.
     const bool showcase = slurp(m_tmp.file("gamedata/States/MainMenuPart1.xml")) == kTestMenu;
-    m_pid = spawn({showcase ? TAV_SHOWCASE_PATH : TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
+    m_pid = spawnProcess({showcase ? TAV_SHOWCASE_PATH : TAV_GAME_PATH, m_tmp.file("gamedata")},
+                         environmentWith({"SDL_VIDEODRIVER"}, m_env), output().c_str());
   }
   ~Game() {
     if (m_pid > 0 && m_exit == -1000) {
@@ -100,6 +101,11 @@ public:
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
   // What the current screen shows (app/TestHooks.h, TAV_TEST_SCREEN_FILE).
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
+  // The intro's splash pictures frame by frame (app/TestHooks.h, TAV_TEST_SPLASH_LOG).
+  std::string splashLog() const { return m_tmp.file("splash.log"); }
+  // Stops the game where it is (its window keeps the last frame it drew), and lets it go on.
+  void pause() const { kill(m_pid, SIGSTOP); }
+  void resume() const { kill(m_pid, SIGCONT); }
   // Waits until the main menu (the screen after the intro) is the current screen and has drawn.
   bool waitForMainMenu() const { return waitFor(screenFile(), "screen MainMenu\n") && waitFrames(frames() + 3); }
   // The engine's sample showcase, which the sample tests use: opened from the main menu (by
@@ -1278,16 +1284,18 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
-// The sample showcase's furniture: the in-game cursor at the pointer, a tooltip while the pointer is over
-// a button, the "Open a page" button pushing a stand-in page over the menu, whose "Back" pops
-// it, and "Quit" opening the exit popup, whose "Yes" ends the game with exit code 0.
+// The showcase program's furniture: the in-game cursor at the pointer, a tooltip while the pointer is
+// over a button, the "Open a page" button pushing the sample page (its framed panel) over the
+// showcase, whose "Back" pops it, and "Quit" opening the exit popup, whose "Yes" ends the program
+// with exit code 0.
 TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
          {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
-          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png",
+          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml", "Common/UI/furniture.sprite",
+          "Common/UI/panel_exit.png", "Common/UI/panel_result.png", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
           "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
           "Common/Fonts/DejaVuSansMono.ttf"}) {
@@ -1306,9 +1314,10 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
     move(x, y);
     game.run({"xdotool", "click", "1"});
   };
-  // The page's panel: its dark violet over whatever lies beneath (its top band, above its texts).
+  // The page's framed panel: its dark slate over whatever lies beneath (its top band, above its
+  // texts); the warm glow overlay lifts its upper left towards grey, so only blue leads.
   auto dark = [](const unsigned char* p) {
-    return p[0] >= 25 && p[0] <= 60 && p[1] >= 20 && p[1] <= 55 && p[2] >= 40 && p[2] <= 80 && p[2] > p[0] + 5;
+    return std::max({p[0], p[1], p[2]}) <= 110 && p[2] >= p[0] + 3 && p[2] >= p[1];
   };
   // The tooltip's warm text.
   auto warm = [](const unsigned char* p) { return p[0] > 200 && p[1] > 180 && p[2] > 120 && p[2] < 215 && p[0] - p[2] > 35; };
@@ -1334,7 +1343,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
   ASSERT_TRUE(takeShot(game, w, shot));
   // The band is 22500 pixels; towards its upper left the warm glow overlay, by now near full,
-  // lifts the panel's violet out of the dark range.
+  // lifts the panel out of the dark range.
   EXPECT_GT(countPixels(shot, 290, 230, 740, 280, dark), darkBefore + 7000) << "no page";
 
   click(512, 460);
@@ -1418,17 +1427,37 @@ bool waitForActor(const Game& game, const std::string& screenClass, const std::s
 
 }  // namespace
 
+// One line of the splash log: "splash K V frame N".
+struct SplashStep {
+  int picture = 0, brightness = 0;
+  unsigned frame = 0;
+};
+
+std::vector<SplashStep> splashSteps(const Game& game) {
+  std::vector<SplashStep> out;
+  std::istringstream in(slurp(game.splashLog()));
+  std::string line;
+  while (std::getline(in, line)) {
+    SplashStep step;
+    if (std::sscanf(line.c_str(), "splash %d %d frame %u", &step.picture, &step.brightness, &step.frame) == 3)
+      out.push_back(step);
+  }
+  return out;
+}
+
 // The start as a player sees it: the two splash pictures in order, each rising from black to its
-// full colours, then the intro's title, then the menu; its "Quit" opens the exit popup, whose
-// "Yes" ends the game with exit code 0. All input goes through the X server.
+// full colours and falling back to black, frame by frame as the game drew them; each centred,
+// the first blue, the second brown; then the intro's title, then the menu; its "Quit" opens the
+// exit popup, whose "Yes" ends the game with exit code 0. All input goes through the X server.
 TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
          {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/SampleShowcase.xml",
-          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str", "Common/UI/Furniture.xml",
-          "Common/UI/furniture.sprite", "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
+          "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
+          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml", "Common/UI/furniture.sprite",
+          "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
           "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite", "Common/Sprites/button.png",
           "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
@@ -1437,36 +1466,79 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1024);
-  // A point inside both pictures, on their backgrounds: the first is blue, the second brown.
+
+  // Each picture at its full colours, seen while the game stands still on such a frame: a point
+  // on its background (the first is blue, the second brown), and the first one centred.
   const int px = 300, py = 262;
-  enum Seen { kDark, kBlueRising, kBlue, kBrownRising, kBrown };
-  auto classify = [](const unsigned char* p) {
-    const int r = p[0], g = p[1], b = p[2];
-    if (r < 8 && g < 8 && b < 8) return static_cast<int>(kDark);
-    if (b > r + 8) return static_cast<int>(b >= 80 ? kBlue : kBlueRising);
-    if (r > b + 8) return static_cast<int>(r >= 70 ? kBrown : kBrownRising);
-    return -1;
-  };
-  std::vector<int> order;  // the phases in the order they were first seen
-  Shot shot;
+  bool seen[3] = {false, false, false};
   const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end && std::find(order.begin(), order.end(), kBrown) == order.end()) {
-    if (!takeShot(game, w, shot) || shot.width < px || shot.height < py) continue;
-    const int phase = classify(shot.at(px, py));
-    if (phase >= 0 && (order.empty() || order.back() != phase) &&
-        std::find(order.begin(), order.end(), phase) == order.end()) {
-      order.push_back(phase);
-      if (phase == kBlue) {
+  while (Clock::now() < end && !seen[2]) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<SplashStep> steps = splashSteps(game);
+    if (steps.empty() || steps.back().brightness != 255 || seen[steps.back().picture == 2 ? 2 : 1]) {
+      if (!steps.empty() && steps.back().picture == 2 && !seen[1]) break;  // the first one's full phase passed
+      continue;
+    }
+    game.pause();
+    steps = splashSteps(game);
+    Shot shot;
+    if (!steps.empty() && steps.back().brightness == 255 && takeShot(game, w, shot) && shot.width > px &&
+        shot.height > py) {
+      const unsigned char* p = shot.at(px, py);
+      if (steps.back().picture == 1) {
+        seen[1] = true;
+        EXPECT_TRUE(p[2] >= 80 && p[2] > p[0] + 8) << "the first splash is not blue: " << int(p[0]) << " " << int(p[1])
+                                                   << " " << int(p[2]);
         // The first picture (640 by 320) centred: its warm frame line 6 pixels inside its left
         // edge, the black screen just left of that edge.
         const unsigned char* frame = shot.at(192 + 6, 224 + 46);
         const unsigned char* outside = shot.at(192 - 3, 224 + 46);
         EXPECT_TRUE(frame[0] >= 150 && frame[0] > frame[2] + 30) << "the first splash is not centred";
         EXPECT_LT(outside[0] + outside[1] + outside[2], 24) << "the first splash is not centred";
+      } else if (steps.back().picture == 2) {
+        seen[2] = true;
+        EXPECT_TRUE(p[0] >= 70 && p[0] > p[2] + 8) << "the second splash is not brown: " << int(p[0]) << " "
+                                                   << int(p[1]) << " " << int(p[2]);
       }
     }
+    game.resume();
   }
-  EXPECT_EQ(order, (std::vector<int>{kDark, kBlueRising, kBlue, kBrownRising, kBrown}));
+  EXPECT_TRUE(seen[1]) << "the first splash was not seen at its full colours";
+  EXPECT_TRUE(seen[2]) << "the second splash was not seen at its full colours";
+
+  // Frame by frame: each picture rises from black through at least one frame between black and
+  // full (a frame advances the fade by 0.1 s at most, of its 0.5 s), holds its full colours,
+  // falls back to black; the first one, then the second, and no other.
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile());
+  const std::vector<SplashStep> steps = splashSteps(game);
+  std::vector<int> pictures;
+  for (const SplashStep& step : steps) {
+    if (pictures.empty() || pictures.back() != step.picture) pictures.push_back(step.picture);
+  }
+  EXPECT_EQ(pictures, (std::vector<int>{1, 2})) << slurp(game.splashLog());
+  for (int picture : {1, 2}) {
+    SCOPED_TRACE(picture);
+    enum Phase { kRising, kFull, kFalling } phase = kRising;
+    int last = -1, between = 0, full = 0;
+    for (const SplashStep& step : steps) {
+      if (step.picture != picture) continue;
+      if (last < 0) EXPECT_LT(step.brightness, 255) << "the first frame of a splash is at its full colours";
+      if (step.brightness > 0 && step.brightness < 255 && phase == kRising) ++between;
+      if (step.brightness == 255) {
+        ++full;
+        if (phase == kRising) phase = kFull;
+      } else if (phase == kFull) {
+        phase = kFalling;
+      }
+      if (phase == kRising) EXPECT_GT(step.brightness, last) << slurp(game.splashLog());
+      if (phase == kFalling) EXPECT_LT(step.brightness, last) << slurp(game.splashLog());
+      last = step.brightness;
+    }
+    EXPECT_GE(between, 1) << slurp(game.splashLog());
+    EXPECT_GE(full, 1) << slurp(game.splashLog());
+    EXPECT_EQ(phase, kFalling) << slurp(game.splashLog());
+    EXPECT_EQ(last, 0) << slurp(game.splashLog());
+  }
 
   // The menu comes after the intro's title; the showcase opened from it has the exit button that
   // opens the popup.
@@ -1735,7 +1807,8 @@ void withSampleFolder(const Game& game, const std::string& folder) {
 // screen, and the memory and jigsaw games' own data.
 void withMiniGames(const Game& game) {
   for (const char* folder : {"Common/UI", "Common/Sprites", "Common/Fonts", "Common/Effects", "MinigameCommon", "MemoryMG",
-                             "PuzzleMG_levels/lighthouse", "Loc/US/MemoryMG", "Loc/US/PuzzleMG"}) {
+                             "PuzzleMG_levels/lighthouse", "Loc/US/MemoryMG", "Loc/US/PuzzleMG", "Loc/US/MinigameCommon",
+                             "Loc/US/txtUI"}) {
     withSampleFolder(game, folder);
   }
   withSampleFiles(game, "States/",
@@ -2003,10 +2076,9 @@ void withPuzzleFiles(const Game& game) {
                    "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
   withSampleFiles(game, "States/",
                   {"ThoughtLiberationGame.xml", "ResultScreenContinue.xml", "ResultScreenRetryOrContinue.xml"});
-  withSampleFiles(game, "MinigameCommon/",
-                  {"MinigameCommon.xml", "MinigameStrings.str", "minigame.sprite", "backdrop.png"});
-  withSampleFiles(game, "ThoughtMG/",
-                  {"tiles.png", "glint.png", "glint.sprite", "ThoughtMG.str", "Slide1.wav", "Slide2.wav", "Slide3.wav"});
+  withSampleFiles(game, "MinigameCommon/", {"MinigameCommon.xml", "minigame.sprite", "backdrop.png"});
+  withSampleFiles(game, "ThoughtMG/", {"tiles.png", "glint.png", "glint.sprite", "Slide1.wav", "Slide2.wav", "Slide3.wav"});
+  withSampleFiles(game, "Loc/US/", {"MinigameCommon/MinigameStrings.str", "ThoughtMG/ThoughtMG.str", "txtUI/screens.str"});
   for (int k = 0; k < 7; ++k) {
     const std::string tile = "tile" + std::to_string(k);
     game.tmp().write("gamedata/ThoughtMG/" + tile + ".sprite",
@@ -2155,7 +2227,13 @@ TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
 TEST(GameE2E, TheWordSearchPlaysToItsResult) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withPuzzleFiles);
+  // A puzzle with a Cyrillic word in place of the English one (the shipped puzzles hold words of
+  // their own language only).
+  Game game(x, {}, [](const Game& g) {
+    withPuzzleFiles(g);
+    g.tmp().write("gamedata/WordSearchMG/US/WordSearchGame.xml",
+                  slurp(std::string(TAV_SOURCE_DIR) + "/tests/e2e/fixtures/WordSearchGameCyrillic.xml"));
+  });
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());

@@ -27,10 +27,8 @@ std::vector<std::string> gameEnvironment(const TempDir& tmp, const std::string& 
                                          const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null",
                                   "XDG_DATA_HOME=" + tmp.file("data-home"), "XDG_CACHE_HOME=" + tmp.file("cache-home")};
-  if (!display.empty()) {
-    env.push_back("DISPLAY=" + display);
-    env.push_back("SDL_VIDEODRIVER=x11");
-  }
+  // A player's environment: DISPLAY when there is one, never SDL_VIDEODRIVER.
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   for (const std::string& x : extra) env.push_back(x);
   return environmentWith({"DISPLAY", "SDL_VIDEODRIVER"}, env);
 }

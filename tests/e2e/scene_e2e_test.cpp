@@ -20,7 +20,6 @@
 #include "app/MainLoop.h"
 #include "app/SDLApp.h"
 #include "app/ShellModules.h"
-#include "engine/core/object/FactoryManager.h"
 #include "engine/files/CommonModule.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/core/GraphicsManager.h"
@@ -139,8 +138,6 @@ protected:
   }
   void TearDown() override {
     SDLApp::shutdown();
-    unregisterClassFactory(hashString("DataResource"));
-    unregisterClassFactory(hashString("JSONResource"));
     setRootStateFactory(nullptr);
   }
   // Runs frames until done holds; false at the deadline.

@@ -2,11 +2,14 @@
 // with a complete one.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
+#include <set>
 #include <string>
 
 #include "engine/core/text/TavWStringToChar.h"
@@ -18,7 +21,20 @@
 namespace {
 
 TavWString wide(const std::string& s) { return TavWString(s.c_str()); }
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+std::string narrowOf(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+
+// The names in a folder, "." and ".." left out.
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -70,10 +86,14 @@ TEST(AtomicFileWriter, ReplacesTheFileOnlyAtTheCommit) {
   ASSERT_TRUE(writer.write("new ", 4));
   ASSERT_TRUE(writer.write("bytes", 5));
   EXPECT_EQ(dir.read("p.dat"), "old");
-  EXPECT_TRUE(exists(dir.file("p.dat.tmp")));
+  // The temporary file sits beside the target under a name of its own.
+  const std::string temporary = TavWStringToChar(writer.getTemporaryPath()).c_str();
+  EXPECT_EQ(temporary.rfind(dir.file(".p.dat."), 0), 0u) << temporary;
+  EXPECT_EQ(temporary.size(), dir.file(".p.dat.").size() + 6) << temporary;
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"p.dat", ".p.dat." + temporary.substr(temporary.size() - 6)}));
   ASSERT_TRUE(writer.commit());
   EXPECT_EQ(dir.read("p.dat"), "new bytes");
-  EXPECT_FALSE(exists(dir.file("p.dat.tmp")));
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
   EXPECT_EQ(writer.getFailedStep(), nullptr);
   EXPECT_FALSE(writer.write("more", 4));  // a committed writer takes nothing more
 }
@@ -87,7 +107,7 @@ TEST(AtomicFileWriter, AWriterDroppedWithoutACommitLeavesTheOldFile) {
     ASSERT_TRUE(writer.write("half", 4));
   }
   EXPECT_EQ(dir.read("p.dat"), "old");
-  EXPECT_FALSE(exists(dir.file("p.dat.tmp")));
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
 }
 
 TEST(AtomicFileWriter, RealFailuresAreLoggedAndKeepTheOldFile) {
@@ -114,7 +134,66 @@ TEST(AtomicFileWriter, RealFailuresAreLoggedAndKeepTheOldFile) {
     EXPECT_FALSE(writer.commit());
     EXPECT_STREQ(writer.getFailedStep(), "rename");
     EXPECT_EQ(dir.read("p.dat/keep"), "kept");
-    EXPECT_FALSE(exists(dir.file("p.dat.tmp")));
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
     EXPECT_TRUE(log.contains("the rename of")) << log.stdOut();
   }
+}
+
+// Two writers of one file at once (two games on one profile did this): neither touches the
+// other's temporary file, both saves succeed, and the file is the complete text of the last one.
+TEST(AtomicFileWriter, InterleavedWritersOfOneFileEachCommitTheirOwnCompleteFile) {
+  TempDir dir;
+  dir.write("p.dat", "old");
+  const TavWString path = wide(dir.file("p.dat"));
+  struct Case {
+    const char* what;
+    bool firstCommitsFirst;
+  } cases[] = {{"the first begun commits first", true}, {"the second begun commits first", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AtomicFileWriter first(path), second(path);
+    ASSERT_TRUE(first.begin());
+    ASSERT_TRUE(second.begin());
+    EXPECT_NE(narrowOf(first.getTemporaryPath()), narrowOf(second.getTemporaryPath()));
+    ASSERT_TRUE(first.write("first ", 6));
+    ASSERT_TRUE(second.write("second ", 7));
+    ASSERT_TRUE(first.write("writer", 6));
+    ASSERT_TRUE(second.write("writer", 6));
+    AtomicFileWriter& early = c.firstCommitsFirst ? first : second;
+    AtomicFileWriter& late = c.firstCommitsFirst ? second : first;
+    EXPECT_TRUE(early.commit());
+    EXPECT_TRUE(late.commit());
+    EXPECT_EQ(dir.read("p.dat"), c.firstCommitsFirst ? "second writer" : "first writer");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
+  }
+}
+
+// Two processes saving one file in a loop: every save succeeds and, whenever both are stopped,
+// the file holds one whole text of one of them, never a mix, a part or nothing.
+TEST(AtomicFileWriter, TwoProcessesSavingOneFileNeverFailOrMixTheirTexts) {
+  TempDir dir;
+  const TavWString path = wide(dir.file("p.dat"));
+  const std::string texts[2] = {std::string(3000, 'a') + "end of a", std::string(5000, 'b') + "end of b"};
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      int failures = 0;
+      for (int round = 0; round < 200; ++round) {
+        AtomicFileWriter writer(path);
+        if (!(writer.begin() && writer.write(texts[i].data(), texts[i].size()) && writer.commit())) ++failures;
+      }
+      std::_Exit(failures > 100 ? 100 : failures);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves";
+  }
+  const std::string bytes = dir.read("p.dat");
+  EXPECT_TRUE(bytes == texts[0] || bytes == texts[1]) << bytes.size() << " bytes";
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
 }

@@ -57,7 +57,7 @@ TEST(ResourceToolTest, CatPrintsResourcesAsTheGameLoadsThem) {
   EXPECT_EQ(tavtool("cat " + kData).exitCode, 2);
 }
 
-TEST(ResourceToolTest, StringPrintsTheTextOrNull) {
+TEST(ResourceToolTest, StringPrintsTheTextOrFailsForAMissingKey) {
   ToolRun hint = tavtool("string " + kData + " HINT_FIRST");
   EXPECT_EQ(hint.exitCode, 0);
   EXPECT_EQ(hint.out, "Look closely.\nSomething is hidden\nin every room.\n");
@@ -65,7 +65,7 @@ TEST(ResourceToolTest, StringPrintsTheTextOrNull) {
   EXPECT_EQ(quit.out, "Quit\n");
   ToolRun missing = tavtool("string " + kData + " NO_SUCH_KEY");
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.out, "NULL\n");
+  EXPECT_EQ(missing.out, "");  // the reason goes to stderr
 }
 
 // tavtool texcache writes the decoded-texture cache files of the sample pictures, once.

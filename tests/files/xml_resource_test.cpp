@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,48 @@ TEST_F(ResourceTest, DocumentCutInsideACharacterIsNotReadPastItsEnd) {
           manager->unloadResourceLevel(0, false);
         }
         std::_Exit(guardpage::liveBlocks() == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Text parsed outside a resource (documents the game builds, fuzz inputs) goes through the same
+// padded copy: texts cut after a lead byte, each copy right before an inaccessible page, are not
+// read past; text nested too deeply is refused before the parser sees it; whole text parses.
+TEST(XmlParseText, ParsesAPaddedCopyAndRefusesDeepText) {
+  struct Case {
+    std::string text;
+    bool parsed;
+    const char* root;  // the root element's name; "" for none; null: not checked (a cut text)
+  };
+  std::string deep;
+  for (size_t i = 0; i <= XmlResource::kMaxDepth; ++i) deep += "<a>";
+  const Case cases[] = {
+      {"<TAV><Item id=\"x\">Caf\xC3\xA9</Item></TAV>", true, "TAV"},
+      {"<PhysicsActors><PhysicsActor id=\"a\xF0", false, nullptr},
+      {"<TAV><GameFlow><Chapter id=\"x\xE2", false, nullptr},
+      {"<book><chapter name=\"\xF4", false, nullptr},
+      {"<\xF0\x9F", false, nullptr},
+      {"", false, ""},
+      {deep, false, ""},
+  };
+  EXPECT_EXIT(
+      {
+        {
+          guardpage::GuardPageScope guard;
+          for (const Case& c : cases) {
+            // The caller's text itself ends before a guard page too.
+            char* text = static_cast<char*>(guardpage::allocate(c.text.size()));
+            std::memcpy(text, c.text.data(), c.text.size());
+            TiXmlDocument document;
+            const bool parsed = XmlResource::parseText(document, text, c.text.size());
+            guardpage::release(text);
+            const TiXmlElement* root = document.RootElement();
+            if (parsed != c.parsed) std::_Exit(2);
+            if (c.root && !*c.root && root) std::_Exit(3);
+            if (c.root && *c.root && (!root || std::strcmp(root->Value(), c.root) != 0)) std::_Exit(4);
+          }
+        }
+        std::_Exit(guardpage::liveBlocks() == 0 ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -20,6 +20,7 @@ public:
   }
   void load() override { journal().push_back(m_name + ".load"); }
   bool isLoading() override { return m_loadingFrames-- > 0; }
+  void leaveApplication() override { journal().push_back(m_name + ".leave"); }
   float lastSeconds = -1.0f;
 
 private:
@@ -167,9 +168,24 @@ TEST_F(StateStack, DriveByTheKernelAndDestroyWithPendingPop) {
   Kernel::getInstance()->update(16);
   sm()->popState(true);
   journal().clear();
-  // Shut-down before the pop completes: the popped state is deleted too, not leaked.
+  // Shut-down before the pop completes: the popped state is deleted too, not leaked; it is off
+  // the stack, so only the root hears that the application ends.
   shutdownKernelModule();
-  EXPECT_EQ(journal(), (Steps{"~root", "~a"}));
+  EXPECT_EQ(journal(), (Steps{"root.leave", "~root", "~a"}));
+}
+
+// The end of the application reaches every state on the stack, the current one first, while all
+// of them still exist; the deletions come after.
+TEST_F(StateStack, ShutDownTellsEveryStackedStateBeforeAnyIsDeleted) {
+  sm()->pushState(new ScriptedState("root"));
+  frame();
+  sm()->pushState(new ScriptedState("a"));
+  frame();
+  sm()->pushState(new ScriptedState("b"));
+  frame();
+  journal().clear();
+  shutdownKernelModule();
+  EXPECT_EQ(journal(), (Steps{"b.leave", "a.leave", "root.leave", "~b", "~a", "~root"}));
 }
 
 namespace {

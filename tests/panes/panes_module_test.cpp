@@ -27,16 +27,26 @@ void* buffer(const std::string& text) {
 
 class PanesModuleTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    // Once per program: another suite of this test program may have started the modules.
+  void SetUp() override {
+    // Before every test: another suite of this program, run before it in a shuffled order, may
+    // have started the modules, or shut them down, or left the engine strings' file loaded.
     if (!FactoryManager::getInstance()->isRegistered(hashString("DataResource"))) {
       initResourceModule();
       initPlatformModule();
     }
     XmlResource::setRootElementName(TavWString("TAV"));
+    for (const char* name : {"Framework/Panes/module_test.arc", EngineStrings::kFileName}) {
+      ResourceManager::getInstance()->unloadResource(TavWString(name));
+    }
+    initPanesModule();
   }
-  void SetUp() override { initPanesModule(); }
-  void TearDown() override { shutdownPanesModule(); }
+  void TearDown() override {
+    // The resources a test gave the manager go, so a repeated test can give them again.
+    for (const char* name : {"Framework/Panes/module_test.arc", EngineStrings::kFileName}) {
+      ResourceManager::getInstance()->unloadResource(TavWString(name));
+    }
+    shutdownPanesModule();
+  }
 };
 
 TEST_F(PanesModuleTest, ArcFilesLoadAsLayoutResourcesAndFeedALayer) {

@@ -199,9 +199,16 @@ TEST(CollisionDetector, ContactsAreInsertedByTime) {
     EXPECT_EQ(out[i].actorA, expected[i]) << i;
     EXPECT_NEAR(out[i].time, times[i], 1e-6f) << i;
   }
-  // The caller empties the list; a second detection appends in order again.
+  // The caller empties the list; a detection into a list that still holds records puts each new
+  // record before the first one of a strictly later time, so it follows those of equal time.
   detector.detectCollisions(out, 1.0f);
-  EXPECT_EQ(out.size(), 10u);
+  ASSERT_EQ(out.size(), 10u);
+  const PhysicsActor* merged[] = {spheres[3], spheres[3], spheres[4], spheres[4], spheres[0],
+                                  spheres[2], spheres[0], spheres[2], spheres[1], spheres[1]};
+  for (uint32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(out[i].actorA, merged[i]) << i;
+    EXPECT_NEAR(out[i].time, times[i / 2], 1e-6f) << i;
+  }
 }
 
 TEST(CollisionDetector, EqualLowerBoundsKeepTheirOrder) {

@@ -108,8 +108,10 @@ TEST_F(SceneModuleTest, SecondaryRootTagAndCommonFolder) {
 }
 
 TEST_F(SceneModuleTest, NoCommonFolderStillStarts) {
+  // Counted before: a resource another suite left at its own level is not this test's.
+  const auto before = ResourceManager::getInstance()->getResourceCount();
   initCommonModule();
-  EXPECT_EQ(ResourceManager::getInstance()->getResourceCount(), 0u);
+  EXPECT_EQ(ResourceManager::getInstance()->getResourceCount(), before);
   std::unique_ptr<TavObject> actor(createByClassName("ActorBase"));
   EXPECT_NE(actor, nullptr);
 }

@@ -62,6 +62,12 @@ void GLFixture::SetUp() {
   glBlendFunc(GL_ONE, GL_ZERO);
   glDisable(GL_ALPHA_TEST);  // a 2D layer leaves it on
   glDisable(GL_TEXTURE_2D);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glColor4f(1, 1, 1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   setPixelProjection();

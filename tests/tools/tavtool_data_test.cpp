@@ -54,7 +54,7 @@ TEST(TavtoolData, CatRefusesMissingResourcesAndBadArguments) {
   EXPECT_EQ(runTavtool({"cat", dir.file("data"), "Pack/a.txt", "extra"}).exitCode, 2);
 }
 
-TEST(TavtoolData, StringPrintsTheTextOrNull) {
+TEST(TavtoolData, StringPrintsTheTextOrSaysNoTableHoldsTheKey) {
   TempDir dir;
   writeDataFolder(dir);
   ToolResult found = runTavtool({"string", dir.file("data"), "greeting"});
@@ -62,7 +62,9 @@ TEST(TavtoolData, StringPrintsTheTextOrNull) {
   EXPECT_EQ(found.out, "Hello\nthere\n");
   ToolResult missing = runTavtool({"string", dir.file("data"), "absent", "-v"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.out, "NULL\n");
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("no string table of " + dir.file("data") + " holds the key \"absent\""), std::string::npos)
+      << missing.err;
   EXPECT_EQ(runTavtool({"string", "-v", dir.file("data")}).exitCode, 2);
 }
 

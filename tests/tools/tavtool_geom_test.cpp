@@ -24,12 +24,10 @@ TEST(TavtoolGeom, RefusedFilesFail) {
   TempDir dir;
   dir.write("data/Pack/bad.geom", "{\"models\": [");
   dir.write("data/Pack/nomodels.geom", "{\"meshes\": []}");
-  dir.write("data/Pack/unnamed.geom", "{\"models\": [{\"vattrs\": []}]}");
   struct Case {
     const char* resID;
     const char* why;
-  } cases[] = {{"Pack/bad.geom", "is refused"}, {"Pack/nomodels.geom", "is refused"},
-               {"Pack/unnamed.geom", "holds no named model"}};
+  } cases[] = {{"Pack/bad.geom", "is refused"}, {"Pack/nomodels.geom", "is refused"}};
   for (const Case& c : cases) {
     ToolResult r = runTavtool({"geom", dir.file("data"), c.resID});
     EXPECT_EQ(r.exitCode, 1) << c.resID;

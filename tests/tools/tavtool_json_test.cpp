@@ -49,7 +49,8 @@ TEST(TavtoolJson, GoodFileIsWrittenBackInTheEngineForm) {
 
   ToolResult toFile = runTavtool({"json", dir.file("in.json"), dir.file("out.json")});
   EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
-  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(toFile.out, "tavtool json: wrote " + dir.file("out.json") + " (" + std::to_string(kEngineForm.size()) +
+                            " bytes)\n");
   EXPECT_EQ(dir.read("out.json"), kEngineForm);
 
   // The engine's form is a fixed point: reading it back writes the same bytes.

@@ -14,7 +14,9 @@
                            the torch popup, the main layer "Cursor" and the loading layer
   data/UI_IngameCommon/
       hud.png, hud.sprite  the strike-through mark
-  data/txtHarbourQuay/items.str  the item names (the list labels), the combo note, the result headings
+  data/Loc/<language>/txtHarbourQuay/items.str
+                       the item names (the list labels), the HUD's and popups' texts, the
+                       combo note, the result headings and the formats, in English and German
   data/Sound/              the label fade, the ticker and the spam warning; the find chimes and
                            the completion fanfare through the mini-games' generator
                            (tools/minigames/make_difference.py, which needs sox); Wind.wav (the
@@ -241,6 +243,35 @@ NAMES = {
     "hat": "Top hat", "boot": "Boot", "fish": "Fish", "spoon": "Spoon", "vase": "Vase", "anchor": "Anchor",
     "heart": "Heart", "crown": "Crown",
 }
+NAMES_DE = {
+    "lantern": "Laterne", "coin": "Goldmünze", "feather": "Feder", "brass_key": "Messingschlüssel", "rope": "Seil",
+    "compass": "Kompass", "oar": "Ruder", "candle": "Kerze", "book": "Rotes Buch", "cup": "Tasse",
+    "bottle": "Grüne Flasche", "apple": "Apfel", "bell": "Glocke", "ring": "Ring", "scroll": "Schriftrolle",
+    "hourglass": "Sanduhr", "teapot": "Teekanne", "clock": "Uhr", "shell": "Muschel", "mushroom": "Fliegenpilz",
+    "star": "Stern", "leaf": "Blatt", "dice": "Würfel", "hat": "Zylinder", "boot": "Stiefel", "fish": "Fisch",
+    "spoon": "Löffel", "vase": "Vase", "anchor": "Anker", "heart": "Herz", "crown": "Krone",
+}
+
+# The scene's texts besides the item names, per language: (key, English, German). The HUD, the
+# hint locket, the new-scene note, the torch popup, the loading screen, the combo note, the
+# result headings and the formats the scene fills in (points, combo, click penalty, results).
+SCENE_TEXTS = [
+    ("maingame_score", "Score", "Punkte"),
+    ("maingame_hint_tooltip", "A hint: shows one of the items to find", "Ein Hinweis: zeigt einen der gesuchten Gegenstände"),
+    ("maingame_new_scene", "A new scene is open", "Ein neuer Ort ist offen"),
+    ("maingame_torch_title", "You found the lantern", "Du hast die Laterne gefunden"),
+    ("maingame_torch_text", "Hold the right button to light the torch", "Halte die rechte Maustaste, um die Fackel zu entzünden"),
+    ("maingame_torch_ok", "OK", "OK"),
+    ("maingame_loading", "The harbour master's loft", "Der Dachboden des Hafenmeisters"),
+    ("speed_bonus", "Speed bonus!", "Tempobonus!"),
+    ("resultheading_result", "Well done!", "Gut gemacht!"),
+    ("resultheading_time_is_up", "Time is up", "Die Zeit ist um"),
+    ("points_format", "+%d", "+%d"),
+    ("speed_bonus_format", "Combo +%d", "Kombo +%d"),
+    ("Thy_click_a_lot", "Too many clicks! -%d points", "Zu viele Klicks! -%d Punkte"),
+    ("maingame_result_success", "Score %d in %d min %d s", "%d Punkte in %d min %d s"),
+    ("maingame_result_time_up", "You found %d of %d items", "Du hast %d von %d Gegenständen gefunden"),
+]
 
 
 # ---- pictures as flat RGBA canvases ----
@@ -785,7 +816,6 @@ def main():
     scene_dir = os.path.join(data, "SceneEditor", "Environments", "level_HarbourQuay")
     os.makedirs(os.path.join(scene_dir, "items"), exist_ok=True)
     os.makedirs(os.path.join(data, "UI_IngameCommon"), exist_ok=True)
-    os.makedirs(os.path.join(data, "txtHarbourQuay"), exist_ok=True)
 
     background, foreground, items, shelf_spot, decoy_count = build_scene()
     write_png(os.path.join(scene_dir, "background.png"), 1024, 640, background.rows())
@@ -841,18 +871,21 @@ def main():
             "    </Animation>",
             "  </GxSpriteResource>", "</TAV>", ""]))
 
-    strings = ['<?xml version="1.0" encoding="UTF-8"?>',
-               "<!-- Made by tools/scene/make_scene.py: the loft's item names (the list labels), the combo note and the result headings. -->",
-               "<Strings>", "  <Table>"]
-    for name, _, _ in CATEGORIES:
-        strings.append('    <String id="%s" text="%s"/>' % (name, NAMES[name]))
-    # The HUD's combo note and the result screen's headings.
-    strings += ['    <String id="speed_bonus" text="Speed bonus!"/>',
-                '    <String id="resultheading_result" text="Well done!"/>',
-                '    <String id="resultheading_time_is_up" text="Time is up"/>']
-    strings += ["  </Table>", "</Strings>", ""]
-    with open(os.path.join(data, "txtHarbourQuay", "items.str"), "w") as out:
-        out.write("\n".join(strings))
+    # The scene's string tables, one per language folder (the package "txtHarbourQuay").
+    for code, names, column, language in (("US", NAMES, 1, "English"), ("DE", NAMES_DE, 2, "German")):
+        strings = ['<?xml version="1.0" encoding="UTF-8"?>',
+                   "<!-- Made by tools/scene/make_scene.py (%s): the loft's item names (the list labels), the HUD's "
+                   "and popups' texts, the combo note, the result headings and the scene's formats. -->" % language,
+                   "<Strings>", "  <Table>"]
+        for name, _, _ in CATEGORIES:
+            strings.append('    <String id="%s" text="%s"/>' % (name, names[name]))
+        for entry in SCENE_TEXTS:
+            strings.append('    <String id="%s" text="%s"/>' % (entry[0], entry[column]))
+        strings += ["  </Table>", "</Strings>", ""]
+        folder = os.path.join(data, "Loc", code, "txtHarbourQuay")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "items.str"), "w", encoding="utf-8") as out:
+            out.write("\n".join(strings))
 
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "HarbourQuay.xml.in")) as template:
         text = template.read()

@@ -24,22 +24,23 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool fail(const char* command, const char* path, int error) {
-  std::fprintf(stderr, "tavtool %s: cannot write %s: %s\n", command, path, std::strerror(error));
-  return false;
-}
-
 }  // namespace
 
-bool tavtoolWriteFileAtomically(const char* command, const char* path, const void* data, size_t size) {
-  const std::string target(path);
-  if (target.empty() || target.back() == '/') return fail(command, path, EISDIR);
-  // ".NAME.XXXXXX" beside the target: a rename within one folder never crosses file systems.
-  std::string pattern = folderOf(target) + "/." + baseOf(target) + ".XXXXXX";
+AtomicOutput::AtomicOutput(const char* command, const char* path) : m_command(command), m_path(path) {
+  if (m_path.empty() || m_path.back() == '/') {
+    fail(EISDIR);
+    return;
+  }
+  // Beside the target: a rename within one folder never crosses file systems.
+  std::string pattern = folderOf(m_path) + "/." + baseOf(m_path) + ".XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back(0);
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail(command, path, errno);
+  m_fd = ::mkstemp(temp.data());
+  if (m_fd < 0) {
+    fail(errno);
+    return;
+  }
+  m_temp = temp.data();
 
   mode_t mode = 0;
   struct stat old;
@@ -50,30 +51,53 @@ bool tavtoolWriteFileAtomically(const char* command, const char* path, const voi
     ::umask(mask);
     mode = 0666 & ~mask;
   }
+  if (::fchmod(m_fd, mode) != 0) fail(errno);
+}
 
-  int error = 0;
-  if (::fchmod(fd, mode) != 0) error = errno;
+AtomicOutput::~AtomicOutput() {
+  if (m_fd >= 0) ::close(m_fd);
+  if (!m_temp.empty()) ::unlink(m_temp.c_str());
+}
+
+bool AtomicOutput::fail(int error) {
+  if (m_error == 0) {
+    m_error = error;
+    std::fprintf(stderr, "tavtool %s: cannot write %s: %s\n", m_command, m_path.c_str(), std::strerror(error));
+  }
+  return false;
+}
+
+bool AtomicOutput::write(const void* data, size_t size) {
+  if (m_error || m_fd < 0) return false;
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
-  while (!error && done < size) {
-    ssize_t n = ::write(fd, bytes + done, size - done);
+  while (done < size) {
+    ssize_t n = ::write(m_fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = errno;
-    } else if (n == 0) {
-      error = EIO;
-    } else {
-      done += static_cast<size_t>(n);
+      return fail(errno);
     }
-  }
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temp.data(), path) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.data());
-    return fail(command, path, error);
+    if (n == 0) return fail(EIO);
+    done += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool AtomicOutput::commit() {
+  if (m_error || m_fd < 0) return false;
+  if (::fsync(m_fd) != 0) fail(errno);
+  const int closed = ::close(m_fd);
+  m_fd = -1;
+  if (closed != 0) fail(errno);
+  if (!m_error && ::rename(m_temp.c_str(), m_path.c_str()) != 0) fail(errno);
+  if (m_error) return false;
+  m_temp.clear();  // renamed: nothing left to remove
+  return true;
+}
+
+bool tavtoolWriteFileAtomically(const char* command, const char* path, const void* data, size_t size) {
+  AtomicOutput out(command, path);
+  return out.write(data, size) && out.commit();
 }
 
 bool tavtoolReadRegularFile(const char* command, const char* path, std::string& out) {
@@ -111,4 +135,16 @@ bool tavtoolReadRegularFile(const char* command, const char* path, std::string& 
     return false;
   }
   return true;
+}
+
+bool tavtoolOutputIsInput(const char* command, const char* input, const char* output) {
+  struct stat in, out;
+  if (::stat(input, &in) != 0 || ::stat(output, &out) != 0) return false;
+  if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return false;
+  std::fprintf(stderr, "tavtool %s: %s is the input file %s; refusing to overwrite it\n", command, output, input);
+  return true;
+}
+
+void tavtoolReportWritten(const char* command, const char* path, size_t bytes) {
+  std::printf("tavtool %s: wrote %s (%zu bytes)\n", command, path, bytes);
 }

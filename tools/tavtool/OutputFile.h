@@ -2,18 +2,52 @@
 #include <cstddef>
 #include <string>
 
-// File input and output shared by the subcommands.
+// File input and output shared by the subcommands. Every failure is printed as one line,
+// "tavtool COMMAND: cannot write|read|open PATH: reason", naming the file and the cause.
 
-// Writes size bytes to path so that path is either the old file, whole, or the new one: the
-// bytes go to a new temporary file in the same folder (created exclusively, never through an
-// existing name), every write and the close are checked, and the temporary file is renamed over
-// path at the end. On any failure the temporary file is removed, the reason is printed as
-// "tavtool COMMAND: cannot write PATH: reason" and false comes back. The new file keeps the mode
-// of the file it replaces (0666 less the umask for a new one).
+// An output file written so that a kill or a failure at any moment leaves either the old file,
+// whole, or the new one: the bytes go to a new temporary file in the target's folder (created
+// exclusively, never through an existing name, ".NAME.XXXXXX"), and commit() checks every write,
+// flushes the file to disk, closes it and renames it over the target. Until then the target is
+// untouched; an output that is not committed (a failure, an early return) is removed. The new
+// file keeps the mode of the file it replaces (0666 less the umask for a new one).
+class AtomicOutput {
+public:
+  AtomicOutput(const char* command, const char* path);
+  ~AtomicOutput();
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+  // False once anything failed (reported once, when it happened).
+  bool good() const { return m_error == 0; }
+  bool write(const void* data, size_t size);
+  // Flushes, closes and renames; false (reported) when that or an earlier step failed.
+  bool commit();
+
+private:
+  bool fail(int error);
+
+  const char* m_command;
+  std::string m_path;
+  std::string m_temp;
+  int m_fd = -1;
+  int m_error = 0;
+};
+
+// The whole of data to path through an AtomicOutput; false (reported) on failure.
 bool tavtoolWriteFileAtomically(const char* command, const char* path, const void* data, size_t size);
 
 // Reads a whole regular file. A folder, a device or FIFO and read errors are reported as
 // "tavtool COMMAND: cannot read PATH: reason" (a file that cannot be opened as "cannot open")
-// and give false. The file is opened without
-// blocking, so a FIFO never stops the tool.
+// and give false. The file is opened without blocking, so a FIFO never stops the tool.
 bool tavtoolReadRegularFile(const char* command, const char* path, std::string& out);
+
+// Whether output names the file input names (the same device and inode, however either path is
+// spelled, through links too). Then it prints "tavtool COMMAND: OUTPUT is the input file INPUT;
+// refusing to overwrite it" and the command ends with exit code 2: writing over its input would
+// destroy what it reads. An output that does not exist yet is never the input.
+bool tavtoolOutputIsInput(const char* command, const char* input, const char* output);
+
+// Prints "tavtool COMMAND: wrote PATH (N bytes)" on standard output: what a command that writes a
+// file says on success.
+void tavtoolReportWritten(const char* command, const char* path, size_t bytes);

@@ -1,5 +1,9 @@
 #include "tools/tavtool/ToolEngine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,7 +35,41 @@ bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool
   return tavtoolParseArgs(argc, argv, positional, 2, 2, verbose) == 2;
 }
 
-void tavtoolOpenData(const char* folder, bool verbose) {
+namespace {
+
+std::vector<std::string>& engineProblems() {
+  static std::vector<std::string> problems;
+  return problems;
+}
+
+// Keeps the engine's error and warning lines; a located line's "file(line) : " prefix is cut.
+void collectProblems(OutputChannel channel, const char* text, size_t length, void* /*user*/) {
+  if (channel != OutputChannel::Debugger) return;
+  std::string line(text, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  size_t at = line.find("ERROR:");
+  const size_t warning = line.find("WARNING:");
+  if (at == std::string::npos || (warning != std::string::npos && warning < at)) at = warning;
+  if (at != std::string::npos) engineProblems().push_back(line.substr(at));
+}
+
+}  // namespace
+
+const std::vector<std::string>& tavtoolEngineProblems() { return engineProblems(); }
+
+bool tavtoolOpenData(const char* command, const char* folder, bool verbose) {
+  struct stat st;
+  if (::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "tavtool %s: cannot open the data folder %s: %s\n", command, folder,
+                 ::stat(folder, &st) != 0 ? std::strerror(errno) : "not a folder");
+    return false;
+  }
+  if (::access(folder, R_OK | X_OK) != 0) {
+    std::fprintf(stderr, "tavtool %s: cannot open the data folder %s: %s\n", command, folder, std::strerror(errno));
+    return false;
+  }
+  engineProblems().clear();
+  platformSetOutputSink(collectProblems, nullptr);
   platformSetOutputMuted(!verbose);
   if (verbose) platformSetDebugOutputEcho(true);  // the engine's located log lines too
   initResourceModule();
@@ -45,6 +83,7 @@ void tavtoolOpenData(const char* folder, bool verbose) {
   manager->setDataPath(TavWString(path.c_str()));
   mountArchive(TavWString((path + "default.efs").c_str()));
   manager->setLanguagePath(TavWString("Loc/US/"));
+  return true;
 }
 
 TavResource* tavtoolLoadResource(const char* command, const char* folder, const char* resID) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 // Shared set-up of the tavtool commands that read a game data folder the way the game does.
 
@@ -13,8 +15,15 @@ bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool
 
 // Sets the engine up on a data folder as the game does: the resource modules and the graphics
 // types registered as bytes (RawGraphicsResources.h), the data path set, "default.efs" mounted, the language folder
-// "US/" and the engine's XML root tags. Engine log lines go to stderr only with verbose.
-void tavtoolOpenData(const char* folder, bool verbose);
+// "US/" and the engine's XML root tags. Engine log lines go to stderr only with verbose. False,
+// with "tavtool COMMAND: cannot open the data folder FOLDER: reason" on stderr, when FOLDER is
+// not a folder that can be read.
+bool tavtoolOpenData(const char* command, const char* folder, bool verbose);
+
+// The engine's "ERROR:" and "WARNING:" log lines since tavtoolOpenData (without their source
+// position): what the engine refused or left out while the command loaded data, so a command
+// can report it instead of presenting a partial result as complete.
+const std::vector<std::string>& tavtoolEngineProblems();
 
 class TavResource;
 // Loads the package named by the ResID's first folder ("PACKAGE/FILE") and looks the ResID up

@@ -45,7 +45,7 @@ static int runAnim(int argc, char** argv) {
   const char* positional[2];
   if (!tavtoolParseDataArgs(argc, argv, positional, verbose)) return tavtoolUsage(argv[0]);
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("anim", positional[0], verbose)) return 1;
   const char* resID = positional[1];
   TavResource* resource = tavtoolLoadResource("anim", positional[0], resID);
   if (!resource) return 1;

@@ -30,7 +30,7 @@ static int runCamera(int argc, char** argv) {
   const char* positional[2];
   if (!tavtoolParseDataArgs(argc, argv, positional, verbose)) return tavtoolUsage(argv[0]);
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("camera", positional[0], verbose)) return 1;
   const char* resID = positional[1];
   const char* slash = std::strpbrk(resID, "/\\");
   if (!slash || slash == resID) {

@@ -18,7 +18,7 @@ static int runCat(int argc, char** argv) {
   const char* positional[2];
   if (!tavtoolParseDataArgs(argc, argv, positional, verbose)) return tavtoolUsage(argv[0]);
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("cat", positional[0], verbose)) return 1;
   TavResource* loaded = tavtoolLoadResource("cat", positional[0], positional[1]);
   if (!loaded) return 1;
   DataResource* resource = dynamic_cast<DataResource*>(loaded);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -213,13 +214,15 @@ int pack(const char* dirArg, const char* outArg) {
 
   // A temporary file of its own beside OUT, renamed over it at the end: a link planted at some
   // fixed name is never followed, and packings running at once each leave a whole archive.
-  return tavtoolWriteFileAtomically("efs pack", outArg, out.data(), out.size()) ? 0 : 1;
+  if (!tavtoolWriteFileAtomically("efs pack", outArg, out.data(), out.size())) return 1;
+  tavtoolReportWritten("efs pack", outArg, out.size());
+  return 0;
 }
 
 bool mountForReading(const char* archive) {
   char resolved[PATH_MAX];
   if (!realpath(archive, resolved)) {
-    std::fprintf(stderr, "tavtool efs: cannot open %s\n", archive);
+    std::fprintf(stderr, "tavtool efs: cannot open %s: %s\n", archive, std::strerror(errno));
     return false;
   }
   if (!mountArchive(TavWString(resolved))) {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
@@ -32,14 +33,14 @@ void registerFontType() {
 // pixels, and with a text (UTF-8) the text's advance and the width and height of its bounding
 // box. The measures come from an outline font of the same bytes and size (the glyph outlines are
 // the same in every class, and it needs no OpenGL context). Exit code 1 when the file is not a
-// font description or holds no font.
+// font description, holds no font, or the engine left one of its fonts out (the reason on stderr).
 static int runFont(int argc, char** argv) {
   bool verbose = false;
   const char* positional[3];
   const int count = tavtoolParseArgs(argc, argv, positional, 2, 3, verbose);
   if (count < 0) return tavtoolUsage(argv[0]);
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("font", positional[0], verbose)) return 1;
   registerFontType();
   TavResource* resource = tavtoolLoadResource("font", positional[0], positional[1]);
   if (!resource) return 1;
@@ -48,7 +49,13 @@ static int runFont(int argc, char** argv) {
     std::fprintf(stderr, "tavtool font: %s is not a font description\n", positional[1]);
     return 1;
   }
+  // What the engine refuses while it builds the fonts (a missing file, a size out of range) is
+  // left out of the description: said on stderr, and the exit code is 1.
+  const size_t problemsBefore = tavtoolEngineProblems().size();
   ResourceManager::getInstance()->finishLoading();
+  const std::vector<std::string> problems(tavtoolEngineProblems().begin() + static_cast<std::ptrdiff_t>(problemsBefore),
+                                          tavtoolEngineProblems().end());
+  for (const std::string& problem : problems) std::fprintf(stderr, "tavtool font: %s\n", problem.c_str());
   const GxFontResource::FontMap& map = fonts->getFonts();
   if (map.count() == 0) {
     std::fprintf(stderr, "tavtool font: %s holds no font\n", positional[1]);
@@ -73,6 +80,10 @@ static int runFont(int argc, char** argv) {
   }
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "tavtool font: write failed\n");
+    return 1;
+  }
+  if (!problems.empty()) {
+    std::fprintf(stderr, "tavtool font: %s: the engine left out part of the description\n", positional[1]);
     return 1;
   }
   return 0;

@@ -67,14 +67,15 @@ void printMesh(const TavWString& name, const GxMesh& mesh) {
 // tavtool geom DATA RESID [-v]: loads a geometry library as the game does and prints each model
 // in name order: its attributes (type, usage, rows, texture-unit mask), its strips with their
 // materials' layers, and its rig's counts and clips. Exit code 1, with the reason on stderr (and
-// the engine's log line with -v), when the file is not a library or holds no model.
+// the engine's log line with -v), when the file is not a library; a library without a named
+// model loads empty, as in the game, and says so.
 static int runGeom(int argc, char** argv) {
   bool verbose = false;
   const char* positional[2];
   const int count = tavtoolParseArgs(argc, argv, positional, 2, 2, verbose);
   if (count < 0) return tavtoolUsage(argv[0]);
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("geom", positional[0], verbose)) return 1;
   registerGeomType();
   TavResource* resource = tavtoolLoadResource("geom", positional[0], positional[1]);
   if (!resource) return 1;
@@ -89,8 +90,9 @@ static int runGeom(int argc, char** argv) {
   }
   const auto& meshes = geom->getMeshes();
   if (meshes.size() == 0) {
-    std::fprintf(stderr, "tavtool geom: %s holds no named model\n", positional[1]);
-    return 1;
+    // Elements without a name are skipped, so such a library loads as an empty resource.
+    std::printf("%s holds no named model: the engine loads it as an empty library\n", positional[1]);
+    return 0;
   }
   for (auto* n = meshes.begin(); n != meshes.end(); n = meshes.next(n)) printMesh(n->key, *n->value);
   return 0;

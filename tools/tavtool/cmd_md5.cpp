@@ -21,10 +21,10 @@ static int runMd5(int argc, char** argv) {
     TavMD5 md5;
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0) md5.update(buffer, got);
-    bool failed = std::ferror(f) != 0;
+    const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    if (failed) {
-      std::fprintf(stderr, "tavtool md5: cannot read %s\n", argv[i]);
+    if (error) {
+      std::fprintf(stderr, "tavtool md5: cannot read %s: %s\n", argv[i], std::strerror(error));
       status = 1;
       continue;
     }

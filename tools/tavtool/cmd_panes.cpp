@@ -41,7 +41,7 @@ static int runPanes(int argc, char** argv) {
   const char* positional[2];
   if (!tavtoolParseDataArgs(argc, argv, positional, verbose)) return tavtoolUsage(argv[0]);
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("panes", positional[0], verbose)) return 1;
   initPanesModule();
   ResourceManager::getInstance()->loadPackage(TavWString("Common"), false, false);
   EngineStrings::loadStrings(true);

@@ -176,13 +176,16 @@ std::string describe(const GxParticleParams& p) {
 // "encode TEXT OUT": the description into a block; "decode BLOCK": the block's description.
 static int runParticles(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "encode") == 0) {
+    if (tavtoolOutputIsInput("particles", argv[2], argv[3])) return 2;
     std::string text;
     if (!tavtoolReadRegularFile("particles", argv[2], text)) return 1;
     GxParticleParams params;
     if (!parseDescription(text, argv[2], params)) return 1;
     uint8_t block[GxParticleParams::kBlockSize];
     params.write(block);
-    return tavtoolWriteFileAtomically("particles", argv[3], block, sizeof block) ? 0 : 1;
+    if (!tavtoolWriteFileAtomically("particles", argv[3], block, sizeof block)) return 1;
+    tavtoolReportWritten("particles", argv[3], sizeof block);
+    return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "decode") == 0) {
     std::string bytes;

@@ -70,7 +70,7 @@ static int runPhysics(int argc, char** argv) {
     return 2;
   }
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("physics", positional[0], verbose)) return 1;
   const char* resID = positional[1];
   TavResource* resource = tavtoolLoadResource("physics", positional[0], resID);
   if (!resource) return 1;

@@ -1,14 +1,15 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/files/JOM.h"
 #include "game/framework/ProfileFile.h"
 #include "tools/tavtool/Command.h"
+#include "tools/tavtool/OutputFile.h"
 
 // The sealed profile file ("WendrickVN.per"), checked and written with the game's own code:
 //   verify FILE         "FILE: sealed" (exit 0) when the game would load it, else
@@ -21,20 +22,7 @@
 
 namespace {
 
-bool readFile(const char* path, std::vector<char>& out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::fprintf(stderr, "tavtool profile: cannot open %s: %s\n", path, std::strerror(errno));
-    return false;
-  }
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + got);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) std::fprintf(stderr, "tavtool profile: cannot read %s\n", path);
-  return !failed;
-}
+bool readFile(const char* path, std::string& out) { return tavtoolReadRegularFile("profile", path, out); }
 
 // The absolute form of a path given on the command line, so the file layer writes it exactly
 // there (names relative to the working folder included).
@@ -46,7 +34,7 @@ TavWString absolutePath(const char* path) {
 }
 
 int verify(const char* path) {
-  std::vector<char> bytes;
+  std::string bytes;
   if (!readFile(path, bytes)) return 1;
   JOM doc;
   ProfileFileStatus status = readSealedProfile(bytes.data(), bytes.size(), doc);
@@ -59,7 +47,7 @@ int verify(const char* path) {
 }
 
 int dump(const char* path) {
-  std::vector<char> bytes;
+  std::string bytes;
   if (!readFile(path, bytes)) return 1;
   JOM doc;
   ProfileFileStatus status = readSealedProfile(bytes.data(), bytes.size(), doc);
@@ -79,7 +67,7 @@ int dump(const char* path) {
 }
 
 int seal(const char* in, const char* out) {
-  std::vector<char> bytes;
+  std::string bytes;
   if (!readFile(in, bytes)) return 1;
   JOM doc;
   JOM::StringReader reader(bytes.data(), bytes.size());
@@ -93,9 +81,12 @@ int seal(const char* in, const char* out) {
     return 1;
   }
   if (!writeSealedProfile(absolutePath(out), *doc.getRoot())) {
-    std::fprintf(stderr, "tavtool profile: cannot write %s\n", out);
+    std::fprintf(stderr, "tavtool profile: cannot write %s: the sealed file could not be saved (the old file is kept)\n",
+                 out);
     return 1;
   }
+  struct stat written;
+  tavtoolReportWritten("profile", out, ::stat(out, &written) == 0 ? static_cast<size_t>(written.st_size) : 0);
   return 0;
 }
 

@@ -128,7 +128,7 @@ static int runScreens(int argc, char** argv) {
   const char* positional[2];
   if (!tavtoolParseDataArgs(argc, argv, positional, verbose)) return tavtoolUsage(argv[0]);
 
-  tavtoolOpenData(positional[0], verbose);
+  if (!tavtoolOpenData("screens", positional[0], verbose)) return 1;
   initPanesModule();
   ResourceManager::getInstance()->loadPackage(TavWString("Common"), false, false);
   XmlResource* flow = dynamic_cast<XmlResource*>(tavtoolLoadResource("screens", positional[0], positional[1]));

@@ -27,6 +27,12 @@ void TavMD5::init() {
   m_state[3] = 0x10325476u;
 }
 
+void TavMD5::presetByteCount(uint64_t bytes) {
+  bytes &= ~uint64_t(63);
+  m_count[0] = uint32_t(bytes);
+  m_count[1] = uint32_t(bytes >> 32);
+}
+
 void TavMD5::transform(const uint8_t block[64]) { processBlocks(block, 1); }
 
 void TavMD5::processBlocks(const uint8_t* data, size_t blocks) {

@@ -17,6 +17,11 @@ public:
   void final(uint8_t digest[kDigestSize]);
   // Two characters per byte, high nibble first, "0"-"9" and "A"-"F", then a terminating 0.
   static void toHexString(const uint8_t digest[kDigestSize], char out[kHexSize]);
+  // Counts `bytes` (rounded down to whole 64-byte blocks) as fed already, on a context that has
+  // been fed nothing since init or final: the digest goes on from the starting state as if that
+  // many bytes had left it unchanged. Lets a test reach the count's carry into its high word
+  // without hashing 4 GiB.
+  void presetByteCount(uint64_t bytes);
   // The compression function over one 64-byte block.
   void transform(const uint8_t block[64]);
 

@@ -13,6 +13,12 @@
 #include "engine/core/threads/TavMutex.h"
 #include "engine/core/threads/ThreadData.h"
 
+#if TAV_MIMALLOC
+#include <cstdlib>
+
+#include <mimalloc.h>
+#endif
+
 namespace {
 const char* const kHeapNames[kHeapCount] = {"Graphics", "Audio", "UI", "Database", "General", "Script", "Slow Gfx"};
 const char* const kStars = "***************************************************************";
@@ -85,13 +91,49 @@ private:
 };
 }  // namespace
 
+// The entry points take the common case in one frame: the core is initialised, the small-block
+// allocator has no unit heap, the heap counts on the thread's shard and the request goes
+// straight to malloc (takeBlock's own fast test). Everything else goes through MemoryCore::alloc
+// and MemoryCore::free, which count exactly as this path does.
 void* memoryAllocate(size_t size, int32_t alignment, int32_t heap) {
   if (size == 0) size = 1;
+  CoreState& c = core();
+  if (__builtin_expect(c.initialised.load(std::memory_order_acquire) &&
+                           !c.smallBlocksInUse.load(std::memory_order_acquire),
+                       1)) {
+    const int32_t resolved = heap == kHeapCurrent ? peekThreadData(kHeapGeneral) : heap;
+    if (__builtin_expect(validHeap(resolved), 1)) {
+      SimpleHeap& target = c.heaps[resolved];
+      HeapShard* shard = target.countsOnShards() ? HeapShard::local() : nullptr;
+      if (__builtin_expect(shard != nullptr, 1)) {
+        size_t counted = 0;
+        void* block = target.takeBlock(size, alignment, &counted);
+        if (__builtin_expect(block != nullptr, 1)) {
+          shard->countAllocation(resolved, counted);
+          return block;
+        }
+      }
+    }
+  }
   if (!MemoryCore::isInitialised()) MemoryCore::init();
   return MemoryCore::alloc(heap, size, alignment);
 }
 
 void memoryFree(void* pointer) {
+  if (!pointer) return;
+  CoreState& c = core();
+  if (__builtin_expect(c.initialised.load(std::memory_order_acquire) &&
+                           !c.smallBlocksInUse.load(std::memory_order_acquire),
+                       1)) {
+    // Every heap accepts every pointer on this platform: the first one counts the free.
+    SimpleHeap& first = c.heaps[0];
+    HeapShard* shard = first.countsOnShards() ? HeapShard::local() : nullptr;
+    if (__builtin_expect(shard != nullptr, 1)) {
+      shard->countFree(first.shardHeap());
+      SimpleHeap::releaseBlock(pointer);
+      return;
+    }
+  }
   if (!MemoryCore::isInitialised()) MemoryCore::init();
   MemoryCore::free(pointer);
 }
@@ -105,6 +147,19 @@ bool MemoryCore::init() {
     while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
     return true;
   }
+#if TAV_MIMALLOC
+  // mimalloc, the process's malloc in this build, hands freed memory back to the system a few
+  // milliseconds after a free by default (segments made before this point keep the setting
+  // they were made with, so the delays are what counts for them); a picture's large buffers,
+  // freed and taken again between loads, then fault in page by page every time (tens of
+  // milliseconds for a 1024 by 1024 texture on this machine). The game keeps what it freed, as
+  // glibc's heap does, unless the environment (MIMALLOC_ALLOW_DECOMMIT) says otherwise.
+  if (!std::getenv("MIMALLOC_ALLOW_DECOMMIT")) {
+    mi_option_disable(mi_option_allow_decommit);
+    mi_option_set(mi_option_decommit_delay, 1000000);
+    mi_option_set(mi_option_segment_decommit_delay, 1000000);
+  }
+#endif
   setThreadData(0, c.defaultHeap.load());
   c.lock.create();  // created once, never destroyed
   c.initialised.store(true, std::memory_order_release);

@@ -24,6 +24,37 @@ TavWString asciiString(const char* begin, const char* end) {
   return TavWString(units, n);
 }
 
+// The digit pairs "00" to "99", two characters each.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+// Writes the decimal digits of value as UTF-16 units into the end of buffer, two at a time;
+// returns the first digit's position.
+uint16_t* decimalUnits(uint32_t value, uint16_t* end) {
+  uint16_t* p = end;
+  while (value >= 100u) {
+    const uint32_t pair = (value % 100u) * 2u;
+    value /= 100u;
+    *--p = static_cast<uint16_t>(kDigitPairs.text[pair + 1]);
+    *--p = static_cast<uint16_t>(kDigitPairs.text[pair]);
+  }
+  if (value >= 10u) {
+    *--p = static_cast<uint16_t>(kDigitPairs.text[value * 2u + 1]);
+    *--p = static_cast<uint16_t>(kDigitPairs.text[value * 2u]);
+  } else {
+    *--p = static_cast<uint16_t>('0' + value);
+  }
+  return p;
+}
+
 int hexDigit(uint16_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -54,18 +85,19 @@ int32_t parseInteger(const uint16_t* text, uint32_t len, int base, bool plusSign
 }  // namespace
 
 TavWString TavWString::fromInt(int32_t value) {
-  char buffer[16];
-  char* end = buffer + sizeof buffer;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  char* p = decimalDigits(magnitude, end);
+  uint16_t buffer[12];
+  uint16_t* end = buffer + 12;
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  uint16_t* p = decimalUnits(magnitude, end);
   if (value < 0) *--p = '-';
-  return asciiString(p, end);
+  return TavWString(p, static_cast<uint32_t>(end - p));
 }
 
 TavWString TavWString::fromUnsigned(uint32_t value) {
-  char buffer[16];
-  char* end = buffer + sizeof buffer;
-  return asciiString(decimalDigits(value, end), end);
+  uint16_t buffer[12];
+  uint16_t* end = buffer + 12;
+  uint16_t* p = decimalUnits(value, end);
+  return TavWString(p, static_cast<uint32_t>(end - p));
 }
 
 TavWString TavWString::fromHex(uint32_t value, int32_t minDigits) {

@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "engine/graphics/font/GxFont.h"
 
 #include <FTGL/ftgl.h>
@@ -7,6 +9,7 @@
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
+#include "engine/graphics/font/GxTextureFont.h"
 #include "engine/graphics/font/WideText.h"
 
 namespace {
@@ -36,7 +39,7 @@ FTFont* GxFont::createFTFont(int32_t fontClass, const unsigned char* bytes, size
     case kClassOutline: return new (std::nothrow) FTOutlineFont(bytes, size);
     case kClassPolygon: return new (std::nothrow) FTPolygonFont(bytes, size);
     case kClassExtrude: return new (std::nothrow) FTExtrudeFont(bytes, size);
-    case kClassTexture: return new (std::nothrow) FTTextureFont(bytes, size);
+    case kClassTexture: return new (std::nothrow) GxTextureFont(bytes, size);
     case kClassBuffer: return new (std::nothrow) FTBufferFont(bytes, size);
     default: return nullptr;
   }
@@ -64,6 +67,8 @@ void GxFont::setSize(int32_t size) {
 }
 
 void GxFont::rebuild() {
+  // The old context's glyph pages went with it; their names may be the new context's textures.
+  if (auto* texture = dynamic_cast<GxTextureFont*>(m_data.font)) texture->forgetPages();
   delete m_data.font;
   m_data.font = nullptr;
   if (!m_data.fileBytes || m_data.fileBytes->empty()) return;

@@ -61,7 +61,8 @@ public:
   void setSize(int32_t size);
   // Deletes the FTGL font and makes a new one of the same class from the same bytes, at the
   // same size (the texture class's glyph textures belong to the OpenGL context they were made
-  // in).
+  // in, which is gone by then: they are forgotten, not deleted, so that the new context's
+  // textures of the same names stay).
   void rebuild();
 
   // Metrics for the UI's own layout, in pixels (0 without a font).

@@ -60,6 +60,21 @@ GxFont* GxFontResource::getFont(const TavWString& id) const {
   return node == m_pFontData->end() ? nullptr : node->value;
 }
 
+int32_t GxFontResource::readFontSize(const char* text) {
+  if (!hasText(text)) return 10;
+  const char* c = text;
+  while (*c == ' ' || *c == '\t') ++c;
+  int32_t size = 0;
+  const char* digits = c;
+  for (; *c >= '0' && *c <= '9'; ++c) {
+    size = size * 10 + (*c - '0');
+    if (size > kMaxFontSize) return 0;
+  }
+  if (c == digits) return 0;
+  while (*c == ' ' || *c == '\t') ++c;
+  return *c == '\0' ? size : 0;
+}
+
 void GxFontResource::postLoad() {
   const std::string path = TavWStringToChar(getResID()).c_str();
   TiXmlElement* fonts = getElement(TavWString("Fonts"), TavWString());
@@ -107,6 +122,13 @@ void GxFontResource::postLoad() {
       shared.insert(new GxFont::Bytes(bytes), key);
     }
 
+    const char* sizeText = element->Attribute("size");
+    const int32_t size = readFontSize(sizeText);
+    if (size == 0) {
+      TAV_LOG_AT("ERROR: Font size \"%s\" of the Font %s in %s is not a whole number from 1 to %d - Skipped", sizeText,
+                 idText, path.c_str(), kMaxFontSize);
+      continue;
+    }
     const int32_t fontClass = GxFont::classFromName(element->Attribute("class"));
     GxFont* font = new (std::nothrow) GxFont(fontClass, bytes, fileName);
     if (!font) break;
@@ -116,8 +138,7 @@ void GxFontResource::postLoad() {
       continue;
     }
     if (!font->selectUnicode()) TAV_LOG_AT("ERROR: Failed to set enconding for font %s", fileText);
-    const char* sizeText = element->Attribute("size");
-    font->setSize(hasText(sizeText) ? stringToInt(sizeText) : 10);
+    font->setSize(size);
 
     FTFont* ft = font->getFTFont();
     if (fontClass == GxFont::kClassOutline || fontClass == GxFont::kClassPolygon ||

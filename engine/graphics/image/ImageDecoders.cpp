@@ -4,6 +4,10 @@
 #include <SDL/SDL_image.h>
 #include <openjpeg.h>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -244,29 +248,79 @@ DirectLayout directLayout(const SDL_Surface* surface) {
   return DirectLayout::kNone;
 }
 
+#if defined(__x86_64__)
+// With SSSE3 (nearly every x86-64 processor, checked at run time): four pixels a step through
+// one byte shuffle. Each step loads 16 bytes of which it uses 12, so it stops while at least
+// two pixels more lie in the row; the rest goes the plain way.
+__attribute__((target("ssse3"))) void widenRgbRowShuffled(const uint8_t*& in, uint8_t*& out, uint32_t& x,
+                                                          uint32_t width) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 6 <= width; x += 4, in += 12, out += 16) {
+    const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(rgb, spread), opaque));
+  }
+}
+#endif
+
+// Widens one row of red, green, blue bytes to red, green, blue, 255, four pixels (three 32-bit
+// words in, four out) at a time.
+void widenRgbRow(const uint8_t* in, uint8_t* out, uint32_t width) {
+  uint32_t x = 0;
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) widenRgbRowShuffled(in, out, x, width);
+#endif
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+  constexpr uint32_t kOpaque = 0xFF000000u;
+  for (; x + 4 <= width; x += 4, in += 12, out += 16) {
+    uint32_t w[3];
+    std::memcpy(w, in, sizeof w);
+    const uint32_t pixels[4] = {w[0] | kOpaque, (w[0] >> 24) | (w[1] << 8) | kOpaque,
+                                (w[1] >> 16) | (w[2] << 16) | kOpaque, (w[2] >> 8) | kOpaque};
+    std::memcpy(out, pixels, sizeof pixels);
+  }
+#endif
+  for (; x < width; ++x, in += 3, out += 4) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+    out[3] = 255;
+  }
+}
+
+// The pixels go into a buffer of the padded size that is not cleared first: each row is copied
+// (or widened) whole, and only the padding, right of the rows and below them, is cleared.
 GxTexture* copySurface(SDL_Surface* surface, DirectLayout layout) {
   const uint32_t width = static_cast<uint32_t>(surface->w), height = static_cast<uint32_t>(surface->h);
   if (width == 0 || height == 0 || SDL_LockSurface(surface) != 0) return nullptr;
-  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, true);
-  if (texture && texture->getPixels()) {
-    uint8_t* pixels = reinterpret_cast<uint8_t*>(texture->getPixels());
-    const size_t stride = static_cast<size_t>(texture->getPaddedWidth()) * 4;
-    const uint8_t* source = static_cast<const uint8_t*>(surface->pixels);
-    for (uint32_t y = 0; y < height; ++y) {
-      const uint8_t* in = source + static_cast<size_t>(y) * surface->pitch;
-      uint8_t* out = pixels + y * stride;
-      if (layout == DirectLayout::kRgba) {
-        std::memcpy(out, in, static_cast<size_t>(width) * 4);
-      } else {
-        for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
-          out[0] = in[0];
-          out[1] = in[1];
-          out[2] = in[2];
-          out[3] = 255;
+  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, false);
+  uint32_t* buffer = nullptr;
+  if (texture) {
+    const size_t paddedWidth = texture->getPaddedWidth(), paddedHeight = texture->getPaddedHeight();
+    size_t count = 0;
+    if (checkedMultiply(paddedWidth, paddedHeight, &count) && count <= SIZE_MAX / sizeof(uint32_t))
+      buffer = new (std::nothrow) uint32_t[count];
+    if (buffer) {
+      uint8_t* pixels = reinterpret_cast<uint8_t*>(buffer);
+      const size_t stride = paddedWidth * 4;
+      const size_t rowBytes = static_cast<size_t>(width) * 4;
+      const uint8_t* source = static_cast<const uint8_t*>(surface->pixels);
+      for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = source + static_cast<size_t>(y) * surface->pitch;
+        uint8_t* out = pixels + y * stride;
+        if (layout == DirectLayout::kRgba) {
+          std::memcpy(out, in, rowBytes);
+        } else {
+          widenRgbRow(in, out, width);
         }
+        if (stride > rowBytes) std::memset(out + rowBytes, 0, stride - rowBytes);
       }
+      if (paddedHeight > height) std::memset(pixels + height * stride, 0, (paddedHeight - height) * stride);
+      texture->adoptPixels(buffer);
     }
-  } else {
+  }
+  if (!buffer) {
     delete texture;
     texture = nullptr;
   }
@@ -301,8 +355,65 @@ GxTexture* surfaceToTexture(SDL_Surface* surface) {
   return texture;
 }
 
+namespace {
+
+uint32_t loadBE32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint32_t loadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+bool startsWith(const uint8_t* bytes, size_t size, const void* signature, size_t length) {
+  return size >= length && std::memcmp(bytes, signature, length) == 0;
+}
+
+const char* pngTooShort(const uint8_t* bytes, size_t size) {
+  constexpr size_t kChunkFrame = 12;  // length, type and CRC around the data
+  size_t at = 8;
+  bool first = true;
+  for (;;) {
+    if (size - at < kChunkFrame) return "a PNG cut inside a chunk header";
+    const uint32_t length = loadBE32(bytes + at);
+    if (length > 0x7FFFFFFFu) return "a PNG chunk longer than the format allows";
+    const uint8_t* type = bytes + at + 4;
+    if (first && (std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return "a PNG without its header chunk";
+    first = false;
+    if (size - at - kChunkFrame < length) return "a PNG cut inside a chunk";
+    if (std::memcmp(type, "IEND", 4) == 0) return nullptr;
+    at += kChunkFrame + length;
+  }
+}
+
+}  // namespace
+
+const char* pictureTooShort(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (!bytes || size < kMinPictureBytes) return "fewer bytes than any picture header";
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  static const uint8_t kCodestream[4] = {0xFF, 0x4F, 0xFF, 0x51};
+  if (startsWith(bytes, size, kPng, sizeof kPng)) return pngTooShort(bytes, size);
+  if (startsWith(bytes, size, "BM", 2)) {
+    constexpr size_t kFileHeader = 14;
+    if (size < kFileHeader + 4) return "a BMP cut inside its headers";
+    const uint32_t infoSize = loadLE32(bytes + kFileHeader);
+    if (infoSize < 12 || infoSize > size - kFileHeader) return "a BMP cut inside its headers";
+    if (loadLE32(bytes + 10) > size) return "a BMP whose pixels lie past its end";
+    return nullptr;
+  }
+  if (startsWith(bytes, size, kCodestream, sizeof kCodestream)) {
+    // The SIZ segment: its length field (at least 41 bytes) counts from the length itself.
+    const size_t segment = (size_t(bytes[4]) << 8) | bytes[5];
+    return segment < 41 || size < 4 + segment ? "a JPEG-2000 codestream cut inside its size segment" : nullptr;
+  }
+  return nullptr;
+}
+
 GxTexture* decodeImageFromMemory(const void* data, size_t size) {
   if (!data || size == 0) return nullptr;
+  if (const char* reason = pictureTooShort(data, size)) {
+    TAV_LOG_AT("ERROR: Picture refused: %s (%zu bytes)", reason, size);
+    return nullptr;
+  }
   if (size <= static_cast<size_t>(INT_MAX)) {
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (stream) {

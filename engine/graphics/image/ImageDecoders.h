@@ -16,8 +16,21 @@ struct SDL_Surface;
 // needs any initialising. TGA files, which carry no signature, go to loadTgaTexture by their
 // extension.
 
-// The whole file in memory; null when no decoder reads it.
+// The whole file in memory; null when no decoder reads it. Bytes that pictureTooShort refuses
+// reach no decoder: one log line gives the reason.
 GxTexture* decodeImageFromMemory(const void* data, size_t size);
+// Why the bytes cannot be a whole picture, or null when they may be. SDL_image reads a file's
+// header fields without checking that they were there, and its PNG reader ignores a short read,
+// so a cut file would be decoded from bytes that were never read. Every picture has at least
+// kMinPictureBytes (more than the library's content tests read unchecked, and more than the
+// headers of GIF, JPEG and a JP2 file's signature box); by the signature, moreover:
+//   PNG       every chunk (length, type, data, CRC) lies inside the bytes, the first is a 13-byte
+//             "IHDR", and "IEND" is reached;
+//   BMP       the info header the file header announces (at least 12 bytes) lies inside the
+//             bytes, and so does the pixel offset;
+//   JPEG-2000 codestream: its whole SIZ segment.
+const char* pictureTooShort(const void* data, size_t size);
+constexpr size_t kMinPictureBytes = 16;
 // The same from a file (read whole: archives first, then native files).
 GxTexture* decodeImageFromFile(const TavWString& path);
 // A mipmapped texture of the surface's size holding its pixels converted to RGBA. Frees the

@@ -175,14 +175,15 @@ bool storeTextureCache(GxTexture* texture, const TavWString& name) {
   return manager->commitCacheFile(file, temporaryPath, name);
 }
 
-uint32_t prebuildTextureCache(const TavWString& folder) {
+TextureCacheBuild prebuildTextureCache(const TavWString& folder) {
+  TextureCacheBuild build;
   IODir dir;
-  if (!dir.open(folder)) return 0;
+  if (!dir.open(folder)) return build;
+  build.folderFound = true;
   TavList<TavWString> files;
   dir.listEntries(files, kListFiles, true);
   dir.close();
   ResourceManager* manager = ResourceManager::getInstance();
-  uint32_t written = 0;
   for (auto* entry = files.begin(); entry != files.end(); entry = files.next(entry)) {
     // Native listings give full paths; an archive's may begin with "/", which its reads do not.
     TavWString path = entry->value;
@@ -196,18 +197,28 @@ uint32_t prebuildTextureCache(const TavWString& folder) {
     if (!image) continue;
     size_t size = 0;
     void* data = readWholeFile(path, size);
-    if (!data) continue;
+    if (!data) {
+      TAV_LOG_AT("ERROR: The image \"%s\" cannot be read; skipped", TavWStringToChar(path).c_str());
+      ++build.failed;
+      continue;
+    }
     const TavWString name = textureCacheName(data, size);
-    if (!manager->cacheFileExists(name)) {
+    if (manager->cacheFileExists(name)) {
+      ++build.present;
+    } else {
       GxTexture* texture = decodeImageByExtension(data, size, extension);
       if (!texture) {
         TAV_LOG_AT("ERROR: No decoder reads the image \"%s\"; skipped", TavWStringToChar(path).c_str());
+        ++build.failed;
       } else if (storeTextureCache(texture, name)) {
-        ++written;
+        ++build.written;
+      } else {
+        TAV_LOG_AT("ERROR: The cache file of the image \"%s\" cannot be stored", TavWStringToChar(path).c_str());
+        ++build.failed;
       }
       delete texture;
     }
     memoryFree(data);
   }
-  return written;
+  return build;
 }

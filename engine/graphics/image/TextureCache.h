@@ -72,6 +72,12 @@ bool storeTextureCache(GxTexture* texture, const TavWString& name);
 // Decodes every image file below folder (its files listed recursively: archives first, then the
 // native folder; names with one of the image extensions) whose cache file does not exist yet and
 // stores the cache file, so that the game's first start finds its pictures decoded. Needs no
-// OpenGL context. Returns the number of cache files written; a file no decoder reads is logged
-// and skipped.
-uint32_t prebuildTextureCache(const TavWString& folder);
+// OpenGL context. A file no decoder reads, or whose cache file cannot be stored, is logged and
+// skipped (counted as failed).
+struct TextureCacheBuild {
+  bool folderFound = false;  // the folder could be listed
+  uint32_t written = 0;      // cache files stored
+  uint32_t present = 0;      // pictures whose cache file existed already
+  uint32_t failed = 0;       // pictures not read, not decoded or not stored
+};
+TextureCacheBuild prebuildTextureCache(const TavWString& folder);

@@ -1,5 +1,6 @@
 #include "engine/graphics/movie/GxMoviePlayer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -90,6 +91,7 @@ CXvidDecoder::CXvidDecoder()
       m_height(0),
       m_bSizeKnown(false),
       m_stride(0),
+      m_bPictureTooLarge(false),
       m_state(4),
       m_frameCount(0),
       m_nextFrameTime(0.0f),
@@ -105,6 +107,8 @@ CXvidDecoder::~CXvidDecoder() {
   m_pFile = nullptr;
   if (m_pReadBuffer) memoryFree(m_pReadBuffer);
   m_pReadBuffer = nullptr;
+  if (m_pMemory) memoryFree(const_cast<uint8_t*>(m_pMemory));
+  m_pMemory = nullptr;
   freeFrameBuffers();
 }
 
@@ -148,11 +152,17 @@ bool CXvidDecoder::openFile(const char* path) {
   stop();
   if (!path) return false;
   if (!m_pReadBuffer) {
-    m_pReadBuffer = static_cast<uint8_t*>(memoryAllocate(kReadBufferSize, 4, kHeapCurrent));
+    m_pReadBuffer = static_cast<uint8_t*>(memoryAllocate(kReadBufferSize + kStreamPadding, 4, kHeapCurrent));
     if (!m_pReadBuffer) return false;
+    std::memset(m_pReadBuffer, 0, kReadBufferSize + kStreamPadding);
   }
   if (!m_pFile) m_pFile = new IOFile();
   if (!m_pFile->open(TavWString(path), kFileModeRead)) return false;
+  if (m_pFile->getSize() <= 0) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: the movie %s is empty - refused", path);
+    m_pFile->close();
+    return false;
+  }
   if (!initDecoder()) return false;
   m_state.store(0);
   decodeStep();
@@ -162,8 +172,23 @@ bool CXvidDecoder::openFile(const char* path) {
 
 void CXvidDecoder::openMemory(const void* data, size_t size) {
   stop();
+  if (m_pMemory) memoryFree(const_cast<uint8_t*>(m_pMemory));
+  m_pMemory = nullptr;
+  m_memorySize = 0;
   if (!data) return;
-  m_pMemory = static_cast<const uint8_t*>(data);
+  if (size == 0) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: an empty movie stream - refused");
+    return;
+  }
+  if (size > SIZE_MAX - kStreamPadding) return;
+  uint8_t* copy = static_cast<uint8_t*>(memoryAllocate(size + kStreamPadding, 16, kHeapCurrent));
+  if (!copy) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: no memory for a movie stream of %zu bytes", size);
+    return;
+  }
+  std::memcpy(copy, data, size);
+  std::memset(copy + size, 0, kStreamPadding);
+  m_pMemory = copy;
   m_memorySize = size;
   if (!initDecoder()) return;
   m_state.store(0);
@@ -176,7 +201,7 @@ void CXvidDecoder::stop() {
   if (m_create.handle) xvid_decore(m_create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
   m_create.handle = nullptr;
   if (m_pFile && m_pFile->isOpen()) m_pFile->close();
-  if (m_pReadBuffer) std::memset(m_pReadBuffer, 0, kReadBufferSize);
+  if (m_pReadBuffer) std::memset(m_pReadBuffer, 0, kReadBufferSize + kStreamPadding);
   m_pRead = nullptr;
   freeFrameBuffers();
   m_bFinished.store(true);
@@ -254,6 +279,7 @@ bool CXvidDecoder::decodeStep() {
   switch (m_state.load()) {
     case 0: {
       m_bFinished.store(false);
+      m_bPictureTooLarge = false;
       m_bSizeKnown.store(false);
       m_frame.general = 0;
       m_frame.output.csp = m_colourSpace;
@@ -293,15 +319,18 @@ void CXvidDecoder::refill() {
       m_bytesRemaining = static_cast<int64_t>(got);
       m_pRead = m_pReadBuffer;
       m_bNeedsFirstFill = false;
+      padReadBuffer();
       return;
     }
     if (m_pRead > m_pReadBuffer + kReadBufferSize / 2) {
       const size_t keep = static_cast<size_t>((m_pReadBuffer + kReadBufferSize) - m_pRead);
       if (keep > 0) std::memmove(m_pReadBuffer, m_pRead, keep);
       m_pRead = m_pReadBuffer;
-      if (m_pFile->isEOF()) return;
-      const size_t got = m_pFile->read(kReadBufferSize - keep, m_pReadBuffer + keep);
-      m_bytesRemaining += static_cast<int64_t>(got);
+      if (!m_pFile->isEOF()) {
+        const size_t got = m_pFile->read(kReadBufferSize - keep, m_pReadBuffer + keep);
+        m_bytesRemaining += static_cast<int64_t>(got);
+      }
+      padReadBuffer();
     }
     return;
   }
@@ -310,6 +339,13 @@ void CXvidDecoder::refill() {
     m_bytesRemaining = static_cast<int64_t>(m_memorySize);
     m_bNeedsFirstFill = false;
   }
+}
+
+void CXvidDecoder::padReadBuffer() {
+  // The valid bytes run from the read pointer for the bytes remaining, which never pass the
+  // buffer's 1 MB; the padding lies behind that.
+  const int64_t remaining = m_bytesRemaining > 0 ? m_bytesRemaining : 0;
+  std::memset(const_cast<uint8_t*>(m_pRead) + remaining, 0, kStreamPadding);
 }
 
 int32_t CXvidDecoder::targetSlot(bool& dropped) {
@@ -363,7 +399,7 @@ bool CXvidDecoder::decodeFrame() {
     m_frame.length = static_cast<int>(m_bytesRemaining > 0x7fffffff ? 0x7fffffff : m_bytesRemaining);
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_frameBuffers[slot];
+    uint8_t* target = m_bPictureTooLarge ? nullptr : m_frameBuffers[slot];
     m_frame.output.plane[0] = target;
     m_frame.output.stride[0] = m_stride.load() * m_bytesPerPixel;
     m_frame.output.csp = target ? m_colourSpace : XVID_CSP_NULL;
@@ -373,9 +409,16 @@ bool CXvidDecoder::decodeFrame() {
     if (stats.type == XVID_TYPE_VOL) {
       const int32_t width = stats.data.vol.width;
       const int32_t height = stats.data.vol.height;
+      // Pictures larger than any buffer may hold are decoded without output until a header of an
+      // allowed size comes: the library would write them past the buffers.
+      const bool allowed = width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+      if (!allowed && !m_bPictureTooLarge) {
+        TAV_LOG_AT("WARNING: CXvidDecoder: a stream header announces %d x %d pictures (at most %d a side) - not shown",
+                   width, height, kMaxPictureSide);
+      }
+      m_bPictureTooLarge = !allowed;
       // A picture that grows in either direction needs new buffers; one that fits keeps them.
-      if (width > 0 && height > 0 && width <= 16384 && height <= 16384 &&
-          (width > m_width.load() || height > m_height.load())) {
+      if (allowed && (width > m_width.load() || height > m_height.load())) {
         if (!resizeFrameBuffers(width, height)) {
           TAV_LOG_AT("WARNING: CXvidDecoder could not allocate frame buffers of %d x %d", width, height);
           result = false;
@@ -428,7 +471,7 @@ bool CXvidDecoder::drainFrame() {
   for (;;) {
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_frameBuffers[slot];
+    uint8_t* target = m_bPictureTooLarge ? nullptr : m_frameBuffers[slot];
     m_frame.bitstream = nullptr;
     m_frame.length = -1;
     m_frame.output.plane[0] = target;

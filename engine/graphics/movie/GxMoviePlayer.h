@@ -75,9 +75,20 @@ private:
 
 // The Xvid decoder: a raw MPEG-4 part 2 stream from a file (read in 1 MB chunks) or from memory,
 // decoded into 32-bit RGBA pictures in a ring of three frame buffers.
+//
+// The library's bit reader loads whole 32-bit words and reads up to a few bytes past the length
+// it is given. Every stream therefore reaches it with kStreamPadding zero bytes behind its end:
+// the file buffer has them behind the last byte read, and a memory stream is decoded from a
+// padded copy. An empty stream is refused.
 class CXvidDecoder : public GxMoviePlayer {
 public:
   static constexpr size_t kReadBufferSize = 1048576;
+  // Zero bytes behind the end of every stream the library reads.
+  static constexpr size_t kStreamPadding = 16;
+  // The largest picture side a stream header may announce (no texture is larger): the three
+  // frame buffers then hold at most 192 MB. The pictures that follow a larger header are decoded
+  // without output.
+  static constexpr int32_t kMaxPictureSide = 4096;
   static constexpr int32_t kColourSpace = XVID_CSP_RGBA;
 
   // Test seam: while set, the paced wait calls it with the wait in seconds in place of sleeping
@@ -89,6 +100,8 @@ public:
   ~CXvidDecoder() override;
 
   bool openFile(const char* path);
+  // Decodes a padded copy of the bytes, which need not outlive the call. Empty data is refused
+  // with a log line.
   void openMemory(const void* data, size_t size);
 
   bool isFinished() override { return m_bFinished.load(); }
@@ -109,6 +122,8 @@ private:
   float clockNow() const;
   void clearRecords();
   void freeFrameBuffers();
+  // Zeroes the padding behind the last valid byte of the file buffer.
+  void padReadBuffer();
   // Makes the three buffers fit width x height; false when an allocation failed.
   bool resizeFrameBuffers(int32_t width, int32_t height);
   // The slot the next picture goes to; dropped tells that a full ring gave up its newest picture.
@@ -125,7 +140,7 @@ private:
   std::atomic<float> m_framesPerSecond;
   IOFile* m_pFile;
   uint8_t* m_pReadBuffer;
-  const uint8_t* m_pMemory;
+  const uint8_t* m_pMemory;  // the padded copy of a memory stream, owned
   size_t m_memorySize;
   const uint8_t* m_pRead;
   TavSystemMutex m_ringLock;
@@ -140,6 +155,7 @@ private:
   std::atomic<int32_t> m_height;
   std::atomic<bool> m_bSizeKnown;
   std::atomic<int32_t> m_stride;
+  bool m_bPictureTooLarge;  // the last stream header was refused: decode without output
   std::atomic<int32_t> m_state;
   std::atomic<int32_t> m_frameCount;
   float m_nextFrameTime;
@@ -147,7 +163,7 @@ private:
   uint32_t m_lastTick;
 };
 
-// A decoder opened on a file (mounted archives first, then native files) or on memory that stays
-// the caller's and outlives the decoder. The decoder is returned whatever the open gave.
+// A decoder opened on a file (mounted archives first, then native files) or on a copy of memory
+// that stays the caller's. The decoder is returned whatever the open gave.
 CXvidDecoder* createMovieFromFile(const char* path);
 CXvidDecoder* createMovieFromMemory(const void* data, size_t size);

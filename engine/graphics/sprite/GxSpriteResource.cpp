@@ -301,6 +301,16 @@ void GxSpriteResource::collectImages(const TiXmlElement* cells, const char* defa
                  animText.c_str());
       return;
     }
+    size_t moviePixels = size_t(GxTexture::paddedSize(uint32_t(width))) * GxTexture::paddedSize(uint32_t(height));
+    for (uint32_t i = 0; i < m_movieImages.size(); ++i) {
+      GxTexture* held = m_movieImages[i]->getTexture();
+      if (held) moviePixels += size_t(held->getPaddedWidth()) * held->getPaddedHeight();
+    }
+    if (moviePixels > kMaxMoviePixels) {
+      TAV_LOG_AT("ERROR: The movies of GxSpriteResource Animation \"%s\" need more than %zu pixels - Skipped",
+                 animText.c_str(), kMaxMoviePixels);
+      return;
+    }
     GxMovieTexture* texture =
         new GxMovieTexture(TavWString(movie), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     const char* repeat = cells->Attribute("repeat");
@@ -394,8 +404,10 @@ void GxSpriteResource::cutImage(const TiXmlElement* cells, GxImageResource* imag
   const int32_t h = std::min(intAttribute(cells, "tableHeight", ih), ih - (top - oy));
   const int32_t rows = static_cast<uint16_t>(intAttribute(cells, "tableRows", 1));
   const int32_t cols = static_cast<uint16_t>(intAttribute(cells, "tableCols", 1));
-  // The sizes divide the table: a zero or negative one makes no cells.
-  if (rows <= 0 || cols <= 0 || w <= 0 || h <= 0) {
+  // The sizes divide the table: a zero or negative one makes no cells, and neither do more rows
+  // or columns than the table has pixels (cells of no size). So the cells of one image never
+  // outnumber its pixels.
+  if (rows <= 0 || cols <= 0 || w <= 0 || h <= 0 || cols > w || rows > h) {
     TAV_LOG_AT("WARNING: 0 specified for table coordinates for cell in Animation \"%s\" - Skipping", animText.c_str());
     return;
   }

@@ -49,6 +49,9 @@ public:
   static constexpr const char* kFallbackImage = "Common/TexNotFound.PNG";
   // The frame count of a movie cell.
   static constexpr uint16_t kMovieFrames = 65535;
+  // Movie cell groups keep a picture each (its sides padded to powers of two): one resource's
+  // movie pictures hold at most this many pixels (64 MB); groups past it are refused.
+  static constexpr size_t kMaxMoviePixels = size_t(4096) * 4096;
 
   // One rectangle of a texture shown for a number of frames.
   struct ResCell {

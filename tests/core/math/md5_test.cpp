@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 
 #include <random>
 #include <string>
@@ -86,23 +87,46 @@ TEST(MD5, FinalStartsOver) {
 }
 
 TEST(MD5, ByteCountCarriesIntoTheHighWord) {
-  // Feed more than 2^32 bytes without touching that much memory: the same 1 MiB buffer, over
-  // and over, 4097 times, checked against OpenSSL's incremental interface fed identically.
-  std::vector<uint8_t> block(1 << 20);
+  // Both counters start just below a carry (the low word of the byte count into the high word,
+  // the bit count past 32 bits, the bit count past 64 bits) and are fed across it in chunks that
+  // cross it inside a run of whole blocks or inside a partly filled block; OpenSSL's context,
+  // started at the same count, is the oracle. The state words start as after init on both sides.
+  std::vector<uint8_t> block((1 << 20) + 77);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
-  TavMD5 md5;
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ASSERT_EQ(EVP_DigestInit_ex(ctx, EVP_md5(), nullptr), 1);
-  for (int i = 0; i < 4097; ++i) {
-    md5.update(block.data(), block.size());
-    EVP_DigestUpdate(ctx, block.data(), block.size());
+  struct Case {
+    uint64_t start;
+    std::vector<size_t> chunks;
+  };
+  const uint64_t k4G = uint64_t(1) << 32;
+  const Case cases[] = {
+      {k4G - 64 * 3, {block.size()}},               // the carry inside one run of blocks
+      {k4G - 64, {13, 50, 1, block.size() - 64}},    // inside a partly filled block
+      {k4G - 64, {64, 13}},                          // exactly at it, then a partial block
+      {k4G, {5}},                                    // the high word set before any update
+      {uint64_t(1) << 29, {block.size()}},           // the bit count's low word overflows
+      {(uint64_t(1) << 29) - 128, {100, 100, 3}},
+      {2 * k4G - 128, {block.size()}},               // high word 1 to 2
+      {(uint64_t(1) << 61) - 64, {block.size()}},    // the bit count wraps past 64 bits
+      {~uint64_t(0) - 127, {1000}},                  // the byte count itself wraps
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    TavMD5 md5;
+    md5.presetByteCount(c.start);
+    MD5_CTX ctx;
+    ASSERT_EQ(MD5_Init(&ctx), 1);
+    ctx.Nl = static_cast<MD5_LONG>(c.start << 3);
+    ctx.Nh = static_cast<MD5_LONG>(c.start >> 29);
+    size_t pos = 0;
+    for (size_t chunk : c.chunks) {
+      ASSERT_LE(pos + chunk, block.size());
+      md5.update(block.data() + pos, chunk);
+      ASSERT_EQ(MD5_Update(&ctx, block.data() + pos, chunk), 1);
+      pos += chunk;
+    }
+    uint8_t mine[16], theirs[16];
+    ASSERT_EQ(MD5_Final(theirs, &ctx), 1);
+    md5.final(mine);
+    EXPECT_EQ(std::vector<uint8_t>(mine, mine + 16), std::vector<uint8_t>(theirs, theirs + 16));
   }
-  md5.update(block.data(), 13);
-  EVP_DigestUpdate(ctx, block.data(), 13);
-  uint8_t mine[16], theirs[16];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(ctx, theirs, &size);
-  EVP_MD_CTX_free(ctx);
-  md5.final(mine);
-  EXPECT_EQ(std::vector<uint8_t>(mine, mine + 16), std::vector<uint8_t>(theirs, theirs + 16));
 }

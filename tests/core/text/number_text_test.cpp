@@ -18,6 +18,10 @@ TEST(NumberText, IntegerFormattingAgreesWithPrintf) {
   std::mt19937 rng(7);
   std::vector<int32_t> values = {0, 1, -1, 9, 10, -45, INT32_MAX, INT32_MIN};
   for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int32_t>(rng()));
+  // Every digit count, at both of its ends (digits are written in pairs).
+  for (int64_t p = 10; p <= 1000000000; p *= 10) {
+    for (int64_t v : {p - 1, p, p + 1, -(p - 1), -p}) values.push_back(static_cast<int32_t>(v));
+  }
   for (int32_t v : values) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%" PRId32, v);

@@ -87,15 +87,13 @@ public:
 class FrameworkTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    static bool s_modules = false;
-    if (!s_modules) {
-      s_modules = true;
-      initResourceModule();
-      initPlatformModule();
-    }
+    // Started when not running: another suite of the program (a shell's) may have taken the
+    // modules down since.
+    FactoryManager* factories = FactoryManager::getInstance();
+    if (!factories->isRegistered(hashString("DataResource"))) initResourceModule();
+    if (!factories->isRegistered(hashString("XmlResource"))) initPlatformModule();
     XmlResource::setRootElementName(wide("TAV"));
     XmlResource::setSecondaryRootElementName(wide("ZRT"));
-    FactoryManager* factories = FactoryManager::getInstance();
     if (!factories->isRegistered(hashString("UILayer"))) registerUIClasses();
     if (!factories->isRegistered(hashString("TestScreen"))) {
       new ClassFactoryInstance<TestScreen>(hashString("TestScreen"));
@@ -117,9 +115,12 @@ protected:
     ProfileManager::destroyInstance();
     ResourceManager* resources = ResourceManager::getInstance();
     resources->unloadResourceLevel(0, false);
+    // The level the screens of this test left current: the next test's packages load at 0.
+    resources->setResourceLevel(0);
     resources->setDataPath(TavWString());
     resources->setUserPath(TavWString());
     setGlobalPause(false);
+    GameState::setGlowHidden(false);  // a screen of this test may have held the glow hidden
   }
 
   // Writes a state XML: "States/<name>.xml" holding a UIManager of that id with the layers given.

@@ -3,10 +3,14 @@
 // OpenSSL's MD5 as an outside oracle for the seal.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <dirent.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
@@ -54,6 +58,22 @@ protected:
   std::string fileBytes() const { return m_dir.read("WendrickVN.per"); }
   bool fileExists(const std::string& name) const { return ::access(m_dir.file(name).c_str(), F_OK) == 0; }
   void writeFile(const std::string& bytes) const { m_dir.write("WendrickVN.per", bytes); }
+  // The names in the user folder that begin with prefix, sorted.
+  std::vector<std::string> filesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(m_dir.path().c_str())) {
+      while (dirent* entry = ::readdir(dir)) {
+        if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.push_back(entry->d_name);
+      }
+      ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Unreadable profile files kept beside the profile.
+  std::vector<std::string> asideFiles() const { return filesStartingWith("WendrickVN.per.unreadable-"); }
+  // Temporary files of saves left in the folder.
+  std::vector<std::string> temporaryFiles() const { return filesStartingWith(".WendrickVN.per."); }
   // A new store that reads the file now, as the next run of the game would.
   ProfileManager* reopen() {
     ProfileManager::destroyInstance();

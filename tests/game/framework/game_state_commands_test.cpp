@@ -3,6 +3,7 @@
 // formatString over the string table.
 #include <gtest/gtest.h>
 
+#include "engine/files/ResourceManager.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/ui/UIActor.h"
 #include "game/framework/ProfileManager.h"
@@ -365,6 +366,30 @@ TEST_F(GameStateCommandTest, FormatStringCutsAt255UnitsWithoutSplittingAPair) {
   EXPECT_EQ(noHalf.charAt(253), 'x');
   EXPECT_FALSE(log.contains("FFFD"));
   EXPECT_FALSE(log.contains("malformed"));
+}
+
+// The language's string tables win over the screen's own table, so a screen's formats follow the
+// player's language; a key they lack comes from the screen's table, as before.
+TEST_F(GameStateCommandTest, FormatStringTakesTheLanguagesTableBeforeTheScreens) {
+  CommandScreen* screen = screenOnStack();
+  ASSERT_NE(screen, nullptr);
+  m_data.write("txtFormats/formats.str",
+               "<Strings><Table><String id=\"score\" text=\"%d von %d\"/><String id=\"lines\" text=\"%d\\n%d\"/>"
+               "</Table></Strings>");
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->loadPackage(wide("txtFormats"), false, false);
+  EXPECT_EQ(narrow(screen->formatString(wide("score"), {3, 10})), "3 von 10");
+  EXPECT_EQ(narrow(screen->formatString(wide("lines"), {1, 2})), "1\n2");  // the table's line break
+  EXPECT_EQ(narrow(screen->formatString(wide("hostile"), {1, 2})), "%s|%n|1|2|%d|%");
+  // A screen without a table of its own takes the language's text without complaint.
+  {
+    CommandScreen bare;
+    AssertCapture asserts;
+    EXPECT_EQ(narrow(bare.formatString(wide("score"), {1, 2})), "1 von 2");
+    EXPECT_FALSE(asserts.saw("String Table should not be null"));
+  }
+  resources->unloadResource(wide("txtFormats"));
+  EXPECT_EQ(narrow(screen->formatString(wide("score"), {3, 10})), "3 of 10");
 }
 
 TEST_F(GameStateCommandTest, FormatStringWithoutAStringTableAsserts) {

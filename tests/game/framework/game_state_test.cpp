@@ -3,6 +3,7 @@
 // buffered effect runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/files/XmlTreeWriter.h"
@@ -44,6 +45,11 @@ protected:
     FrameworkTest::SetUp();
     writeState("a", kScreenLayers);
     writeState("b", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
+    // A button over (100,100)-(300,200) whose tap sends the command "tapped".
+    writeState("taps",
+               "<UILayer id=\"GameLayer\" visible=\"true\"><UIActor id=\"button\" position=\"100,100\" "
+               "border=\"0,0,200,100\"><UIEventHandler event=\"stylusTap\"><UICommand command=\"tapped\"/>"
+               "</UIEventHandler></UIActor></UILayer><UILayer id=\"CursorLayer\"/>");
     loadStates();
   }
   // A screen made current over a bottom screen through the GameManager.
@@ -183,11 +189,13 @@ TEST_F(GameStateTest, AResumeReloadsThenRefreshesWhenAsked) {
 
 TEST_F(GameStateTest, ReloadKeepsNameParametersAndClassAndBuildsANewUI) {
   TestScreen* a = screenOver("a");
-  UIManager* before = a->getUIManager();
+  // A mark on the old UI (a layer taken out of it) that only a UI built anew from the file lacks.
+  ASSERT_TRUE(a->getUIManager()->removeLayer(wide("Other")));
   gm()->setReloadPending();
   frame();
   EXPECT_EQ(takeLog(), (Log{"a.suspend(remove)", "a.initState"}));
-  EXPECT_NE(a->getUIManager(), before);
+  ASSERT_NE(a->getUIManager(), nullptr);
+  EXPECT_NE(a->getUIManager()->findLayerPtr(wide("Other")), nullptr);
   EXPECT_EQ(narrow(a->getName()), "a");
   EXPECT_EQ(narrow(a->getParameters()), "a");
   EXPECT_EQ(a->getClassID(), hashString("TestScreen"));
@@ -295,6 +303,36 @@ TEST_F(GameStateTest, WhileAnEffectRunsPressesAndReleasesWaitButMovesArrive) {
   frame();
   EXPECT_EQ(a->getStylusPos().x, 100.0f);
   EXPECT_EQ(gm()->getLastStylusEvent().getY(), 200);
+}
+
+// On a slow machine a whole click (and even two) can reach the game between two frames: every
+// press and release is handled in order, each press and release pair a tap.
+TEST_F(GameStateTest, PressesAndReleasesQueuedBeforeOneFrameAreEachTaps) {
+  TestScreen* screen = screenOver("taps");
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(screen->layer("GameLayer")->isActive());
+  frames(12);  // a new UI takes no input in its first updates
+  const auto taps = [screen] { return std::count(screen->events.begin(), screen->events.end(), "command:tapped"); };
+  StylusManager* stylus = StylusManager::getInstance();
+  struct Case {
+    int clicks;
+    bool moveBetween;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, false}, Case{2, true}}) {
+    SCOPED_TRACE(testing::Message() << c.clicks << " clicks" << (c.moveBetween ? " with moves" : ""));
+    screen->events.clear();
+    for (int i = 0; i < c.clicks; ++i) {
+      const int16_t x = static_cast<int16_t>(150 + 10 * i);
+      if (c.moveBetween) stylus->queueStylusEvent(StylusEvent(kButtonNone, StylusEvent::Move, x, 150));
+      stylus->queueStylusEvent(StylusEvent(kButtonLeft, StylusEvent::Down, x, 150));
+      stylus->queueStylusEvent(StylusEvent(kButtonLeft, StylusEvent::Up, x, 150));
+    }
+    frame();
+    for (int i = 0; i < 5 && taps() < c.clicks; ++i) frame();
+    EXPECT_EQ(taps(), c.clicks);
+    frames(3);
+    EXPECT_EQ(taps(), c.clicks);  // and each once
+  }
 }
 
 TEST_F(GameStateTest, ItWritesItselfAsAStateHoldingItsUI) {

@@ -6,11 +6,23 @@
 
 #include <sys/stat.h>
 
+#include "engine/files/IOFile.h"
 #include "engine/files/JOM.h"
 #include "engine/ui/UIActorButton.h"
 #include "tests/game/framework/MainGameTestScene.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
+
+// Profile files written, as the fault hook sees them (each written file is renamed over the
+// profile once), and whether writing them is made to fail (at the opening).
+int g_profileWrites = 0;
+bool g_failProfileWrites = false;
+bool watchProfileWrites(FileOperation operation, const TavWString& path) {
+  if (narrow(path).find("WendrickVN.per") == std::string::npos) return false;
+  if (operation == FileOperation::Rename) ++g_profileWrites;
+  return operation == FileOperation::OpenForWriting && g_failProfileWrites;
+}
 
 class MainGameSaveTest : public MainGameSceneTest {
 protected:
@@ -39,6 +51,18 @@ protected:
     }
     return out;
   }
+  void TearDown() override {
+    setFileFaultHook(nullptr);
+    g_failProfileWrites = false;
+    MainGameSceneTest::TearDown();
+  }
+  // Counts the profile's saves from now on; failing makes each of them fail.
+  void watchSaves(bool failing) {
+    g_profileWrites = 0;
+    g_failProfileWrites = failing;
+    setFileFaultHook(&watchProfileWrites);
+  }
+  int savesSeen() const { return g_profileWrites; }
   // Finds the first actor of the entry at index (by id, as a click on it).
   std::string find(uint32_t index) {
     CategoryItem* entry = m_scene->getFindList()[index];
@@ -46,6 +70,16 @@ protected:
     m_scene->click(id.c_str(), TavVector2D(500.0f, 500.0f));
     m_scene->update(kFrame);
     return id;
+  }
+  // A shown list entry of one actor, which one find completes (the list is drawn at random, and
+  // the two-actor "$coin" may stand first).
+  uint32_t oneActorEntry() const {
+    const TavArray<CategoryItem*>& list = m_scene->getFindList();
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (list[i]->actors->size() == 1) return i;
+    }
+    ADD_FAILURE() << "no one-actor entry is listed";
+    return 0;
   }
 };
 
@@ -89,7 +123,7 @@ TEST_F(MainGameSaveTest, RecordRoundTripsThroughTheProfileInWholeMilliseconds) {
 
 TEST_F(MainGameSaveTest, PauseSavesTheGameWritesTheFileAndShowsThePauseScreenOnce) {
   startScene(6);
-  const std::string first = find(0);
+  const std::string first = find(oneActorEntry());
   m_scene->m_fTimeLeft = 754.3;
   const int32_t score = m_scene->getScore();
   ASSERT_GT(score, 0);
@@ -147,7 +181,7 @@ TEST_F(MainGameSaveTest, RestartFromTheFileRestoresListFindsStrikesScoreAndTime)
   // whose clock counts down from 900 s.
   profile()->setString(wide("profile.difficulty"), wide("hard"));
   startScene(6);
-  find(0);              // a one-actor entry: completed, replaced by a waiting one
+  find(oneActorEntry());  // completed, replaced by a waiting one
   run(3.0f);            // the swap is done
   const std::string coinEntry = "$coin";
   // The two-actor entry, when listed: one of its two found.
@@ -188,6 +222,125 @@ TEST_F(MainGameSaveTest, RestartFromTheFileRestoresListFindsStrikesScoreAndTime)
   }
   // The saved game waits until the scene ends or is resumed.
   EXPECT_TRUE(profile()->getBool(key(".savedGame")));
+}
+
+// The pause screen says the game is saved only when the file was written.
+TEST_F(MainGameSaveTest, ThePauseScreenSaysWhetherTheSaveWorked) {
+  struct Case {
+    const char* what;
+    bool failing;
+    bool nosave;
+    const char* shown;
+  } cases[] = {
+      {"the save works", false, false, "pause_saved"},
+      {"the file cannot be written", true, false, "pause_not_saved"},
+      {"saving is off", false, true, "$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gm()->removeValue(wide("nosave"));
+    if (c.nosave) gm()->setValue(wide("nosave"), wide("1"));
+    gm()->setValue(wide("saveResult"), wide("stale"));
+    startScene(6);
+    find(0);
+    watchSaves(c.failing);
+    LogCapture log;
+    m_scene->send("pauseGame");
+    setFileFaultHook(nullptr);
+    EXPECT_EQ(narrow(gm()->getValue(wide("saveResult"))), c.shown);
+    EXPECT_EQ(savesSeen(), c.nosave || c.failing ? 0 : 1);
+    // A failed save is one error line naming the file and the cause.
+    const std::string errors = log.stdOut();
+    EXPECT_EQ(errors.find("ERROR") != std::string::npos, c.failing) << errors;
+    if (c.failing) {
+      EXPECT_EQ(errors.find("ERROR"), errors.rfind("ERROR")) << errors;
+      EXPECT_NE(errors.find("could not save \"" + narrow(profile()->getProfilePath()) + "\""), std::string::npos)
+          << errors;
+    }
+  }
+  gm()->removeValue(wide("nosave"));
+}
+
+// Leaving the game (its window closed, a quit, a termination signal) while the scene is in play
+// saves it as the pause does, and the next start of the scene restores it.
+TEST_F(MainGameSaveTest, LeavingTheGameInPlaySavesTheSceneAndTheNextStartRestoresIt) {
+  profile()->setString(wide("profile.difficulty"), wide("hard"));
+  startScene(6);
+  const std::string first = find(0);
+  const std::string second = find(1);
+  run(3.0f);
+  m_scene->m_fTimeLeft = 612.25;
+  const int32_t score = m_scene->getScore();
+  ASSERT_GT(score, 0);
+  const std::string foundIds = narrow(m_scene->getFoundActorIds());
+  const std::string itemsFound = narrow(m_scene->getItemsFound());
+  const std::vector<std::string> view = listView();
+  ASSERT_FALSE(profileFileExists());
+
+  watchSaves(false);
+  m_scene->leaveApplication();
+  EXPECT_EQ(savesSeen(), 1);
+  ASSERT_TRUE(profileFileExists());
+
+  // The program ends and starts again on the file alone.
+  delete m_scene;
+  m_scene = nullptr;
+  ProfileManager::destroyInstance();
+  EXPECT_TRUE(profile()->getBool(key(".savedGame")));
+  EXPECT_EQ(profile()->getInt(key(".timeLeft")), 612250);
+  EXPECT_EQ(narrow(profile()->getString(key(".saved"))), first + "," + second);
+  startScene(6);
+  EXPECT_EQ(m_scene->getScore(), score);
+  EXPECT_EQ(narrow(m_scene->getFoundActorIds()), foundIds);
+  EXPECT_EQ(narrow(m_scene->getItemsFound()), itemsFound);
+  EXPECT_EQ(listView(), view);
+  EXPECT_NEAR(m_scene->m_fTimeLeft, 612.25, 0.05);
+  EXPECT_FALSE(m_scene->item(first.c_str())->isVisible());
+}
+
+// What leaving writes, by the scene's state: only a scene in play that the pause has not saved
+// is written, once; "nosave" writes nothing.
+TEST_F(MainGameSaveTest, LeavingTheGameSavesOnlyAGameInPlayThatIsNotSavedYet) {
+  struct Case {
+    const char* what;
+    int saves;          // profile writes made by leaving
+    bool savedGame;     // ".savedGame" in the profile afterwards
+  } cases[] = {
+      {"in play", 1, true},
+      {"paused (the pause saved it)", 0, true},
+      {"paused, then back in play", 1, true},
+      {"nosave", 0, false},
+      {"the scene has ended", 0, false},
+  };
+  profile()->setInt(wide("haveTorch"), 1);  // no torch popup holds the end
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string what = c.what;
+    gm()->removeValue(wide("nosave"));
+    // Only a timed (hard) scene runs out of time.
+    profile()->setString(wide("profile.difficulty"), wide(what == "the scene has ended" ? "hard" : "normal"));
+    startScene(6);
+    find(0);
+    if (what == "nosave") gm()->setValue(wide("nosave"), wide("1"));
+    if (what.rfind("paused", 0) == 0) m_scene->send("pauseGame");
+    if (what == "paused, then back in play") m_scene->discardSavedGame();
+    if (what == "the scene has ended") {
+      m_scene->m_fTimeLeft = 0.0;  // the time is up
+      for (int i = 0; i < 100 && m_scene->getPhase() != MainGame::kPhaseEnd; ++i) m_scene->update(kFrame);
+      ASSERT_FALSE(m_scene->isInPlay());
+    }
+    const int32_t score = m_scene->getScore();
+    watchSaves(false);
+    m_scene->leaveApplication();
+    setFileFaultHook(nullptr);
+    EXPECT_EQ(savesSeen(), c.saves);
+    EXPECT_EQ(profile()->getBool(key(".savedGame")), c.savedGame);
+    if (c.savedGame) {
+      EXPECT_EQ(profile()->getInt(key(".iPts")), score);
+    }
+    MainGame::clearSavedGame(*profile(), wide(kSceneId));
+  }
+  gm()->removeValue(wide("nosave"));
 }
 
 TEST_F(MainGameSaveTest, RestoreSkipsIdsTheSceneDoesNotHave) {

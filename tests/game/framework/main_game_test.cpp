@@ -513,6 +513,28 @@ TEST_F(MainGameTest, TheClickTestLooksAtFourDiagonalPointsNotTheClickPoint) {
   EXPECT_EQ(scene->entry("$Cup"), nullptr);
 }
 
+TEST_F(MainGameTest, TheClickTestPassesOverDisabledItems) {
+  MainGameProbe* scene = start();
+  play(scene);
+  enableAll(scene);
+  // All four points on the book, which is disabled: a miss, the book stays on the list.
+  scene->actor("book_1")->setEnabled(false);
+  scene->press(620, 120);
+  scene->release(620, 120);
+  scene->clickEvent();
+  EXPECT_FALSE(scene->isItemFoundPending());
+  EXPECT_NE(scene->entry("$Book"), nullptr);
+  EXPECT_EQ(scene->getSpamGuard().index, 1);
+  // Enabled again, the same click finds it.
+  scene->update(0.016f);
+  scene->actor("book_1")->setEnabled(true);
+  scene->press(620, 120);
+  scene->release(620, 120);
+  scene->clickEvent();
+  EXPECT_TRUE(scene->isItemFoundPending());
+  EXPECT_EQ(scene->entry("$Book"), nullptr);
+}
+
 TEST_F(MainGameTest, TwoItemsUnderOneClickTakeOnlyTheFirstInListOrder) {
   MainGameProbe* scene = start();
   enableAll(scene);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -36,6 +37,26 @@ TavWString key(const char* text) { return TavWString(text); }
 // wherever it can, so a fresh document is told apart from a loaded one.
 const std::string kHandText =
     "{\"fullscreen\":0,\"musicvol\":0.25,\"profiles\":[{\"data\":{\"a\":1},\"name\":\"Ann\"}]}";
+
+// "WendrickVN.per.unreadable-" followed by a date and a time, "yyyymmdd-hhmmss".
+bool isKeptName(const std::string& name) {
+  const std::string prefix = "WendrickVN.per.unreadable-";
+  if (name.size() != prefix.size() + 15 || name.rfind(prefix, 0) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    const bool dash = i == prefix.size() + 8;
+    if (dash ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+// The lines of text that contain needle.
+int countLines(const std::string& text, const std::string& needle) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) n += line.find(needle) != std::string::npos;
+  return n;
+}
 
 // Expects the store to hold a fresh document with the defaults.
 void expectFresh(ProfileManager* pm) {
@@ -96,10 +117,12 @@ TEST_F(ProfileTest, HandSealedFileLoadsWithItsValues) {
   EXPECT_EQ(pm->getProfileCount(), 5u);
 }
 
-TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndStayOnDisk) {
+TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndAreKeptWholeBesideIt) {
   std::string good = sealed(kHandText);
   std::string oneChanged = good;
   oneChanged[oneChanged.find("Ann")] = 'B';
+  std::string oneBitFlipped = good;
+  oneBitFlipped[good.size() / 2] = static_cast<char>(oneBitFlipped[good.size() / 2] ^ 0x10);
   std::string lowerSeal = kHandText;
   for (char c : oracleSeal(kHandText)) lowerSeal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   struct Case {
@@ -107,6 +130,7 @@ TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndStayOnDisk) {
     std::string bytes;
   } cases[] = {
       {"one character of the text changed", oneChanged},
+      {"one bit flipped on the disk", oneBitFlipped},
       {"the seal in lower-case digits", lowerSeal},
       {"a line end after the seal", good + "\n"},
       {"shorter than a seal", good.substr(0, 31)},
@@ -120,9 +144,81 @@ TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndStayOnDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(c.bytes);
+    LogCapture log;
     ProfileManager* pm = reopen();
     expectFresh(pm);
-    EXPECT_EQ(fileBytes(), c.bytes);  // nothing is written until a save
+    // The file is moved aside whole before anything can be saved over it, under a name that
+    // says when, which the one log line names.
+    EXPECT_FALSE(fileExists("WendrickVN.per"));
+    const std::vector<std::string> aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(isKeptName(aside[0])) << aside[0];
+    EXPECT_EQ(m_dir.read(aside[0]), c.bytes);
+    EXPECT_EQ(countLines(log.stdOut(), "WARNING: Profile: "), 1) << log.stdOut();
+    EXPECT_TRUE(log.contains("WARNING: Profile: the profile file is ignored (")) << log.stdOut();
+    EXPECT_TRUE(log.contains("kept as \"" + m_dir.file(aside[0]) + "\"")) << log.stdOut();
+    // The next save writes a fresh file and leaves the kept one as it was.
+    pm->setProfileName(wide("Fresh"));
+    ASSERT_TRUE(pm->save());
+    EXPECT_EQ(m_dir.read(aside[0]), c.bytes);
+    EXPECT_EQ(narrow(reopen()->getProfileName()), "Fresh");
+    ASSERT_EQ(::unlink(m_dir.file(aside[0]).c_str()), 0);
+  }
+}
+
+// Two unreadable files in a row (within one second, as a quick restart may be) are both kept.
+TEST_F(ProfileTest, ASecondUnreadableFileNeverReplacesTheFirstKeptOne) {
+  const std::string first = sealed(kHandText) + "x", second = "not a profile at all, and long enough to hold a seal";
+  writeFile(first);
+  reopen();
+  writeFile(second);
+  reopen();
+  std::vector<std::string> kept;
+  for (const std::string& name : asideFiles()) kept.push_back(m_dir.read(name));
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> expected = {first, second};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+}
+
+// A file that cannot be moved aside is never saved over: each save tries the move again and
+// fails, and once the move works the save goes through.
+TEST_F(ProfileTest, AnUnreadableFileThatCannotBeMovedIsNotSavedOver) {
+  const std::string bad = sealed(kHandText) + "x";
+  writeFile(bad);
+  setFileFaultHook([](FileOperation operation, const TavWString&) { return operation == FileOperation::Rename; });
+  ProfileManager* pm = nullptr;
+  {
+    LogCapture log;
+    pm = reopen();
+    EXPECT_TRUE(log.contains("could not be moved aside")) << log.stdOut();
+  }
+  expectFresh(pm);
+  pm->setProfileName(wide("New"));
+  {
+    LogCapture log;
+    EXPECT_FALSE(pm->save());
+    EXPECT_TRUE(log.contains("could not be moved aside")) << log.stdOut();
+  }
+  EXPECT_EQ(fileBytes(), bad);
+  EXPECT_TRUE(asideFiles().empty());
+  setFileFaultHook(nullptr);
+  ASSERT_TRUE(pm->save());
+  const std::vector<std::string> aside = asideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(m_dir.read(aside[0]), bad);
+  EXPECT_EQ(narrow(reopen()->getProfileName()), "New");
+}
+
+// A missing or empty file is no player's work: nothing is moved and nothing is logged.
+TEST_F(ProfileTest, AMissingOrEmptyFileIsNotMovedAside) {
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty" : "missing");
+    if (empty) writeFile("");
+    LogCapture log;
+    expectFresh(reopen());
+    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_FALSE(log.contains("Profile:")) << log.stdOut();
   }
 }
 
@@ -357,9 +453,12 @@ TEST_F(ProfileTest, FailedSaveKeepsTheOldFileAndSaysSo) {
     setFileFaultHook(nullptr);
     EXPECT_EQ(g_plan.seen, c.nth);  // the fault was really reached
     EXPECT_EQ(fileBytes(), old);
-    EXPECT_FALSE(fileExists("WendrickVN.per.tmp"));
+    EXPECT_TRUE(temporaryFiles().empty());
     EXPECT_TRUE(log.contains(std::string("ERROR: Files: could not save \"") + profilePath() + "\": the " + c.step))
         << log.stdOut();
+    // One line: the file, the step and the cause.
+    EXPECT_EQ(countLines(log.stdOut(), "ERROR"), 1) << log.stdOut();
+    EXPECT_EQ(countLines(log.stdOut(), "(no reason given); the old file is kept"), 1) << log.stdOut();
     EXPECT_EQ(narrow(pm->getProfileName()), "New");  // the document is unchanged
     pm->setProfileName(wide("Old"));
   }
@@ -436,7 +535,7 @@ TEST_F(ProfileTest, SaveKilledAtAnyMomentLeavesASealedFile) {
     if (counter > 0) {
       EXPECT_EQ(loaded->getInt(key("filler")), counter * 7919);
     }
-    if (fileExists("WendrickVN.per.tmp")) ++cutShort;
+    cutShort += static_cast<int>(temporaryFiles().size());
     pm = loaded;
   }
   RecordProperty("killedDuringAWrite", cutShort);

@@ -343,14 +343,19 @@ TEST_F(GameCompleteAnimTest, TapsAreDroppedAndOnlyItsOwnFadeOutPopupPasses) {
     screen->onUIEvent(&tap);
   }
   EXPECT_EQ(screen->getScreenState(), 0);
-  // "fadeOutPopup" from anyone else leaves the popup alone; from the screen itself it fades it.
-  const GxAnim2DAttribute* before = item->getAnim();
+  // "fadeOutPopup" from anyone else leaves the popup alone; from the screen itself it fades it
+  // (the fade disables the items and gives them the "fadeOut" animation).
+  const auto animName = [item] { return item->getAnim() ? narrow(item->getAnim()->getName()) : std::string(); };
+  const std::string before = animName();
+  const bool enabledBefore = item->isEnabled();
+  ASSERT_NE(before, "fadeOut");
   UIEvent other(wide("fadeOutPopup"), wide("show3"));
   screen->onUIEvent(&other);
-  EXPECT_EQ(item->getAnim(), before);
+  EXPECT_EQ(animName(), before);
+  EXPECT_EQ(item->isEnabled(), enabledBefore);
   UIEvent own(wide("fadeOutPopup"), wide("GameCompleteAnim"));
   screen->onUIEvent(&own);
-  EXPECT_NE(item->getAnim(), before);
+  EXPECT_EQ(animName(), "fadeOut");
   EXPECT_FALSE(item->isEnabled());
   EXPECT_TRUE(screen->isProgressScreenShown());
 }

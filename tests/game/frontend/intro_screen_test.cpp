@@ -9,6 +9,8 @@
 #include "engine/graphics/core/GraphicsModule.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/kernel/ShellServices.h"
 #include "game/frontend/IntroScreen.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/GLFixture.h"
@@ -227,4 +229,59 @@ TEST_F(IntroScreenTest, AnIntroWithoutItsUIGoesOnToTheMenu) {
   EXPECT_EQ(intro->getIntroState(), 5);
   EXPECT_TRUE(log.contains("The intro has no game layer"));
   EXPECT_EQ(sm()->getCurrentState()->getClassID(), hashString("MainMenu"));
+}
+
+namespace {
+int s_refreshes = 0;
+int s_quitAt = 0;
+int s_prelayouts = 0;
+}  // namespace
+
+// The preload holds one frame: between its steps it refreshes the loading screen (the shell's
+// hook pumps the window's events there), and once the game is ending (a close or SIGTERM seen
+// by that pump) it skips what is left and hands over as usual. quitAtRefresh: the refresh that
+// sees the game ending (0: none does).
+TEST_F(IntroScreenTest, ThePreloadRefreshesBetweenItsStepsAndStopsWhenTheGameIsEnding) {
+  struct Case {
+    int quitAtRefresh;
+    bool effectsLoaded, booksLoaded, prelayout;
+  } cases[] = {{0, true, true, true}, {1, false, false, false}, {3, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quitAtRefresh);
+    // Each case from a fresh intro over the bottom screen.
+    while (sm()->getStateStack().size() > 1) {
+      sm()->popState(true);
+      frame();
+    }
+    ResourceManager::getInstance()->unloadResourceLevel(1, false);
+    s_refreshes = 0;
+    s_quitAt = c.quitAtRefresh;
+    s_prelayouts = 0;
+    IntroScreen::setStoryBookPrelayout([]() { ++s_prelayouts; });
+    IntroScreen* intro = pushIntro();
+    ASSERT_NE(intro, nullptr);
+    frames(2);
+    ASSERT_EQ(intro->getIntroState(), 2);
+    ResourceManager::setLoadingFrameHook([]() {
+      if (++s_refreshes == s_quitAt) setQuitPending(true);
+    });
+    LogCapture log;
+    raise(intro, "fadingComplete");
+    frame();  // the preload
+    ResourceManager::setLoadingFrameHook(nullptr);
+    const bool ending = isQuitPending();
+    setQuitPending(false);
+    EXPECT_EQ(intro->getIntroState(), 4);
+    EXPECT_EQ(levelOf("Effects/common/fx.xml") != 9999u, c.effectsLoaded);
+    EXPECT_EQ(levelOf("Books/Story/book.xml") != 9999u, c.booksLoaded);
+    EXPECT_EQ(s_prelayouts == 1, c.prelayout);
+    EXPECT_EQ(log.contains("the rest of the preload is skipped"), ending);
+    if (c.quitAtRefresh) {
+      EXPECT_TRUE(ending);
+      EXPECT_EQ(s_refreshes, c.quitAtRefresh);  // nothing refreshed after the stop
+    } else {
+      // One refresh before each package, the lay-out and each of the 19 fonts, one after them.
+      EXPECT_GE(s_refreshes, 3 + 1 + 1 + 1 + 19 + 1);
+    }
+  }
 }

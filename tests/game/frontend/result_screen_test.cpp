@@ -32,6 +32,9 @@ protected:
     writeState("Result", kResultLayers);
     writeState("NoTexts", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
     writeState("Popup", "<UILayer id=\"GameLayer\"><UIActor id=\"yes\"/></UILayer>");
+    writeState("Values",
+               "<UILayer id=\"GameLayer\"><UIActor id=\"said\" class=\"UIActorText\" text=\"${saveResult}\"/>"
+               "<UIActor id=\"fixed\" class=\"UIActorText\" text=\"$Paused\"/></UILayer><UILayer id=\"CursorLayer\"/>");
     loadStates();
     listedGameManager();
     sm()->pushState(new TestScreen());  // the bottom screen
@@ -185,4 +188,43 @@ TEST_F(ResultScreenTest, ShowScreenBuildsThePushedXmlOverTheCurrentScreen) {
   popup->onUICommand(&pop);
   frames(3);
   EXPECT_EQ(narrow(current()->getParameters()), "scene");
+}
+
+// A "${name}" text of a shown screen says what the game-wide value holds when the screen is built
+// (the pause screen's word on the save); other texts stay as written.
+TEST_F(ResultScreenTest, ShowScreenTextsNamingAGameValueShowItsText) {
+  struct Case {
+    const char* value;     // null: unset
+    const char* key;       // the text key the actor gets
+    const char* resolved;  // what it shows, null when the key is a table key
+  } cases[] = {
+      {"pause_not_saved", "pause_not_saved", nullptr},
+      {"$Saved.", "$Saved.", "Saved."},
+      {nullptr, "$", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) {
+      gm()->setValue(wide("saveResult"), wide(c.value));
+    } else {
+      gm()->removeValue(wide("saveResult"));
+    }
+    GameState* popup = gm()->showScreen(wide("States/Values.xml"), wide("belowstate"));
+    frames(2);
+    ASSERT_EQ(sm()->getCurrentState(), popup);
+    UILayer* layer = popup->getGameLayer()->m_pLayer;
+    auto* said = dynamic_cast<UIActorText*>(layer->findActor(wide("said")));
+    auto* fixed = dynamic_cast<UIActorText*>(layer->findActor(wide("fixed")));
+    ASSERT_NE(said, nullptr);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(narrow(said->getTextKey()), c.key);
+    if (c.resolved) {
+      EXPECT_EQ(narrow(said->getResolvedText()), c.resolved);
+    }
+    EXPECT_EQ(narrow(fixed->getResolvedText()), "Paused");
+    UICommand pop(wide("pop"), TavWString(), "1");
+    popup->onUICommand(&pop);
+    frames(3);
+  }
+  gm()->removeValue(wide("saveResult"));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The image-resource fixture with plain data files (the TrueType files) and the engine's XML
 // root tags, DejaVu Sans and Sans Mono below the data folder, and helpers that write and load a
-// font description.
+// font description. The sample's DejaVu Sans is cut down to the characters the game shows; the
+// whole face (Debian's fonts-dejavu-core) is there too, for texts beyond them.
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -19,6 +20,7 @@ class FontFixture : public ImageResourceFixture {
 protected:
   static constexpr const char* kSans = "Fonts/DejaVuSans.ttf";
   static constexpr const char* kMono = "Fonts/DejaVuSansMono.ttf";
+  static constexpr const char* kWholeSans = "Fonts/DejaVuSansWhole.ttf";
 
   void SetUp() override {
     ImageResourceFixture::SetUp();
@@ -33,6 +35,7 @@ protected:
     XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
     data.write(kSans, sansBytes());
     data.write(kMono, readFile(TAV_SOURCE_DIR "/data/Common/Fonts/DejaVuSansMono.ttf"));
+    data.write(kWholeSans, wholeSansBytes());
     resources->loadPackage(TavWString("Fonts"), false, false);
   }
 
@@ -42,6 +45,10 @@ protected:
   }
   static const std::string& sansBytes() {
     static const std::string* bytes = new std::string(readFile(TAV_SOURCE_DIR "/data/Common/Fonts/DejaVuSans.ttf"));
+    return *bytes;
+  }
+  static const std::string& wholeSansBytes() {
+    static const std::string* bytes = new std::string(readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     return *bytes;
   }
 

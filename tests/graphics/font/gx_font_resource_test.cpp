@@ -93,6 +93,42 @@ TEST_F(FontResourceTest, BadElementsAreLoggedAndSkippedAndTheRestLoads) {
   EXPECT_EQ(fonts->getDocument(), nullptr);
 }
 
+// A size that is not a whole number from 1 to the bound leaves its font out, with a log line, as
+// a missing file does; it never becomes a font of size 0.
+TEST_F(FontResourceTest, ANonsenseSizeLeavesTheFontOutWithALogLine) {
+  struct Case {
+    const char* size;
+    int32_t kept;  // the font's size, or 0 when it is left out
+  };
+  const Case cases[] = {
+      {"24", 24}, {" 36 ", 36}, {"1", 1}, {"512", GxFontResource::kMaxFontSize},
+      {"-20", 0}, {"1e5", 0},   {"nan", 0}, {"0", 0}, {"513", 0}, {"20.5", 0}, {"12px", 0},
+      {"+12", 0}, {" ", 0},     {"99999999999999999999", 0},
+  };
+  std::string elements;
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    elements += font("id=\"f" + std::to_string(i) + "\" file=\"" + kSans + "\" size=\"" + cases[i].size + "\"");
+  }
+  LogCapture log;
+  GxFontResource* fonts = loadFonts("Set", elements);
+  ASSERT_NE(fonts, nullptr);
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(cases[i].size);
+    GxFont* f = fonts->getFont(TavWString(("f" + std::to_string(i)).c_str()));
+    const std::string line = std::string("ERROR: Font size \"") + cases[i].size + "\" of the Font f" +
+                             std::to_string(i) + " in Set/fonts.font is not a whole number from 1 to 512 - Skipped";
+    if (cases[i].kept) {
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->getSize(), cases[i].kept);
+      EXPECT_EQ(f->getFTFont()->FaceSize(), static_cast<unsigned>(cases[i].kept));
+      EXPECT_FALSE(log.contains(line));
+    } else {
+      EXPECT_EQ(f, nullptr);
+      EXPECT_TRUE(log.contains(line)) << log.debugger();
+    }
+  }
+}
+
 TEST_F(FontResourceTest, AFileWithoutFontsElementIsLoggedAndHoldsNoFonts) {
   LogCapture log;
   data.write("Set/empty.font", "<TAV><Other/></TAV>");
@@ -121,16 +157,17 @@ TEST_F(FontResourceTest, FindFontAnswersFromTheFirstResourceMadeAndForgetsDestro
   EXPECT_EQ(GxFontResource::findFont(TavWString("own")), nullptr);
 }
 
+// On the whole face: the texts reach beyond the Basic Multilingual Plane.
 TEST_F(FontResourceTest, MeasuresMatchFreeTypesOwnForTheSameFaceAndSize) {
   for (int32_t size : {10, 24, 37}) {
     SCOPED_TRACE(size);
     const std::string id = "s" + std::to_string(size);
-    GxFontResource* fonts =
-        loadFonts("Size" + id, font("id=\"" + id + "\" file=\"" + kSans + "\" size=\"" + std::to_string(size) + "\""));
+    GxFontResource* fonts = loadFonts(
+        "Size" + id, font("id=\"" + id + "\" file=\"" + kWholeSans + "\" size=\"" + std::to_string(size) + "\""));
     ASSERT_NE(fonts, nullptr);
     GxFont* f = fonts->getFont(TavWString(id.c_str()));
     ASSERT_NE(f, nullptr);
-    FreeTypeOracle oracle(sansBytes(), static_cast<unsigned>(size));
+    FreeTypeOracle oracle(wholeSansBytes(), static_cast<unsigned>(size));
     ASSERT_TRUE(oracle.ok);
     EXPECT_FLOAT_EQ(f->getAscender(), oracle.ascender());
     EXPECT_FLOAT_EQ(f->getDescender(), oracle.descender());
@@ -235,6 +272,41 @@ TEST(WideTextTest, SurrogatePairsJoinAndLoneSurrogatesBecomeTheReplacementCharac
   };
   for (const Case& c : cases) {
     EXPECT_EQ(toWideText(TavWString(c.in.c_str())), c.out);
+  }
+}
+
+TEST(WideTextTest, SurrogatesAnywhereInLongTextConvertLikeInShortText) {
+  // Long plain text is widened in blocks: a pair or a lone surrogate at every position of a
+  // 40-unit text (across block borders, at either end) converts as it does alone.
+  struct Insert {
+    std::u16string units;
+    std::wstring wide;
+  };
+  const Insert inserts[] = {
+      {u"\U0001F600", std::wstring(1, static_cast<wchar_t>(0x1F600))},
+      {std::u16string{0xD83D}, L"\ufffd"},
+      {std::u16string{0xDE00}, L"\ufffd"},
+      {std::u16string{0xDE00, 0xD83D}, L"\ufffd\ufffd"},
+      {u"\u00e9\uffff", L"\u00e9\uffff"},
+  };
+  for (const Insert& insert : inserts) {
+    for (size_t at = 0; at <= 40; ++at) {
+      std::u16string in;
+      std::wstring out;
+      for (size_t k = 0; k < 40; ++k) {
+        if (k == at) {
+          in += insert.units;
+          out += insert.wide;
+        }
+        in += static_cast<char16_t>(u'a' + k % 26);
+        out += static_cast<wchar_t>(L'a' + k % 26);
+      }
+      if (at == 40) {
+        in += insert.units;
+        out += insert.wide;
+      }
+      EXPECT_EQ(toWideText(TavWString(in.c_str())), out) << "at " << at;
+    }
   }
 }
 

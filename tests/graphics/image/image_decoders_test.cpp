@@ -39,6 +39,22 @@ TEST_F(ImageDecodersTest, PngWithAndWithoutAlphaGivesTheSourcePixels) {
   }
 }
 
+TEST_F(ImageDecodersTest, RgbRowsOfEveryWidthAreWidenedWhole) {
+  // Rows are widened four pixels at a time: every remainder, and widths that need no padding.
+  for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 16u, 33u}) {
+    SCOPED_TRACE(width);
+    const uint32_t height = 3;
+    const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
+    const Bytes png = imagewriters::encodePng(width, height, source.data(), false);
+    GxTexture* texture = decodeImageFromMemory(png.data(), png.size());
+    ASSERT_NE(texture, nullptr);
+    const auto result = compare(texture, source.data(), width, height);
+    EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+    EXPECT_TRUE(result.paddingClear);
+    delete texture;
+  }
+}
+
 // A Windows bitmap: 24-bit (stored blue, green, red) or 8-bit with a palette, rows bottom first.
 Bytes bitmap(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba, bool paletted) {
   const uint32_t bytesPerPixel = paletted ? 1 : 3;
@@ -203,6 +219,65 @@ TEST_F(ImageDecodersTest, BytesNoDecoderReadsGiveNull) {
   const Bytes png = imagewriters::encodePng(4, 4, testpictures::pattern(4, 4, true).data(), true);
   EXPECT_EQ(decodeImageFromMemory(png.data(), png.size() / 2), nullptr);
   EXPECT_EQ(loadTgaTexture(text.data(), 5), nullptr);
+}
+
+// Files cut before their format's header ends, or (a PNG) before its last chunk, reach no decoder:
+// the library would decode bytes it never read. Whole files of every kind still decode.
+TEST_F(ImageDecodersTest, PicturesCutShortAreRefusedBeforeAnyDecoder) {
+  const std::vector<uint8_t> source = testpictures::pattern(8, 6, true);
+  const Bytes png = imagewriters::encodePng(8, 6, source.data(), true);
+  const Bytes bmp = bitmap(8, 6, source, false);
+  const Bytes jpeg = imagewriters::encodeJpeg(8, 6, source.data(), 80);
+  imagewriters::Jp2Options codestream;
+  codestream.codestream = true;
+  const Bytes j2k = imagewriters::encodeJp2(8, 6, source.data(), codestream);
+  const Bytes jp2 = imagewriters::encodeJp2(8, 6, source.data(), imagewriters::Jp2Options());
+  const auto cut = [](const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + size); };
+  Bytes pngWithoutHeader = png;
+  pngWithoutHeader[12] = 'X';  // the first chunk is not IHDR
+  Bytes bmpOffsetPastEnd = bmp;
+  bmpOffsetPastEnd[13] = 0x7F;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;  // null: decodes
+  };
+  const Case cases[] = {
+      {"png", png, nullptr},
+      {"png signature only", cut(png, 8), "fewer bytes than any picture header"},
+      {"png cut in IHDR", cut(png, 20), "a PNG cut inside a chunk"},
+      {"png cut before IEND", cut(png, png.size() - 12), "a PNG cut inside a chunk header"},
+      {"png cut inside IEND", cut(png, png.size() - 1), "a PNG cut inside a chunk"},
+      {"png cut inside its pixels", cut(png, png.size() / 2 + 10), "a PNG cut inside a chunk"},
+      {"png without IHDR", pngWithoutHeader, "a PNG without its header chunk"},
+      {"bmp", bmp, nullptr},
+      {"bmp of 8 bytes", cut(bmp, 8), "fewer bytes than any picture header"},
+      {"bmp cut in its info header", cut(bmp, 30), "a BMP cut inside its headers"},
+      {"bmp pixels past its end", bmpOffsetPastEnd, "a BMP whose pixels lie past its end"},
+      {"jpeg", jpeg, nullptr},
+      {"jpeg of 10 bytes", cut(jpeg, 10), "fewer bytes than any picture header"},
+      {"jp2", jp2, nullptr},
+      {"jp2 of 1 byte", cut(jp2, 1), "fewer bytes than any picture header"},
+      {"j2k", j2k, nullptr},
+      {"j2k cut in its SIZ segment", cut(j2k, 30), "a JPEG-2000 codestream cut inside its size segment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pictureTooShort(c.bytes.data(), c.bytes.size()) == nullptr, c.reason == nullptr);
+    LogCapture log;
+    GxTexture* texture = decodeImageFromMemory(c.bytes.data(), c.bytes.size());
+    if (c.reason) {
+      EXPECT_EQ(texture, nullptr);
+      EXPECT_NE(log.debugger().find(std::string("ERROR: Picture refused: ") + c.reason), std::string::npos)
+          << log.debugger();
+    } else {
+      ASSERT_NE(texture, nullptr);
+      EXPECT_EQ(texture->getWidth(), 8u);
+      EXPECT_EQ(texture->getHeight(), 6u);
+      EXPECT_EQ(log.debugger().find("Picture refused"), std::string::npos);
+    }
+    delete texture;
+  }
 }
 
 }  // namespace

@@ -202,13 +202,20 @@ TEST_F(ImageResourceTest, PrebuildingWritesTheCacheFilesTheLoadThenReads) {
   writeData("Pics/broken.gif", Bytes{'G', 'I', 'F'});
   writeData("Pics/notes.txt", Bytes{'h', 'i'});
   LogCapture log;
-  EXPECT_EQ(prebuildTextureCache(TavWString((data.path() + "/Pics").c_str())), 2u);
+  const TextureCacheBuild first = prebuildTextureCache(TavWString((data.path() + "/Pics").c_str()));
+  EXPECT_TRUE(first.folderFound);
+  EXPECT_EQ(first.written, 2u);
+  EXPECT_EQ(first.failed, 1u);  // the broken GIF
+  EXPECT_EQ(first.present, 0u);
   std::vector<std::string> want = {nameOf(png), nameOf(tga)};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(cacheFiles(), want);
   EXPECT_TRUE(log.contains("No decoder reads the image"));
   // Nothing is written twice.
-  EXPECT_EQ(prebuildTextureCache(TavWString((data.path() + "/Pics").c_str())), 0u);
+  const TextureCacheBuild second = prebuildTextureCache(TavWString((data.path() + "/Pics").c_str()));
+  EXPECT_EQ(second.written, 0u);
+  EXPECT_EQ(second.present, 2u);
+  EXPECT_FALSE(prebuildTextureCache(TavWString((data.path() + "/NoSuchFolder").c_str())).folderFound);
   // The load reads the TGA from the cache: the TGA reader's line is not written.
   log.clear();
   resources->loadPackage(TavWString("Pics"), false, false);

@@ -1,18 +1,24 @@
 // The movie player and its Xvid decoder: whole streams decoded to the last picture, pacing on the
 // manual clock, speed 0 then 1, B-frames drained, a paused player stopping, a missing file, and a
-// stream whose second header announces another shape (run under AddressSanitizer).
+// stream whose second header announces another shape (run under AddressSanitizer), streams that
+// end right before an inaccessible page or whose bytes go right after the open, and empty streams.
 #include "engine/graphics/movie/GxMoviePlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "fuzz/GuardPage.h"
 #include "platform/Tick.h"
+#include "tests/support/LogCapture.h"
 #include "tools/movies/MovieWriter.h"
 
 namespace {
@@ -138,6 +144,44 @@ TEST(MoviePlayerTest, HeaderOfAnotherShapeGetsBuffersThatFit) {
   EXPECT_LT(distanceTo(frame, 3), 8.0);
 }
 
+// Pictures wider than any buffer may hold are decoded without output: after a small stream, a
+// header announcing them leaves a small picture standing (the library would otherwise write the
+// large ones into the small buffers); alone, such a stream shows nothing.
+TEST(MoviePlayerTest, PicturesLargerThanTheBoundAreNotShown) {
+  const uint32_t wide = CXvidDecoder::kMaxPictureSide + 16;
+  const Bytes large = makeMovie(wide, 16, 2);
+  ASSERT_FALSE(large.empty());
+  Bytes both = makeMovie(32, 16, 3);
+  both.insert(both.end(), large.begin(), large.end());
+  const std::string line = "announces " + std::to_string(wide) + " x 16 pictures (at most 4096 a side) - not shown";
+  {
+    LogCapture log;
+    Player player(createMovieFromMemory(both.data(), both.size()));
+    player->setSpeed(1.0e6f);
+    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    MovieFrame frame;
+    ASSERT_TRUE(player->getFrame(frame));
+    EXPECT_EQ(frame.size.x, 32.0f);
+    EXPECT_EQ(frame.size.y, 16.0f);
+    EXPECT_LE(frame.frameNumber, 3);
+    // The library hands out the small stream's last picture one call late, after the large
+    // header, so that picture may go unshown as well; one of the last two stands.
+    EXPECT_LT(std::min(distanceTo(frame, 1), distanceTo(frame, 2)), 8.0);
+    EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger();
+  }
+  {
+    LogCapture log;
+    Player player(createMovieFromMemory(large.data(), large.size()));
+    player->setSpeed(1.0e6f);
+    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    MovieInfo info;
+    MovieFrame frame;
+    EXPECT_FALSE(player->getMovieInfo(info));
+    EXPECT_FALSE(player->getFrame(frame));
+    EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger();
+  }
+}
+
 std::mutex g_sleepsLock;
 std::vector<float> g_sleeps;
 void recordSleep(float seconds) {
@@ -207,6 +251,76 @@ TEST_F(PacedPlayerTest, PausedPlayerStopsPromptly) {
   const auto before = std::chrono::steady_clock::now();
   player.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+}
+
+// The library's bit reader reads whole words, up to a few bytes past the length it is given: a
+// stream that ends where an inaccessible page begins faults unless the player hands the library
+// a padded copy. Cut streams end at every offset within a word.
+TEST(MoviePlayerTest, AStreamEndingBeforeAnInaccessiblePageDecodes) {
+  const Bytes movie = makeMovie(48, 32, 4);
+  ASSERT_GT(movie.size(), 64u);
+  for (size_t cut = 0; cut < 5; ++cut) {
+    SCOPED_TRACE(cut);
+    const size_t size = movie.size() - cut;
+    void* block = guardpage::allocate(size);
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, movie.data(), size);
+    {
+      Player player(createMovieFromMemory(block, size));
+      player->setSpeed(1.0e6f);
+      ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+      MovieFrame frame;
+      ASSERT_TRUE(player->getFrame(frame));
+      EXPECT_GE(frame.frameNumber, 3);
+    }
+    ASSERT_TRUE(guardpage::release(block));
+  }
+}
+
+// A sprite's movie cell restarts its player from bytes it keeps, but no caller has to: the
+// player decodes its own copy, and the caller's bytes may go (overwritten first) at once.
+TEST(MoviePlayerTest, TheCallersBytesMayGoRightAfterTheOpen) {
+  const Bytes movie = makeMovie(64, 32, 6);
+  std::vector<uint8_t>* bytes = new std::vector<uint8_t>(movie.begin(), movie.end());
+  Player player(createMovieFromMemory(bytes->data(), bytes->size()));
+  std::fill(bytes->begin(), bytes->end(), 0xA5);
+  delete bytes;
+  player->setSpeed(1.0e6f);
+  ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+  MovieFrame frame;
+  ASSERT_TRUE(player->getFrame(frame));
+  EXPECT_EQ(frame.frameNumber, 6);
+  EXPECT_LT(distanceTo(frame, 5), 8.0);
+}
+
+TEST(MoviePlayerTest, AnEmptyStreamIsRefusedWithALogLine) {
+  const std::string path = std::string(TAV_BINARY_DIR) + "/movie_player_empty.m4v";
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fclose(out);
+  const uint8_t byte = 0;
+  struct Case {
+    const char* name;
+    std::function<CXvidDecoder*()> open;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"memory", [&] { return createMovieFromMemory(&byte, 0); }, "an empty movie stream - refused"},
+      {"file", [&] { return createMovieFromFile(path.c_str()); }, "movie_player_empty.m4v is empty - refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Player player(c.open());
+    EXPECT_EQ(player->getState(), 4);
+    EXPECT_TRUE(player->isFinished());
+    MovieInfo info;
+    MovieFrame frame;
+    EXPECT_FALSE(player->getMovieInfo(info));
+    EXPECT_FALSE(player->getFrame(frame));
+    EXPECT_NE(log.debugger().find(c.line), std::string::npos) << log.debugger();
+  }
+  remove(path.c_str());
 }
 
 }  // namespace

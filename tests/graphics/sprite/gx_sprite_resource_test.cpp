@@ -96,6 +96,17 @@ TEST_F(SpriteResourceTest, TheTableAndCoordinateFormsCutTheImageClampedToIt) {
        "WARNING: 0 specified for table coordinates for cell in Animation \"a\" - Skipping"},
       {"negative table width", "tableWidth=\"-4\"", {},
        "WARNING: 0 specified for table coordinates for cell in Animation \"a\" - Skipping"},
+      {"one column per pixel", "tableWidth=\"4\" tableHeight=\"2\" tableRows=\"2\" tableCols=\"4\"",
+       {{0, 0, 1, 1}, {1, 0, 1, 1}, {2, 0, 1, 1}, {3, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}, {2, 1, 1, 1}, {3, 1, 1, 1}},
+       nullptr},
+      {"more columns than pixels", "tableWidth=\"4\" tableCols=\"5\"", {},
+       "WARNING: 0 specified for table coordinates for cell in Animation \"a\" - Skipping"},
+      {"more rows than pixels", "tableRows=\"129\"", {},
+       "WARNING: 0 specified for table coordinates for cell in Animation \"a\" - Skipping"},
+      {"65535 by 65535", "tableRows=\"65535\" tableCols=\"65535\"", {},
+       "WARNING: 0 specified for table coordinates for cell in Animation \"a\" - Skipping"},
+      {"rows and columns keep their low 16 bits", "tableRows=\"65537\" tableCols=\"65538\"",
+       {{0, 0, 128, 128}, {128, 0, 128, 128}}, nullptr},
   };
   writeData("T/pic.png", solidPng(256, 128, 0, 255, 0));
   int n = 0;

@@ -1,0 +1,429 @@
+// Start-up, memory and frame cost of the real game on the sample data, beside a bare SDL 1.2 +
+// OpenGL program that only clears and swaps a window of the same size, in one run.
+//
+// Both run on an X server of this program's own (Xvfb, 1024 by 768) with Mesa's software
+// OpenGL, fresh user folders, and the game's test switches for its frame count and its current
+// screen (app/TestHooks.h). The game starts windowed at 1024 by 768 on a sealed profile (English,
+// full screen off). Figures:
+//   first frame   from the start of the process until its frame count shows a frame
+//   main menu     from the start until the screen file names the main menu
+//   VmHWM         the process's peak resident memory, read once the main menu has run a while
+//   frame CPU     CPU time of all the process's threads over a stretch of frames, per frame, on
+//                 the main menu and in the hidden-object scene (reached through "Play", the
+//                 story boards and the spot-the-difference game's skip button), and the share
+//                 of a core it takes there
+// The machine's load average is printed before and after: on a busy machine every figure grows.
+//
+//   startup_bench            the whole run
+//   startup_bench --bare W H FRAMEFILE
+//                            the bare program (the run starts itself in this mode)
+#include <SDL/SDL.h>
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// Deadlines for a busy two-core machine; a normal run never waits that long.
+constexpr int kStartDeadlineMs = 300000;
+constexpr int kSceneDeadlineMs = 300000;
+// The stretch of frames a frame cost is measured over, and what runs before it settles.
+constexpr int kSettleMs = 3000;
+constexpr int kMeasureMs = 6000;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  const std::string part = path + ".part";
+  std::ofstream(part, std::ios::binary) << text;
+  std::rename(part.c_str(), path.c_str());
+}
+
+// ---- The bare program ----
+
+int runBare(int width, int height, const char* frameFile) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (!SDL_SetVideoMode(width, height, 0, SDL_OPENGL)) return 1;
+  SDL_WM_SetCaption("bare", "bare");
+  unsigned frames = 0;
+  auto lastWrite = Clock::now() - std::chrono::seconds(1);
+  for (;;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) {
+        SDL_Quit();
+        return 0;
+      }
+    }
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapBuffers();
+    ++frames;
+    if (msSince(lastWrite) >= 50) {
+      writeFile(frameFile, std::to_string(frames));
+      lastWrite = Clock::now();
+    }
+  }
+}
+
+// ---- Processes ----
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out) {
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool running(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100 && running(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (running(pid)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// Runs a short tool to its end; its standard output.
+std::string run(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& tmp) {
+  const std::string out = tmp + "/tool.txt";
+  unlink(out.c_str());
+  pid_t pid = spawn(args, env, out);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return slurp(out);
+}
+
+// The process's CPU time (all threads, user and system) in milliseconds.
+double cpuMs(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0.0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A "Vm..." figure of /proc/PID/status in MB.
+double statusMB(pid_t pid, const char* key) {
+  std::istringstream in(slurp("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::strlen(key) + 1, nullptr) / 1024.0;
+  }
+  return 0.0;
+}
+
+unsigned frames(const std::string& frameFile) {
+  return static_cast<unsigned>(std::strtoul(slurp(frameFile).c_str(), nullptr, 10));
+}
+
+// Frame cost over a stretch of frames: CPU ms per frame and the share of a core.
+struct FrameCost {
+  double cpuPerFrame = 0.0;
+  double coreShare = 0.0;
+  unsigned frames = 0;
+};
+
+FrameCost measureFrames(pid_t pid, const std::string& frameFile) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+  FrameCost cost;
+  const unsigned firstFrame = frames(frameFile);
+  const double firstCpu = cpuMs(pid);
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kMeasureMs));
+  cost.frames = frames(frameFile) - firstFrame;
+  const double cpu = cpuMs(pid) - firstCpu;
+  cost.coreShare = cpu / msSince(start);
+  cost.cpuPerFrame = cost.frames ? cpu / cost.frames : 0.0;
+  return cost;
+}
+
+bool waitUntil(int deadlineMs, pid_t pid, const std::function<bool()>& done) {
+  const auto end = Clock::now() + std::chrono::milliseconds(deadlineMs);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    if (!running(pid)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// ---- The game's screen file ----
+
+struct ScreenActor {
+  std::string id;
+  int x = 0, y = 0, w = 0, h = 0, enabled = 0;
+};
+
+// The actor of that id on the current screen (empty id when none).
+ScreenActor findActor(const std::string& screen, const std::string& id) {
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, layer;
+    ScreenActor a;
+    if (words >> kind >> layer >> a.id >> a.x >> a.y >> a.w >> a.h >> a.enabled && kind == "actor" && a.id == id)
+      return a;
+  }
+  return ScreenActor();
+}
+
+bool onScreen(const std::string& screen, const char* name) {
+  return screen.rfind(std::string("screen ") + name + "\n", 0) == 0;
+}
+
+std::string loadAverage() {
+  std::string text = slurp("/proc/loadavg");
+  std::istringstream words(text);
+  std::string one, five, fifteen;
+  words >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen + " (" + std::to_string(std::thread::hardware_concurrency()) + " cores)";
+}
+
+// ---- The run ----
+
+struct Figures {
+  double firstFrameMs = 0.0;
+  double mainMenuMs = 0.0;
+  double hwmMB = 0.0;
+  double rssMB = 0.0;
+  FrameCost menu;
+  FrameCost scene;
+  bool ok = false;
+};
+
+class Run {
+public:
+  Run() {
+    char pattern[] = "/tmp/startup_bench.XXXXXX";
+    m_tmp = mkdtemp(pattern) ? pattern : "/tmp";
+  }
+  ~Run() {
+    stop(m_xvfb);
+    run({"rm", "-rf", m_tmp}, baseEnv(), "/tmp");
+  }
+
+  bool startX() {
+    const std::string displayFile = m_tmp + "/display";
+    const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    // The server writes its display number to the file named by -displayfd's descriptor: a
+    // shell opens it for the server.
+    m_xvfb = spawn({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp -noreset 3>'" +
+                                    displayFile + "'"},
+                   baseEnv(), m_tmp + "/xvfb.log");
+    const bool up = waitUntil(30000, m_xvfb, [&] { return !slurp(displayFile).empty(); });
+    if (up) m_display = ":" + std::to_string(std::atoi(slurp(displayFile).c_str()));
+    return up;
+  }
+
+  Figures game() {
+    Figures f;
+    const std::string dataHome = m_tmp + "/data-home";
+    const std::string frameFile = m_tmp + "/frames.txt";
+    const std::string screenFile = m_tmp + "/screen.txt";
+    // A sealed profile: English, windowed at the logical size.
+    run({"mkdir", "-p", dataHome + "/Velkor Games"}, baseEnv(), m_tmp);
+    writeFile(m_tmp + "/profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    run({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp + "/profile.json", dataHome + "/Velkor Games/WendrickVN.per"},
+        baseEnv(), m_tmp);
+    std::vector<std::string> env = displayEnv();
+    env.push_back("XDG_DATA_HOME=" + dataHome);
+    env.push_back("TAV_TEST_FRAME_FILE=" + frameFile);
+    env.push_back("TAV_TEST_SCREEN_FILE=" + screenFile);
+    const auto start = Clock::now();
+    const pid_t pid = spawn({TAV_GAME_PATH, TAV_DATA_DIR}, env, m_tmp + "/game.log");
+    if (pid <= 0) return f;
+    if (waitUntil(kStartDeadlineMs, pid, [&] { return frames(frameFile) >= 1; })) f.firstFrameMs = msSince(start);
+    if (waitUntil(kStartDeadlineMs, pid, [&] { return onScreen(slurp(screenFile), "MainMenu"); })) {
+      f.mainMenuMs = msSince(start);
+      f.menu = measureFrames(pid, frameFile);
+      f.hwmMB = statusMB(pid, "VmHWM:");
+      f.rssMB = statusMB(pid, "VmRSS:");
+      f.ok = enterScene(pid, screenFile, env);
+      if (f.ok) f.scene = measureFrames(pid, frameFile);
+    }
+    stop(pid);
+    return f;
+  }
+
+  Figures bare(char* self) {
+    Figures f;
+    const std::string frameFile = m_tmp + "/bare-frames.txt";
+    const auto start = Clock::now();
+    const pid_t pid = spawn({self, "--bare", std::to_string(kWidth), std::to_string(kHeight), frameFile},
+                            displayEnv(), m_tmp + "/bare.log");
+    if (pid <= 0) return f;
+    if (waitUntil(kStartDeadlineMs, pid, [&] { return frames(frameFile) >= 1; })) {
+      f.firstFrameMs = msSince(start);
+      f.menu = measureFrames(pid, frameFile);
+      f.hwmMB = statusMB(pid, "VmHWM:");
+      f.rssMB = statusMB(pid, "VmRSS:");
+      f.ok = true;
+    }
+    stop(pid);
+    return f;
+  }
+
+private:
+  std::vector<std::string> baseEnv() const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XDG_", 0) == 0 || entry.rfind("SDL_", 0) == 0 ||
+          entry.rfind("TAV_", 0) == 0 || entry.rfind("HOME=", 0) == 0)
+        continue;
+      env.push_back(entry);
+    }
+    env.push_back("HOME=" + m_tmp + "/home");
+    return env;
+  }
+  std::vector<std::string> displayEnv() const {
+    std::vector<std::string> env = baseEnv();
+    env.push_back("DISPLAY=" + m_display);
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=/dev/null");
+    env.push_back("XDG_CACHE_HOME=" + m_tmp + "/cache-home");
+    env.push_back("XDG_CONFIG_HOME=" + m_tmp + "/config-home");
+    return env;
+  }
+
+  // A click at a logical point of the game's window (the window is the logical size).
+  void click(int x, int y, const std::vector<std::string>& env) {
+    const std::string window = run({"xdotool", "search", "--name", "Wendrick"}, env, m_tmp);
+    const std::string id = window.substr(0, window.find('\n'));
+    if (id.empty()) return;
+    run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"}, env, m_tmp);
+  }
+
+  // From the main menu through "Play", the story boards (their next button) and the
+  // spot-the-difference game (its skip button) into the hidden-object scene, until it has run
+  // 150 frames.
+  bool enterScene(pid_t pid, const std::string& screenFile, const std::vector<std::string>& env) {
+    const auto end = Clock::now() + std::chrono::milliseconds(kSceneDeadlineMs);
+    auto lastClick = Clock::now() - std::chrono::seconds(60);
+    while (Clock::now() < end && running(pid)) {
+      const std::string screen = slurp(screenFile);
+      if (onScreen(screen, "MainGame") && !findActor(screen, "HidnObj0").id.empty()) {
+        const unsigned at = frames(m_tmp + "/frames.txt");
+        return waitUntil(kSceneDeadlineMs, pid, [&] { return frames(m_tmp + "/frames.txt") > at + 150; });
+      }
+      // One click a second at most: a screen needs a moment to take the next one.
+      if (Clock::now() - lastClick > std::chrono::seconds(1)) {
+        ScreenActor target;
+        if (onScreen(screen, "MainMenu")) target = findActor(screen, "menuBtn_Play");
+        if (onScreen(screen, "StoryBoard")) target = findActor(screen, "next");
+        if (onScreen(screen, "DifferenceGame")) target = findActor(screen, "SKIP_BTN");
+        if (!target.id.empty() && target.enabled) {
+          click(target.x, target.y, env);
+          lastClick = Clock::now();
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  std::string m_tmp;
+  std::string m_display;
+  pid_t m_xvfb = -1;
+};
+
+std::string ratio(double game, double bare) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1fx", bare > 0.0 ? game / bare : 0.0);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--bare") == 0) return runBare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+  std::printf("load average before: %s\n", loadAverage().c_str());
+  std::fflush(stdout);
+  Run run;
+  if (!run.startX()) {
+    std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
+    return 1;
+  }
+  const Figures bare = run.bare(argv[0]);
+  const Figures game = run.game();
+  std::printf("load average after:  %s\n", loadAverage().c_str());
+  std::printf("%-34s %12s %12s %8s\n", "figure", "game", "bare", "ratio");
+  std::printf("%-34s %10.0f ms %10.0f ms %8s\n", "start to first frame", game.firstFrameMs, bare.firstFrameMs,
+              ratio(game.firstFrameMs, bare.firstFrameMs).c_str());
+  std::printf("%-34s %10.0f ms %12s\n", "start to main menu", game.mainMenuMs, "-");
+  std::printf("%-34s %10.0f MB %10.0f MB %8s\n", "peak resident (VmHWM), main menu", game.hwmMB, bare.hwmMB,
+              ratio(game.hwmMB, bare.hwmMB).c_str());
+  std::printf("%-34s %10.0f MB %10.0f MB %8s\n", "resident (VmRSS), main menu", game.rssMB, bare.rssMB,
+              ratio(game.rssMB, bare.rssMB).c_str());
+  std::printf("%-34s %10.2f ms %10.2f ms %8s\n", "frame CPU, main menu", game.menu.cpuPerFrame,
+              bare.menu.cpuPerFrame, ratio(game.menu.cpuPerFrame, bare.menu.cpuPerFrame).c_str());
+  std::printf("%-34s %10.0f %% %11.0f %%\n", "core share, main menu", 100.0 * game.menu.coreShare,
+              100.0 * bare.menu.coreShare);
+  std::printf("%-34s %10.2f ms %10.2f ms %8s\n", "frame CPU, hidden-object scene", game.scene.cpuPerFrame,
+              bare.menu.cpuPerFrame, ratio(game.scene.cpuPerFrame, bare.menu.cpuPerFrame).c_str());
+  std::printf("%-34s %10.0f %% %11.0f %%\n", "core share, hidden-object scene", 100.0 * game.scene.coreShare,
+              100.0 * bare.menu.coreShare);
+  std::printf("frames measured: main menu %u, scene %u, bare %u (over %d ms each)\n", game.menu.frames,
+              game.scene.frames, bare.menu.frames, kMeasureMs);
+  if (!bare.ok || game.mainMenuMs <= 0.0 || !game.ok) {
+    std::fprintf(stderr, "startup_bench: %s\n",
+                 !bare.ok ? "the bare program drew no frame"
+                 : game.mainMenuMs <= 0.0 ? "the game did not reach its main menu"
+                                          : "the game did not reach the hidden-object scene");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,504 @@
+// The game in German, screen by screen, as a player with a German profile sees it: the whole
+// sample data, each screen reached as the game reaches it (the menu's entries, the playlist's
+// commands from a one-button menu), and every text actor of the screen (the screen file lists
+// them) read: no "NULL", no "#key#", no English text that has a German one, and the screen's
+// own German text there. A second run switches an English profile to German in the options and
+// finds the menu, its popups and the credits German without a restart. A picture of every
+// screen is kept (e2e-artefacts/german/, half size).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/E2ESupport.h"
+#include "tests/support/TempDir.h"
+
+using namespace e2e;
+
+namespace {
+
+const char* const kTitle = "Wendrick";
+
+struct Window {
+  unsigned long id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The texts of the shipped tables: key to text, per language ("\n" pairs made line breaks).
+std::map<std::string, std::string> readTables(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return out;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+  closedir(dir);
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      for (const auto& entry : readTables(path)) out.insert(entry);
+      continue;
+    }
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".str") != 0) continue;
+    const std::string text = slurp(path);
+    for (size_t at = text.find("<String id=\""); at != std::string::npos; at = text.find("<String id=\"", at + 1)) {
+      const size_t keyEnd = text.find('"', at + 12);
+      const size_t textAt = text.find("text=\"", keyEnd);
+      const size_t textEnd = text.find('"', textAt + 6);
+      if (keyEnd == std::string::npos || textAt == std::string::npos || textEnd == std::string::npos) break;
+      std::string value = text.substr(textAt + 6, textEnd - textAt - 6);
+      const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},     {"&gt;", ">"},   {"&quot;", "\""},
+                                                              {"&apos;", "'"},   {"&#xE9;", "\xC3\xA9"},
+                                                              {"\\n", "\n"},     {"&amp;", "&"}};
+      for (const auto& e : entities) {
+        for (size_t p = value.find(e.first); p != std::string::npos; p = value.find(e.first, p + std::strlen(e.second)))
+          value.replace(p, std::strlen(e.first), e.second);
+      }
+      out.emplace(text.substr(at + 12, keyEnd - at - 12), value);
+    }
+  }
+  return out;
+}
+
+// English texts (lines of them, and the literal start of a format) that have a different German
+// text and that no German text holds: shown under German, they are untranslated.
+struct EnglishOnly {
+  std::set<std::string> lines;
+  std::vector<std::string> formatStarts;
+};
+
+const EnglishOnly& englishOnly() {
+  static const EnglishOnly only = [] {
+    std::map<std::string, std::string> us = readTables(std::string(TAV_DATA_DIR) + "/Loc/US");
+    std::map<std::string, std::string> de = readTables(std::string(TAV_DATA_DIR) + "/Loc/DE");
+    for (const auto& e : readTables(std::string(TAV_DATA_DIR) + "/WordSearchMG/US")) us.insert(e);
+    for (const auto& e : readTables(std::string(TAV_DATA_DIR) + "/WordSearchMG/DE")) de.insert(e);
+    std::set<std::string> german;
+    for (const auto& e : de) {
+      std::istringstream lines(e.second);
+      for (std::string line; std::getline(lines, line);) german.insert(line);
+    }
+    EnglishOnly out;
+    for (const auto& e : us) {
+      const auto other = de.find(e.first);
+      if (other != de.end() && other->second == e.second) continue;
+      const size_t percent = e.second.find('%');
+      if (percent != std::string::npos) {
+        if (percent >= 6) out.formatStarts.push_back(e.second.substr(0, percent));
+        continue;
+      }
+      std::istringstream lines(e.second);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.size() >= 3 && !german.count(line)) out.lines.insert(line);
+      }
+    }
+    return out;
+  }();
+  return only;
+}
+
+// The texts of a screen file: each "text=" of an actor line with the lines that continue it.
+std::vector<std::string> shownTexts(const std::string& screen) {
+  std::vector<std::string> texts;
+  std::istringstream in(screen);
+  bool inText = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("actor ", 0) == 0) {
+      // The text is the last field ("actor LAYER ID X Y W H ENABLED text=...").
+      const size_t at = line.find(" text=");
+      inText = at != std::string::npos;
+      if (inText) texts.push_back(line.substr(at + 6));
+    } else if (line.rfind("screen ", 0) == 0 || line.rfind("frame ", 0) == 0) {
+      inText = false;
+    } else if (inText) {
+      texts.back() += "\n" + line;
+    }
+  }
+  return texts;
+}
+
+// What is wrong with the screen's texts under German: "NULL", "#key#", untranslated English.
+std::string textFaults(const std::string& screen) {
+  std::string faults;
+  const EnglishOnly& english = englishOnly();
+  for (const std::string& text : shownTexts(screen)) {
+    if (text == "NULL") faults += "a missing key (NULL)\n";
+    if (text.size() >= 3 && text.front() == '#' && text.back() == '#') faults += "a missing key: " + text + "\n";
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (english.lines.count(line)) faults += "English: " + line + "\n";
+    }
+    for (const std::string& start : english.formatStarts) {
+      if (text.rfind(start, 0) == 0) faults += "English: " + text + "\n";
+    }
+  }
+  return faults;
+}
+
+// A picture of the window (PPM, 8-bit RGB).
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || width <= 0 || height <= 0) return false;
+    in.get();
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
+  }
+};
+
+// The game on the whole sample data with a sealed profile of the given language, windowed on a
+// 1024 by 768 X server; menu, when given, replaces the main menu's state XML.
+class Game {
+public:
+  Game(const XServer& x, const std::string& language, const std::string& menu = "") : m_display(x.display()) {
+    const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + m_tmp.file("gamedata") + "/'";
+    m_tmp.mkdirs("gamedata");
+    m_ready = std::system(copy.c_str()) == 0;
+    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
+    m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"" + language + "\"}");
+    m_tmp.mkdirs("data-home/Velkor Games");
+    m_ready = m_ready && run({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp.file("profile.json"),
+                              m_tmp.file("data-home/Velkor Games/WendrickVN.per")}) == 0;
+    const std::vector<std::string> env = environmentWith(
+        {"SDL_VIDEODRIVER"}, {"DISPLAY=" + m_display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
+                              "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null",
+                              "XDG_DATA_HOME=" + m_tmp.file("data-home"), "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+                              "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"),
+                              "TAV_TEST_SCREEN_FILE=" + screenFile()});
+    if (m_ready) m_pid = spawnProcess({TAV_GAME_PATH, m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
+  }
+  ~Game() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitExit(m_pid, 5000);
+    }
+  }
+  bool started() const { return m_pid > 0; }
+  std::string screenFile() const { return m_tmp.file("screen.txt"); }
+  std::string screen() const { return slurp(screenFile()); }
+  std::string output() const { return slurp(m_tmp.file("output.txt")); }
+  const TempDir& tmp() const { return m_tmp; }
+
+  int run(const std::vector<std::string>& args, std::string* out = nullptr) const {
+    const std::string file = m_tmp.file("tool.txt");
+    unlink(file.c_str());
+    const pid_t pid = spawnProcess(args, environmentWith({}, {"DISPLAY=" + m_display}), file.c_str());
+    const int rc = pid > 0 ? endProcess(pid, kToolDeadlineMs) : -1;
+    if (out) *out = slurp(file);
+    return rc;
+  }
+
+  unsigned frames() const { return static_cast<unsigned>(std::strtoul(slurp(m_tmp.file("frames.txt")).c_str(), nullptr, 10)); }
+  bool waitFrames(unsigned n) const {
+    return waitUntil([&] { return frames() > n; });
+  }
+  // Waits until the condition holds (false at the deadline, or when the game has ended).
+  bool waitUntil(const std::function<bool()>& holds, int timeoutMs = kGameDeadlineMs) const {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+      if (holds()) return true;
+      if (waitExit(m_pid, 0) != -1000) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  bool findWindow(Window& w) const {
+    return waitUntil([&] {
+      std::string out;
+      return run({TAV_XHELPER_PATH, "find", "name", kTitle}, &out) == 0 &&
+             std::sscanf(out.c_str(), "%lu %d %d %d %d", &w.id, &w.x, &w.y, &w.width, &w.height) == 5 &&
+             w.width == 1024 && w.height == 768;
+    });
+  }
+  // Clicks the logical point (lx, ly) of the 1024 by 768 screen.
+  void click(const Window& w, int lx, int ly) const {
+    run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ly * w.height / 768)});
+    run({"xdotool", "click", "1"});
+  }
+  void key(const Window& w, const char* name) const {
+    run({"xdotool", "windowfocus", "--sync", std::to_string(w.id)});
+    run({"xdotool", "key", name});
+  }
+  // The window as it is now: the game makes a new one when it changes its video mode.
+  bool shot(const Window& w, Shot& out) const {
+    Window now = w;
+    findWindow(now);
+    const std::string path = m_tmp.file("shot.ppm");
+    std::string said;
+    const bool taken = run({TAV_XHELPER_PATH, "shot", std::to_string(now.id), path}, &said) == 0 && out.load(path);
+    if (!taken) std::fprintf(stderr, "xhelper shot: %s\n", said.c_str());
+    return taken;
+  }
+
+private:
+  TempDir m_tmp;
+  std::string m_display;
+  pid_t m_pid = -1;
+  bool m_ready = false;
+};
+
+// The line of the screen file of the actor (on any layer), or "".
+std::string actorLine(const std::string& screen, const std::string& id) {
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind, layer, name;
+    if (words >> kind >> layer >> name && kind == "actor" && name == id) return line;
+  }
+  return "";
+}
+
+bool onScreen(const Game& game, const std::string& screenClass) {
+  return game.screen().rfind("screen " + screenClass + "\n", 0) == 0;
+}
+
+// Waits until the screen shows the actor with the part in its line; the line then.
+std::string waitForActor(const Game& game, const std::string& screenClass, const std::string& id,
+                         const std::string& part = "") {
+  std::string line;
+  game.waitUntil([&] {
+    const std::string screen = game.screen();
+    line = actorLine(screen, id);
+    return screen.rfind("screen " + screenClass + "\n", 0) == 0 && !line.empty() && line.find(part) != std::string::npos;
+  });
+  return line;
+}
+
+// Clicks the actor's UI position (plus dx, dy) once it is enabled, until the condition holds.
+bool clickActorUntil(const Game& game, const Window& w, const std::string& screenClass, const std::string& id,
+                     const std::function<bool()>& done, int dx = 0, int dy = 0) {
+  const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
+  while (Clock::now() < end) {
+    const std::string line = waitForActor(game, screenClass, id, " 1 ");
+    if (line.empty()) return done();
+    std::istringstream words(line);
+    std::string kind, layer, name;
+    int x = 0, y = 0;
+    words >> kind >> layer >> name >> x >> y;
+    if (!game.waitFrames(game.frames() + 20)) return false;
+    game.click(w, x + dx, y + dy);
+    if (game.waitUntil(done, 8000)) return true;
+  }
+  return false;
+}
+
+// Keeps a half-size picture of the window under e2e-artefacts/german/.
+void keepShot(const Game& game, const Window& w, const std::string& name) {
+  const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
+  const std::string folder = artefacts + "/german";
+  mkdir(artefacts.c_str(), 0755);
+  mkdir(folder.c_str(), 0755);
+  Shot shot;
+  if (!game.shot(w, shot)) {
+    ADD_FAILURE() << "no picture of " << name;
+    return;
+  }
+  std::ofstream out(folder + "/" + name + ".ppm", std::ios::binary);
+  out << "P6\n" << shot.width / 2 << " " << shot.height / 2 << "\n255\n";
+  for (int y = 0; y + 1 < shot.height; y += 2)
+    for (int x = 0; x + 1 < shot.width; x += 2)
+      out.write(reinterpret_cast<const char*>(&shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3]), 3);
+}
+
+// Reads the screen once it shows the German text: its texts must all be German.
+void expectGermanScreen(const Game& game, const Window& w, const std::string& screenClass, const std::string& german,
+                        const std::string& shotName) {
+  std::string screen;
+  const bool shown = game.waitUntil([&] {
+    screen = game.screen();
+    return screen.rfind("screen " + screenClass + "\n", 0) == 0 && screen.find(german) != std::string::npos;
+  });
+  EXPECT_TRUE(shown) << shotName << ": \"" << german << "\" not shown\n" << screen;
+  // The screen as it is once its fades have run.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 40));
+  screen = game.screen();
+  EXPECT_EQ(textFaults(screen), "") << shotName << "\n" << screen;
+  keepShot(game, w, shotName);
+}
+
+// One screen reached from a one-button menu: the button's commands, the screen's class, an actor
+// whose line must hold a part before the screen is read (its last text shown), and a German text
+// the screen shows.
+struct ScreenCase {
+  const char* name;
+  const char* commands;  // UICommand elements
+  const char* screenClass;
+  const char* readyActor;
+  const char* readyPart;
+  const char* german;
+};
+
+std::string launcherMenu(const char* commands) {
+  return std::string("<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
+                     "<UIActor id=\"launch\" position=\"0,0\" border=\"0,0,1024,768\">"
+                     "<UIEventHandler event=\"stylusTap\">") +
+         commands + "</UIEventHandler></UIActor></UILayer></UIManager></TAV>\n";
+}
+
+class GermanScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+}  // namespace
+
+TEST(GermanE2E, TheShippedTablesGiveAnEnglishTextForTheCheckToFind) {
+  // The check below is only as good as its list of untranslated texts.
+  const EnglishOnly& english = englishOnly();
+  for (const char* text : {"Continue", "Skip", "Close book", "Lantern", "The Harbour"}) {
+    EXPECT_TRUE(english.lines.count(text)) << text;
+  }
+  EXPECT_FALSE(english.lines.count("OK"));  // the same in both languages
+  EXPECT_EQ(textFaults("screen X\nactor L a 0 0 0 0 1 text=Weiter\nactor L b 0 0 0 0 1 text=Continue\n"
+                       "actor L c 0 0 0 0 1 text=#menu_play#\nactor L d 0 0 0 0 1 text=NULL\n"
+                       "actor L e 0 0 0 0 1 text=Zeile eins\nThe story so far\nframe 3\n"),
+            "English: Continue\na missing key: #menu_play#\na missing key (NULL)\nEnglish: The story so far\n");
+}
+
+TEST_P(GermanScreen, ShowsOnlyGermanTexts) {
+  const ScreenCase& c = GetParam();
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, "DE", c.commands ? launcherMenu(c.commands) : "");
+  ASSERT_TRUE(game.started());
+  Window w;
+  ASSERT_TRUE(game.findWindow(w)) << game.output();
+  ASSERT_TRUE(game.waitUntil([&] { return onScreen(game, "MainMenu"); })) << game.screen() << game.output();
+  if (!c.commands) {
+    // The real menu: its entries, then the entry that leads to the screen.
+    expectGermanScreen(game, w, "MainMenu", "text=Spielen", "menu");
+    if (std::string(c.screenClass) == "MainMenu") {
+      ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Profiles",
+                                  [&] { return game.screen().find("text=Wer spielt?") != std::string::npos; }));
+      expectGermanScreen(game, w, "MainMenu", "text=Wer spielt?", "menu-profiles");
+      return;
+    }
+    const std::string entry = c.readyActor;
+    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", entry, [&] { return !onScreen(game, "MainMenu"); }, 20, 10))
+        << game.screen();
+    expectGermanScreen(game, w, c.screenClass, c.german, c.name);
+    return;
+  }
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "launch", [&] { return !onScreen(game, "MainMenu"); }, 512, 384))
+      << game.screen();
+  if (c.readyActor) {
+    ASSERT_NE(waitForActor(game, c.screenClass, c.readyActor, c.readyPart), "") << game.screen();
+  }
+  expectGermanScreen(game, w, c.screenClass, c.german, c.name);
+  const std::string name = c.name;
+  if (name == "scene") {
+    // Its pause.
+    game.key(w, "Escape");
+    ASSERT_NE(waitForActor(game, "ShowScreen", "continueButton"), "") << game.screen();
+    expectGermanScreen(game, w, "ShowScreen", "text=Dein Spiel ist gespeichert.", "pause");
+  } else if (name == "location-book") {
+    // Its journal.
+    ASSERT_TRUE(clickActorUntil(game, w, "SceneMenu", "journalButton", [&] { return onScreen(game, "Journal"); }))
+        << game.screen();
+    expectGermanScreen(game, w, "Journal", "text=Miras Tagebuch", "journal");
+  } else if (name == "word-search") {
+    // The German puzzle: MÖWE among its words.
+    EXPECT_NE(game.screen().find("text=M\xC3\x96WE"), std::string::npos) << game.screen();
+  } else if (name == "difference-game") {
+    // The shared mini-game buttons.
+    EXPECT_NE(game.screen().find("text=\xC3\x9C" "berspringen"), std::string::npos) << game.screen();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GermanE2E, GermanScreen,
+    ::testing::Values(
+        ScreenCase{"menu", nullptr, "MainMenu", nullptr, nullptr, "text=Spielen"},
+        ScreenCase{"story-book", nullptr, "StoryBook", "menuBtn_Story", nullptr, "Der Laternenanz\xC3\xBCnder"},
+        ScreenCase{"credits", nullptr, "Credits", "menuBtn_Credits", nullptr, "text=Der Hafen des Laternenanz\xC3\xBCnders"},
+        ScreenCase{"story-board",
+                   "<UICommand command=\"setKeyValue\" param=\"phase=prologue\"/><UICommand command=\"push\" "
+                   "param=\"StoryBoard,none\"/>",
+                   "StoryBoard", "next", " 1 sprite=", "text=Die Laternen des Hafens"},
+        ScreenCase{"difference-game",
+                   "<UICommand command=\"setKeyValue\" param=\"phase=teacup\"/><UICommand command=\"push\" "
+                   "param=\"DifferenceGame,none\"/>",
+                   "DifferenceGame", "SKIP_BTN", " 1 sprite=", "text=Noch 8 Unterschiede"},
+        ScreenCase{"memory-game",
+                   "<UICommand command=\"setKeyValue\" param=\"phase=shells\"/><UICommand command=\"push\" "
+                   "param=\"MemoryGame,none\"/>",
+                   "MemoryGame", "SKIP_BTN", " 1 sprite=", "text=Paare finden"},
+        ScreenCase{"jigsaw",
+                   "<UICommand command=\"setKeyValue\" param=\"phase=lighthouse\"/><UICommand command=\"push\" "
+                   "param=\"PuzzleGame,none\"/>",
+                   "PuzzleGame", "SKIP_BTN", " 1 sprite=", "text=Puzzle"},
+        ScreenCase{"tiles",
+                   "<UICommand command=\"setKeyValue\" param=\"phase=gears\"/><UICommand command=\"push\" "
+                   "param=\"ThoughtLiberationGame,none\"/>",
+                   "ThoughtLiberationGame", "SKIP_BTN", " 1 sprite=", "text=R\xC3\xA4um das Brett ab"},
+        ScreenCase{"word-search",
+                   "<UICommand command=\"setKeyValue\" param=\"phase=tides\"/><UICommand command=\"push\" "
+                   "param=\"WordSearchGame,none\"/>",
+                   "WordSearchGame", "SKIP_BTN", " 1 sprite=", "text=Finde die W\xC3\xB6rter"},
+        ScreenCase{"scene",
+                   "<UICommand command=\"setKeyValue\" param=\"env=level_HarbourQuay\"/><UICommand "
+                   "command=\"setKeyValue\" param=\"merge=HarbourQuay.xml\"/><UICommand command=\"setKeyValue\" "
+                   "param=\"lastScene=harbour.quay\"/><UICommand command=\"push\" param=\"MainGame,none\"/>",
+                   "MainGame", "HidnObj0", "text=", "text=Punkte"},
+        ScreenCase{"completion", "<UICommand command=\"push\" param=\"GameCompleteAnim,none\"/>", "GameCompleteAnim",
+                   "progress_continue", " 1 ", "text=Erstes Kapitel abgeschlossen"},
+        ScreenCase{"location-book", "<UICommand command=\"push\" param=\"SceneMenu,none\"/>", "SceneMenu",
+                   "journalButton", " 1 text=", "text=Tagebuch"}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) {
+      std::string name;
+      bool upper = true;
+      for (const char* p = info.param.name; *p; ++p) {
+        if (*p == '-') {
+          upper = true;
+          continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+        upper = false;
+      }
+      return name;
+    });
+
+// An English player switches to German in the options: the menu's entries and its popups turn
+// German at once, and the credits the menu opens then are German too, without a restart.
+TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  Game game(x, "US");
+  ASSERT_TRUE(game.started());
+  Window w;
+  ASSERT_TRUE(game.findWindow(w)) << game.output();
+  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Play"), "") << game.screen();
+  auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
+      << game.screen();
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return shows("languageDE"); }))
+      << game.screen();
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return !shows("languageDE"); })) << game.screen();
+  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Spielen"), "") << game.screen();
+  expectGermanScreen(game, w, "MainMenu", "text=Optionen", "switched-options");
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("options_title"); }))
+      << game.screen();
+  expectGermanScreen(game, w, "MainMenu", "text=Spielen", "switched-menu");
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Credits", [&] { return onScreen(game, "Credits"); }, 20, 10))
+      << game.screen();
+  expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "switched-credits");
+}

@@ -1,0 +1,31 @@
+# The data check on the packed sample data, as a shipped game packs it: the data folder (without
+# its build inputs in "source/") and the archive's own sources copied together, every XML file
+# encrypted (NAME.xml as NAME.exml; NAME.exml.xml, an archive source, as NAME.exml), everything
+# packed into one "default.efs", which is then the checked folder's only file.
+#   cmake -DTAVTOOL=... -DDATA=... -DWORK=... -P check_packed_data.cmake
+foreach(_var TAVTOOL DATA WORK)
+  if(NOT DEFINED ${_var})
+    message(FATAL_ERROR "check_packed_data.cmake needs -D${_var}=...")
+  endif()
+endforeach()
+set(_stage ${WORK}/stage)
+set(_packed ${WORK}/packed)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${_stage} ${_packed})
+file(COPY ${DATA}/ DESTINATION ${_stage} PATTERN "source" EXCLUDE PATTERN "default.efs" EXCLUDE)
+file(COPY ${DATA}/source/archive/ DESTINATION ${_stage})
+file(GLOB_RECURSE _xml LIST_DIRECTORIES false ${_stage}/*.xml)
+foreach(_in ${_xml})
+  if(_in MATCHES "\\.exml\\.xml$")
+    string(REGEX REPLACE "\\.xml$" "" _out ${_in})
+  else()
+    string(REGEX REPLACE "\\.xml$" ".exml" _out ${_in})
+  endif()
+  execute_process(COMMAND ${TAVTOOL} exml encrypt ${_in} ${_out} COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE ${_in})
+endforeach()
+execute_process(COMMAND ${TAVTOOL} efs pack ${_stage} ${_packed}/default.efs COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${TAVTOOL} check ${_packed} RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "tavtool check found faults in the packed data")
+endif()

@@ -1,0 +1,344 @@
+// What every tavtool command promises a data maker: a failure exits non-zero with one line on
+// stderr naming the file, an output that is the input is refused, and no input or earlier output
+// is ever harmed, whatever goes wrong.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/tools/ToolRunner.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kFixtures = std::string(TAV_SOURCE_DIR) + "/tests/audio/fixtures/";
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every file below a folder with its bytes (folders as "name/"), so a run can be shown to have
+// changed nothing and left nothing behind.
+void snapshot(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out) {
+  DIR* d = opendir((root + "/" + relative).c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string rel = relative.empty() ? name : relative + "/" + name;
+    struct stat st;
+    if (lstat((root + "/" + rel).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      out[rel + "/"] = "";
+      snapshot(root, rel, out);
+    } else {
+      out[rel] = slurp(root + "/" + rel);
+    }
+  }
+  closedir(d);
+}
+
+std::map<std::string, std::string> snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  snapshot(root, "", files);
+  return files;
+}
+
+// The names of the files that differ between two snapshots ("" when none).
+std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+  std::string out;
+  for (const auto& f : after) {
+    auto old = before.find(f.first);
+    if (old == before.end()) out += "new " + f.first + "; ";
+    else if (old->second != f.second) out += "changed " + f.first + "; ";
+  }
+  for (const auto& f : before) {
+    if (!after.count(f.first)) out += "gone " + f.first + "; ";
+  }
+  return out;
+}
+
+// A 16-bit mono WAVE of the given number of frames.
+std::string wave(uint32_t frames) {
+  auto le = [](uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+    return s;
+  };
+  std::string data;
+  data.reserve(frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) data += le((i * 97) & 0xffff, 2);
+  return "RIFF" + le(36 + static_cast<uint32_t>(data.size()), 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+         le(22050, 4) + le(44100, 4) + le(2, 2) + le(16, 2) + "data" + le(static_cast<uint32_t>(data.size()), 4) + data;
+}
+
+// A folder holding a good input of every kind, made with the tool itself where it has a form of
+// its own (encrypted XML, a parameter block, a sealed profile, an archive).
+class TavtoolContract : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir.write("good.json", "{\"a\":1}");
+    dir.write("good.xml", "<TAV><Thing id=\"x\"/></TAV>");
+    dir.write("sound.wav", slurp(kFixtures + "mono_11025.wav"));
+    dir.write("sparkle.txt", "rate 40\nlife 0.5 1\n");
+    dir.write("profile.json", "{\"profiles\":[{\"data\":{}}]}");
+    dir.write("notprofile.json", "{\"profiles\":3}");
+    dir.write("empty", "");
+    dir.write("junk.bin", std::string("\x01\x02 not any format \xff\xfe\x7f", 22));
+    dir.write("tree/a.txt", "a");
+    dir.mkdirs("folder");
+    dir.mkdirs("data");
+    ASSERT_EQ(runTavtool({"exml", "encrypt", file("good.xml"), file("good.exml")}).exitCode, 0);
+    ASSERT_EQ(runTavtool({"particles", "encode", file("sparkle.txt"), file("sparkle.psi")}).exitCode, 0);
+    ASSERT_EQ(runTavtool({"profile", "seal", file("profile.json"), file("good.per")}).exitCode, 0);
+    ASSERT_EQ(runTavtool({"efs", "pack", file("tree"), file("good.efs")}).exitCode, 0);
+  }
+  std::string file(const std::string& name) const { return dir.file(name); }
+  // The arguments with each "@name" turned into the path of that file of the fixture folder.
+  std::vector<std::string> expand(const std::vector<std::string>& args) const {
+    std::vector<std::string> out;
+    for (const std::string& a : args) out.push_back(a[0] == '@' ? file(a.substr(1)) : a);
+    return out;
+  }
+
+  TempDir dir;
+};
+
+// Missing files, folders, empty files and files of the wrong format, for every command that
+// reads one: exit code 1, one line on stderr naming the file, nothing on stdout, nothing written.
+TEST_F(TavtoolContract, BadInputFailsNamingTheFileAndHarmsNothing) {
+  struct Case {
+    std::vector<std::string> args;  // "@name" is the file of the fixture folder
+    const char* named;              // the file the message must name
+    const char* cause;              // a part of the cause
+  };
+  const Case cases[] = {
+      {{"json", "@missing", "@out"}, "missing", "No such file"},
+      {{"json", "@folder", "@out"}, "folder", "Is a directory"},
+      {{"json", "@empty", "@out"}, "empty", "not a JSON object"},
+      {{"json", "@junk.bin", "@out"}, "junk.bin", "not a JSON object"},
+      {{"exml", "encrypt", "@missing", "@out"}, "missing", "No such file"},
+      {{"exml", "encrypt", "@empty", "@out"}, "empty", "not XML"},
+      {{"exml", "encrypt", "@junk.bin", "@out"}, "junk.bin", "not XML"},
+      {{"exml", "decrypt", "@folder", "@out"}, "folder", "Is a directory"},
+      {{"exml", "decrypt", "@empty", "@out"}, "empty", "does not decrypt to XML"},
+      {{"exml", "decrypt", "@good.xml", "@out"}, "good.xml", "8-byte blocks"},
+      {{"exml", "decrypt", "@sparkle.psi", "@out"}, "sparkle.psi", "does not decrypt to XML"},
+      {{"pcm", "@missing", "@out"}, "missing", "No such file"},
+      {{"pcm", "@folder", "@out"}, "folder", "Is a directory"},
+      {{"pcm", "@empty", "@out"}, "empty", "not a sound"},
+      {{"pcm", "@good.json", "@out"}, "good.json", "not a sound"},
+      {{"particles", "encode", "@missing", "@out"}, "missing", "No such file"},
+      {{"particles", "encode", "@junk.bin", "@out"}, "junk.bin", "unknown field"},
+      {{"particles", "decode", "@empty"}, "empty", "not a 128-byte parameter block"},
+      {{"particles", "decode", "@folder"}, "folder", "Is a directory"},
+      {{"profile", "verify", "@missing"}, "missing", "No such file"},
+      {{"profile", "dump", "@empty"}, "empty", "not sealed"},
+      {{"profile", "dump", "@good.json"}, "good.json", "not sealed"},
+      {{"profile", "seal", "@junk.bin", "@out"}, "junk.bin", "not a JSON object"},
+      {{"profile", "seal", "@notprofile.json", "@out"}, "notprofile.json", "not shaped like a profile"},
+      {{"efs", "list", "@missing"}, "missing", "No such file"},
+      {{"efs", "list", "@junk.bin"}, "junk.bin", "not a valid archive"},
+      {{"efs", "cat", "@good.efs", "nothing.txt"}, "good.efs", "is not in"},
+      {{"efs", "pack", "@missing", "@out"}, "missing", "is not a folder"},
+      {{"efs", "pack", "@good.json", "@out"}, "good.json", "is not a folder"},
+      {{"md5", "@missing"}, "missing", "No such file"},
+      {{"md5", "@folder"}, "folder", "Is a directory"},
+      {{"string", "@missing", "UI_PLAY"}, "missing", "No such file"},
+      {{"string", "@good.json", "UI_PLAY"}, "good.json", "not a folder"},
+      {{"string", "@data", "NO_SUCH_KEY"}, "NO_SUCH_KEY", "no string table"},
+      {{"cat", "@missing", "Common/x.xml"}, "missing", "No such file"},
+      {{"anim", "@missing", "Common/x.xml"}, "missing", "No such file"},
+      {{"camera", "@missing", "Common/x.xml"}, "missing", "No such file"},
+      {{"font", "@missing", "Common/x.font"}, "missing", "No such file"},
+      {{"geom", "@missing", "Common/x.geom"}, "missing", "No such file"},
+      {{"panes", "@missing", "Common/x.arc"}, "missing", "No such file"},
+      {{"physics", "@missing", "Common/x.xml", "1"}, "missing", "No such file"},
+      {{"screens", "@missing", "Common/x.xml"}, "missing", "No such file"},
+      {{"texcache", "@missing", "@folder"}, "missing", "No such file"},
+      {{"texcache", "@data", "@missing"}, "missing", "No such file"},
+      {{"texcache", "@data", "@good.json"}, "good.json", "not a folder"},
+  };
+  const std::map<std::string, std::string> before = snapshot(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ToolResult r = runTavtool(expand(c.args));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(std::string(c.named)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tavtool "), std::string::npos) << r.err;
+    EXPECT_EQ(changes(before, snapshot(dir.path())), "");
+  }
+}
+
+// An output that is the input, however it is spelled (the same path, another path through "..",
+// a hard link), is refused with exit code 2 and the input is left as it was.
+TEST_F(TavtoolContract, AnOutputThatIsTheInputIsRefused) {
+  ASSERT_EQ(link(file("good.json").c_str(), file("folder/linked.json").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {{"json", "@good.json", "@good.json"}},
+      {{"json", "@good.json", "@folder/../good.json"}},
+      {{"json", "@good.json", "@folder/linked.json"}},
+      {{"pcm", "@sound.wav", "@sound.wav"}},
+      {{"exml", "encrypt", "@good.xml", "@good.xml"}},
+      {{"exml", "decrypt", "@good.exml", "@./good.exml"}},
+      {{"particles", "encode", "@sparkle.txt", "@sparkle.txt"}},
+  };
+  const std::map<std::string, std::string> before = snapshot(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ToolResult r = runTavtool(expand(c.args));
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
+    EXPECT_EQ(changes(before, snapshot(dir.path())), "");
+  }
+  // Sealing a profile in place is what "profile seal IN" is for: it stays allowed.
+  ToolResult seal = runTavtool({"profile", "seal", file("good.per")});
+  EXPECT_EQ(seal.exitCode, 0) << seal.err;
+  EXPECT_EQ(runTavtool({"profile", "verify", file("good.per")}).exitCode, 0);
+}
+
+// Success says what was written; the written file is what the command makes.
+TEST_F(TavtoolContract, SuccessSaysWhatWasWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"json", "@good.json", "@out.json"}, "out.json"},
+      {{"exml", "decrypt", "@good.exml", "@out.xml"}, "out.xml"},
+      {{"pcm", "@sound.wav", "@out.raw"}, "out.raw"},
+      {{"particles", "encode", "@sparkle.txt", "@out.psi"}, "out.psi"},
+      {{"efs", "pack", "@tree", "@out.efs"}, "out.efs"},
+      {{"profile", "seal", "@profile.json", "@out.per"}, "out.per"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    ToolResult r = runTavtool(expand(c.args));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(file(c.out)), std::string::npos) << r.out;
+    struct stat st;
+    ASSERT_EQ(stat(file(c.out).c_str(), &st), 0);
+    EXPECT_NE(r.out.find("(" + std::to_string(st.st_size) + " bytes)"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(slurp(file("out.xml")).substr(0, 26), "<TAV><Thing id=\"x\"/></TAV>");
+}
+
+// A library whose models are all unnamed (or that lists none) loads empty in the game: the tool
+// says so and succeeds, while a file that is no library still fails.
+TEST_F(TavtoolContract, GeomReportsAnEmptyLibraryAsTheEngineLoadsIt) {
+  dir.write("data/Pack/none.geom", "{\"models\": []}");
+  dir.write("data/Pack/unnamed.geom", "{\"models\": [{\"vattrs\": []}]}");
+  for (const char* resID : {"Pack/none.geom", "Pack/unnamed.geom"}) {
+    ToolResult r = runTavtool({"geom", file("data"), resID});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("loads it as an empty library"), std::string::npos) << r.out;
+  }
+}
+
+// The texture cache folder must exist and be writable; a picture that cannot be cached fails the
+// run, and the good ones are still written.
+TEST_F(TavtoolContract, TexcacheFailsWhenAPictureCannotBeCached) {
+  dir.write("pics/Pics/broken.png", "\x89PNG\r\n\x1a\n but nothing else");
+  dir.mkdirs("cache");
+  ToolResult r = runTavtool({"texcache", file("pics"), file("cache")});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_NE(r.err.find("broken.png"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 picture(s) could not be cached"), std::string::npos) << r.err;
+  ToolResult sample = runTavtool({"texcache", TAV_SOURCE_DIR "/data", file("cache"), TAV_SOURCE_DIR "/data/Common/Samples"});
+  EXPECT_EQ(sample.exitCode, 0) << sample.err;
+  EXPECT_NE(sample.out.find("cache files written"), std::string::npos) << sample.out;
+  EXPECT_NE(sample.out.find("(0 there already)"), std::string::npos) << sample.out;
+  ToolResult again = runTavtool({"texcache", TAV_SOURCE_DIR "/data", file("cache"), TAV_SOURCE_DIR "/data/Common/Samples"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("0 cache files written"), std::string::npos) << again.out;
+}
+
+// pcm writes through a temporary file: killed at any moment, or stopped by a full disk, it
+// leaves the old output whole and no temporary file behind it (after a kill the temporary file
+// may stay, but never under the output's name).
+TEST_F(TavtoolContract, PcmKilledOrOnAFullDiskKeepsTheOldOutput) {
+  dir.write("long.wav", wave(3u * 1000 * 1000));  // 6 MB of samples
+  dir.write("out.raw", "the previous output");
+  ToolLimits full;
+  full.fileSizeBytes = 64 * 1024;
+  ToolResult r = runTavtool({"pcm", file("long.wav"), file("out.raw")}, full);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot write " + file("out.raw")), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("out.raw"), "the previous output");
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::map<std::string, std::string> before = snapshot(dir.path());
+    std::string program = TAVTOOL_PATH;
+    std::string in = file("long.wav"), out = file("out.raw");
+    char* argv[] = {&program[0], const_cast<char*>("pcm"), &in[0], &out[0], nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Killed once the temporary file holds some samples (or, on a fast machine, after it ended).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool killed = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      bool growing = false;
+      for (const auto& f : snapshot(dir.path())) {
+        if (!before.count(f.first) && f.second.size() > static_cast<size_t>(round) * 100000) growing = true;
+      }
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = 0;
+        break;
+      }
+      if (growing) {
+        kill(pid, SIGKILL);
+        killed = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (pid) waitpid(pid, nullptr, 0);
+    const std::string now = dir.read("out.raw");
+    if (killed) {
+      EXPECT_EQ(now, before.at("out.raw"));
+    } else {
+      EXPECT_EQ(now.size(), 6000000u);  // ended before the kill: the whole new output
+    }
+    // What the kill left is a hidden temporary file, never the output.
+    for (const auto& f : snapshot(dir.path())) {
+      if (!before.count(f.first)) {
+        EXPECT_EQ(f.first.rfind(".out.raw.", 0), 0u) << f.first;
+        unlink(file(f.first).c_str());
+      }
+    }
+  }
+  ToolResult whole = runTavtool({"pcm", file("long.wav"), file("out.raw")});
+  EXPECT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(dir.read("out.raw").size(), 6000000u);
+}
+
+}  // namespace
