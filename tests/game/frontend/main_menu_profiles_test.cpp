@@ -275,6 +275,40 @@ TEST_F(MainMenuProfilesTest, TheDeleteButtonFollowsTheSlotAndShowsOnlyForUsedPro
   EXPECT_TRUE(label->isVisible());
 }
 
+// A name typed into a new profile's slot shows its delete button at once; erasing the name hides
+// it again; typing into another slot's field changes nothing of the current one.
+TEST_F(MainMenuProfilesTest, TypingANewProfilesNameShowsItsDeleteButtonAtOnce) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->event("showProfiles");
+  menu->event("fadeInProfiles");
+  menu->event("setProfile=2");
+  frame();
+  UIActor* button = menu->actor("ProfileLayer", "deleteButton");
+  UIActor* label = menu->actor("ProfileLayer", "deleteText");
+  ASSERT_FALSE(button->isVisible());
+
+  field(menu, 1)->insertText(wide("Li"));
+  frame();
+  EXPECT_EQ(name(1), "Li");
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_TRUE(label->isVisible());
+
+  field(menu, 1)->deleteBackward();
+  field(menu, 1)->deleteBackward();
+  frame();
+  EXPECT_EQ(name(1), "");
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_FALSE(button->isEnabled());
+
+  field(menu, 3)->insertText(wide("Zed"));  // not the current slot
+  frame();
+  EXPECT_EQ(name(1), "");
+  EXPECT_EQ(name(3), "");
+  EXPECT_FALSE(button->isVisible());
+}
+
 TEST_F(MainMenuProfilesTest, DeletingEmptiesTheCurrentProfileOnly) {
   TestMenu* menu = menuOnStack();
   ASSERT_NE(menu, nullptr);
