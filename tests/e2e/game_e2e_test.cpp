@@ -1487,7 +1487,8 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
       const unsigned char* p = shot.at(px, py);
       if (steps.back().picture == 1) {
         seen[1] = true;
-        EXPECT_TRUE(p[2] >= 80 && p[2] > p[0] + 8) << "the first splash is not blue: " << int(p[0]) << " " << int(p[1])
+        // Its night-blue ground there is (18, 29, 83) in the picture; drawn, a few units darker.
+        EXPECT_TRUE(p[2] >= 64 && p[2] > p[0] + 40 && p[2] > p[1] + 30) << "the first splash is not blue: " << int(p[0]) << " " << int(p[1])
                                                    << " " << int(p[2]);
         // The first picture (640 by 320) centred: its warm frame line 6 pixels inside its left
         // edge, the black screen just left of that edge.
