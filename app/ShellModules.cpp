@@ -6,9 +6,6 @@
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/TestHooks.h"
-#include "engine/audio/AudioManager.h"
-#include "engine/audio/AudioModule.h"
-#include "engine/audio/AudioMusicStreamer.h"
 #include "engine/core/object/CoreModule.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/core/text/TavWStringToChar.h"
@@ -33,7 +30,6 @@
 #include "engine/scene/SceneModule.h"
 #include "engine/scene3d/Scene3DModule.h"
 #include "game/framework/RootState.h"
-#include "game/framework/StandinSampleLayer.h"
 #include "platform/Tick.h"
 
 namespace {
@@ -44,14 +40,6 @@ void mousePositionQuery(int32_t* x, int32_t* y) {
   if (x) *x = mx;
   if (y) *y = my;
 }
-
-// The audio module as the shell reaches it (see ShellAudio.h).
-void engineAudioPauseMusic(bool paused) {
-  if (isAudioModuleRunning()) AudioMusicStreamer::getInstance()->pauseAll(paused);
-}
-void engineAudioCreateManager() { AudioManager::getInstance()->init(); }
-constexpr ShellAudio kEngineAudio{&initAudioModule, &shutdownAudioModule, &engineAudioCreateManager,
-                                  &engineAudioPauseMusic};
 
 // Between the files of a package load and the steps of a preload, which hold one frame for long:
 // the window's events first (a close, or the system's request to end, is seen and the frame's
@@ -74,12 +62,11 @@ void shellLoadingFrame() {
 }
 
 RootStateFactory g_rootStateFactory = nullptr;
+GraphicsReloadHook g_graphicsReloadHook = nullptr;
 State* createGameRootState() { return RootState::create(); }
 }  // namespace
 
 void setRootStateFactory(RootStateFactory factory) { g_rootStateFactory = factory; }
-
-void useEngineAudio() { setShellAudio(&kEngineAudio); }
 
 void startShellModules() {
   setMouseStateQueries(&mouseButtonQuery, &mousePositionQuery);
@@ -160,11 +147,13 @@ void showGraphicsErrorScreen(const char* message, const char* file, int32_t line
 void reloadGraphicsResources() {
   // The new context knows nothing of the old one's bindings and enabled arrays.
   GraphicsManager::getInstance()->forgetGLState();
-  // Every image texture, then the texture fonts, and the sample layer's own.
+  // Every image texture, then the texture fonts, then the textures a program keeps of its own.
   restoreImageTextures();
   GxFontResource::rebuildTextureFonts();
-  reuploadStandinSampleLayers();
+  if (g_graphicsReloadHook) g_graphicsReloadHook();
 }
+
+void setGraphicsReloadHook(GraphicsReloadHook hook) { g_graphicsReloadHook = hook; }
 
 void queueKeyEvent(const KeyEvent& event) {
   char text[96];

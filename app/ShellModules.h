@@ -7,10 +7,6 @@ class StylusEvent;
 
 // The shell's calls into the engine's modules and managers, kept in one place.
 
-// The game's audio: installs the audio module's functions as the shell's audio table (the
-// shell's own tests keep the recording stand-in).
-void useEngineAudio();
-
 // Module start-up and shut-down, in the shell's fixed orders.
 void startShellModules();
 void shutdownShellModules();
@@ -28,8 +24,11 @@ void createGraphicsManager();
 void initGraphicsManager();
 void setGraphicsDesktopSize(uint16_t width, uint16_t height);
 void showGraphicsErrorScreen(const char* message, const char* file, int32_t line);
-// After a window re-creation: every image texture and texture font into the new context.
+// After a window re-creation: every image texture and texture font into the new context, then
+// the reload hook's textures (a program's own layers that no resource holds; null: none).
 void reloadGraphicsResources();
+using GraphicsReloadHook = void (*)();
+void setGraphicsReloadHook(GraphicsReloadHook hook);
 
 // Input managers (each created on first use).
 void queueKeyEvent(const KeyEvent& event);

@@ -10,6 +10,5 @@ constexpr int kMallocArenas = 2;
 
 int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, kMallocArenas);
-  useEngineAudio();
   return runGame(argc, argv);
 }

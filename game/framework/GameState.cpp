@@ -12,6 +12,7 @@
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/BufferedEffect.h"
 #include "game/frontend/PageEffect.h"
 #include "game/framework/GameManager.h"
@@ -130,6 +131,7 @@ GameState::GameState()
 }
 
 GameState::~GameState() {
+  clearBackHook(this);  // the slot never names a screen that is gone
   if (!m_bOrphaned) {
     if (GameManager* manager = GameManager::peekInstance()) manager->unregisterState(m_name, this);
   }
@@ -144,6 +146,7 @@ GameState::~GameState() {
 }
 
 void GameState::suspend(bool removeLayers) {
+  clearBackHook();
   hideCursor();
   m_pUIManager->unregisterListeners();
   m_keyListener.unregisterListener();
@@ -218,7 +221,15 @@ void GameState::serialize(Serializer& serializer) {
 
 // The frame
 
+bool GameState::popOnBack(GameState*) {
+  GameManager* manager = GameManager::peekInstance();
+  if (!manager) return false;
+  manager->popStates(1);
+  return true;
+}
+
 void GameState::update(float seconds) {
+  if (!getBackHook()) setBackHook(&GameState::popOnBack, this);
   clampTimeToDifficulty();
   m_fTorchLevel = (m_fTorchLevel + m_fTorchSwitch) * 0.5f;
   updateEffects(seconds);

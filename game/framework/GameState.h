@@ -87,7 +87,11 @@ public:
   // The screen above was popped: the standard layers active again, a pending reload then a
   // pending refresh of the GameManager run, the listeners come back.
   void resume() override;
+  // The frame; first the screen's default back handler (popOnBack) goes into the shared back
+  // hook when the hook is empty (BackHook.h).
   void update(float seconds) override;
+  // The default back action: one screen popped.
+  static bool popOnBack(GameState* owner);
   // Loads the state XML into the UI manager; the screen takes the id of its "UIManager" element
   // as its name and registers under it.
   void initFromXML(const TavWString& path) override;

@@ -14,6 +14,7 @@
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/frontend/MainMenu.h"
@@ -146,7 +147,20 @@ void MiniGame::addLayers() {
   showTooltipAtStylus();
 }
 
-void MiniGame::update(float seconds) { GameState::update(seconds); }
+bool MiniGame::onBackKey(GameState* owner) {
+  MiniGame* game = dynamic_cast<MiniGame*>(owner);
+  UILayerPtr* hud = game ? game->getUIManager()->findLayerPtr(TavWString("MinigameHudLayer")) : nullptr;
+  UIActor* menu = hud && hud->m_pLayer ? hud->m_pLayer->findActor(TavWString("MENU_BTN")) : nullptr;
+  if (!menu || !menu->isEnabled()) return false;
+  UIEvent tap(TavWString("stylusTap"), menu->getId());
+  menu->handleUIEvent(&tap);
+  return true;
+}
+
+void MiniGame::update(float seconds) {
+  GameState::update(seconds);
+  setBackHook(&MiniGame::onBackKey, this);
+}
 
 bool MiniGame::updateSkipButton(float seconds) {
   if (m_iSkipDelayFrames > 0) {

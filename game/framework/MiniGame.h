@@ -75,7 +75,11 @@ public:
   MiniGame();
   ~MiniGame() override;
 
+  // The frame; then the mini-game's back handler (onBackKey) goes into the shared back hook.
   void update(float seconds) override;
+  // The back action of a mini-game: a tap on the enabled "MENU_BTN" of "MinigameHudLayer"; false
+  // when there is none.
+  static bool onBackKey(GameState* owner);
   // The main menu's resources go, "MinigameCommon" comes; the game then loads its own packages.
   void load() override;
   // GameState's, then the four timing attributes of "global_properties" when the screen has it.

@@ -1,23 +1,16 @@
 #include "game/frontend/BookMenuLink.h"
 
-#include "game/frontend/StandinBookMenuHost.h"
-
 namespace {
 
 BookMenuHost* g_pHostSlot = nullptr;
-bool g_bStandinAllowed = false;
 
-// The installed host; until the main menu installs one, the stand-in (when allowed).
-BookMenuHost* host() {
-  if (!g_pHostSlot && g_bStandinAllowed) g_pHostSlot = standinBookMenuHost();
-  return g_pHostSlot;
-}
+// The installed host (the main menu's), or null.
+BookMenuHost* host() { return g_pHostSlot; }
 
 }  // namespace
 
 void setBookMenuHost(BookMenuHost* host) { g_pHostSlot = host; }
 BookMenuHost* getBookMenuHost() { return g_pHostSlot; }
-void allowStandinBookMenuHost(bool allowed) { g_bStandinAllowed = allowed; }
 
 namespace bookmenu {
 

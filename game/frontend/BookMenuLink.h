@@ -1,9 +1,8 @@
 #pragma once
 // What the location book and the story board ask of the main menu: the game flow's current
 // chapter, the playlist and the progress texts, the loading display and the page flips. The
-// main menu answers through a BookMenuHost installed at start-up; while none is installed a
-// stand-in host answers from the game flow alone (when allowed), else every question answers
-// "nothing": no chapter, no playlist, no story board.
+// main menu answers through a BookMenuHost installed at start-up; while none is installed every
+// question answers "nothing": no chapter, no playlist, no story board.
 #include <cstdint>
 
 #include "engine/core/text/TavWString.h"
@@ -39,9 +38,6 @@ public:
 // The host is not owned; null removes it.
 void setBookMenuHost(BookMenuHost* host);
 BookMenuHost* getBookMenuHost();
-// While allowed (the game's screens are registered) and no host is installed, a stand-in host
-// reading the game flow by itself answers (StandinBookMenuHost.h).
-void allowStandinBookMenuHost(bool allowed);
 
 namespace bookmenu {
 

@@ -15,6 +15,7 @@
 #include "engine/kernel/ShellServices.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LanguageFolder.h"
 #include "game/framework/ProfileManager.h"
@@ -80,6 +81,11 @@ void IntroScreen::load() {
 void IntroScreen::initFromXML(const TavWString& path) {
   GameState::initFromXML(path);
   addLayers();
+}
+
+void IntroScreen::resume() {
+  GameState::resume();
+  clearBackHook();
 }
 
 void IntroScreen::update(float seconds) {

@@ -45,6 +45,8 @@ public:
   void initState() override {}
   void initFromXML(const TavWString& path) override;
   void update(float seconds) override;
+  // The screen above was popped: the base's resume, then the shared back hook cleared.
+  void resume() override;
   // Leaves the intro's game layer out of the graphics lists: nothing of it draws under the menu.
   void suspend(bool removeLayers) override;
   void onUIEvent(UIEvent* event) override;

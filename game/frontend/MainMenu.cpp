@@ -17,12 +17,14 @@
 #include "engine/graphics/image/GxAtlasImageResource.h"
 #include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
+#include "engine/kernel/StateManager.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UIActorMovie.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileOptions.h"
@@ -388,6 +390,7 @@ void MainMenu::startIdleThread() {
 
 void MainMenu::update(float seconds) {
   GameState::update(seconds);
+  if (StateManager::getInstance()->getCurrentState() == this) setBackHook(&MainMenu::backHandler, this);
   switch (m_iMenuPhase) {
     case kPhaseOpening: {
       setBackgroundVisible(false);
@@ -702,13 +705,36 @@ void MainMenu::hideLoadingChapter() {
 
 // Back action
 
+namespace {
+
+// Runs an actor's "stylusTap" commands; false when the actor is missing or disabled.
+bool tapActor(UIActor* actor) {
+  if (!actor || !actor->isEnabled()) return false;
+  UIEvent tap{TavWString("stylusTap"), actor->getId(), nullptr};
+  actor->handleUIEvent(&tap);
+  return true;
+}
+
+}  // namespace
+
+bool MainMenu::backHandler(GameState* owner) {
+  MainMenu* menu = dynamic_cast<MainMenu*>(owner);
+  return menu && menu->onBackKey();
+}
+
 bool MainMenu::onBackKey() {
   if (m_iMenuPhase != kPhaseIdle) return false;
-  UIActor* exit = findGameActor("menuBtn_Exit");
-  if (!exit || !exit->isEnabled()) return false;
-  UIEvent tap{TavWString("stylusTap"), exit->getId(), nullptr};
-  exit->handleUIEvent(&tap);
-  return true;
+  UILayer* popup = loaded(m_pPopupLayer);
+  if (popup && m_popupLayerName == "ProfileLayer") {
+    UILayerPtr* question = m_pUIManager->findLayerPtr(TavWString("ProfileDeleteLayer"));
+    UILayer* ask = question ? question->m_pLayer : nullptr;
+    const bool asking = ask && ask->isActive() && ask->isVisible();
+    const bool ran = asking ? tapActor(ask->findActor(TavWString("menuBtn_NO")))
+                            : tapActor(popup->findActor(TavWString("closeButton")));
+    if (ran) clearBackHook(this);
+    return ran;
+  }
+  return tapActor(findGameActor("menuBtn_Exit"));
 }
 
 // UI events and commands

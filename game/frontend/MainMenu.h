@@ -105,8 +105,12 @@ public:
   void hideLoadingChapter();
   bool isLoadingChapter() const { return m_bLoadingChapter; }
 
-  // The back action (only in the idle phase); true when it ran a command.
+  // The back action (only in the idle phase): over the profile popup, "No" of its open delete
+  // question, else its "OK" (either also clears the back hook); otherwise the game layer's
+  // "menuBtn_Exit". True when it ran a command. The menu's update installs it in the shared
+  // back hook (backHandler) while the menu is the current state.
   bool onBackKey();
+  static bool backHandler(GameState* owner);
 
   int32_t getMenuPhase() const { return m_iMenuPhase; }
   void setMenuPhase(int32_t phase) { m_iMenuPhase = phase; }

@@ -478,6 +478,13 @@ bool MainMenu::onProfileEvent(UIEvent* event) {
     switchProfileSlot(parseProfileSlotEvent(name));
   } else if (name == "deleteProfile") {
     deleteCurrentProfile();
+  } else if (name == "textChanged" || name == "textCleared") {
+    // Typing into the current slot names its profile as it goes, so the delete button shows as
+    // soon as the new profile has a name (and goes when the name is erased).
+    UIActorTextField* field = getProfileSlotField(m_pProfile->getCurrentProfileIndex());
+    if (!field || field->getId() != event->m_target) return false;
+    storeTypedProfileName();
+    updateProfileLayer();
   } else if (name == "showOptions") {
     showOptions();
   } else if (name == "closeOptions") {

@@ -248,11 +248,10 @@ void PageMeshCurl::update(float dt) {
   const float t = std::sin(m_fPhase);
   if (t < 0.0f) {
     m_fTime = 0.0f;
-    // The corner bounces only as it comes down from a lift (the phase before had a sine of 0 or
-    // more). Truncating that sine to an integer made the test pass on every frame at rest: a
-    // newly drawn amplitude was cut to 0.6 of itself before its first lift, and the corner never
-    // rose above 0.1 of a turn.
-    if (m_fAmplitude > 0.07f && std::sin(p0) >= 0.0f) {
+    // Down with an amplitude above the limit: the corner bounces back lower. The sine of the
+    // phase before, truncated to an integer, is not negative unless it is exactly -1, so the
+    // bounce also cuts a freshly drawn amplitude before its first lift: the corner stays low.
+    if (m_fAmplitude > 0.07f && static_cast<int32_t>(std::sin(p0)) >= 0) {
       m_fAmplitude *= 0.6f;
       m_fPhase -= kPi;
     } else if (m_fPause > 0.0f) {

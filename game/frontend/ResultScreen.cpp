@@ -6,6 +6,7 @@
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/GameManager.h"
 
 namespace {
@@ -36,6 +37,11 @@ void ResultScreen::initFromXML(const TavWString& path) {
   if (m_pLoadingLayer && m_pLoadingLayer->m_pLayer) {
     if (GraphicsManager* graphics = GraphicsManager::peekInstance()) graphics->moveLayerToTop(m_pLoadingLayer->m_pLayer);
   }
+}
+
+void ResultScreen::update(float seconds) {
+  GameState::update(seconds);
+  setBackHook(&ResultScreen::backHandler, this);
 }
 
 void ResultScreen::onUIEvent(UIEvent* event) {

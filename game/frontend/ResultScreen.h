@@ -28,6 +28,10 @@ public:
   // The UI and the standard layers; the title and body texts; the loading layer on top.
   void initFromXML(const TavWString& path) override;
 
+  // The frame; then the result screen's back handler (backHandler: nothing to do, the action
+  // counts as handled) goes into the shared back hook.
+  void update(float seconds) override;
+  static bool backHandler(GameState*) { return true; }
   void onUIEvent(UIEvent* event) override;
   void onUICommand(UICommand* command) override;
 

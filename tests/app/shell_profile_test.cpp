@@ -41,7 +41,7 @@ struct ProfiledShell {
   explicit ProfiledShell(const std::string& bytes) {
     takeDownOtherSuitesModules();
     dir.write("WendrickVN.per", bytes);
-    useEngineAudio();
+    setShellAudio(nullptr);  // the engine's audio
     app = SDLApp::getInstance(true);
     initGLState(1024, 768);
     ResourceManager::getInstance()->setUserPath(TavWString((dir.path() + "/").c_str()));

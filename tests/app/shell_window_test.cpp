@@ -19,7 +19,6 @@
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/StandinSampleLayer.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWString.h"
@@ -36,12 +35,15 @@
 #include "platform/Browser.h"
 #include "platform/Resources.h"
 #include "tests/app/ShellTestHelpers.h"
+#include "tools/showcase/SampleLayer.h"
+#include "tools/showcase/SampleShowcase.h"
 #include <unistd.h>
 #include <sys/stat.h>
 #include "platform/Window.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingShellAudio.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -109,13 +111,15 @@ protected:
     RecordingGamma::sets().clear();
     RecordingGamma::gets() = 0;
     platformSetGammaBackend(&kRecordingGamma);
-    clearStandinAudioCalls();
+    setShellAudio(&recordingShellAudio());
+    clearRecordedAudioCalls();
     takeDownOtherSuitesModules();
   }
   void TearDown() override {
     SDLApp::shutdown();
     SDLApp::setModeTestHook(nullptr);
     platformSetGammaBackend(nullptr);
+    setShellAudio(nullptr);
   }
   // The shell, after the window's own first events (mapping, focus) have been handled, so the
   // events a test pushes are the only ones.
@@ -131,7 +135,7 @@ protected:
       SDL_Delay(30);
       runMainLoop(1);
     }
-    clearStandinAudioCalls();
+    clearRecordedAudioCalls();
     return app;
   }
   static void push(const SDL_Event& e) {
@@ -148,7 +152,7 @@ protected:
   }
   static SDL_Event button(Uint8 type, Uint16 x, Uint16 y) { return mouseButtonEvent(type, SDL_BUTTON_LEFT, x, y); }
   static bool audioSaw(const std::string& call) {
-    const auto& calls = standinAudioCalls();
+    const auto& calls = recordedAudioCalls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
   }
 };
@@ -187,9 +191,9 @@ TEST_F(ShellTest, FullScreenIsADesktopHighFourThreeWindowOverTheBackdrop) {
   EXPECT_EQ(h, wantH);
   // Start-up: the gamma ramp was read once; audio module, then the audio manager.
   EXPECT_EQ(RecordingGamma::gets(), 1);
-  ASSERT_GE(standinAudioCalls().size(), 2u);
-  EXPECT_EQ(standinAudioCalls()[0], "initAudioModule");
-  EXPECT_EQ(standinAudioCalls()[1], "AudioManager::getInstance");
+  ASSERT_GE(recordedAudioCalls().size(), 2u);
+  EXPECT_EQ(recordedAudioCalls()[0], "initAudioModule");
+  EXPECT_EQ(recordedAudioCalls()[1], "AudioManager::getInstance");
   char* title = nullptr;
   SDL_WM_GetCaption(&title, nullptr);
   ASSERT_NE(title, nullptr);
@@ -214,7 +218,7 @@ TEST_F(ShellTest, RootStateRequestsFullScreenAndWindowedModeComesAtTheNextFrame)
   EXPECT_EQ(stack[0]->getClassID(), hashString("RootState"));
   EXPECT_EQ(stack[1]->getClassID(), hashString("IntroScreen"));
 
-  clearStandinAudioCalls();
+  clearRecordedAudioCalls();
   app->m_bRequestedFullScreen = false;
   EXPECT_TRUE(app->isFullScreen());  // not before the next frame
   app->runFrame();
@@ -347,7 +351,7 @@ TEST_F(ShellTest, GammaIsScaledFromTheSavedRampAndRestoredAtShutDown) {
   SDLApp::shutdown();
   ASSERT_EQ(RecordingGamma::sets().size(), 3u);
   EXPECT_TRUE(RecordingGamma::isIdentity(RecordingGamma::sets().back()));
-  EXPECT_EQ(standinAudioCalls().back(), "shutdownAudioModule");
+  EXPECT_EQ(recordedAudioCalls().back(), "shutdownAudioModule");
 }
 
 TEST_F(ShellTest, RefusedGammaIsNotAnError) {
@@ -361,7 +365,7 @@ TEST_F(ShellTest, RefusedGammaIsNotAnError) {
 TEST_F(ShellTest, MinimiseAndRestoreAsSdlOnX11ReportsThem) {
   SDLApp* app = start(false);
   EXPECT_GE(runMainLoop(3), 3u);
-  clearStandinAudioCalls();
+  clearRecordedAudioCalls();
   push(activation(false, SDL_APPACTIVE | SDL_APPINPUTFOCUS));  // minimised
   EXPECT_EQ(runMainLoop(3), 0u);
   EXPECT_TRUE(app->isInactive());
@@ -388,7 +392,7 @@ TEST_F(ShellTest, ActivationMasksOtherThanBothLeaveTheFramesRunning) {
       {true, SDL_APPACTIVE | SDL_APPINPUTFOCUS, false},
   };
   for (const Case& c : cases) {
-    clearStandinAudioCalls();
+    clearRecordedAudioCalls();
     push(activation(c.gain, c.mask));
     runMainLoop(1);
     EXPECT_EQ(app->isInactive(), c.inactiveAfter) << int(c.mask) << " gain " << c.gain;
@@ -402,7 +406,7 @@ TEST_F(ShellTest, FirstMouseMoveAfterALossRefocusesAndResumesMusic) {
   push(activation(false, SDL_APPINPUTFOCUS));
   runMainLoop(1);
   ASSERT_FALSE(app->isFocused());
-  clearStandinAudioCalls();
+  clearRecordedAudioCalls();
   SDL_Event move;
   std::memset(&move, 0, sizeof move);
   move.type = SDL_MOUSEMOTION;
@@ -411,7 +415,7 @@ TEST_F(ShellTest, FirstMouseMoveAfterALossRefocusesAndResumesMusic) {
   push(move);
   runMainLoop(1);
   EXPECT_TRUE(app->isFocused());
-  EXPECT_EQ(std::count(standinAudioCalls().begin(), standinAudioCalls().end(), "pauseAll 0"), 1);
+  EXPECT_EQ(std::count(recordedAudioCalls().begin(), recordedAudioCalls().end(), "pauseAll 0"), 1);
 }
 
 TEST_F(ShellTest, ClicksReachTheListenersInOrderOneFrameLater) {
@@ -504,14 +508,18 @@ TEST_F(ShellTest, FramesShowTheSampleLayerAndTheErrorScreenIsOpaqueBlueInBothBuf
   // The root state comes at the end of the first frame and adds its layer when it becomes
   // current; the frame after draws it. start runs frames enough for both.
   SDLApp* app = start(false);
-  // The engine's sample layer comes with the sample showcase, opened over the main menu.
+  // The engine's sample layer comes with the showcase program's screen, opened over the main menu.
+  struct Registered {
+    Registered() { registerSampleShowcase(); }
+    ~Registered() { unregisterSampleShowcase(); }
+  } showcase;
   GameManager::getInstance()->pushState(hashString("SampleShowcase"), TavWString(u"\uffff"), TavWString());
   for (int i = 0; i < 4; ++i) runMainLoop(1);
   initGLState(1024, 768);
   app->runFrame();
   // The middle of the picture's tile (2, 1) lands at the logical (640, 384).
   uint8_t tile[3];
-  StandinSampleLayer::tileColour(2, 1, tile);
+  SampleLayer::tileColour(2, 1, tile);
   const std::vector<uint8_t> sample{tile[0], tile[1], tile[2]};
   const std::vector<uint8_t> blue{0, 0, 255};
   EXPECT_EQ(readWindowPixel(GL_BACK, 640, 384), sample);

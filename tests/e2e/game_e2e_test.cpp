@@ -51,7 +51,7 @@ struct WindowInfo {
 };
 
 // The main menu of the tests: no opening movie, one button over the whole screen that opens
-// the engine's sample showcase.
+// the engine's sample showcase (a screen of the showcase program, not of the game).
 const char* const kTestMenu =
     "<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
     "<UIActor id=\"menuBtn_Samples\" position=\"0,0\" border=\"0,0,1024,768\">"
@@ -84,9 +84,11 @@ public:
     m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");  // the smallest data folder the game starts from
     m_tmp.write("gamedata/States/MainMenuPart1.xml", kTestMenu);  // a test may copy the real one over it
     if (prepare) prepare(*this);
-    // A player's environment: no SDL_VIDEODRIVER.
-    m_pid = spawnProcess({TAV_GAME_PATH, m_tmp.file("gamedata")}, environmentWith({"SDL_VIDEODRIVER"}, m_env),
-                         output().c_str());
+    // The test menu opens the showcase: the showcase program (the game's shell with that one
+    // screen more) runs it; a real menu runs the game. A player's environment: no SDL_VIDEODRIVER.
+    const bool showcase = slurp(m_tmp.file("gamedata/States/MainMenuPart1.xml")) == kTestMenu;
+    m_pid = spawnProcess({showcase ? TAV_SHOWCASE_PATH : TAV_GAME_PATH, m_tmp.file("gamedata")},
+                         environmentWith({"SDL_VIDEODRIVER"}, m_env), output().c_str());
   }
   ~Game() {
     if (m_pid > 0 && m_exit == -1000) {
@@ -1282,17 +1284,18 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
-// The sample showcase's furniture: the in-game cursor at the pointer, a tooltip while the pointer is over
-// a button, the "Open a page" button pushing a stand-in page over the menu, whose "Back" pops
-// it, and "Quit" opening the exit popup, whose "Yes" ends the game with exit code 0.
+// The showcase program's furniture: the in-game cursor at the pointer, a tooltip while the pointer is
+// over a button, the "Open a page" button pushing the sample page (its framed panel) over the
+// showcase, whose "Back" pops it, and "Quit" opening the exit popup, whose "Yes" ends the program
+// with exit code 0.
 TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(x, {}, [](const Game& g) {
     for (const std::string name :
          {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
-          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str",
-          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
+          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml", "Common/UI/furniture.sprite",
+          "Common/UI/panel_exit.png", "Common/UI/panel_result.png", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite",
           "Common/Sprites/button.png", "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf",
           "Common/Fonts/DejaVuSansMono.ttf"}) {
@@ -1311,9 +1314,10 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
     move(x, y);
     game.run({"xdotool", "click", "1"});
   };
-  // The page's panel: its dark violet over whatever lies beneath (its top band, above its texts).
+  // The page's framed panel: its dark slate over whatever lies beneath (its top band, above its
+  // texts); the warm glow overlay lifts its upper left towards grey, so only blue leads.
   auto dark = [](const unsigned char* p) {
-    return p[0] >= 25 && p[0] <= 60 && p[1] >= 20 && p[1] <= 55 && p[2] >= 40 && p[2] <= 80 && p[2] > p[0] + 5;
+    return std::max({p[0], p[1], p[2]}) <= 110 && p[2] >= p[0] + 3 && p[2] >= p[1];
   };
   // The tooltip's warm text.
   auto warm = [](const unsigned char* p) { return p[0] > 200 && p[1] > 180 && p[2] > 120 && p[2] < 215 && p[0] - p[2] > 35; };
@@ -1339,7 +1343,7 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
   ASSERT_TRUE(takeShot(game, w, shot));
   // The band is 22500 pixels; towards its upper left the warm glow overlay, by now near full,
-  // lifts the panel's violet out of the dark range.
+  // lifts the panel out of the dark range.
   EXPECT_GT(countPixels(shot, 290, 230, 740, 280, dark), darkBefore + 7000) << "no page";
 
   click(512, 460);
@@ -1452,8 +1456,8 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
     for (const std::string name :
          {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/SampleShowcase.xml",
           "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
-          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml",
-          "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
+          "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml", "Common/UI/furniture.sprite",
+          "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png", "Common/UI/glow.png",
           "Common/UI/dust.png", "Common/UI/plate.png", "Common/Sprites/button.sprite", "Common/Sprites/button.png",
           "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
@@ -1483,7 +1487,8 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
       const unsigned char* p = shot.at(px, py);
       if (steps.back().picture == 1) {
         seen[1] = true;
-        EXPECT_TRUE(p[2] >= 80 && p[2] > p[0] + 8) << "the first splash is not blue: " << int(p[0]) << " " << int(p[1])
+        // Its night-blue ground there is (18, 29, 83) in the picture; drawn, a few units darker.
+        EXPECT_TRUE(p[2] >= 64 && p[2] > p[0] + 40 && p[2] > p[1] + 30) << "the first splash is not blue: " << int(p[0]) << " " << int(p[1])
                                                    << " " << int(p[2]);
         // The first picture (640 by 320) centred: its warm frame line 6 pixels inside its left
         // edge, the black screen just left of that edge.
@@ -1566,7 +1571,7 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
           "UI_FrontendCommon/MenuStrings.str", "UI_FrontendCommon/Frontpages.png", "UI_FrontendCommon/Backpages.png",
           "UI_FrontendCommon/blotchmap.png", "UI_FrontendCommon/desk.png", "UI_FrontendCommon/highlight.png",
           "Effects/MainMenu/opening.m4v", "Effects/MainMenu/flip_forward.m4v", "Effects/MainMenu/flip_backward.m4v",
-          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/cursor.png", "Common/UI/torch.png",
+          "Common/UI/Furniture.xml", "Common/UI/furniture.sprite", "Common/UI/panel_exit.png", "Common/UI/cursor.png", "Common/UI/torch.png",
           "Common/UI/glow.png", "Common/UI/dust.png", "Common/UI/plate.png", "Common/Fonts/fonts.font",
           "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
@@ -2075,7 +2080,7 @@ namespace {
 // the fonts, the shared mini-game layers, the games' own folders and the result screens.
 void withPuzzleFiles(const Game& game) {
   withSampleFiles(game, "Common/",
-                  {"UI/Furniture.xml", "UI/furniture.sprite", "UI/cursor.png", "UI/torch.png", "UI/glow.png",
+                  {"UI/Furniture.xml", "UI/furniture.sprite", "UI/panel_result.png", "UI/cursor.png", "UI/torch.png", "UI/glow.png",
                    "UI/dust.png", "UI/plate.png", "Sprites/button.sprite", "Sprites/button.png", "Fonts/fonts.font",
                    "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
   withSampleFiles(game, "States/",

@@ -154,7 +154,7 @@ def item_shapes(name):
     if name == "feather":
         return 26, 60, [(ellipse(13, 26, 11, 25), WHITE), (rect(12, 30, 14, 59), GREY)]
     if name == "brass_key":
-        return 60, 28, [(ring(13, 14, 5, 12), BRASS), (rect(10, 8, 16, 20), BRASS), (rect(22, 8, 58, 20), BRASS),
+        return 60, 28, [(ring(13, 14, 5, 12), BRASS), (rect(10, 7, 16, 21), BRASS), (rect(22, 7, 58, 21), BRASS),
                         (rect(46, 17, 50, 26), BRASS), (rect(53, 17, 57, 24), BRASS)]
     if name == "rope":
         return 48, 48, [(ring(24, 24, 6, 22), (180, 150, 100)), (ring(24, 24, 12, 15), (140, 110, 70)),
@@ -165,7 +165,7 @@ def item_shapes(name):
     if name == "oar":
         return 30, 80, [(rect(12, 0, 18, 30), WOOD), (ellipse(15, 52, 14, 28), WOOD)]
     if name == "candle":
-        return 24, 60, [(rect(5, 18, 19, 59), WHITE), (ellipse(12, 9, 5, 9), (255, 190, 60))]
+        return 24, 60, [(rect(4, 18, 20, 59), WHITE), (ellipse(12, 9, 5, 9), (255, 190, 60))]
     if name == "book":
         return 56, 42, [(rect(1, 1, 54, 40), RED), (rect(6, 5, 50, 36), (210, 80, 70)), (rect(1, 30, 54, 40), WHITE)]
     if name == "cup":
@@ -209,7 +209,7 @@ def item_shapes(name):
     if name == "fish":
         return 58, 30, [(ellipse(24, 15, 22, 12), (120, 170, 200)), (poly([(40, 15), (57, 3), (57, 27)]), (120, 170, 200))]
     if name == "spoon":
-        return 28, 60, [(ellipse(14, 12, 12, 12), GREY), (rect(8, 20, 20, 59), GREY)]
+        return 28, 60, [(ellipse(14, 12, 12, 12), GREY), (rect(7, 20, 21, 59), GREY)]
     if name == "vase":
         return 36, 56, [(ellipse(18, 34, 17, 21), (90, 140, 170)), (rect(11, 2, 25, 20), (90, 140, 170))]
     if name == "anchor":
@@ -222,18 +222,6 @@ def item_shapes(name):
     if name == "gem":
         return 36, 32, [(poly([(8, 2), (28, 2), (35, 11), (18, 31), (1, 11)]), (80, 200, 190))]
     raise ValueError(name)
-
-
-def draw_item(name):
-    width, height, layers = item_shapes(name)
-    rows = paint(width, height, layers)
-    # A click on the middle must find the item: the four points 5 pixels diagonally from it
-    # are opaque.
-    cx, cy = width // 2, height // 2
-    for dx, dy in ((-5, -5), (5, -5), (-5, 5), (5, 5)):
-        if rows[cy + dy][4 * (cx + dx) + 3] == 0:
-            raise RuntimeError("%s is see-through at (%d, %d)" % (name, cx + dx, cy + dy))
-    return width, height, rows
 
 
 # (category, difficulty, actor count)
@@ -286,12 +274,161 @@ SCENE_TEXTS = [
 ]
 
 
-def background(width, height):
+# ---- pictures as flat RGBA canvases ----
+
+class Canvas:
+    """An RGBA picture, width x height, as one flat bytearray (rows top to bottom)."""
+
+    def __init__(self, width, height, fill=(0, 0, 0, 0)):
+        self.width, self.height = width, height
+        self.px = bytearray(bytes(fill) * (width * height))
+
+    def alpha(self, x, y):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            return self.px[4 * (y * self.width + x) + 3]
+        return 0
+
+    def rows(self):
+        w4 = 4 * self.width
+        return [bytes(self.px[y * w4:(y + 1) * w4]) for y in range(self.height)]
+
+    def over(self, picture, left, top):
+        """Draws the picture with its alpha over this one, its top-left corner at (left, top)."""
+        for y in range(picture.height):
+            sy = top + y
+            if not 0 <= sy < self.height:
+                continue
+            for x in range(picture.width):
+                sx = left + x
+                if not 0 <= sx < self.width:
+                    continue
+                i = 4 * (y * picture.width + x)
+                a = picture.px[i + 3]
+                if a == 0:
+                    continue
+                j = 4 * (sy * self.width + sx)
+                if a == 255:
+                    self.px[j:j + 4] = picture.px[i:i + 4]
+                    continue
+                for k in range(3):
+                    self.px[j + k] = (picture.px[i + k] * a + self.px[j + k] * (255 - a)) // 255
+                self.px[j + 3] = max(self.px[j + 3], a)
+
+    def mean_colour(self, left, top, width, height):
+        r = g = b = n = 0
+        for y in range(max(0, top), min(self.height, top + height)):
+            for x in range(max(0, left), min(self.width, left + width)):
+                i = 4 * (y * self.width + x)
+                r += self.px[i]
+                g += self.px[i + 1]
+                b += self.px[i + 2]
+                n += 1
+        return (r / n, g / n, b / n) if n else (0, 0, 0)
+
+
+def turned_size(width, height, scale, angle):
+    """The picture size of a width x height drawing scaled and turned by angle (radians)."""
+    c, s = abs(math.cos(angle)), abs(math.sin(angle))
+    return (int(math.ceil(scale * (width * c + height * s))) + 2,
+            int(math.ceil(scale * (width * s + height * c))) + 2)
+
+
+def render(width, height, layers, scale=1.0, angle=0.0, tint=None, blend=0.0, rim=0.35):
+    """layers: (shape, (r, g, b)) pairs in drawing coordinates (0..width, 0..height), later ones
+    on top, drawn scaled and turned about the middle. Colours move by `blend` towards `tint`;
+    lit from the top left and rimmed with a darker outline one pixel wide."""
+    out_w, out_h = turned_size(width, height, scale, angle)
+    c, s = math.cos(angle), math.sin(angle)
+    cover = [None] * (out_w * out_h)
+    for y in range(out_h):
+        dy = y + 0.5 - out_h / 2.0
+        for x in range(out_w):
+            dx = x + 0.5 - out_w / 2.0
+            u = (c * dx + s * dy) / scale + width / 2.0
+            v = (-s * dx + c * dy) / scale + height / 2.0
+            if not (-1 <= u <= width + 1 and -1 <= v <= height + 1):
+                continue
+            for shape, colour in layers:
+                if shape(u, v):
+                    cover[y * out_w + x] = colour
+    picture = Canvas(out_w, out_h)
+    px = picture.px
+    for y in range(out_h):
+        for x in range(out_w):
+            colour = cover[y * out_w + x]
+            if colour is None:
+                continue
+            if tint is not None:
+                colour = tuple(colour[k] * (1.0 - blend) + tint[k] * blend for k in range(3))
+            edge = any(not (0 <= x + dx < out_w and 0 <= y + dy < out_h) or cover[(y + dy) * out_w + x + dx] is None
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            light = rim if edge else 1.15 - 0.35 * (x / out_w + y / out_h) / 2.0
+            i = 4 * (y * out_w + x)
+            px[i:i + 4] = bytes((clamp(colour[0] * light), clamp(colour[1] * light), clamp(colour[2] * light), 255))
+    return picture
+
+
+# ---- the clutter of the storeroom: things that are never on the list ----
+
+BURLAP = (168, 138, 96)
+TAR = (58, 50, 44)
+IRON = (96, 98, 104)
+CORK = (196, 160, 100)
+BRICK = (150, 72, 52)
+PAINT_RED = (170, 60, 50)
+
+
+def decoy_shapes(kind):
+    if kind == "barrel":
+        return 40, 52, [(ellipse(20, 26, 19, 25), WOOD), (rect(1, 10, 39, 14), TAR), (rect(1, 38, 39, 42), TAR),
+                        (rect(14, 2, 16, 50), (120, 78, 44))]
+    if kind == "crate":
+        return 56, 46, [(rect(1, 1, 54, 44), (158, 112, 66)), (rect(1, 14, 54, 16), (110, 74, 42)),
+                        (rect(1, 30, 54, 32), (110, 74, 42)), (poly([(1, 40), (6, 44), (54, 6), (49, 1)]), (124, 84, 48))]
+    if kind == "sack":
+        return 44, 50, [(ellipse(22, 30, 20, 19), BURLAP), (poly([(14, 14), (30, 14), (26, 4), (18, 4)]), BURLAP),
+                        (rect(15, 11, 29, 14), TAR)]
+    if kind == "buoy":
+        return 36, 36, [(circle(18, 18, 17), PAINT_RED), (ring(18, 18, 8, 12), WHITE), (circle(18, 18, 5), TAR)]
+    if kind == "bucket":
+        return 38, 42, [(poly([(3, 12), (35, 12), (30, 41), (8, 41)]), IRON), (ring(19, 14, 13, 15), TAR),
+                        (rect(3, 12, 35, 15), (120, 122, 128))]
+    if kind == "basket":
+        return 52, 34, [(ellipse(26, 22, 25, 11), (176, 140, 80)), (rect(3, 10, 49, 22), (176, 140, 80)),
+                        (rect(3, 14, 49, 15), (130, 100, 56)), (rect(3, 19, 49, 20), (130, 100, 56))]
+    if kind == "brick":
+        return 30, 14, [(rect(1, 1, 28, 12), BRICK)]
+    if kind == "tin":
+        return 22, 30, [(rect(1, 5, 20, 28), (160, 164, 170)), (ellipse(10.5, 5, 9.5, 4), (190, 192, 196)),
+                        (rect(1, 12, 20, 20), PAINT_RED)]
+    if kind == "pipe":
+        return 72, 12, [(rect(1, 2, 70, 9), IRON), (rect(1, 1, 6, 10), TAR), (rect(65, 1, 70, 10), TAR)]
+    if kind == "hook":
+        return 22, 44, [(rect(9, 0, 13, 26), IRON), (ring(11, 31, 5, 10), IRON)]
+    if kind == "float":
+        return 18, 18, [(circle(9, 9, 8), CORK), (ring(9, 9, 6, 8), (160, 120, 70))]
+    if kind == "plank":
+        return 92, 14, [(rect(0, 1, 91, 12), (150, 104, 62)), (rect(10, 5, 80, 6), (120, 80, 46))]
+    if kind == "chain":
+        return 64, 14, [(ring(7 + 10 * i, 7, 3, 6), IRON) for i in range(6)]
+    if kind == "glove":
+        return 30, 40, [(ellipse(15, 26, 12, 13), (150, 110, 70))] + [
+            (rect(5 + 5 * i, 4 + (i % 2) * 2, 8 + 5 * i, 24), (150, 110, 70)) for i in range(4)]
+    raise ValueError(kind)
+
+
+DECOY_KINDS = ("barrel", "crate", "sack", "buoy", "bucket", "basket", "brick", "tin", "pipe", "hook", "float",
+               "plank", "chain", "glove")
+
+
+def room(width, height):
+    """The storeroom: the roof beam, the plank wall with its knots, the window, two shelves and
+    the floor boards, darker towards the corners."""
     rnd = random.Random(11)
     knots = [(rnd.uniform(0, width), rnd.uniform(0, 420), rnd.uniform(3, 7)) for _ in range(40)]
-    rows = []
+    canvas = Canvas(width, height)
+    px = canvas.px
     for y in range(height):
-        row = bytearray()
         for x in range(width):
             if y < 60:  # the roof beam
                 r, g, b = 92, 60, 38
@@ -323,12 +460,251 @@ def background(width, height):
                     r, g, b = 110, 70, 40
                     if y == top:
                         r, g, b = 160, 110, 70
-            # A vignette.
             d = math.hypot((x - width / 2) / width, (y - height / 2) / height)
             v = 1.0 - 0.5 * d * d
-            row += bytes((clamp(r * v), clamp(g * v), clamp(b * v), 255))
-        rows.append(bytes(row))
-    return rows
+            i = 4 * (y * width + x)
+            px[i:i + 4] = bytes((clamp(r * v), clamp(g * v), clamp(b * v), 255))
+    return canvas
+
+
+# ---- the foreground: pieces over the items, so that each is partly hidden ----
+
+def piece_shape(kind, centre, direction, reach, half_length, depth):
+    """A piece coming over an item from one side: `direction` is the unit vector from the piece
+    towards the item's middle `centre`; the piece's edge nearest the middle lies `reach` pixels
+    from it. A "plank" is a band `depth` deep, a "sack" a round heap, both `half_length` either
+    side of the line through the middle. Returns (inside(x, y), rim(x, y))."""
+    cx, cy = centre
+    nx, ny = direction
+    tx, ty = -ny, nx
+    if kind == "sack":
+        ry = depth / 2.0
+        ex, ey = cx - nx * (reach + ry), cy - ny * (reach + ry)
+
+        def norm(x, y):
+            a = ((x - ex) * tx + (y - ey) * ty) / half_length
+            b = ((x - ex) * nx + (y - ey) * ny) / ry
+            return a * a + b * b
+        return (lambda x, y: norm(x, y) <= 1.0), (lambda x, y: norm(x, y) > 0.86)
+
+    def along(x, y):
+        return -((x - cx) * nx + (y - cy) * ny), (x - cx) * tx + (y - cy) * ty
+
+    def inside(x, y):
+        d, t = along(x, y)
+        return reach <= d <= reach + depth and abs(t) <= half_length
+
+    def rim(x, y):
+        d, t = along(x, y)
+        return d - reach < 1.5 or reach + depth - d < 1.5 or half_length - abs(t) < 1.5
+    return inside, rim
+
+
+PIECE_COLOURS = {"plank": (132, 90, 54), "sack": BURLAP}
+
+
+def stamp_piece(overlay, inside, rim, colour, box):
+    """Paints the piece into the foreground overlay inside the box (left, top, right, bottom)."""
+    left, top, right, bottom = box
+    for y in range(max(0, top), min(overlay.height, bottom)):
+        for x in range(max(0, left), min(overlay.width, right)):
+            if not inside(x + 0.5, y + 0.5):
+                continue
+            grain = 1.0 + 0.06 * math.sin(x * 0.35 + y * 0.9)
+            shade = 0.45 if rim(x + 0.5, y + 0.5) else grain
+            i = 4 * (y * overlay.width + x)
+            overlay.px[i:i + 4] = bytes((clamp(colour[0] * shade), clamp(colour[1] * shade), clamp(colour[2] * shade), 255))
+
+
+# ---- the hit test the scene makes: four probes 5 pixels diagonally from the click point ----
+
+PROBES = ((-5, -5), (5, -5), (-5, 5), (5, 5))
+SOLID = 200       # an item pixel the click test takes (its threshold is far lower)
+MIN_COVER, MAX_COVER = 0.10, 0.40
+SMALL = 48        # a small item's longest side is below this
+DECOYS_PER_ITEM = 4
+
+
+def probe_ok(picture, x, y, overlay=None, left=0, top=0):
+    """The probe point and its eight neighbours are solid item pixels (and, with an overlay, not
+    under the foreground)."""
+    for dy in (-1, 0, 1):
+        for dx in (-1, 0, 1):
+            if picture.alpha(x + dx, y + dy) < SOLID:
+                return False
+            if overlay is not None and overlay.alpha(left + x + dx, top + y + dy) != 0:
+                return False
+    return True
+
+
+def probes_held(picture, overlay=None, left=0, top=0):
+    """How many of the four probes around the picture's middle (where a player clicks) hold."""
+    cx, cy = picture.width // 2, picture.height // 2
+    return sum(probe_ok(picture, cx + dx, cy + dy, overlay, left, top) for dx, dy in PROBES)
+
+
+def coverage(picture, overlay, left, top):
+    """The share of the item's solid pixels that the foreground hides."""
+    solid = hidden = 0
+    for y in range(picture.height):
+        for x in range(picture.width):
+            if picture.alpha(x, y) >= SOLID:
+                solid += 1
+                hidden += overlay.alpha(left + x, top + y) != 0
+    return hidden / solid if solid else 1.0
+
+
+def item_geometry(rnd, name, small):
+    """The scale and turn of one item actor: a small one fits a square under SMALL pixels. Turns
+    that leave fewer than three of the click probes on the item are eased towards upright."""
+    width, height, layers = item_shapes(name)
+    angle = math.radians(rnd.choice((-1, 1)) * rnd.uniform(12, 48))
+    scale = rnd.uniform(0.85, 1.05)
+    for turn in (1.0, 0.6, 0.3, 0.0):
+        a = angle * turn
+        if small:
+            c, s = abs(math.cos(a)), abs(math.sin(a))
+            s_fit = (SMALL - 5) / max(width * c + height * s, width * s + height * c)
+            candidates = (min(s_fit, 1.0),)
+        else:
+            candidates = (scale, 1.0)
+        for sc in candidates:
+            picture = render(width, height, layers, sc, a)
+            if probes_held(picture) >= 3:
+                return sc, a
+    return None
+
+
+def place(rnd, sizes, spacing, taken=()):
+    """Spots in the game area (20..1004 x 70..606) for each (key, (w, h)), at least `spacing`
+    apart from each other and from the boxes already taken."""
+    placed = list(taken)
+    spots = {}
+    for key, (w, h) in sizes:
+        for _ in range(20000):
+            x = rnd.randint(20, 1004 - w)
+            y = rnd.randint(70, 606 - h)
+            if all(x + w + spacing <= px or px + pw + spacing <= x or y + h + spacing <= py or py + ph + spacing <= y
+                   for px, py, pw, ph in placed):
+                placed.append((x, y, w, h))
+                spots[key] = (x, y)
+                break
+        else:
+            raise RuntimeError("no room for " + key)
+    return spots
+
+
+def cover_item(rnd, overlay, picture, left, top, kind):
+    """Brings a foreground piece of that kind over the item from one side until it hides a share
+    of it between MIN_COVER and MAX_COVER, keeping the click probes in view. False when no side
+    would do."""
+    w, h = picture.width, picture.height
+    centre = (left + w / 2.0, top + h / 2.0)
+    box = (left - 12, top - 12, left + w + 12, top + h + 12)
+    solid = [(left + x, top + y) for y in range(h) for x in range(w) if picture.alpha(x, y) >= SOLID]
+    target = rnd.uniform(0.16, 0.32)
+    depth = rnd.uniform(12, 20) if kind == "plank" else rnd.uniform(26, 36)
+    half_length = max(w, h) / 2.0 + 10
+    start = rnd.uniform(0, 2 * math.pi)
+    for k in range(8):
+        a = start + k * math.pi / 4
+        direction = (math.cos(a), math.sin(a))
+
+        def share(reach):
+            inside, _ = piece_shape(kind, centre, direction, reach, half_length, depth)
+            hidden = sum(1 for x, y in solid if overlay.alpha(x, y) != 0 or
+                         (box[0] <= x < box[2] and box[1] <= y < box[3] and inside(x + 0.5, y + 0.5)))
+            return hidden / len(solid)
+        near, far = 7.0, max(w, h) / 2.0 + 2
+        goal = min(target, share(near))  # a small item may not give the target share from this side
+        if goal < MIN_COVER + 0.01:
+            continue
+        for _ in range(14):  # the farthest reach that still hides the goal share
+            mid = (near + far) / 2
+            if share(mid) >= goal:
+                near = mid
+            else:
+                far = mid
+        if not MIN_COVER <= share(near) <= MAX_COVER:
+            continue
+        trial = Canvas(overlay.width, overlay.height)
+        trial.px[:] = overlay.px
+        inside, rim = piece_shape(kind, centre, direction, near, half_length, depth)
+        stamp_piece(trial, inside, rim, PIECE_COLOURS[kind], box)
+        if probes_held(picture, trial, left, top) >= 3:
+            overlay.px[:] = trial.px
+            return True
+    return False
+
+
+def build_scene(width=1024, height=640):
+    """The storeroom with its clutter, the item actors' pictures and spots, and the foreground.
+    Returns (background, foreground, items, shelf spot, decoy count); items are (actor id, category,
+    difficulty, picture, x, y). Raises when an item would not be found by a click on its middle,
+    or is hidden too little or too much."""
+    rnd = random.Random(5)
+    actors = []
+    for name, difficulty, count in CATEGORIES:
+        for n in range(1, count + 1):
+            actors.append(("item_%s_%d" % (name, n), name, difficulty))
+    geometry = {}
+    for k, (aid, name, _) in enumerate(actors):
+        g = item_geometry(rnd, name, small=(k % 2 == 0)) or item_geometry(rnd, name, small=False)
+        if g is None:
+            raise RuntimeError("%s cannot be drawn so that a click on its middle finds it" % aid)
+        geometry[aid] = g
+    sizes = []
+    for aid, name, _ in actors:
+        w, h, _ = item_shapes(name)
+        sizes.append((aid, turned_size(w, h, geometry[aid][0], geometry[aid][1])))
+    # Larger pictures first; 25 pixels apart, so that the pieces over one item (which keep within
+    # 12 pixels of it) never reach another.
+    sizes.sort(key=lambda entry: -entry[1][0] * entry[1][1])
+    spots = place(rnd, [("STATIC_shelf", (120, 60))], 25)
+    spots.update(place(rnd, sizes, 25, [spots["STATIC_shelf"] + (120, 60)]))
+
+    background = room(width, height)
+    decoys = []
+    for _ in range(DECOYS_PER_ITEM * len(actors) + 20):
+        kind = rnd.choice(DECOY_KINDS)
+        w, h, layers = decoy_shapes(kind)
+        picture = render(w, h, layers, rnd.uniform(0.7, 1.3), math.radians(rnd.uniform(-40, 40)))
+        decoys.append((rnd.randint(50, height - picture.height // 2), rnd.randint(-10, width - picture.width + 10),
+                       picture))
+    for bottom, x, picture in sorted(decoys, key=lambda d: d[0]):  # farther back first
+        background.over(picture, x, bottom - picture.height)
+
+    foreground = Canvas(width, height)
+    items = []
+    for k, (aid, name, difficulty) in enumerate(actors):
+        x, y = spots[aid]
+        w, h, layers = item_shapes(name)
+        scale, angle = geometry[aid]
+        tw, th = turned_size(w, h, scale, angle)
+        tint = background.mean_colour(x, y, tw, th)
+        picture = render(w, h, layers, scale, angle, tint, rnd.uniform(0.3, 0.42), rim=0.6)
+        kinds = ("plank", "sack") if k % 2 else ("sack", "plank")
+        if not any(cover_item(rnd, foreground, picture, x, y, kind) for kind in kinds):
+            raise RuntimeError("no foreground piece hides %s as it should" % aid)
+        items.append((aid, name, difficulty, picture, x, y))
+    check_scene(items, foreground, len(decoys))
+    return background, foreground, items, spots["STATIC_shelf"], len(decoys)
+
+
+def check_scene(items, foreground, decoy_count):
+    """What makes the scene a hidden-object scene that can be played by clicking: raises on the
+    first item that breaks it."""
+    for aid, _, _, picture, x, y in items:
+        share = coverage(picture, foreground, x, y)
+        if not MIN_COVER <= share <= MAX_COVER:
+            raise RuntimeError("%s is %.0f%% hidden" % (aid, 100 * share))
+        if probes_held(picture, foreground, x, y) < 3:
+            raise RuntimeError("a click on the middle of %s does not find it in view" % aid)
+    small = sum(1 for item in items if max(item[3].width, item[3].height) < SMALL)
+    if 3 * small < len(items):
+        raise RuntimeError("only %d of %d items are small" % (small, len(items)))
+    if decoy_count < DECOYS_PER_ITEM * len(items):
+        raise RuntimeError("only %d decoys for %d items" % (decoy_count, len(items)))
 
 
 def shelf(width, height):
@@ -361,13 +737,26 @@ def hud_pictures():
 
 
 # The plates behind the click-spam warning, the torch popup and the loading screen, drawn at
-# their full size: (file, animation, width, height, fill RGBA, rim RGBA or None).
+# their full size: (file, animation, width, height, fill RGBA, rim RGBA or None). The torch popup
+# has the framed panel of the game's other popups (tools/ui/make_popups.py).
 PLATES = (("spam_plate.png", "spamPlate", 500, 80, (120, 20, 10, 255), None),
-          ("torch_panel.png", "torchPanel", 480, 288, (30, 40, 54, 240), (200, 170, 90, 255)),
+          ("torch_panel.png", "torchPanel", 480, 288, None, None),
           ("loading_plate.png", "loadingPlate", 1024, 768, (12, 10, 8, 255), None))
 
 
+def load_tool(*path):
+    """Another generator of this folder tree as a module."""
+    spec = importlib.util.spec_from_file_location(path[-1][:-3], os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", *path))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
 def plate(width, height, fill, rim):
+    if fill is None:
+        pixel = load_tool("ui", "make_popups.py").framed_panel((44, 56, 74), (22, 28, 40))(width, height)
+        return [bytes(v for x in range(width) for v in pixel(x, y)) for y in range(height)]
     rows = []
     for y in range(height):
         row = bytearray()
@@ -422,30 +811,15 @@ def sounds(data, scene_dir):
     write_wav(os.path.join(scene_dir, "Wind.wav"), 2.0, wind)
 
 
-def place_items(rnd, sizes):
-    """Positions inside the game area (0..1000 x 70..610) that do not overlap."""
-    placed = []
-    spots = {}
-    for key, (w, h) in sizes:
-        for _ in range(5000):
-            x = rnd.randint(20, 1004 - w)
-            y = rnd.randint(70, 606 - h)
-            if all(x + w + 8 < px or px + pw + 8 < x or y + h + 8 < py or py + ph + 8 < y for px, py, pw, ph in placed):
-                placed.append((x, y, w, h))
-                spots[key] = (x, y)
-                break
-        else:
-            raise RuntimeError("no room for " + key)
-    return spots
-
-
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
     scene_dir = os.path.join(data, "SceneEditor", "Environments", "level_HarbourQuay")
     os.makedirs(os.path.join(scene_dir, "items"), exist_ok=True)
     os.makedirs(os.path.join(data, "UI_IngameCommon"), exist_ok=True)
 
-    write_png(os.path.join(scene_dir, "background.png"), 1024, 640, background(1024, 640))
+    background, foreground, items, shelf_spot, decoy_count = build_scene()
+    write_png(os.path.join(scene_dir, "background.png"), 1024, 640, background.rows())
+    write_png(os.path.join(scene_dir, "foreground.png"), 1024, 640, foreground.rows())
     write_png(os.path.join(scene_dir, "shelf.png"), 120, 60, shelf(120, 60))
     write_png(os.path.join(data, "UI_IngameCommon", "hud.png"), 200, 24, hud_pictures())
     plates = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
@@ -462,25 +836,26 @@ def main():
         out.write("\n".join(plates))
 
     sounds(data, scene_dir)
-    pictures = {}
-    for name, _, _ in CATEGORIES:
-        w, h, rows = draw_item(name)
-        write_png(os.path.join(scene_dir, "items", name + ".png"), w, h, rows)
-        pictures[name] = (w, h)
+    items_dir = os.path.join(scene_dir, "items")
+    for old in os.listdir(items_dir):
+        if old.endswith(".png"):
+            os.remove(os.path.join(items_dir, old))
+    for aid, _, _, picture, _, _ in items:
+        write_png(os.path.join(items_dir, aid + ".png"), picture.width, picture.height, picture.rows())
 
     sprite = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
-              "  <!-- Made by tools/scene/make_scene.py: one animation per picture of the loft. -->",
-              '  <GxSpriteResource texture="SceneEditor/Environments/level_HarbourQuay/background.png">',
-              '    <Animation id="background">',
-              '      <Cells texture="SceneEditor/Environments/level_HarbourQuay/background.png" coordinates="0,0,1024,640" refpixel="0,0"/>',
-              "    </Animation>",
-              '    <Animation id="shelf">',
-              '      <Cells texture="SceneEditor/Environments/level_HarbourQuay/shelf.png" coordinates="0,0,120,60" refpixel="0,0"/>',
-              "    </Animation>"]
-    for name, (w, h) in pictures.items():
-        sprite += ['    <Animation id="%s">' % name,
+              "  <!-- Made by tools/scene/make_scene.py: one animation per picture of the storeroom. -->",
+              '  <GxSpriteResource texture="SceneEditor/Environments/level_HarbourQuay/background.png">']
+    for anim, path, (w, h) in (("background", "background.png", (1024, 640)), ("foreground", "foreground.png", (1024, 640)),
+                               ("shelf", "shelf.png", (120, 60))):
+        sprite += ['    <Animation id="%s">' % anim,
+                   '      <Cells texture="SceneEditor/Environments/level_HarbourQuay/%s" coordinates="0,0,%d,%d" refpixel="0,0"/>'
+                   % (path, w, h),
+                   "    </Animation>"]
+    for aid, _, _, picture, _, _ in items:
+        sprite += ['    <Animation id="%s">' % aid,
                    '      <Cells texture="SceneEditor/Environments/level_HarbourQuay/items/%s.png" coordinates="0,0,%d,%d" refpixel="0,0"/>'
-                   % (name, w, h),
+                   % (aid, picture.width, picture.height),
                    "    </Animation>"]
     sprite += ["  </GxSpriteResource>", "</TAV>", ""]
     with open(os.path.join(scene_dir, "items.sprite"), "w") as out:
@@ -512,34 +887,29 @@ def main():
         with open(os.path.join(folder, "items.str"), "w", encoding="utf-8") as out:
             out.write("\n".join(strings))
 
-    # Item actors in a fixed order; the positions from a fixed seed.
-    actors = []
-    for name, difficulty, count in CATEGORIES:
-        for n in range(1, count + 1):
-            actors.append(("item_%s_%d" % (name, n), name, difficulty))
-    rnd = random.Random(5)
-    sizes = [("STATIC_shelf", (120, 60))] + [(aid, pictures[name]) for aid, name, _ in actors]
-    spots = place_items(rnd, sizes)
-
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "HarbourQuay.xml.in")) as template:
         text = template.read()
     lines = []
-    sx, sy = spots["STATIC_shelf"]
+    sx, sy = shelf_spot
     lines.append('      <UIActor id="STATIC_shelf" class="UIActorButton" spriteResource="%s" spriteAnim="shelf" '
                  'position="%d,%d" border="0,0,120,60" pixelLevelDetection="0.1"/>' % (SPRITE, sx, sy))
-    for aid, name, difficulty in actors:
-        x, y = spots[aid]
-        w, h = pictures[name]
+    spots = {}
+    for aid, name, difficulty, picture, x, y in items:
+        spots[aid] = (x, y, picture.width, picture.height)
         lines.append('      <UIActor id="%s" class="UIActorButton" spriteResource="%s" spriteAnim="%s" position="%d,%d" '
                      'border="0,0,%d,%d" pixelLevelDetection="0.1" category="%s" difficulty="%s"/>'
-                     % (aid, SPRITE, name, x, y, w, h, name, difficulty))
+                     % (aid, SPRITE, aid, x, y, picture.width, picture.height, name, difficulty))
+    # The pieces in front of the items.
+    lines.append('      <UIActor id="foreground" class="UIActorButton" spriteResource="%s" spriteAnim="foreground" '
+                 'position="0,0" border="0,0,1024,640"/>' % SPRITE)
     # Effects that belong to items: sparkles over the lantern and the crown.
     for n, aid in ((1, "item_lantern_1"), (2, "item_crown_1")):
-        x, y = spots[aid]
-        w, h = pictures[aid.split("_")[1]]
+        x, y, w, h = spots[aid]
         lines.append('      <UIActor id="EFFECT%d_%s" class="UIActorEffect" position="%d,%d" resource="Common/Effects/sparkles.psi" '
                      'texture="Common/Effects/sparkles.png" rows="4" cols="1" fps="10" enabled="false"/>'
                      % (n, aid, x + w // 2, y + h // 2))
+    print("%d items (%d under %d pixels), %d decoys" % (
+        len(items), sum(1 for i in items if max(i[3].width, i[3].height) < SMALL), SMALL, decoy_count))
     text = text.replace("@ITEMS@", "\n".join(lines))
     with open(os.path.join(scene_dir, "HarbourQuay.xml"), "w") as out:
         out.write(text)

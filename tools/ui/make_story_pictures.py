@@ -177,8 +177,10 @@ def selector(x, y, w, h):
     return (200, 140, 40, 255) if edge < 5 else (0, 0, 0, 0)
 
 
-# The full-size plates: (animation, width, height, fill RGBA), drawn flat, or (fill None) the
-# lamp of the completion screen's items. "hudHitArea" is clear: the story book's text-size
+# The full-size plates: (animation, width, height, fill RGBA), drawn flat, or (fill a function)
+# painted: the completion screen's lamps, each a lantern ("progressLampFrame": its iron frame,
+# cap and hook round dark glass) under its light ("progressLamp": the flame, the lit glass and a
+# halo, drawn additively by the screen, so that black adds nothing). "hudHitArea" is clear: the story book's text-size
 # buttons are hit by their rectangle and show nothing of their own, even under a fade.
 PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
           ("bookLeft", 480, 640, (226, 208, 168, 255)),
@@ -186,19 +188,68 @@ PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
           ("bookMarker", 12, 640, (120, 80, 50, 255)),
           ("boardLoading", 1024, 768, (16, 12, 10, 255)),
           ("progressBg", 1024, 768, (30, 22, 16, 255)),
-          ("progressLamp", 128, 96, None),
+          ("progressLampFrame", 128, 144, "frame"),
+          ("progressLamp", 128, 144, "light"),
           ("hudTrack", 400, 4, (160, 120, 80, 255)),
           ("hudKnob", 16, 16, (230, 200, 150, 255)),
           ("hudFontMark", 36, 32, (230, 200, 150, 255)),
           ("hudHitArea", 36, 32, (0, 0, 0, 0)))
 
 
-def lamp_glow(x, y, w, h):
-    # The furniture's glow at half its size, with the tint and the faint alpha the items used to
-    # put on it (255,220,150 at 70), since a fade takes the actor's alpha to full.
-    d = math.hypot(x / w, y / h * 0.8)
-    a = 150 * max(0.0, 1.0 - d / 0.9) ** 2
-    return (255, 184, 88, int(a * 70 / 255))
+# The lantern's parts in its 128 x 144 picture: the glass from GLASS_TOP to GLASS_BOTTOM between
+# GLASS_LEFT and GLASS_RIGHT, the cap above it, the base below, the ring on top.
+GLASS_LEFT, GLASS_RIGHT, GLASS_TOP, GLASS_BOTTOM = 42, 86, 50, 118
+IRON = (46, 40, 38)
+IRON_LIT = (96, 86, 78)
+
+
+def in_glass(x, y):
+    return GLASS_LEFT <= x < GLASS_RIGHT and GLASS_TOP <= y < GLASS_BOTTOM
+
+
+def lamp_frame(x, y, w, h):
+    cx = w / 2.0
+    # The ring and the hook it hangs by.
+    if 18 <= y < 34 and 5 <= math.hypot(x + 0.5 - cx, y + 0.5 - 26) < 9:
+        return IRON + (255,)
+    if 34 <= y < 38 and abs(x + 0.5 - cx) < 4:
+        return IRON + (255,)
+    # The cap: a roof narrowing upwards, lit on its left.
+    if 38 <= y < GLASS_TOP:
+        half = 10 + (y - 38) * 1.6
+        if abs(x + 0.5 - cx) < half:
+            return (IRON_LIT if x < cx - half / 3 else IRON) + (255,)
+    # The base.
+    if GLASS_BOTTOM <= y < GLASS_BOTTOM + 10 and GLASS_LEFT - 6 <= x < GLASS_RIGHT + 6:
+        return (IRON_LIT if y < GLASS_BOTTOM + 3 else IRON) + (255,)
+    if GLASS_BOTTOM + 10 <= y < GLASS_BOTTOM + 14 and GLASS_LEFT + 6 <= x < GLASS_RIGHT - 6:
+        return IRON + (255,)
+    if in_glass(x, y):
+        # The frame's posts and bars, then the dark glass with a pale streak of reflection.
+        if x < GLASS_LEFT + 4 or x >= GLASS_RIGHT - 4 or y < GLASS_TOP + 3 or abs(x + 0.5 - cx) < 1.5:
+            return IRON + (255,)
+        if GLASS_LEFT + 8 <= x < GLASS_LEFT + 11 and GLASS_TOP + 8 <= y < GLASS_BOTTOM - 14:
+            return (120, 128, 132, 255)
+        return (40, 48, 54, 255)
+    return (0, 0, 0, 0)
+
+
+def lamp_light(x, y, w, h):
+    cx, cy = w / 2.0, (GLASS_TOP + GLASS_BOTTOM) / 2.0 + 6
+    px, py = x + 0.5 - cx, y + 0.5 - cy
+    # The flame: a drop, round below and pointed above, white-hot in its core.
+    if -22 <= py <= 10:
+        width = 7.5 * math.sqrt(max(0.0, (10 - py) / 32.0)) * (1.0 if py > 0 else (py + 22) / 22.0 + 0.15)
+        if abs(px) <= width:
+            core = abs(px) <= width * 0.45 and py > -10
+            return (255, 250, 224, 255) if core else (255, 196, 64, 255)
+    # The lit glass between the posts, warmest round the flame, and the halo beyond the lantern.
+    d = math.hypot(px / 1.2, py)
+    if in_glass(x, y) and not (x < GLASS_LEFT + 4 or x >= GLASS_RIGHT - 4 or abs(px) < 1.5):
+        a = 150 + 90 * max(0.0, 1.0 - d / 40.0)
+        return (255, 170, 70, int(a))
+    a = 120 * max(0.0, 1.0 - d / 64.0) ** 2
+    return (255, 160, 60, int(a))
 
 
 def write_plates(root):
@@ -207,7 +258,8 @@ def write_plates(root):
              "  <!-- Made by tools/ui/make_story_pictures.py: full-size plates of the screens whose layers fade. -->",
              '  <GxSpriteResource texture="%s">' % (folder + PLATES[0][0] + ".png")]
     for anim, width, height, fill in PLATES:
-        paint = lamp_glow if fill is None else (lambda x, y, w, h, fill=fill: fill)
+        paint = {"frame": lamp_frame, "light": lamp_light}.get(fill) if isinstance(fill, str) else (
+            lambda x, y, w, h, fill=fill: fill)
         write_plain(root, folder + anim + ".png", width, height, paint)
         lines += ['    <Animation id="%s">' % anim,
                   '      <Cells texture="%s" coordinates="0,0,%d,%d" refpixel="0,0"/>' % (folder + anim + ".png", width, height),

@@ -83,6 +83,12 @@ bool GxCamera3D::setPerspective(float fovyRadians, float aspect, float zNear, fl
   return true;
 }
 
+uint32_t GxCamera3D::updateTweak(uint32_t controls, float) {
+  logMessage("%s:", "updateTweak() not implemented on iPhone");
+  logMessage("@ %s: %d", "GxCamera3D", __LINE__);
+  return controls;
+}
+
 void GxCamera3D::setPositionFromTarget() {
   logMessage("%s:", "setPositionFromTarget() not implemented on iPhone");
   logMessage("@ %s: %d", "GxCamera3D", 134);

@@ -68,6 +68,18 @@ public:
   // Not supported here: logged only.
   void setPositionFromTarget();
 
+  // The interactive camera tweak (moving, turning and zooming a camera by the controls of the
+  // tweak bit set) is not available on this platform: updateTweak logs that and hands back the
+  // controls it was given, applying none; the other tweak operations are empty (a speed of 1, a
+  // zero offset, nothing started, stopped, reset or stored).
+  uint32_t updateTweak(uint32_t controls, float seconds);
+  float getTweakSpeed() const { return 1.0f; }
+  void setTweakSpeed(float) {}
+  void startTweak() {}
+  void stopTweak() {}
+  void resetTweak() {}
+  TavVector3D getTweakOffset() const { return TavVector3D(0.0f, 0.0f, 0.0f); }
+
   bool getSecondFlag() const { return m_pData->getSecondFlag(); }
   void setSecondFlag(bool flag) { m_pData->setSecondFlag(flag); }
 

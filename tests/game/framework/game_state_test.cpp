@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/files/XmlTreeWriter.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/BufferedEffect.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -135,6 +136,40 @@ TEST_F(GameStateTest, SuspendDeactivatesKeepsVisibilityAndSavesResumeReactivates
   EXPECT_EQ(current(), a);
   EXPECT_TRUE(game->isActive());
   EXPECT_TRUE(a->layer("HudLayer")->isActive());
+}
+
+// The shared back hook: the current screen's update fills an empty slot with the default action
+// (one screen popped), a screen's own handler is kept, the covered screen's suspend empties it,
+// and a screen that goes takes its entry with it.
+TEST_F(GameStateTest, TheCurrentScreenFillsTheBackHookWithAPopAndACoveredOneEmptiesIt) {
+  clearBackHook();
+  TestScreen* a = screenOver("a");
+  frame();
+  EXPECT_EQ(getBackHook(), &GameState::popOnBack);
+  EXPECT_EQ(getBackHookOwner(), a);
+  auto own = [](GameState*) { return false; };
+  setBackHook(own, a);
+  frame();
+  EXPECT_EQ(getBackHook(), static_cast<BackHandler>(own));  // a handler already there stays
+
+  // Covered by b, a's entry goes (the default goes only into an empty slot, so b's shows it).
+  push("b", "belowstate");
+  frames(3);
+  takeLog();
+  TestScreen* b = current();
+  ASSERT_NE(b, a);
+  EXPECT_EQ(getBackHook(), &GameState::popOnBack);
+  EXPECT_EQ(getBackHookOwner(), b);
+  EXPECT_TRUE(runBackHook());  // b popped
+  frames(3);
+  EXPECT_EQ(current(), a);
+  EXPECT_EQ(getBackHookOwner(), a);
+  {
+    TestScreen gone;
+    setBackHook(&GameState::popOnBack, &gone);
+  }
+  EXPECT_EQ(getBackHook(), nullptr);
+  EXPECT_EQ(getBackHookOwner(), nullptr);
 }
 
 TEST_F(GameStateTest, AResumeReloadsThenRefreshesWhenAsked) {

@@ -8,6 +8,7 @@
 
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UICommand.h"
+#include "game/framework/BackHook.h"
 #include "game/framework/MiniGame.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -127,6 +128,24 @@ TEST_F(MiniGameTest, TheSkipButtonWaitsTenUpdatesAndTenSecondsOfFrameTime) {
     gm()->popStates(1);
     frames(2);
   }
+}
+
+// A mini-game's back action: a tap on its enabled menu button; nothing while that is disabled.
+TEST_F(MiniGameTest, TheBackActionTapsTheEnabledMenuButton) {
+  TestMiniGame* game = pushGame();
+  ASSERT_NE(game, nullptr);
+  frame();
+  EXPECT_EQ(getBackHook(), &MiniGame::onBackKey);
+  EXPECT_EQ(getBackHookOwner(), game);
+  UIActor* menu = game->actor("MinigameHudLayer", "MENU_BTN");
+  ASSERT_NE(menu, nullptr);
+  menu->setEnabled(true);
+  EXPECT_TRUE(runBackHook());
+  menu->setEnabled(false);
+  EXPECT_FALSE(runBackHook());
+  EXPECT_FALSE(MiniGame::onBackKey(m_menu));  // not a mini-game
+  gm()->popStates(1);
+  frames(2);
 }
 
 TEST_F(MiniGameTest, ANegativeCountdownKeepsTheSkipButtonDisabled) {

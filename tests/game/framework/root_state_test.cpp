@@ -1,13 +1,11 @@
 // The root state: its creation applies the stored options and starts the common module once;
-// completing its push creates the GameManager and brings up the intro (a stand-in until the
-// intro screen is built) above it.
+// completing its push creates the GameManager and brings up the intro above it.
 #include <gtest/gtest.h>
 
 #include "engine/files/CommonModule.h"
 #include "engine/kernel/ShellServices.h"
 #include "game/framework/ProfileFile.h"
 #include "game/framework/RootState.h"
-#include "game/framework/StandinScreens.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -122,29 +120,24 @@ TEST_F(RootStateTest, TheSixteenScreensAreRegisteredWithTheGameManagerAndGoWithI
   for (const char* name : names) EXPECT_FALSE(factories->isRegistered(hashString(name))) << name;
 }
 
-TEST_F(RootStateTest, StandinsReadTheStateXmlTheirScreensName) {
-  gm()->setValue(wide("env"), wide("Attic"));
-  gm()->setValue(wide("merge"), wide("Scene.xml"));
-  struct Case {
-    const char* className;
-    const char* path;
-  };
-  const Case cases[] = {{"SampleShowcase", "States/SampleShowcase.xml"}};
-  for (const Case& c : cases) {
-    StandinScreen* screen = dynamic_cast<StandinScreen*>(gm()->pushState(hashString(c.className), wide("x"), TavWString()));
-    ASSERT_NE(screen, nullptr) << c.className;
-    EXPECT_EQ(narrow(screen->getStatePath()), c.path) << c.className;
+TEST_F(RootStateTest, EachNameMakesItsOwnScreenClassAndNoShowcaseComesWithTheGame) {
+  const char* names[] = {"MainMenu",   "SceneMenu",        "StoryBook", "Journal",    "Credits",
+                         "IntroScreen", "ShowScreen",      "ResultScreen", "StoryBoard", "GameCompleteAnim",
+                         "MainGame",   "PuzzleGame",       "DifferenceGame", "MemoryGame", "ThoughtLiberationGame",
+                         "WordSearchGame"};
+  gm();
+  FactoryManager* factories = FactoryManager::getInstance();
+  for (const char* name : names) {
+    TavObject* made = factories->create(hashString(name));
+    GameState* screen = dynamic_cast<GameState*>(made);
+    ASSERT_NE(screen, nullptr) << name;
+    EXPECT_STREQ(screen->getClassName(), name);
+    delete made;
   }
+  // The engine's showcase is a program of its own.
+  EXPECT_FALSE(factories->isRegistered(hashString("SampleShowcase")));
   GameState* show = gm()->showScreen(wide("States/PauseScreen.xml"), wide("belowstate"));
   ASSERT_NE(show, nullptr);
   EXPECT_STREQ(show->getClassName(), "ShowScreen");
   EXPECT_EQ(narrow(show->getXmlPath()), "States/PauseScreen.xml");
-  // A path that data leads out of the data folder is refused.
-  LogCapture log;
-  const StandinScreenInfo bookInfo = {"SceneMenu", StandinXmlSource::kNextScene, "", "GameLayer", "CursorLayer", ""};
-  StandinScreen book(bookInfo);
-  gm()->setValue(wide("nextScene"), wide("States/Book.xml"));
-  EXPECT_EQ(narrow(book.getStatePath()), "States/Book.xml");
-  gm()->setValue(wide("nextScene"), wide("../../etc/Book.xml"));
-  EXPECT_EQ(narrow(book.getStatePath()), "");
 }

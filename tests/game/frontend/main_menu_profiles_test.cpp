@@ -16,6 +16,7 @@
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UIActorTextField.h"
 #include "engine/ui/UICommand.h"
+#include "game/framework/BackHook.h"
 #include "game/frontend/BookLayout.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/StoryBook.h"
@@ -276,6 +277,40 @@ TEST_F(MainMenuProfilesTest, TheDeleteButtonFollowsTheSlotAndShowsOnlyForUsedPro
   EXPECT_TRUE(label->isVisible());
 }
 
+// A name typed into a new profile's slot shows its delete button at once; erasing the name hides
+// it again; typing into another slot's field changes nothing of the current one.
+TEST_F(MainMenuProfilesTest, TypingANewProfilesNameShowsItsDeleteButtonAtOnce) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->event("showProfiles");
+  menu->event("fadeInProfiles");
+  menu->event("setProfile=2");
+  frame();
+  UIActor* button = menu->actor("ProfileLayer", "deleteButton");
+  UIActor* label = menu->actor("ProfileLayer", "deleteText");
+  ASSERT_FALSE(button->isVisible());
+
+  field(menu, 1)->insertText(wide("Li"));
+  frame();
+  EXPECT_EQ(name(1), "Li");
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_TRUE(label->isVisible());
+
+  field(menu, 1)->deleteBackward();
+  field(menu, 1)->deleteBackward();
+  frame();
+  EXPECT_EQ(name(1), "");
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_FALSE(button->isEnabled());
+
+  field(menu, 3)->insertText(wide("Zed"));  // not the current slot
+  frame();
+  EXPECT_EQ(name(1), "");
+  EXPECT_EQ(name(3), "");
+  EXPECT_FALSE(button->isVisible());
+}
+
 TEST_F(MainMenuProfilesTest, DeletingEmptiesTheCurrentProfileOnly) {
   TestMenu* menu = menuOnStack();
   ASSERT_NE(menu, nullptr);
@@ -361,6 +396,43 @@ TEST_F(MainMenuProfilesTest, TheDeleteDialogGrowsOutOfItsButtonAndThenFadesItsTe
   menu->animateDeleteDialog(0.016f);
   EXPECT_FLOAT_EQ(dialog->getPosition().x, 0.0f);
   EXPECT_FLOAT_EQ(dialog->getPosition().y, 0.0f);
+}
+
+// The back action over the profile popup: with the delete question open it answers "No" (the
+// question goes, the popup stays), then it presses the popup's "OK"; each time the back hook is
+// emptied. Outside the idle phase it does nothing.
+TEST_F(MainMenuProfilesTest, TheBackActionAnswersNoToTheDeleteQuestionThenClosesTheProfilePopup) {
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->setMenuPhase(1);
+  menu->event("showProfiles");
+  menu->selectProfileSlot(1);
+  menu->command("enableLayer", "ProfileDeleteLayer");
+  UILayer* ask = menu->getUIManager()->getLayer(wide("ProfileDeleteLayer"));
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(ask->isActive() && ask->isVisible());
+  menu->actor("ProfileDeleteLayer", "menuBtn_NO")->setEnabled(true);
+
+  setBackHook(&MainMenu::backHandler, menu);
+  EXPECT_TRUE(runBackHook());
+  EXPECT_EQ(getBackHook(), nullptr);
+  menu->update(0.016f);
+  EXPECT_FALSE(ask->isActive() && ask->isVisible());
+  EXPECT_NE(menu->getPopupLayer(), nullptr);
+
+  // "OK" closes the popup, which keeps the name typed into a slot.
+  const int slot = profile()->getCurrentProfileIndex();
+  ASSERT_NE(field(menu, slot), nullptr);
+  field(menu, slot)->setText(wide("Ivy"));
+  menu->actor("ProfileLayer", "closeButton")->setEnabled(true);
+  setBackHook(&MainMenu::backHandler, menu);
+  EXPECT_TRUE(runBackHook());
+  EXPECT_EQ(getBackHook(), nullptr);
+  menu->update(0.016f);
+  EXPECT_EQ(name(slot), "Ivy");
+
+  menu->setMenuPhase(0);
+  EXPECT_FALSE(menu->onBackKey());
 }
 
 TEST_F(MainMenuProfilesTest, TheDeleteDialogOpensAtTheButtonThroughTheLayerCommand) {
@@ -559,7 +631,7 @@ TEST(MainMenuSampleTexts, EveryKeyOfTheMenuIsTranslated) {
       if (!key.empty() && key[0] != '$' && key != "game_title") keys.push_back(key);
     }
   }
-  EXPECT_GE(keys.size(), 14u);
+  EXPECT_GE(keys.size(), 12u);  // the six entries' texts and tooltips
   for (const std::string& key : keys) {
     EXPECT_NE(us.find("id=\"" + key + "\""), std::string::npos) << key;
     EXPECT_NE(de.find("id=\"" + key + "\""), std::string::npos) << key;

@@ -243,86 +243,60 @@ TEST_F(PageDrawTest, TheEffectTurnsTheCapturedSpread) {
   delete note;
 }
 
-// The idle corner curl: each amplitude the curl draws is the height of its next lift (turn time
-// 0.05 to 0.16); while above 0.07 the corner then bounces once more at 0.6 of it. A lift this
-// high uncovers the flat page's lower outer corner on the screen. (While it rests the curl may
-// show a flicker of a lift far below a pixel; those are not lifts here.)
-TEST_F(PageDrawTest, TheCornerLiftsByItsDrawnAmplitudeThenBouncesLower) {
+// The idle corner curl's rule: in a frame whose phase ends with a negative sine (the corner is
+// down: its time is 0), an amplitude above 0.07 is cut to 0.6 of itself and the phase goes back
+// by pi, so the corner bounces; at or below 0.07 the curl rests out its pause, then draws a new
+// amplitude in [0.05, 0.16). A freshly drawn amplitude above 0.07 is therefore cut before its
+// first lift, and the corner never rises above 0.6 of 0.16.
+TEST_F(PageDrawTest, TheCornerBouncesWheneverItIsDownWithAnAmplitudeAboveTheLimit) {
   for (uint32_t seed : {1u, 7u, 5489u}) {
     SCOPED_TRACE(seed);
     PageMeshCurl curl(true);
     curl.getRandom().seed(seed);
     curl.setPosition(TavVector2D(static_cast<float>(kSpineX), static_cast<float>(kSpineY)));
     const TavVector2D flatCorner = curl.getVertex(0, 64);
-    float drawn = 0.0f;     // the last amplitude drawn while resting
-    float lastLift = 0.0f;  // the amplitude of the lift before
-    int restFrames = 0;     // frames at time 0 since that lift
-    bool lifted = false;    // a lift under way: its amplitude, the amplitude drawn before it,
-    float liftAmplitude = 0.0f, liftDrawn = 0.0f, peak = 0.0f;  // its highest time,
-    int liftRest = 0, liftFrames = 0;                             // the rest before it, its length
-    float highest = 0.0f, before = 0.0f;
-    int lifts = 0, bounces = 0;
-    bool shown = false;
+    int cuts = 0, draws = 0, liftFrames = 0;
+    float highest = 0.0f;
+    bool moved = false;
     for (int frame = 0; frame < 30 * 60; ++frame) {
+      const float phase = curl.getPhase(), amplitude = curl.getAmplitude();
       curl.update(1.0f / 30.0f);
-      const float time = curl.getTime();
-      const float amplitude = curl.getAmplitude();
-      if (time > 0.0f) {
-        if (!lifted) {
-          lifted = true;
-          liftAmplitude = amplitude;
-          liftDrawn = drawn;
-          liftRest = restFrames;
-          peak = 0.0f;
-          liftFrames = 0;
-        }
-        ++liftFrames;
-        peak = std::fmax(peak, time);
-        // Near the top of a high lift, drawn: the page's own corner is gone from its place.
-        if (!shown && amplitude >= 0.12f && time >= 0.95f * amplitude) {
-          const TavVector2D corner = curl.getVertex(0, 64);
-          EXPECT_GT(std::fabs(corner.x - flatCorner.x), 25.0f);  // in towards the spine
-          drawMesh(curl);
-          EXPECT_EQ(at(kSpineX - kHalfW + 4, kSpineY + kHalfH - 3), '.') << picture();
-          EXPECT_EQ(at(kSpineX - kHalfW + 14, kSpineY + kHalfH - 3), '.');
-          EXPECT_EQ(at(kSpineX - kHalfW + 60, kSpineY + kHalfH - 40), 'f');   // the curling page
-          EXPECT_EQ(at(kSpineX - kHalfW + 60, kSpineY + kHalfH - 200), '.');  // above its region
-          shown = true;
-        }
+      const float time = curl.getTime(), now = curl.getPhase(), next = curl.getAmplitude();
+      if (next != amplitude && std::fabs(next - 0.6f * amplitude) < 1e-6f) {
+        // Down above the limit: cut, and the phase goes back by pi from past the old one.
+        EXPECT_GT(amplitude, 0.07f) << "frame " << frame;
+        EXPECT_GT(now, phase - 3.1416f);
+        EXPECT_LT(now, phase - 3.1416f + 0.13f);
+        EXPECT_EQ(time, 0.0f);
+        ++cuts;
+      } else if (now == phase) {
+        // Down at or below the limit: resting out the pause.
+        EXPECT_LE(amplitude, 0.07f) << "frame " << frame;
+        EXPECT_EQ(time, 0.0f);
+      } else if (next != amplitude) {
+        // Down at or below the limit after the pause: a new amplitude.
+        EXPECT_LE(amplitude, 0.07f) << "frame " << frame;
+        EXPECT_GE(next, 0.05f);
+        EXPECT_LT(next, 0.16f);
+        EXPECT_LT(std::sin(now), 0.0f);
+        ++draws;
       } else {
-        if (lifted) {
-          lifted = false;
-          if (peak < 0.5f * liftAmplitude) {
-            restFrames = liftRest + liftFrames;  // a flicker while resting
-          } else {
-            // A lift reached its amplitude: right after the one before, a bounce at 0.6 of it;
-            // else the amplitude drawn while resting, never cut down.
-            EXPECT_GE(peak, 0.95f * liftAmplitude);
-            if (liftRest <= 2 && lastLift > 0.07f) {
-              EXPECT_FLOAT_EQ(liftAmplitude, 0.6f * lastLift);
-              ++bounces;
-            } else {
-              EXPECT_EQ(liftAmplitude, liftDrawn) << "frame " << frame;
-            }
-            ++lifts;
-            highest = std::fmax(highest, peak);
-            lastLift = liftAmplitude;
-            restFrames = 0;
-          }
-        }
-        ++restFrames;
-        if (amplitude != before && std::fabs(amplitude - 0.6f * before) > 1e-6f) {
-          EXPECT_GE(amplitude, 0.05f);
-          EXPECT_LT(amplitude, 0.16f);
-          drawn = amplitude;
+        // Up: the time is the amplitude times the squared sine of the phase.
+        const float sine = std::sin(now);
+        EXPECT_GE(sine, 0.0f) << "frame " << frame << ": down without a cut, a rest or a new amplitude";
+        EXPECT_NEAR(time, amplitude * sine * sine, 1e-6f);
+        if (time > 0.0f) ++liftFrames;
+        if (time > highest) {
+          highest = time;
+          moved = moved || std::fabs(curl.getVertex(0, 64).x - flatCorner.x) > 0.5f;
         }
       }
-      before = amplitude;
     }
-    EXPECT_GE(lifts, 12);
-    EXPECT_GE(bounces, 3);
-    EXPECT_GE(highest, 0.12f);
-    EXPECT_TRUE(shown);
+    EXPECT_GT(cuts, 3);
+    EXPECT_GT(draws, 3);
+    EXPECT_GT(liftFrames, 30);
+    EXPECT_LT(highest, 0.6f * 0.16f + 1e-6f);
+    EXPECT_TRUE(moved) << "a lift moves the corner";
   }
 }
 

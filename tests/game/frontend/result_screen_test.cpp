@@ -6,6 +6,7 @@
 
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UICommand.h"
+#include "game/framework/BackHook.h"
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/ShowScreen.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
@@ -102,6 +103,21 @@ TEST_F(ResultScreenTest, AResultXmlWithoutTextActorsIsShownAsItIs) {
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(textKey(result, "title"), "(none)");
   EXPECT_EQ(textKey(result, "body"), "(none)");
+}
+
+// While the result shows, the back action belongs to it and does nothing but count as handled:
+// the result and the scene beneath stay.
+TEST_F(ResultScreenTest, TheBackActionIsTheResultsAndLeavesEverythingAsItIs) {
+  ResultScreen* result = pushResult("States/Result.xml", "t", "b");
+  ASSERT_NE(result, nullptr);
+  frame();
+  EXPECT_EQ(getBackHook(), &ResultScreen::backHandler);
+  EXPECT_EQ(getBackHookOwner(), result);
+  const uint32_t before = depth();
+  EXPECT_TRUE(runBackHook());
+  frames(2);
+  EXPECT_EQ(depth(), before);
+  EXPECT_EQ(sm()->getCurrentState(), result);
 }
 
 TEST_F(ResultScreenTest, ContinuePopsTheResultAndTheSceneAndTheMenuRefreshes) {

@@ -230,6 +230,34 @@ TEST_F(CameraTest, TweakLabels) {
   EXPECT_EQ(data.getTweakLabel(), TavWString("Mov(L)  Rot(CCW)  FClip(+)  "));
 }
 
+// The tweak operations move nothing on this platform: updateTweak says so in the log and hands
+// back its controls; the others answer their neutral values and leave the camera as it was.
+TEST_F(CameraTest, TweakOperationsChangeNothing) {
+  GxCamera3DData data;
+  GxCamera3D camera(&data);
+  camera.setPosition(TavVector3D(1, 2, 3));
+  camera.setTarget(TavVector3D(4, 5, 6));
+  camera.setFovy(0.5f);
+  const uint32_t controls = (1u << 1) | (1u << 22);
+  LogCapture log;
+  EXPECT_EQ(camera.updateTweak(controls, 0.25f), controls);
+  EXPECT_TRUE(log.contains("updateTweak() not implemented on iPhone:"));
+  EXPECT_TRUE(log.contains("@ GxCamera3D: "));
+  camera.setTweakSpeed(4.0f);
+  camera.startTweak();
+  camera.stopTweak();
+  camera.resetTweak();
+  EXPECT_EQ(camera.getTweakSpeed(), 1.0f);
+  EXPECT_EQ(camera.getTweakOffset(), TavVector3D(0, 0, 0));
+  EXPECT_EQ(camera.getPosition(), TavVector3D(1, 2, 3));
+  EXPECT_EQ(camera.getTarget(), TavVector3D(4, 5, 6));
+  EXPECT_FLOAT_EQ(camera.getFovy(), 0.5f);
+  EXPECT_EQ(data.tweakState[0], 0u);
+  EXPECT_EQ(data.tweakState[1], 0u);
+  EXPECT_EQ(data.tweakState[2], 0u);
+  EXPECT_EQ(data.getTweakLabel(), TavWString("CAM Tweak"));
+}
+
 TEST_F(CameraTest, XmlIsWrittenAndReadBack) {
   GxCamera3DData data;
   GxCamera3D camera(&data);

@@ -1,0 +1,222 @@
+// The popups' layouts as the screen files give them: in every layer that has a panel (an actor
+// whose picture is a "panel..." animation, or whose id names a panel), every other actor with a
+// picture (buttons, fields, boxes, knobs) lies wholly inside the panel's rectangle, so that
+// nothing sticks out of a popup. Rectangles come from the sprite files' cells: the position less
+// the cell's reference pixel, the cell's size (times the actor's scale).
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Attributes = std::map<std::string, std::string>;
+
+struct Cell {
+  float width = 0, height = 0, refX = 0, refY = 0;
+};
+
+struct Box {
+  float left, top, right, bottom;
+};
+
+// What a screen file says of the actors' pictures, read the way the UI reads it: styles from
+// the file and the files it includes, then each actor's own attributes over its style's.
+class LayoutReader {
+public:
+  explicit LayoutReader(std::string dataDir) : m_dataDir(std::move(dataDir)) {}
+
+  // One line per actor that leaves its layer's panel ("LAYER/ID outside PANEL"); a line
+  // beginning "unreadable" for a file or picture that cannot be read.
+  std::vector<std::string> actorsOutsidePanels(const std::string& screenFile) {
+    std::vector<std::string> problems;
+    TiXmlDocument doc;
+    if (!load(screenFile, doc)) return {"unreadable " + screenFile};
+    readStyles(screenFile, doc);
+    walkLayers(doc.RootElement(), problems);
+    return problems;
+  }
+
+private:
+  bool load(const std::string& file, TiXmlDocument& doc) const {
+    return doc.LoadFile((m_dataDir + "/" + file).c_str()) && doc.RootElement();
+  }
+
+  void readStyles(const std::string& file, TiXmlDocument& doc) {
+    if (!m_visited.insert(file).second) return;
+    readStylesBelow(doc.RootElement());
+  }
+
+  void readStylesBelow(TiXmlElement* parent) {
+    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      const std::string name = e->Value();
+      if (name == "Include" && e->Attribute("file")) {
+        TiXmlDocument included;
+        if (load(e->Attribute("file"), included)) readStyles(e->Attribute("file"), included);
+      } else if (name == "UIStyle" && e->Attribute("id")) {
+        Attributes& style = m_styles[e->Attribute("id")];
+        for (TiXmlElement* a = e->FirstChildElement("UIAttribute"); a; a = a->NextSiblingElement("UIAttribute")) {
+          if (a->Attribute("name") && a->Attribute("value")) style[a->Attribute("name")] = a->Attribute("value");
+        }
+      } else if (name != "UILayer") {
+        readStylesBelow(e);
+      }
+    }
+  }
+
+  void walkLayers(TiXmlElement* parent, std::vector<std::string>& problems) {
+    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      if (std::string(e->Value()) == "UILayer") {
+        checkLayer(e, problems);
+      } else {
+        walkLayers(e, problems);
+      }
+    }
+  }
+
+  Attributes actorAttributes(TiXmlElement* actor) {
+    Attributes out;
+    if (const char* style = actor->Attribute("style")) out = m_styles[style];
+    for (TiXmlAttribute* a = actor->FirstAttribute(); a; a = a->Next()) out[a->Name()] = a->Value();
+    return out;
+  }
+
+  // The actor's picture rectangle; false when it has no picture.
+  bool pictureBox(const Attributes& a, Box& box, std::vector<std::string>& problems) {
+    auto resource = a.find("spriteResource");
+    auto anim = a.find("spriteAnim");
+    if (resource == a.end() || anim == a.end()) return false;
+    const std::map<std::string, Cell>& cells = spriteCells(resource->second);
+    auto cell = cells.find(anim->second);
+    if (cell == cells.end()) {
+      problems.push_back("unreadable " + resource->second + " animation " + anim->second);
+      return false;
+    }
+    float x = 0, y = 0, sx = 1, sy = 1;
+    if (a.count("position")) std::sscanf(a.at("position").c_str(), "%f,%f", &x, &y);
+    if (a.count("scale")) std::sscanf(a.at("scale").c_str(), "%f,%f", &sx, &sy);
+    box.left = x - cell->second.refX * sx;
+    box.top = y - cell->second.refY * sy;
+    box.right = box.left + cell->second.width * sx;
+    box.bottom = box.top + cell->second.height * sy;
+    return true;
+  }
+
+  static bool isPanel(const Attributes& a) {
+    auto anim = a.find("spriteAnim");
+    auto id = a.find("id");
+    return (anim != a.end() && anim->second.rfind("panel", 0) == 0) ||
+           (id != a.end() && (id->second.find("panel") != std::string::npos || id->second.find("Panel") != std::string::npos));
+  }
+
+  void checkLayer(TiXmlElement* layer, std::vector<std::string>& problems) {
+    std::vector<Attributes> actors;
+    for (TiXmlElement* e = layer->FirstChildElement("UIActor"); e; e = e->NextSiblingElement("UIActor")) {
+      actors.push_back(actorAttributes(e));
+    }
+    const Attributes* panel = nullptr;
+    Box panelBox{};
+    for (const Attributes& a : actors) {
+      if (isPanel(a) && pictureBox(a, panelBox, problems)) {
+        panel = &a;
+        break;
+      }
+    }
+    if (!panel) return;
+    const std::string layerId = layer->Attribute("id") ? layer->Attribute("id") : "?";
+    for (const Attributes& a : actors) {
+      Box box{};
+      if (&a == panel || !pictureBox(a, box, problems)) continue;
+      if (box.left < panelBox.left || box.top < panelBox.top || box.right > panelBox.right || box.bottom > panelBox.bottom) {
+        char text[160];
+        std::snprintf(text, sizeof text, " outside %s (%g,%g-%g,%g against %g,%g-%g,%g)", panel->at("id").c_str(), box.left,
+                      box.top, box.right, box.bottom, panelBox.left, panelBox.top, panelBox.right, panelBox.bottom);
+        problems.push_back(layerId + "/" + (a.count("id") ? a.at("id") : "?") + text);
+      }
+    }
+  }
+
+  const std::map<std::string, Cell>& spriteCells(const std::string& file) {
+    auto known = m_sprites.find(file);
+    if (known != m_sprites.end()) return known->second;
+    std::map<std::string, Cell>& cells = m_sprites[file];
+    TiXmlDocument doc;
+    if (!load(file, doc)) return cells;
+    for (TiXmlElement* sprite = doc.RootElement()->FirstChildElement("GxSpriteResource"); sprite;
+         sprite = sprite->NextSiblingElement("GxSpriteResource")) {
+      for (TiXmlElement* anim = sprite->FirstChildElement("Animation"); anim; anim = anim->NextSiblingElement("Animation")) {
+        TiXmlElement* first = anim->FirstChildElement("Cells");
+        if (!anim->Attribute("id") || !first || !first->Attribute("coordinates")) continue;
+        Cell cell;
+        float x = 0, y = 0;
+        std::sscanf(first->Attribute("coordinates"), "%f,%f,%f,%f", &x, &y, &cell.width, &cell.height);
+        if (first->Attribute("refpixel")) std::sscanf(first->Attribute("refpixel"), "%f,%f", &cell.refX, &cell.refY);
+        cells[anim->Attribute("id")] = cell;
+      }
+    }
+    return cells;
+  }
+
+  std::string m_dataDir;
+  std::set<std::string> m_visited;
+  std::map<std::string, Attributes> m_styles;
+  std::map<std::string, std::map<std::string, Cell>> m_sprites;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+}  // namespace
+
+TEST(PopupLayout, EveryPictureOfAPopupLiesInsideItsPanel) {
+  const char* const screens[] = {"States/MainMenuPopups.xml",
+                                 "States/ExitScreen.xml",
+                                 "States/PauseScreen.xml",
+                                 "States/ResultScreenContinue.xml",
+                                 "States/ResultScreenReplayOrMenu.xml",
+                                 "States/ResultScreenRetryOrContinue.xml",
+                                 "States/MainGameResultScreenContinue.xml",
+                                 "SceneEditor/Environments/level_HarbourQuay/HarbourQuay.xml"};
+  for (const char* screen : screens) {
+    LayoutReader reader(TAV_SOURCE_DIR "/data");
+    EXPECT_EQ(joined(reader.actorsOutsidePanels(screen)), "") << screen;
+  }
+}
+
+TEST(PopupLayout, AButtonStickingOutOfItsPanelIsReported) {
+  TempDir data;
+  data.write("UI/p.sprite",
+             "<TAV><GxSpriteResource>"
+             "<Animation id=\"panel_dialog\"><Cells coordinates=\"0,0,300,180\" refpixel=\"0,0\"/></Animation>"
+             "<Animation id=\"button\"><Cells coordinates=\"0,0,160,48\" refpixel=\"80,24\"/></Animation>"
+             "</GxSpriteResource></TAV>");
+  data.write("UI/styles.xml",
+             "<TAV><UIManager id=\"S\"><UIStyle id=\"btn\">"
+             "<UIAttribute name=\"spriteResource\" value=\"UI/p.sprite\"/>"
+             "<UIAttribute name=\"spriteAnim\" value=\"button\"/></UIStyle></UIManager></TAV>");
+  // The delete question as it was: a 300-wide panel at 362 with buttons 160 wide at 432 and 592.
+  data.write("Screen.xml",
+             "<TAV><Include file=\"UI/styles.xml\"/><UIManager id=\"M\"><UILayer id=\"Ask\">"
+             "<UIActor id=\"dialog\" spriteResource=\"UI/p.sprite\" spriteAnim=\"panel_dialog\" position=\"362,290\"/>"
+             "<UIActor id=\"heading\" position=\"100,100\"/>"
+             "<UIActor id=\"yes\" style=\"btn\" position=\"432,400\"/>"
+             "<UIActor id=\"middle\" style=\"btn\" position=\"512,400\"/>"
+             "<UIActor id=\"no\" style=\"btn\" position=\"592,400\"/>"
+             "</UILayer><UILayer id=\"Free\"><UIActor id=\"loose\" style=\"btn\" position=\"0,0\"/></UILayer>"
+             "</UIManager></TAV>");
+  LayoutReader reader(data.path());
+  const std::vector<std::string> problems = reader.actorsOutsidePanels("Screen.xml");
+  ASSERT_EQ(problems.size(), 2u) << joined(problems);
+  EXPECT_EQ(problems[0], "Ask/yes outside dialog (352,376-512,424 against 362,290-662,470)");
+  EXPECT_EQ(problems[1], "Ask/no outside dialog (512,376-672,424 against 362,290-662,470)");
+  EXPECT_EQ(reader.actorsOutsidePanels("Missing.xml"), std::vector<std::string>{"unreadable Missing.xml"});
+}
