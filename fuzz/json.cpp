@@ -11,31 +11,7 @@
 #include "engine/files/JOM.h"
 #include "engine/core/text/Utf.h"
 #include "fuzz/FuzzSupport.h"
-
-namespace {
-// Gives the characters of a byte buffer as JOM::StringReader does, through the Reader interface.
-class ByteReader final : public JOM::Reader {
-public:
-  ByteReader(const char* text, size_t length) : m_pText(text), m_uLength(length) {}
-  const char* nextChar() override {
-    if (m_uPosition >= m_uLength || m_pText[m_uPosition] == 0) return nullptr;
-    const char* p = m_pText + m_uPosition;
-    size_t n = 1;
-    bool malformed;
-    if (static_cast<unsigned char>(*p) >= 0x80) utf8DecodeQuiet(p, m_uLength - m_uPosition, n, malformed);
-    m_uPosition += n;
-    m_uCharLength = n;
-    return p;
-  }
-  // The bytes read, less a character pushed back.
-  size_t consumed() const { return m_uPosition - (hasPushedBack() ? m_uCharLength : 0); }
-
-private:
-  const char* m_pText;
-  size_t m_uLength;
-  size_t m_uPosition = 0;
-};
-}  // namespace
+#include "fuzz/JsonByteReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
@@ -45,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JOM::StringReader reader(bytes.data(), size);
   const bool parsed = doc.parse(reader);
   JOM plain;
-  ByteReader byteReader(bytes.data(), size);
+  JsonByteReader byteReader(bytes.data(), size);
   TAV_FUZZ_CHECK(plain.parse(byteReader) == parsed);
   if (!parsed) {
     TAV_FUZZ_CHECK(doc.getRoot() == nullptr);

@@ -13,6 +13,7 @@
 #include "engine/core/text/Utf.h"
 #include "engine/files/JOM.h"
 #include "engine/files/JSONResource.h"
+#include "fuzz/JsonByteReader.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 
@@ -453,29 +454,6 @@ TEST(Json, ReadersOfOtherKindsReadMultiByteCharacters) {
 // reader are two ways to one result: for valid documents and for broken ones (bytes flipped, cut
 // short, comments, non-ASCII bytes and 0 bytes put in), both succeed or fail together, build the
 // same tree and leave their readers at the same byte.
-namespace {
-class ExactByteReader final : public JOM::Reader {
-public:
-  ExactByteReader(const char* text, size_t length) : m_pText(text), m_uLength(length) {}
-  const char* nextChar() override {
-    if (m_uPosition >= m_uLength || m_pText[m_uPosition] == 0) return nullptr;
-    const char* p = m_pText + m_uPosition;
-    size_t n = 1;
-    bool malformed;
-    if (static_cast<unsigned char>(*p) >= 0x80) utf8DecodeQuiet(p, m_uLength - m_uPosition, n, malformed);
-    m_uPosition += n;
-    m_uCharLength = n;
-    return p;
-  }
-  size_t consumed() const { return m_uPosition - (hasPushedBack() ? m_uCharLength : 0); }
-
-private:
-  const char* m_pText;
-  size_t m_uLength;
-  size_t m_uPosition = 0;
-};
-}  // namespace
-
 TEST(Json, TextInMemoryReadsAsAnyReaderReadsIt) {
   const std::string seeds[] = {
       "{\"a\":[1,2.5,-0,1e400,\"x\\u00e9\\/\",true,false,null,{\"b\":{}}],\"c\":\"caf\xC3\xA9\"}",
@@ -507,7 +485,7 @@ TEST(Json, TextInMemoryReadsAsAnyReaderReadsIt) {
       const char* bytes = exact.empty() ? nullptr : exact.data();
       JOM inPlace, plain;
       JOM::StringReader textReader(bytes, exact.size());
-      ExactByteReader byteReader(bytes, exact.size());
+      JsonByteReader byteReader(bytes, exact.size());
       const bool parsed = inPlace.parse(textReader);
       ASSERT_EQ(plain.parse(byteReader), parsed) << text;
       ASSERT_EQ(inPlace.getRoot() == nullptr, !parsed);
