@@ -779,7 +779,13 @@ void MainMenu::onUIEvent(UIEvent* event) {
   } else if (onProfileEvent(event)) {
     // The profile and options popups (MainMenuProfiles.cpp).
   } else if (name == "fadeInLoadingComplete") {
-    playNext(true);
+    // Once per loading screen: the faded-in page reports its end again at every frame it rests
+    // there, and what it reported while the menu lay covered reaches the menu when it is back on
+    // top. Each further launch would push an entry once more, one screen over the other.
+    if (m_bLaunchOnLoadingFadeIn) {
+      m_bLaunchOnLoadingFadeIn = false;
+      playNext(true);
+    }
   } else {
     GameState::onUIEvent(event);
   }

@@ -275,6 +275,8 @@ protected:
   int32_t m_iMenuResourceLevel = -1;
   bool m_bMenuResourcesUnloaded = false;
   bool m_bLoadingChapter = false;
+  // A play run's loading screen is fading in and its end has not launched the first entry yet.
+  bool m_bLaunchOnLoadingFadeIn = false;
   BookMenuHost* m_pBookHost = nullptr;  // owned
   bool m_bSuspended = false;
   float m_fFlipSeconds = 0.0f;  // time in the flip-movie phase  // a screen above: resume brings the GameState part back

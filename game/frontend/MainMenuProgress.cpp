@@ -288,6 +288,7 @@ void MainMenu::showLoadingScreen() {
       }
     }
   }
+  m_bLaunchOnLoadingFadeIn = true;
   m_iMenuPhase = kPhaseIdle;
   setOverlayFade(0.0f, 2.0f);
 }

@@ -424,6 +424,44 @@ TEST_F(MainMenuProgressTest, ReturningToTheMenuPopsWhatLiesAboveIt) {
   EXPECT_EQ(sm()->getCurrentState(), pushed);
 }
 
+// The loading screen's fade-in launches the run's entry once: its end is reported again at every
+// frame it rests there (and what it reported while the menu lay covered comes when the menu is
+// back), and each further launch would push the entry once more, one over the other.
+TEST_F(MainMenuProgressTest, TheLoadingScreensFadeInLaunchesTheRunOnce) {
+  m_data.write("States/MainMenuPart1.xml",
+               "<TAV><UIManager id=\"MainMenu\"><UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>"
+               "<UILayer id=\"LoadingLayer\" visible=\"false\"><UIActor id=\"loadingBg\" visible=\"false\"/></UILayer>"
+               "</UIManager></TAV>");
+  loadStates();
+  listedGameManager();
+  unregisterClassFactory(hashString("MainMenu"));
+  new ClassFactoryInstance<MainMenu>(hashString("MainMenu"));
+  sm()->pushState(new TestScreen());  // the root
+  frame();
+  auto* pushed = dynamic_cast<MainMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+  ASSERT_NE(pushed, nullptr);
+  frames(3);
+  ASSERT_EQ(sm()->getCurrentState(), pushed);
+  UIEvent faded(wide("fadeInLoadingComplete"), TavWString());
+
+  // Before any run: nothing to launch.
+  pushed->onUIEvent(&faded);
+  EXPECT_EQ(gm()->getQueuedStateCount(), 0u);
+
+  pushed->queueAutoPlayList(list({"storyboard=a", "storyboard=b"}), true);
+  ASSERT_TRUE(pushed->startPlayRun());
+  for (int i = 0; i < 4; ++i) pushed->onUIEvent(&faded);
+  EXPECT_EQ(gm()->getQueuedStateCount(), 1u);
+  EXPECT_EQ(value("phase"), "a");
+  EXPECT_EQ(pushed->getAutoPlayIndex(), 0);
+
+  // The next run's loading screen launches once again.
+  ASSERT_TRUE(pushed->startPlayRun());
+  pushed->onUIEvent(&faded);
+  pushed->onUIEvent(&faded);
+  EXPECT_EQ(gm()->getQueuedStateCount(), 2u);
+}
+
 // The scene's pause screen: its "Menu" goes back to the main menu while the scene's playlist
 // entry is still running. The menu comes back as the top screen with no run pending, refreshed,
 // and does not launch the scene again; the stored list waits for the next "playNow".
