@@ -3724,6 +3724,10 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
       // The location book ends the run: its journal, then the book closed with its button where
       // the book first showed it (the book back from the journal is not in the actor list).
       if (!journalRead) {
+        // The finished chapter: its heading and the harbour done.
+        ASSERT_NE(waitForActorLine(game, "SceneMenu", "chapter_heading", "text=Chapter One complete"), "")
+            << slurp(game.screenFile());
+        ASSERT_NE(waitForActorLine(game, "SceneMenu", "harbourProgress", "text=Complete"), "") << slurp(game.screenFile());
         ASSERT_NE(waitForActorLine(game, "SceneMenu", "journalButton", " 1 text="), "") << slurp(game.screenFile());
         ASSERT_TRUE(waitForActor(game, "SceneMenu", "menuBtn_Exit", closeX, closeY)) << slurp(game.screenFile());
         int bx = 0, by = 0;
@@ -3774,11 +3778,12 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 
-  // The final profile: the chapter done, its points added to those of the mini-games.
+  // The final profile: the chapter done, its points added to those of the mini-games, the
+  // finished chapter current with the quay open to replay.
   const std::string profile = dumpProfile(game);
   ASSERT_FALSE(profile.empty());
-  for (const char* done : {"\"currentChapter\":\"\"", "\"name\":\"Ada\"", "\"chapter1.finished\":true",
-                           "\"harbour.finished\":true", "\"harbour.quay.finished\":true", "\"prologue.finished\":true",
+  for (const char* done : {"\"currentChapter\":\"finished\"", "\"name\":\"Ada\"", "\"chapter1.finished\":true",
+                           "\"harbour.quay.unlocked\":true", "\"prologue.finished\":true",
                            "\"gulls.finished\":true", "\"lighthouseclue.finished\":true", "\"epilogue.finished\":true"}) {
     EXPECT_NE(profile.find(done), std::string::npos) << done << "\n" << profile;
   }
