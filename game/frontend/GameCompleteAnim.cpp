@@ -1,6 +1,7 @@
 #include "game/frontend/GameCompleteAnim.h"
 
 #include "engine/files/ResourceManager.h"
+#include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/ui/UIActor.h"
@@ -15,6 +16,27 @@ namespace {
 // The progress screen's items that light up, in order.
 const char* const kItems[] = {"show7", "show13", "show4", "show3", "show10"};
 
+// True once every visible actor of the layer that fades has played its animation to the end.
+bool fadedIn(UILayer* layer) {
+  if (!layer) return true;
+  const UILayer::ActorList& actors = layer->getActorList();
+  for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+    UIActor* actor = n->value;
+    if (!actor->isVisible() || actor->getAttribute("donotanimate")) continue;
+    const GxAnim* anim = actor->getAnim();
+    if (anim && anim->getFrame() < anim->getMaxFrame()) return false;
+  }
+  return true;
+}
+
+void setCoveredVisible(UILayer* layer, bool visible) {
+  if (!layer) return;
+  const UILayer::ActorList& actors = layer->getActorList();
+  for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+    if (n->value->getAttribute("covered")) n->value->setVisible(visible);
+  }
+}
+
 }  // namespace
 
 void GameCompleteAnim::requestResources() {
@@ -26,22 +48,60 @@ void GameCompleteAnim::requestResources() {
 
 void GameCompleteAnim::initState() {
   m_fOpeningTime = kOpeningTime;
+  m_coverStage = kCoverNone;
   initFromXML(TavWString(kStatePath));
+}
+
+UILayer* GameCompleteAnim::coverLayer() const {
+  UILayerPtr* entry = m_pUIManager ? m_pUIManager->findLayerPtr(TavWString("ItemBlotchAway")) : nullptr;
+  return entry ? entry->m_pLayer : nullptr;
+}
+
+void GameCompleteAnim::setBookVisible(bool visible) {
+  if (UILayer* book = m_pGameLayer ? m_pGameLayer->m_pLayer : nullptr) book->setVisible(visible);
 }
 
 void GameCompleteAnim::showProgressScreen(const TavWString& layerId) {
   GameState::showProgressScreen(layerId);
-  UILayerPtr* entry = m_pUIManager->findLayerPtr(TavWString("ItemBlotchAway"));
-  UILayer* cover = entry ? entry->m_pLayer : nullptr;
+  // The book below would show through the fading screen, its closing button across "Continue".
+  setBookVisible(false);
+  setCoveredVisible(m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr, false);
+  UILayer* cover = coverLayer();
   if (!cover) return;
   cover->setActive(true);
+  cover->setVisible(false);  // until the screen below it is opaque
   if (GraphicsManager* g = GraphicsManager::peekInstance()) {
     const TavList<GxLayer*>& list = g->getActiveLayers();
     if (list.find(cover) == list.end()) g->addLayer(cover);
   }
+  m_coverStage = kCoverWaitsForScreen;
+}
+
+void GameCompleteAnim::advanceCover() {
+  UILayer* progress = m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr;
+  if (m_coverStage == kCoverWaitsForScreen && fadedIn(progress)) {
+    UILayer* cover = coverLayer();
+    if (!cover) {
+      showCovered();
+      return;
+    }
+    cover->setVisible(true);
+    animateLayer(m_pUIManager->findLayerPtr(TavWString("ItemBlotchAway")), TavWString("fadeIn"));
+    m_coverStage = kCoverFadingIn;
+  } else if (m_coverStage == kCoverFadingIn && fadedIn(coverLayer())) {
+    showCovered();
+  }
+}
+
+void GameCompleteAnim::showCovered() {
+  setCoveredVisible(m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr, true);
+  m_coverStage = kCoverOpaque;
 }
 
 void GameCompleteAnim::lightItems() {
+  // Whatever the fades have reached, the items are there to light.
+  if (UILayer* cover = coverLayer(); cover && m_coverStage != kCoverOpaque) cover->setVisible(true);
+  showCovered();
   UILayer* progress = m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr;
   for (const char* item : kItems) {
     UIActor* actor = progress ? progress->findActor(TavWString(item)) : nullptr;
@@ -58,6 +118,7 @@ void GameCompleteAnim::lightItems() {
 void GameCompleteAnim::update(float seconds) {
   float& t = m_fOpeningTime;
   if (t <= 0.0f && !isProgressScreenShown()) {
+    if (m_pGameLayer && m_pGameLayer->m_pLayer && !m_pGameLayer->m_pLayer->isVisible()) setBookVisible(true);
     Credits::update(seconds);
     return;
   }
@@ -68,6 +129,7 @@ void GameCompleteAnim::update(float seconds) {
     t -= seconds;
     if (t <= 0.0f) lightItems();
   }
+  if (m_coverStage != kCoverNone && m_coverStage != kCoverOpaque) advanceCover();
   GameState::update(seconds);
 }
 
@@ -76,6 +138,8 @@ void GameCompleteAnim::onUIEvent(UIEvent* event) {
     const TavWString& name = event->m_event;
     if (name == "stylusTap" || name == "stylusDown") return;
     if (name == "fadeOutPopup" && event->m_target != getClassName()) return;
+    // The book comes back under the screen as it fades out.
+    if (name == "fadeOutPopup") setBookVisible(true);
   }
   Credits::onUIEvent(event);
 }

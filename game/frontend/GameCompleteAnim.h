@@ -4,6 +4,12 @@
 // layer "ItemBlotchAway" away; once the player has dismissed it the credits roll as on the
 // credits screen. While the progress screen shows, taps and presses are dropped and
 // "fadeOutPopup" is taken only when "GameCompleteAnim" sent it.
+//
+// The opening is drawn in layers that must not show through one another: the progress screen
+// fades in alone (the credits' book stays out of sight below it until the screen fades out
+// again); once it is opaque the cover fades in over it, and the progress-screen actors marked
+// "covered" (the lanterns and their names, which lie under the cover) appear only once the cover
+// is opaque, so no half-faded piece ever shows through another.
 #include "game/frontend/Credits.h"
 
 class GameCompleteAnim : public Credits {
@@ -24,11 +30,20 @@ public:
   float getOpeningTime() const { return m_fOpeningTime; }
   bool isProgressScreenShown() const { return m_pPopupLayer != nullptr; }
 
+  // How far the cover has come in (see above).
+  enum CoverStage { kCoverNone, kCoverWaitsForScreen, kCoverFadingIn, kCoverOpaque };
+  CoverStage getCoverStage() const { return m_coverStage; }
+
 protected:
   void requestResources() override;
 
 private:
   void lightItems();
+  void advanceCover();
+  void showCovered();
+  void setBookVisible(bool visible);
+  UILayer* coverLayer() const;
 
   float m_fOpeningTime = kOpeningTime;
+  CoverStage m_coverStage = kCoverNone;
 };

@@ -3615,6 +3615,7 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   int closeX = 0, closeY = 0;  // the location book's "Close book"
   auto screenSince = Clock::now();
   long pointsBeforeTheChapter = -1;
+  long scenePoints = -1;  // the quay's, read before the chapter's end clears them
   const auto end = Clock::now() + std::chrono::minutes(12);
   while (Clock::now() < end && !HasFatalFailure()) {
     const std::string screen = currentScreenClass(game);
@@ -3623,8 +3624,10 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
       screenSince = Clock::now();
       // The points of the play so far, read while the chapter is still open.
       const std::string profile = dumpProfile(game);
-      if (profile.find("\"chapter1.finished\":false") != std::string::npos)
+      if (profile.find("\"chapter1.finished\":false") != std::string::npos) {
         pointsBeforeTheChapter = profileNumber(profile, "currentPoints");
+        scenePoints = profileNumber(profile, "harbour.quay.iPts");
+      }
     }
     if (screen == "StoryBoard") {
       const std::string next = waitForActorLine(game, "StoryBoard", "next", " 1 sprite=");
@@ -3787,7 +3790,6 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
                            "\"gulls.finished\":true", "\"lighthouseclue.finished\":true", "\"epilogue.finished\":true"}) {
     EXPECT_NE(profile.find(done), std::string::npos) << done << "\n" << profile;
   }
-  const long scenePoints = profileNumber(profile, "harbour.quay.iPts");
   EXPECT_GT(scenePoints, 0) << profile;
   EXPECT_GT(pointsBeforeTheChapter, 0) << "the two mini-games played score";
   EXPECT_EQ(profileNumber(profile, "currentPoints"), pointsBeforeTheChapter + scenePoints) << profile;
