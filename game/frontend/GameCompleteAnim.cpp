@@ -62,22 +62,38 @@ void GameCompleteAnim::setBookVisible(bool visible) {
 }
 
 void GameCompleteAnim::showProgressScreen(const TavWString& layerId) {
+  // The book below would show through the fading screen, its closing button across "Continue";
+  // the cover waits for the screen below it to be opaque. Both are hidden first: loading the
+  // screen's pictures draws frames.
+  setBookVisible(false);
+  UILayer* cover = coverLayer();
+  if (cover) {
+    cover->setActive(false);
+    cover->setVisible(false);
+  }
   GameState::showProgressScreen(layerId);
-  // The book below would show through the fading screen, its closing button across "Continue".
   setBookVisible(false);
   setCoveredVisible(m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr, false);
-  UILayer* cover = coverLayer();
+  m_coverStage = kCoverWaitsForScreen;
   if (!cover) return;
-  cover->setActive(true);
-  cover->setVisible(false);  // until the screen below it is opaque
   if (GraphicsManager* g = GraphicsManager::peekInstance()) {
     const TavList<GxLayer*>& list = g->getActiveLayers();
     if (list.find(cover) == list.end()) g->addLayer(cover);
   }
-  m_coverStage = kCoverWaitsForScreen;
 }
 
-void GameCompleteAnim::advanceCover() {
+void GameCompleteAnim::setCoverOpacity(float opacity) {
+  m_fCoverOpacity = opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
+  UILayer* cover = coverLayer();
+  if (!cover) return;
+  const UILayer::ActorList& actors = cover->getActorList();
+  uint32_t i = 0;
+  for (auto* n = actors.begin(); n != actors.end() && i < m_coverAlphas.size(); n = actors.next(n), ++i) {
+    n->value->setAlpha(static_cast<uint8_t>(m_coverAlphas[i] * m_fCoverOpacity + 0.5f));
+  }
+}
+
+void GameCompleteAnim::advanceCover(float seconds) {
   UILayer* progress = m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr;
   if (m_coverStage == kCoverWaitsForScreen && fadedIn(progress)) {
     UILayer* cover = coverLayer();
@@ -85,11 +101,16 @@ void GameCompleteAnim::advanceCover() {
       showCovered();
       return;
     }
+    m_coverAlphas.clear();
+    const UILayer::ActorList& actors = cover->getActorList();
+    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) m_coverAlphas.add(n->value->getColor().a);
+    setCoverOpacity(0.0f);
+    cover->setActive(true);
     cover->setVisible(true);
-    animateLayer(m_pUIManager->findLayerPtr(TavWString("ItemBlotchAway")), TavWString("fadeIn"));
     m_coverStage = kCoverFadingIn;
-  } else if (m_coverStage == kCoverFadingIn && fadedIn(coverLayer())) {
-    showCovered();
+  } else if (m_coverStage == kCoverFadingIn) {
+    setCoverOpacity(m_fCoverOpacity + seconds / kCoverFadeSeconds);
+    if (m_fCoverOpacity >= 1.0f) showCovered();
   }
 }
 
@@ -100,7 +121,11 @@ void GameCompleteAnim::showCovered() {
 
 void GameCompleteAnim::lightItems() {
   // Whatever the fades have reached, the items are there to light.
-  if (UILayer* cover = coverLayer(); cover && m_coverStage != kCoverOpaque) cover->setVisible(true);
+  if (m_coverStage == kCoverFadingIn) setCoverOpacity(1.0f);
+  if (UILayer* cover = coverLayer()) {
+    cover->setActive(true);
+    cover->setVisible(true);
+  }
   showCovered();
   UILayer* progress = m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr;
   for (const char* item : kItems) {
@@ -129,7 +154,7 @@ void GameCompleteAnim::update(float seconds) {
     t -= seconds;
     if (t <= 0.0f) lightItems();
   }
-  if (m_coverStage != kCoverNone && m_coverStage != kCoverOpaque) advanceCover();
+  if (m_coverStage != kCoverNone && m_coverStage != kCoverOpaque) advanceCover(seconds);
   GameState::update(seconds);
 }
 

@@ -7,7 +7,8 @@
 //
 // The opening is drawn in layers that must not show through one another: the progress screen
 // fades in alone (the credits' book stays out of sight below it until the screen fades out
-// again); once it is opaque the cover fades in over it, and the progress-screen actors marked
+// again); once it is opaque the cover fades in over it (by its actors' alpha alone: a fade
+// animation would also play their scale, shrinking the stretched plate), and the progress-screen actors marked
 // "covered" (the lanterns and their names, which lie under the cover) appear only once the cover
 // is opaque, so no half-faded piece ever shows through another.
 #include "game/frontend/Credits.h"
@@ -18,6 +19,7 @@ public:
   static constexpr float kOpeningTime = 6.0f;
   static constexpr float kProgressScreenAt = 5.95f;
   static constexpr float kItemBlotchSpeed = 0.2f;
+  static constexpr float kCoverFadeSeconds = 0.25f;
 
   GameCompleteAnim() = default;
 
@@ -39,11 +41,14 @@ protected:
 
 private:
   void lightItems();
-  void advanceCover();
+  void advanceCover(float seconds);
+  void setCoverOpacity(float opacity);
   void showCovered();
   void setBookVisible(bool visible);
   UILayer* coverLayer() const;
 
   float m_fOpeningTime = kOpeningTime;
   CoverStage m_coverStage = kCoverNone;
+  float m_fCoverOpacity = 0.0f;      // 0 to 1 while the cover fades in
+  TavArray<uint8_t> m_coverAlphas;  // the cover actors' own alphas, in layer order
 };

@@ -292,7 +292,7 @@ const char* const kProgress =
     "<UIActor id=\"title\" class=\"UIActorText\"/>"
     "<UIActor id=\"show7\" class=\"UIActorText\" covered=\"true\"/><UIActor id=\"show3\" class=\"UIActorText\"/>"
     "</UILayer>"
-    "<UILayer id=\"ItemBlotchAway\"><UIActor id=\"cover\" class=\"UIActorText\"/></UILayer>";
+    "<UILayer id=\"ItemBlotchAway\"><UIActor id=\"cover\" class=\"UIActorText\" scale=\"4,2\"/></UILayer>";
 
 class GameCompleteAnimTest : public CreditsTest {
 protected:
@@ -363,7 +363,8 @@ TEST_F(GameCompleteAnimTest, TapsAreDroppedAndOnlyItsOwnFadeOutPopupPasses) {
 
 // The opening in layers that never show through one another: the progress screen fades in with
 // the book below out of sight, the cover only once the screen is opaque, the covered pieces only
-// once the cover is; the book is back as the screen fades out.
+// once the cover is (which keeps its size as it fades); the book is back as the screen fades
+// out.
 TEST_F(GameCompleteAnimTest, TheOpeningFadesItsLayersInOneAfterAnother) {
   GameCompleteAnim* screen = pushComplete();
   ASSERT_NE(screen, nullptr);
@@ -392,9 +393,10 @@ TEST_F(GameCompleteAnimTest, TheOpeningFadesItsLayersInOneAfterAnother) {
       if (stage == GameCompleteAnim::kCoverOpaque) EXPECT_EQ(plate->getColor().a, 255) << "the cover is opaque";
     }
     if (stage == GameCompleteAnim::kCoverWaitsForScreen) {
-      EXPECT_FALSE(cover->isVisible() && plate->isVisible()) << "the cover shows before the screen is opaque";
+      EXPECT_FALSE(cover->isVisible() || cover->isActive()) << "the cover shows before the screen is opaque";
     }
     EXPECT_EQ(covered->isVisible(), stage == GameCompleteAnim::kCoverOpaque) << "frame " << i;
+    EXPECT_EQ(plate->getScale().x, 4.0f) << "the stretched cover keeps its size";
     EXPECT_FALSE(book->isVisible());
   }
   EXPECT_EQ(stages, (std::vector<int>{GameCompleteAnim::kCoverWaitsForScreen, GameCompleteAnim::kCoverFadingIn,
