@@ -1,6 +1,7 @@
 #include "game/frontend/GameCompleteAnim.h"
 
 #include "engine/files/ResourceManager.h"
+#include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/ui/UIActor.h"
@@ -15,6 +16,27 @@ namespace {
 // The progress screen's items that light up, in order.
 const char* const kItems[] = {"show7", "show13", "show4", "show3", "show10"};
 
+// True once every visible actor of the layer that fades has played its animation to the end.
+bool fadedIn(UILayer* layer) {
+  if (!layer) return true;
+  const UILayer::ActorList& actors = layer->getActorList();
+  for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+    UIActor* actor = n->value;
+    if (!actor->isVisible() || actor->getAttribute("donotanimate")) continue;
+    const GxAnim* anim = actor->getAnim();
+    if (anim && anim->getFrame() < anim->getMaxFrame()) return false;
+  }
+  return true;
+}
+
+void setCoveredVisible(UILayer* layer, bool visible) {
+  if (!layer) return;
+  const UILayer::ActorList& actors = layer->getActorList();
+  for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+    if (n->value->getAttribute("covered")) n->value->setVisible(visible);
+  }
+}
+
 }  // namespace
 
 void GameCompleteAnim::requestResources() {
@@ -26,22 +48,85 @@ void GameCompleteAnim::requestResources() {
 
 void GameCompleteAnim::initState() {
   m_fOpeningTime = kOpeningTime;
+  m_coverStage = kCoverNone;
   initFromXML(TavWString(kStatePath));
 }
 
+UILayer* GameCompleteAnim::coverLayer() const {
+  UILayerPtr* entry = m_pUIManager ? m_pUIManager->findLayerPtr(TavWString("ItemBlotchAway")) : nullptr;
+  return entry ? entry->m_pLayer : nullptr;
+}
+
+void GameCompleteAnim::setBookVisible(bool visible) {
+  if (UILayer* book = m_pGameLayer ? m_pGameLayer->m_pLayer : nullptr) book->setVisible(visible);
+}
+
 void GameCompleteAnim::showProgressScreen(const TavWString& layerId) {
+  // The book below would show through the fading screen, its closing button across "Continue";
+  // the cover waits for the screen below it to be opaque. Both are hidden first: loading the
+  // screen's pictures draws frames.
+  setBookVisible(false);
+  UILayer* cover = coverLayer();
+  if (cover) {
+    cover->setActive(false);
+    cover->setVisible(false);
+  }
   GameState::showProgressScreen(layerId);
-  UILayerPtr* entry = m_pUIManager->findLayerPtr(TavWString("ItemBlotchAway"));
-  UILayer* cover = entry ? entry->m_pLayer : nullptr;
+  setBookVisible(false);
+  setCoveredVisible(m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr, false);
+  m_coverStage = kCoverWaitsForScreen;
   if (!cover) return;
-  cover->setActive(true);
   if (GraphicsManager* g = GraphicsManager::peekInstance()) {
     const TavList<GxLayer*>& list = g->getActiveLayers();
     if (list.find(cover) == list.end()) g->addLayer(cover);
   }
 }
 
+void GameCompleteAnim::setCoverOpacity(float opacity) {
+  m_fCoverOpacity = opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
+  UILayer* cover = coverLayer();
+  if (!cover) return;
+  const UILayer::ActorList& actors = cover->getActorList();
+  uint32_t i = 0;
+  for (auto* n = actors.begin(); n != actors.end() && i < m_coverAlphas.size(); n = actors.next(n), ++i) {
+    n->value->setAlpha(static_cast<uint8_t>(m_coverAlphas[i] * m_fCoverOpacity + 0.5f));
+  }
+}
+
+void GameCompleteAnim::advanceCover(float seconds) {
+  UILayer* progress = m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr;
+  if (m_coverStage == kCoverWaitsForScreen && fadedIn(progress)) {
+    UILayer* cover = coverLayer();
+    if (!cover) {
+      showCovered();
+      return;
+    }
+    m_coverAlphas.clear();
+    const UILayer::ActorList& actors = cover->getActorList();
+    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) m_coverAlphas.add(n->value->getColor().a);
+    setCoverOpacity(0.0f);
+    cover->setActive(true);
+    cover->setVisible(true);
+    m_coverStage = kCoverFadingIn;
+  } else if (m_coverStage == kCoverFadingIn) {
+    setCoverOpacity(m_fCoverOpacity + seconds / kCoverFadeSeconds);
+    if (m_fCoverOpacity >= 1.0f) showCovered();
+  }
+}
+
+void GameCompleteAnim::showCovered() {
+  setCoveredVisible(m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr, true);
+  m_coverStage = kCoverOpaque;
+}
+
 void GameCompleteAnim::lightItems() {
+  // Whatever the fades have reached, the items are there to light.
+  if (m_coverStage == kCoverFadingIn) setCoverOpacity(1.0f);
+  if (UILayer* cover = coverLayer()) {
+    cover->setActive(true);
+    cover->setVisible(true);
+  }
+  showCovered();
   UILayer* progress = m_pPopupLayer ? m_pPopupLayer->m_pLayer : nullptr;
   for (const char* item : kItems) {
     UIActor* actor = progress ? progress->findActor(TavWString(item)) : nullptr;
@@ -58,6 +143,7 @@ void GameCompleteAnim::lightItems() {
 void GameCompleteAnim::update(float seconds) {
   float& t = m_fOpeningTime;
   if (t <= 0.0f && !isProgressScreenShown()) {
+    if (m_pGameLayer && m_pGameLayer->m_pLayer && !m_pGameLayer->m_pLayer->isVisible()) setBookVisible(true);
     Credits::update(seconds);
     return;
   }
@@ -68,6 +154,7 @@ void GameCompleteAnim::update(float seconds) {
     t -= seconds;
     if (t <= 0.0f) lightItems();
   }
+  if (m_coverStage != kCoverNone && m_coverStage != kCoverOpaque) advanceCover(seconds);
   GameState::update(seconds);
 }
 
@@ -76,6 +163,8 @@ void GameCompleteAnim::onUIEvent(UIEvent* event) {
     const TavWString& name = event->m_event;
     if (name == "stylusTap" || name == "stylusDown") return;
     if (name == "fadeOutPopup" && event->m_target != getClassName()) return;
+    // The book comes back under the screen as it fades out.
+    if (name == "fadeOutPopup") setBookVisible(true);
   }
   Credits::onUIEvent(event);
 }

@@ -151,6 +151,7 @@ void StoryBook::addLayers() {
     char id[32];
     std::snprintf(id, sizeof(id), "%s%d", k < 15 ? "leftpage" : "rightpage", k % 15 + 1);
     m_lineActors[k] = dynamic_cast<UIActorText*>(gameActor(id));
+    m_lineOffsets[k] = m_lineActors[k] ? m_lineActors[k]->getTextActor()->getTextOffset() : TavVector2D();
   }
   hideBook();
   m_iFontIndex = booklayout::clampFont(loadFontIndex());
@@ -344,12 +345,26 @@ void StoryBook::showPage() {
     const bool paragraphEnd = line.length() > 0 && line.charAt(line.length() - 1) == '\n';
     // The last line of a page element (an empty line follows) is not stretched either.
     const bool lastOfText = index + 1 >= lineCount || (*m_pLines)[static_cast<uint32_t>(index + 1)].isEmptyString();
+    TavVector2D offset = m_lineOffsets[k];
     if (title || paragraphEnd || lastOfText) {
       text->setTextFlags(0);
     } else {
+      // A paragraph's first-line indent keeps its width: justification stretches every space
+      // of the line, so the indent is drawn as an offset and the rest of the line is justified
+      // over the width that remains.
+      uint32_t indent = 0;
+      while (indent < line.length() && line.charAt(indent) == ' ') ++indent;
+      GxFont* font = text->getFont();
+      const float width = indent > 0 && font ? font->getAdvance(line.substring(0, static_cast<int32_t>(indent))) : 0.0f;
+      if (width > 0.0f) {
+        line = line.substring(static_cast<int32_t>(indent));
+        offset.x += width;
+        text->setLineLength(static_cast<float>(booklayout::kLineWidth) - width);
+      }
       line += "\n";
       text->setTextFlags(GxActor2DText::kAlignJustify);
     }
+    text->setTextOffset(offset);
     actor->setText(TavWString("$") + line);
   }
   showText(gameActor("leftpagenum"), TavWString::fromInt(2 * m_iCurrentPage + 1));

@@ -120,6 +120,7 @@ protected:
   int32_t m_iBookState;
   ProfileManager* m_pProfileManager;
   UIActorText* m_lineActors[kLineActors];
+  TavVector2D m_lineOffsets[kLineActors];  // each line actor's own text offset
   int32_t m_iPageCount;
   int32_t m_iCurrentPage;
   bool m_bUseLayoutCache;

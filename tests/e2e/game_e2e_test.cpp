@@ -3615,6 +3615,7 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   int closeX = 0, closeY = 0;  // the location book's "Close book"
   auto screenSince = Clock::now();
   long pointsBeforeTheChapter = -1;
+  long scenePoints = -1;  // the quay's, read before the chapter's end clears them
   const auto end = Clock::now() + std::chrono::minutes(12);
   while (Clock::now() < end && !HasFatalFailure()) {
     const std::string screen = currentScreenClass(game);
@@ -3623,8 +3624,10 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
       screenSince = Clock::now();
       // The points of the play so far, read while the chapter is still open.
       const std::string profile = dumpProfile(game);
-      if (profile.find("\"chapter1.finished\":false") != std::string::npos)
+      if (profile.find("\"chapter1.finished\":false") != std::string::npos) {
         pointsBeforeTheChapter = profileNumber(profile, "currentPoints");
+        scenePoints = profileNumber(profile, "harbour.quay.iPts");
+      }
     }
     if (screen == "StoryBoard") {
       const std::string next = waitForActorLine(game, "StoryBoard", "next", " 1 sprite=");
@@ -3724,6 +3727,10 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
       // The location book ends the run: its journal, then the book closed with its button where
       // the book first showed it (the book back from the journal is not in the actor list).
       if (!journalRead) {
+        // The finished chapter: its heading and the harbour done.
+        ASSERT_NE(waitForActorLine(game, "SceneMenu", "chapter_heading", "text=Chapter One complete"), "")
+            << slurp(game.screenFile());
+        ASSERT_NE(waitForActorLine(game, "SceneMenu", "harbourProgress", "text=Complete"), "") << slurp(game.screenFile());
         ASSERT_NE(waitForActorLine(game, "SceneMenu", "journalButton", " 1 text="), "") << slurp(game.screenFile());
         ASSERT_TRUE(waitForActor(game, "SceneMenu", "menuBtn_Exit", closeX, closeY)) << slurp(game.screenFile());
         int bx = 0, by = 0;
@@ -3774,15 +3781,15 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 
-  // The final profile: the chapter done, its points added to those of the mini-games.
+  // The final profile: the chapter done, its points added to those of the mini-games, the
+  // finished chapter current with the quay open to replay.
   const std::string profile = dumpProfile(game);
   ASSERT_FALSE(profile.empty());
-  for (const char* done : {"\"currentChapter\":\"\"", "\"name\":\"Ada\"", "\"chapter1.finished\":true",
-                           "\"harbour.finished\":true", "\"harbour.quay.finished\":true", "\"prologue.finished\":true",
+  for (const char* done : {"\"currentChapter\":\"finished\"", "\"name\":\"Ada\"", "\"chapter1.finished\":true",
+                           "\"harbour.quay.unlocked\":true", "\"prologue.finished\":true",
                            "\"gulls.finished\":true", "\"lighthouseclue.finished\":true", "\"epilogue.finished\":true"}) {
     EXPECT_NE(profile.find(done), std::string::npos) << done << "\n" << profile;
   }
-  const long scenePoints = profileNumber(profile, "harbour.quay.iPts");
   EXPECT_GT(scenePoints, 0) << profile;
   EXPECT_GT(pointsBeforeTheChapter, 0) << "the two mini-games played score";
   EXPECT_EQ(profileNumber(profile, "currentPoints"), pointsBeforeTheChapter + scenePoints) << profile;

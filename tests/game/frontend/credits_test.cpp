@@ -289,9 +289,10 @@ TEST_F(CreditsTest, RegisteredUnderItsName) {
 
 const char* const kProgress =
     "<UILayer id=\"ProgressScreenLayer\" visible=\"false\">"
-    "<UIActor id=\"show7\" class=\"UIActorText\"/><UIActor id=\"show3\" class=\"UIActorText\"/>"
+    "<UIActor id=\"title\" class=\"UIActorText\"/>"
+    "<UIActor id=\"show7\" class=\"UIActorText\" covered=\"true\"/><UIActor id=\"show3\" class=\"UIActorText\"/>"
     "</UILayer>"
-    "<UILayer id=\"ItemBlotchAway\"><UIActor id=\"cover\" class=\"UIActorText\"/></UILayer>";
+    "<UILayer id=\"ItemBlotchAway\"><UIActor id=\"cover\" class=\"UIActorText\" scale=\"4,2\"/></UILayer>";
 
 class GameCompleteAnimTest : public CreditsTest {
 protected:
@@ -358,6 +359,54 @@ TEST_F(GameCompleteAnimTest, TapsAreDroppedAndOnlyItsOwnFadeOutPopupPasses) {
   EXPECT_EQ(animName(), "fadeOut");
   EXPECT_FALSE(item->isEnabled());
   EXPECT_TRUE(screen->isProgressScreenShown());
+}
+
+// The opening in layers that never show through one another: the progress screen fades in with
+// the book below out of sight, the cover only once the screen is opaque, the covered pieces only
+// once the cover is (which keeps its size as it fades); the book is back as the screen fades
+// out.
+TEST_F(GameCompleteAnimTest, TheOpeningFadesItsLayersInOneAfterAnother) {
+  GameCompleteAnim* screen = pushComplete();
+  ASSERT_NE(screen, nullptr);
+  for (int i = 0; i < 20 && !screen->isProgressScreenShown(); ++i) frame(10);
+  ASSERT_TRUE(screen->isProgressScreenShown());
+  UIManager* ui = screen->getUIManager();
+  UILayer* book = ui->getLayer(wide("GameLayer"));
+  UILayer* progress = ui->getLayer(wide("ProgressScreenLayer"));
+  UILayer* cover = ui->getLayer(wide("ItemBlotchAway"));
+  ASSERT_TRUE(book && progress && cover);
+  UIActor* title = progress->findActor(wide("title"));
+  UIActor* covered = progress->findActor(wide("show7"));
+  UIActor* plate = cover->findActor(wide("cover"));
+  EXPECT_FALSE(book->isVisible());
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_TRUE(title->isVisible());
+  std::vector<int> stages;
+  for (int i = 0; i < 200 && screen->getCoverStage() != GameCompleteAnim::kCoverOpaque; ++i) {
+    frame(16);
+    progress->update(0.016f);
+    cover->update(0.016f);
+    const int stage = screen->getCoverStage();
+    if (stages.empty() || stages.back() != stage) {
+      stages.push_back(stage);
+      if (stage == GameCompleteAnim::kCoverFadingIn) EXPECT_EQ(title->getColor().a, 255) << "the screen is opaque";
+      if (stage == GameCompleteAnim::kCoverOpaque) EXPECT_EQ(plate->getColor().a, 255) << "the cover is opaque";
+    }
+    if (stage == GameCompleteAnim::kCoverWaitsForScreen) {
+      EXPECT_FALSE(cover->isVisible() || cover->isActive()) << "the cover shows before the screen is opaque";
+    }
+    EXPECT_EQ(covered->isVisible(), stage == GameCompleteAnim::kCoverOpaque) << "frame " << i;
+    EXPECT_EQ(plate->getScale().x, 4.0f) << "the stretched cover keeps its size";
+    EXPECT_FALSE(book->isVisible());
+  }
+  EXPECT_EQ(stages, (std::vector<int>{GameCompleteAnim::kCoverWaitsForScreen, GameCompleteAnim::kCoverFadingIn,
+                                      GameCompleteAnim::kCoverOpaque}));
+  EXPECT_TRUE(cover->isVisible());
+  EXPECT_GT(screen->getOpeningTime(), 0.0f) << "all of it long before the items light up";
+  // Dismissed: the book shows again below the fading screen.
+  UIEvent own(wide("fadeOutPopup"), wide("GameCompleteAnim"));
+  screen->onUIEvent(&own);
+  EXPECT_TRUE(book->isVisible());
 }
 
 TEST_F(GameCompleteAnimTest, InitStateResetsTheOpeningTime) {

@@ -227,16 +227,37 @@ namespace {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-// The sample story: one chapter, two locations, one scene, playlists reaching each mini-game once
-// and ending the chapter with "skipChapter", a board extending an earlier one.
+// The sample story: one chapter, two locations, one scene, playlists reaching each mini-game once,
+// a board extending an earlier one, and the finished chapter after it.
 TEST_F(GameFlowTest, SampleFlowFileHoldsTheShortStory) {
   TiXmlDocument doc;
   ASSERT_TRUE(doc.LoadFile(TAV_SOURCE_DIR "/data/States/GameFlowPart1.xml"));
   LogCapture log;
   m_flow.loadGameFlow(doc.RootElement()->FirstChildElement("GameFlow"));
   EXPECT_FALSE(log.contains("Game flow")) << log.debugger();
-  ASSERT_EQ(m_flow.getChapterCount(), 1u);
+  ASSERT_EQ(m_flow.getChapterCount(), 2u);
   const GameFlow::Chapter* chapter = m_flow.getChapters()[0];
+  // The chapter after the story is the location book's finished chapter: the same locations,
+  // the quay to replay, nothing to find before the harbour counts as complete, no key item,
+  // the lighthouse open (so a replay never ends the last chapter), and nothing played by itself.
+  const GameFlow::Chapter* finished = m_flow.getChapters()[1];
+  EXPECT_EQ(narrow(finished->id), "finished");
+  EXPECT_TRUE(finished->autoplay.isEmpty());
+  EXPECT_TRUE(finished->afterward.isEmpty());
+  std::vector<std::string> storyLocations, finishedLocations;
+  for (const GameFlow::ChapterLocation* l = chapter->firstLocation; l; l = l->next) storyLocations.push_back(narrow(l->id));
+  for (const GameFlow::ChapterLocation* l = finished->firstLocation; l; l = l->next) {
+    finishedLocations.push_back(narrow(l->id));
+    EXPECT_FALSE(l->lock) << narrow(l->id);
+    EXPECT_TRUE(l->keyItemLocations.isEmpty()) << narrow(l->id);
+    EXPECT_TRUE(l->afterward.isEmpty()) << narrow(l->id);
+  }
+  EXPECT_EQ(finishedLocations, storyLocations);
+  ASSERT_NE(finished->firstLocation, nullptr);
+  EXPECT_EQ(finished->firstLocation->advanceCount, 0);
+  ASSERT_NE(finished->firstLocation->firstScene, nullptr);
+  EXPECT_EQ(finished->firstLocation->firstScene->id, chapter->firstLocation->firstScene->id);
+  EXPECT_EQ(finished->firstLocation->firstScene->itemList, chapter->firstLocation->firstScene->itemList);
   ASSERT_NE(chapter->firstLocation, nullptr);
   ASSERT_NE(chapter->firstLocation->next, nullptr);
   EXPECT_EQ(chapter->firstLocation->next->next, nullptr);
@@ -257,7 +278,11 @@ TEST_F(GameFlowTest, SampleFlowFileHoldsTheShortStory) {
               1)
         << game;
   }
-  EXPECT_EQ(items(chapter->firstLocation->afterward).back(), "skipChapter");
+  // The chapter ends by itself once the harbour is complete (the lighthouse stays locked, so no
+  // location is open); a "skipChapter" of its own in the harbour's list would end the next
+  // chapter as well.
+  EXPECT_TRUE(chapter->firstLocation->next->lock);
+  for (const std::string& e : entries) EXPECT_NE(e, "skipChapter");
   for (const std::string& e : entries) {
     if (startsWith(e, "storyboard=")) {
       EXPECT_NE(m_flow.findStoryBoard(wide(e.substr(11).c_str())), nullptr) << e;

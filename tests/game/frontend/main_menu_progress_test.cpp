@@ -514,7 +514,7 @@ TEST_F(MainMenuProgressTest, ThePauseScreensMenuReturnsToAMenuThatShowsItself) {
 }
 
 // The sample flow from a new profile to its end: every launched screen marks its entry done, the
-// scene ends with all its items found.
+// scene ends with all its items found, and the chapter's end leaves the finished chapter current.
 TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) {
   std::ifstream sample(TAV_SOURCE_DIR "/data/States/GameFlowPart1.xml");
   std::stringstream flow;
@@ -537,6 +537,12 @@ TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) 
       EXPECT_EQ(value("merge"), "HarbourQuay.xml");
       EXPECT_EQ(value("useKeyItem"), "true");
       endVisit(narrow(gm()->getValue(wide("itemList"))));
+      // The quay is done, its key item found, and the harbour with it.
+      EXPECT_TRUE(flag("harbour.quay.finished"));
+      EXPECT_TRUE(flag("harbour.quay.keyItemFound"));
+      EXPECT_EQ(number("harbour.quay.iTotalFound"), 6);
+      EXPECT_TRUE(flag("harbour.finished"));
+      EXPECT_EQ(number("harbour.keysLeft"), 0);
     }
   }
   EXPECT_EQ(launched, (Lines{"StoryBoard:prologue", "DifferenceGame:teacup", "MainGame", "StoryBoard:gulls",
@@ -545,22 +551,26 @@ TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) 
                              "GameCompleteAnim", "SceneMenu"}));
   EXPECT_EQ(value("minigameTitle"), "difference_title");
   EXPECT_TRUE(flag("started"));
-  EXPECT_TRUE(flag("harbour.quay.finished"));
-  EXPECT_TRUE(flag("harbour.quay.keyItemFound"));
-  EXPECT_EQ(number("harbour.quay.iTotalFound"), 6);
   EXPECT_TRUE(flag("harbour.gulls.finished"));
-  EXPECT_TRUE(flag("harbour.finished"));
-  EXPECT_EQ(number("harbour.keysLeft"), 0);
   EXPECT_TRUE(flag("chapter1.finished"));
   EXPECT_FALSE(flag("chapter1.unlocked"));
-  EXPECT_EQ(text("currentChapter"), "");
+  // The chapter's end opens the chapter "finished" (the book's finished chapter): its harbour
+  // open again with the quay ready to replay.
+  EXPECT_EQ(text("currentChapter"), "finished");
+  EXPECT_TRUE(flag("finished.unlocked"));
+  EXPECT_EQ(text("nextLocation"), "harbour");
+  EXPECT_TRUE(flag("harbour.unlocked"));
+  EXPECT_TRUE(flag("lighthouse.unlocked"));
+  EXPECT_TRUE(flag("harbour.quay.unlocked"));
+  EXPECT_EQ(narrow(menu()->getLocationProgressText(wide("harbour"))), "Complete");
   EXPECT_EQ(text("lastScene"), "harbour.quay");
   // The location book is the list's own last (empty) entry, after the completion screen.
   const Lines list = stored();
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.back(), "");
   EXPECT_EQ(number("autoplayIndex"), static_cast<int32_t>(list.size()) - 1);
-  EXPECT_EQ(menu()->getCurrentChapter(), nullptr);
+  ASSERT_NE(menu()->getCurrentChapter(), nullptr);
+  EXPECT_EQ(narrow(menu()->getCurrentChapter()->id), "finished");
 }
 
 // The books (the journal) see the story boards of the menu's own game flow, in file order.

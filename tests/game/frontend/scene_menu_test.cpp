@@ -15,6 +15,7 @@
 #include "game/framework/BackHook.h"
 #include "game/framework/BufferedEffect.h"
 #include "game/frontend/BookMenuLink.h"
+#include "game/frontend/MainMenu.h"
 #include "game/frontend/SceneMenu.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -566,4 +567,60 @@ TEST_F(SceneMenuTest, ARepeatedEndOfTheRightPagesFadeOutShowsTheNextPageOnce) {
   raise(book, "fadeOutRightComplete");
   EXPECT_EQ(book->getRightPage(), page);
   EXPECT_TRUE(page->isActive());
+}
+
+// The sample game after its chapter, on the sample flow and book with the real main menu: the
+// chapter's end makes the flow's "finished" chapter current, and the book shows a finished
+// chapter: its heading, the harbour "Complete", both locations open (replay), the harbour's page
+// with the quay ready to play again; a replayed quay leaves the book its chapter.
+TEST_F(SceneMenuTest, AfterTheSampleChapterTheSampleBookShowsTheFinishedChapter) {
+  LogCapture log;  // the pictures are not in the test's data folder
+  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/data/States/GameFlowPart1.xml");
+  std::stringstream flow;
+  flow << in.rdbuf();
+  ASSERT_FALSE(flow.str().empty());
+  m_data.write("States/GameFlowPart1.xml", flow.str());
+  loadStates();
+  MainMenu menu;  // a new game in a fresh profile; the menu answers the book from here on
+  ASSERT_NE(getBookMenuHost(), &m_menu);
+  ASSERT_NE(menu.getCurrentChapter(), nullptr);
+  menu.completeChapter();
+  menu.resetAutoPlayAdvance();  // the chapter's closing playlist played to its last entry, the book
+  ASSERT_NE(menu.getCurrentChapter(), nullptr) << "the chapter's end leaves the book a chapter";
+  EXPECT_EQ(narrow(menu.getCurrentChapter()->id), "finished");
+
+  SceneMenu* book = pushSampleBook();
+  ASSERT_NE(book, nullptr);
+  stepSampleBook(book, 2);
+  settle(book);
+  EXPECT_EQ(textOf(left(book, "chapter_heading")), "Part1Complete");
+  EXPECT_EQ(textOf(left(book, "harbourProgress")), "Complete");
+  EXPECT_EQ(textOf(left(book, "lighthouseProgress")), "");
+  for (const char* id : {"harbourButton", "lighthouseButton", "harbourName", "lighthouseName", "harbourProgress"}) {
+    EXPECT_TRUE(left(book, id)->isVisible()) << id;
+  }
+  auto* harbourName = dynamic_cast<UIActorText*>(left(book, "harbourName"));
+  ASSERT_NE(harbourName, nullptr);
+  EXPECT_EQ(harbourName->getTextColor().r, 44);  // open, not greyed
+
+  // The first open location (the harbour) opens its page, whose quay can be played again.
+  for (int i = 0; i < 600 && !book->getRightPage(); ++i) stepSampleBook(book, 1);
+  UILayer* page = book->getRightPage();
+  ASSERT_NE(page, nullptr);
+  for (int i = 0; i < 600 && !page->findActor(wide("quayButton"))->isEnabled(); ++i) stepSampleBook(book, 1);
+  EXPECT_TRUE(page->findActor(wide("quayButton"))->isEnabled());
+  EXPECT_TRUE(page->findActor(wide("playButton"))->isEnabled());
+  EXPECT_EQ(value("lastScene"), "harbour.quay");
+  EXPECT_EQ(value("findCount"), "6");
+
+  // The quay played again to its end: the harbour is done again and the chapter stays.
+  ProfileManager::getInstance()->setString(wide("harbour.quay.itemsFound"),
+                                           wide("lantern,rope,compass,bell,oar,brass_key"));
+  menu.resetAutoPlayAdvance();
+  menu.finishScene();
+  EXPECT_TRUE(profile()->getBool(wide("harbour.quay.finished")));
+  EXPECT_FALSE(menu.hasPendingAutoPlay()) << "nothing queued, no end of the last chapter";
+  ASSERT_NE(menu.getCurrentChapter(), nullptr);
+  EXPECT_EQ(narrow(menu.getCurrentChapter()->id), "finished");
+  EXPECT_EQ(narrow(menu.getLocationProgressText(wide("harbour"))), "Complete");
 }

@@ -10,6 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "engine/files/ResourceManager.h"
+#include "engine/graphics/core/GraphicsModule.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
+#include "engine/graphics/actors/GxActor2DText.h"
+#include "engine/graphics/font/GxFont.h"
 #include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
 #include "game/framework/ProfileManager.h"
@@ -322,3 +327,56 @@ TEST_F(StoryBookTest, TheBackKeyTapsTheEnabledExitButton) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string sourceText(const std::string& relative) {
+  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+// With the game's font, a justified line that opens a paragraph keeps its indent at the width of
+// its spaces (justification would stretch them with every other gap): the indent is the line's
+// text offset, the rest of the line is justified over the width that remains; a justified line
+// inside a paragraph has no indent and the whole width.
+TEST_F(StoryBookTest, AJustifiedFirstLineKeepsItsIndentWidth) {
+  m_data.write("Common/Fonts/DejaVuSans.ttf", sourceText("data/Common/Fonts/DejaVuSans.ttf"));
+  std::string fonts = "<TAV><Fonts>";
+  for (const char* id : {"bookfnt1", "bookfnt2", "bookfnt3"})
+    fonts += "<Font id=\"" + std::string(id) + "\" file=\"Common/Fonts/DejaVuSans.ttf\" class=\"pixmap\" size=\"18\"/>";
+  m_data.write("Common/Fonts/book.font", fonts + "</Fonts></TAV>");
+  // Font descriptions are read by the graphics resource types (a pixmap font needs no window).
+  if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->loadPackage(wide("Common/Fonts"), false, false);
+  resources->finishLoading();
+  const std::string words = "the keeper knew that the lamps of the harbour would burn again before the winter came";
+  m_data.write("Books/Story/Full.xml", "<Book><chapter name=\"One\"><page>" + words + "\n" + words + "\n" + words +
+                                           "</page></chapter></Book>");
+  StoryBook* book = pushBook<StoryBook>("StoryBook");
+  ASSERT_NE(book, nullptr);
+  int openers = 0, inner = 0;
+  for (int k = 0; k < 30; ++k) {
+    UIActorText* actor = book->getLineActor(k);
+    GxActor2DText* text = actor->getTextActor();
+    ASSERT_NE(text->getFont(), nullptr) << "the book font is loaded";
+    if (text->getTextFlags() != GxActor2DText::kAlignJustify) continue;
+    const std::string shown = textOf(actor);
+    EXPECT_NE(shown[0], ' ') << "line " << k << ": \"" << shown << "\"";
+    const float offset = text->getTextOffset().x;
+    EXPECT_FLOAT_EQ(offset + text->getLineLength(), static_cast<float>(booklayout::kLineWidth)) << k;
+    if (offset > 0.0f) {
+      ++openers;
+      EXPECT_FLOAT_EQ(offset, text->getFont()->getAdvance(wide("    "))) << k;
+    } else {
+      ++inner;
+    }
+  }
+  EXPECT_EQ(openers, 2) << "the second and third paragraphs open with a justified, indented line";
+  EXPECT_GT(inner, 0);
+  resources->unloadResource(wide("Common/Fonts/"));
+}
