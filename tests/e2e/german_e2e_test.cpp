@@ -2,9 +2,9 @@
 // sample data, each screen reached as the game reaches it (the menu's entries, the playlist's
 // commands from a one-button menu), and every text actor of the screen (the screen file lists
 // them) read: no "NULL", no "#key#", no English text that has a German one, and the screen's
-// own German text there. Two more runs switch an English profile to German in the options and
-// find the menu, its popups, the credits and the story book German without a restart. A picture of every
-// screen is kept (e2e-artefacts/german/, half size).
+// own German text there. One more run switches an English profile to German in the options and
+// finds the menu, its popups, the story book and the credits German without a restart. A picture
+// of every screen is kept (e2e-artefacts/german/, half size).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -339,13 +339,27 @@ protected:
     const Game& game = this->game();
     const WindowInfo& w = window();
     ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Play"), "") << game.screen();
-    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
+    ASSERT_TRUE(clickActorUntil(
+        game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
         << game.screen();
     ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return shows("languageDE"); }))
         << game.screen();
     ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return !shows("languageDE"); }))
         << game.screen();
     ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Spielen"), "") << game.screen();
+  }
+  // Leaves the menu through its entry.
+  void openFromTheMenu(const char* entry) const {
+    ASSERT_TRUE(clickActorUntil(
+        game(), window(), "MainMenu", entry, [&] { return !onScreen(game(), "MainMenu"); }, 20, 10))
+        << game().screen();
+  }
+  // Goes back to the menu through the screen's "menuBtn_Exit" (the story book's and the credits'
+  // way back).
+  void backToTheMenu(const char* screenClass) const {
+    ASSERT_TRUE(clickActorUntil(game(), window(), screenClass, "menuBtn_Exit", [&] {
+      return onScreen(game(), "MainMenu");
+    })) << game().screen();
   }
   // Closes the options popup.
   void closeTheOptions() const {
@@ -389,18 +403,11 @@ TEST_P(GermanScreen, ShowsOnlyGermanTexts) {
   const WindowInfo& w = window();
   ASSERT_TRUE(game.waitUntil([&] { return onScreen(game, "MainMenu"); })) << game.screen() << game.output();
   if (c.commands.empty()) {
-    // The real menu: its entries, then the entry that leads to the screen.
+    // The real menu: its entries and its profiles popup.
     expectGermanScreen(game, w, "MainMenu", "text=Spielen", "menu");
-    if (std::string(c.screenClass) == "MainMenu") {
-      ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Profiles",
-                                  [&] { return game.screen().find("text=Wer spielt?") != std::string::npos; }));
-      expectGermanScreen(game, w, "MainMenu", "text=Wer spielt?", "menu-profiles");
-      return;
-    }
-    const std::string entry = c.readyActor;
-    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", entry, [&] { return !onScreen(game, "MainMenu"); }, 20, 10))
-        << game.screen();
-    expectGermanScreen(game, w, c.screenClass, c.german, c.name);
+    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Profiles",
+                                [&] { return game.screen().find("text=Wer spielt?") != std::string::npos; }));
+    expectGermanScreen(game, w, "MainMenu", "text=Wer spielt?", "menu-profiles");
     return;
   }
   ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "launch", [&] { return !onScreen(game, "MainMenu"); }, 512, 384))
@@ -433,8 +440,6 @@ INSTANTIATE_TEST_SUITE_P(
     GermanE2E, GermanScreen,
     ::testing::Values(
         ScreenCase{"menu", "", "MainMenu", nullptr, nullptr, "text=Spielen"},
-        ScreenCase{"story-book", "", "StoryBook", "menuBtn_Story", nullptr, "Der Laternenanz\xC3\xBCnder"},
-        ScreenCase{"credits", "", "Credits", "menuBtn_Credits", nullptr, "text=Der Hafen des Laternenanz\xC3\xBCnders"},
         ScreenCase{"story-board", phaseThen("prologue", "StoryBoard"), "StoryBoard", "next",
                    " 1 sprite=", "text=Die Laternen des Hafens"},
         ScreenCase{"difference-game", phaseThen("teacup", "DifferenceGame"), "DifferenceGame", "SKIP_BTN",
@@ -470,9 +475,25 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The menu's story book and credits of a German player, one after the other (the story book's
+// way back leads to the menu).
+TEST_F(GermanE2E, TheMenusStoryBookAndCreditsShowOnlyGermanTexts) {
+  ASSERT_NO_FATAL_FAILURE(start("DE"));
+  const Game& game = this->game();
+  const WindowInfo& w = window();
+  ASSERT_TRUE(game.waitUntil([&] { return onScreen(game, "MainMenu"); })) << game.screen() << game.output();
+  expectGermanScreen(game, w, "MainMenu", "text=Spielen", "menu");
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Story"));
+  expectGermanScreen(game, w, "StoryBook", "Der Laternenanz\xC3\xBCnder", "story-book");
+  ASSERT_NO_FATAL_FAILURE(backToTheMenu("StoryBook"));
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Credits"));
+  expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "credits");
+}
+
 // An English player switches to German in the options: the menu's entries and its popups turn
-// German at once, and the credits the menu opens then are German too, without a restart.
-TEST_F(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
+// German at once, and so do the screens the menu opens then, without a restart: the story book,
+// laid out in English while the intro ran (its chapter and its text), and the credits.
+TEST_F(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuTheStoryBookAndTheCreditsGerman) {
   ASSERT_NO_FATAL_FAILURE(start("US"));
   const Game& game = this->game();
   const WindowInfo& w = window();
@@ -480,23 +501,12 @@ TEST_F(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
   expectGermanScreen(game, w, "MainMenu", "text=Optionen", "switched-options");
   ASSERT_NO_FATAL_FAILURE(closeTheOptions());
   expectGermanScreen(game, w, "MainMenu", "text=Spielen", "switched-menu");
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Credits", [&] { return onScreen(game, "Credits"); }, 20, 10))
-      << game.screen();
-  expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "switched-credits");
-}
-
-// The story book, laid out in English while the intro ran, is German once German is chosen in
-// the options: its chapter and its text, without a restart.
-TEST_F(GermanE2E, ChoosingGermanInTheOptionsTurnsTheStoryBookGerman) {
-  ASSERT_NO_FATAL_FAILURE(start("US"));
-  const Game& game = this->game();
-  const WindowInfo& w = window();
-  ASSERT_NO_FATAL_FAILURE(chooseGermanInTheOptions());
-  ASSERT_NO_FATAL_FAILURE(closeTheOptions());
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Story", [&] { return onScreen(game, "StoryBook"); }, 20, 10))
-      << game.screen();
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Story"));
   expectGermanScreen(game, w, "StoryBook", "Der Laternenanz\xC3\xBCnder", "switched-story-book");
   const std::string screen = game.screen();
   EXPECT_EQ(screen.find("The Lamplighter"), std::string::npos) << screen;
   EXPECT_NE(screen.find("In der Nacht des Sturms"), std::string::npos) << screen;
+  ASSERT_NO_FATAL_FAILURE(backToTheMenu("StoryBook"));
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Credits"));
+  expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "switched-credits");
 }
