@@ -106,7 +106,7 @@ bool running(pid_t pid) { return e2e::waitExit(pid, 0) == -1000; }
 
 // Asks the process to end (SIGTERM), and kills it when it has not after five seconds.
 void stop(pid_t pid) {
-  if (pid <= 0) return;
+  if (pid <= 0 || !running(pid)) return;
   kill(pid, SIGTERM);
   e2e::endProcess(pid, 5000);
 }

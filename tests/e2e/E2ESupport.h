@@ -27,7 +27,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& drop, c
 pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile);
 
 // The exit code (128 + the signal for a killed process), or -1000 when the process still runs
-// after the deadline (it is left running: a deadline of 0 polls).
+// after the deadline (it is left running: a deadline of 0 polls), or -1 at once when pid is no
+// child of this process (one whose end an earlier wait collected).
 int waitExit(pid_t pid, int timeoutMs);
 // As waitExit, but a process still running after the deadline is killed and reaped.
 int endProcess(pid_t pid, int timeoutMs);
