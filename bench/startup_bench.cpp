@@ -19,9 +19,7 @@
 //                            the bare program (the run starts itself in this mode)
 #include <SDL/SDL.h>
 #include <GL/gl.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,16 +31,24 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/E2ESupport.h"
+
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using e2e::Clock;
+using e2e::ShownActor;
+using e2e::framesIn;
+using e2e::isScreen;
+using e2e::shownActor;
+using e2e::slurp;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 // Deadlines for a busy two-core machine; a normal run never waits that long.
@@ -54,11 +60,6 @@ constexpr int kMeasureMs = 6000;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeFile(const std::string& path, const std::string& text) {
@@ -98,44 +99,21 @@ int runBare(int width, int height, const char* frameFile) {
 // ---- Processes ----
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out) {
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return e2e::spawnProcess(args, env, out.c_str());
 }
 
-bool running(pid_t pid) {
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == 0;
-}
+bool running(pid_t pid) { return e2e::waitExit(pid, 0) == -1000; }
 
+// Asks the process to end (SIGTERM), and kills it when it has not after five seconds.
 void stop(pid_t pid) {
-  if (pid <= 0) return;
+  if (pid <= 0 || !running(pid)) return;
   kill(pid, SIGTERM);
-  for (int i = 0; i < 100 && running(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (running(pid)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+  e2e::endProcess(pid, 5000);
 }
 
 // Runs a short tool to its end; its standard output.
 std::string run(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& tmp) {
-  const std::string out = tmp + "/tool.txt";
-  unlink(out.c_str());
-  pid_t pid = spawn(args, env, out);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return slurp(out);
+  return e2e::runTool(args, env, tmp + "/tool.txt");
 }
 
 // The process's CPU time (all threads, user and system) in milliseconds.
@@ -163,9 +141,7 @@ double statusMB(pid_t pid, const char* key) {
   return 0.0;
 }
 
-unsigned frames(const std::string& frameFile) {
-  return static_cast<unsigned>(std::strtoul(slurp(frameFile).c_str(), nullptr, 10));
-}
+unsigned frames(const std::string& frameFile) { return framesIn(frameFile); }
 
 // Frame cost over a stretch of frames: CPU ms per frame and the share of a core.
 struct FrameCost {
@@ -198,31 +174,6 @@ bool waitUntil(int deadlineMs, pid_t pid, const std::function<bool()>& done) {
   return false;
 }
 
-// ---- The game's screen file ----
-
-struct ScreenActor {
-  std::string id;
-  int x = 0, y = 0, w = 0, h = 0, enabled = 0;
-};
-
-// The actor of that id on the current screen (empty id when none).
-ScreenActor findActor(const std::string& screen, const std::string& id) {
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind, layer;
-    ScreenActor a;
-    if (words >> kind >> layer >> a.id >> a.x >> a.y >> a.w >> a.h >> a.enabled && kind == "actor" && a.id == id)
-      return a;
-  }
-  return ScreenActor();
-}
-
-bool onScreen(const std::string& screen, const char* name) {
-  return screen.rfind(std::string("screen ") + name + "\n", 0) == 0;
-}
-
 std::string loadAverage() {
   std::string text = slurp("/proc/loadavg");
   std::istringstream words(text);
@@ -250,21 +201,15 @@ public:
     m_tmp = mkdtemp(pattern) ? pattern : "/tmp";
   }
   ~Run() {
-    stop(m_xvfb);
+    m_x.reset();
     run({"rm", "-rf", m_tmp}, baseEnv(), "/tmp");
   }
 
   bool startX() {
-    const std::string displayFile = m_tmp + "/display";
     const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-    // The server writes its display number to the file named by -displayfd's descriptor: a
-    // shell opens it for the server.
-    m_xvfb = spawn({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp -noreset 3>'" +
-                                    displayFile + "'"},
-                   baseEnv(), m_tmp + "/xvfb.log");
-    const bool up = waitUntil(30000, m_xvfb, [&] { return !slurp(displayFile).empty(); });
-    if (up) m_display = ":" + std::to_string(std::atoi(slurp(displayFile).c_str()));
-    return up;
+    m_x.reset(new e2e::XServer(screen.c_str()));
+    m_display = m_x->display();
+    return !m_display.empty();
   }
 
   Figures game() {
@@ -285,7 +230,7 @@ public:
     const pid_t pid = spawn({TAV_GAME_PATH, TAV_DATA_DIR}, env, m_tmp + "/game.log");
     if (pid <= 0) return f;
     if (waitUntil(kStartDeadlineMs, pid, [&] { return frames(frameFile) >= 1; })) f.firstFrameMs = msSince(start);
-    if (waitUntil(kStartDeadlineMs, pid, [&] { return onScreen(slurp(screenFile), "MainMenu"); })) {
+    if (waitUntil(kStartDeadlineMs, pid, [&] { return isScreen(slurp(screenFile), "MainMenu"); })) {
       f.mainMenuMs = msSince(start);
       f.menu = measureFrames(pid, frameFile);
       f.hwmMB = statusMB(pid, "VmHWM:");
@@ -355,17 +300,17 @@ private:
     auto lastClick = Clock::now() - std::chrono::seconds(60);
     while (Clock::now() < end && running(pid)) {
       const std::string screen = slurp(screenFile);
-      if (onScreen(screen, "MainGame") && !findActor(screen, "HidnObj0").id.empty()) {
+      if (isScreen(screen, "MainGame") && shownActor(screen, "HidnObj0").found) {
         const unsigned at = frames(m_tmp + "/frames.txt");
         return waitUntil(kSceneDeadlineMs, pid, [&] { return frames(m_tmp + "/frames.txt") > at + 150; });
       }
       // One click a second at most: a screen needs a moment to take the next one.
       if (Clock::now() - lastClick > std::chrono::seconds(1)) {
-        ScreenActor target;
-        if (onScreen(screen, "MainMenu")) target = findActor(screen, "menuBtn_Play");
-        if (onScreen(screen, "StoryBoard")) target = findActor(screen, "next");
-        if (onScreen(screen, "DifferenceGame")) target = findActor(screen, "SKIP_BTN");
-        if (!target.id.empty() && target.enabled) {
+        ShownActor target;
+        if (isScreen(screen, "MainMenu")) target = shownActor(screen, "menuBtn_Play");
+        if (isScreen(screen, "StoryBoard")) target = shownActor(screen, "next");
+        if (isScreen(screen, "DifferenceGame")) target = shownActor(screen, "SKIP_BTN");
+        if (target.found && target.enabled) {
           click(target.x, target.y, env);
           lastClick = Clock::now();
         }
@@ -377,7 +322,7 @@ private:
 
   std::string m_tmp;
   std::string m_display;
-  pid_t m_xvfb = -1;
+  std::unique_ptr<e2e::XServer> m_x;
 };
 
 std::string ratio(double game, double bare) {

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -53,7 +55,11 @@ int waitExit(pid_t pid, int timeoutMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // Not a child (any more): its end was collected before, and its ID may belong to another
+    // process by now.
+    if (got < 0 && errno != EINTR) return -1;
     if (Clock::now() >= end) return -1000;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -126,6 +132,76 @@ ShownActor shownActor(const std::string& screen, const std::string& id) {
 
 bool isScreen(const std::string& screen, const std::string& screenClass) {
   return screen.rfind("screen " + screenClass + "\n", 0) == 0;
+}
+
+std::string actorLine(const std::string& screen, const std::string& id) {
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, layer, name;
+    if (words >> kind >> layer >> name && kind == "actor" && name == id) return line;
+  }
+  return "";
+}
+
+std::string layerActorLine(const std::string& screen, const std::string& layer, const std::string& id) {
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, layerId, name;
+    if (words >> kind >> layerId >> name && kind == "actor" && layerId == layer && name == id) return line;
+  }
+  return "";
+}
+
+bool findWindowOnce(const std::string& helper, const std::string& display, const std::string& how,
+                    const std::string& what, const std::string& out, WindowInfo& w) {
+  int rc = -1;
+  const std::string text = runTool({helper, "find", how, what}, environmentWith({}, {"DISPLAY=" + display}), out, &rc);
+  WindowInfo found;
+  if (rc != 0 ||
+      std::sscanf(text.c_str(), "%lu %d %d %d %d", &found.id, &found.x, &found.y, &found.width, &found.height) != 5)
+    return false;
+  w = found;
+  return true;
+}
+
+bool waitForWindow(const std::string& helper, const std::string& display, const std::string& how,
+                   const std::string& what, const std::string& out, WindowInfo& w, int width, int height, pid_t pid,
+                   int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (findWindowOnce(helper, display, how, what, out, w) && (width == 0 || (w.width == width && w.height == height)))
+      return true;
+    if (Clock::now() >= end || (pid > 0 && waitExit(pid, 0) != -1000)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool Shot::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maximum = 0;
+  if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || width <= 0 || height <= 0) return false;
+  in.get();
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
+}
+
+bool repeatUntil(const std::function<void()>& act, const std::function<bool()>& done, int periodMs, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto last = Clock::now() - std::chrono::milliseconds(periodMs);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    if (Clock::now() - last >= std::chrono::milliseconds(periodMs)) {
+      act();
+      last = Clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return done();
 }
 
 XServer::XServer(const char* screen) { start(screen, {}); }

@@ -27,7 +27,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& drop, c
 pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile);
 
 // The exit code (128 + the signal for a killed process), or -1000 when the process still runs
-// after the deadline (it is left running: a deadline of 0 polls).
+// after the deadline (it is left running: a deadline of 0 polls), or -1 at once when pid is no
+// child of this process (one whose end an earlier wait collected).
 int waitExit(pid_t pid, int timeoutMs);
 // As waitExit, but a process still running after the deadline is killed and reaped.
 int endProcess(pid_t pid, int timeoutMs);
@@ -62,6 +63,39 @@ std::vector<ShownActor> shownActors(const std::string& screen);
 ShownActor shownActor(const std::string& screen, const std::string& id);
 // Whether the screen file's text is that of a screen of that class.
 bool isScreen(const std::string& screen, const std::string& screenClass);
+
+// The actor's line of a screen file ("actor LAYER ID ..."), on any layer or on the layer named
+// (a menu's popups reuse ids such as "closeButton"); "" when the screen does not show it.
+std::string actorLine(const std::string& screen, const std::string& id);
+std::string layerActorLine(const std::string& screen, const std::string& layer, const std::string& id);
+
+// A top-level window as the X helper reports it ("ID X Y WIDTH HEIGHT").
+struct WindowInfo {
+  unsigned long id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Asks the X helper (helper) on the display once for the window whose property how ("name")
+// is what; out is the file its answer goes through. Whether it was found (w is then that window).
+bool findWindowOnce(const std::string& helper, const std::string& display, const std::string& how,
+                    const std::string& what, const std::string& out, WindowInfo& w);
+// Asks every 100 ms until the window is found with that size (any size when width is 0); false
+// at the deadline or, when pid is given, once that process has ended. w is the window last found.
+bool waitForWindow(const std::string& helper, const std::string& display, const std::string& how,
+                   const std::string& what, const std::string& out, WindowInfo& w, int width = 0, int height = 0,
+                   pid_t pid = -1, int timeoutMs = kGameDeadlineMs);
+
+// A picture of a window as the X helper writes it (PPM, 8-bit RGB).
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool load(const std::string& path);
+  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// Does act() until done() holds, again each time periodMs have passed without it (a tap can go
+// unanswered on a busy machine); whether it held by the deadline.
+bool repeatUntil(const std::function<void()>& act, const std::function<bool()>& done, int periodMs,
+                 int timeoutMs = kGameDeadlineMs);
 
 // An X server of the given screen size ("1280x1024x24") for one test, on a free display; it does
 // not reset between clients (a reset refuses connections for a moment). display() is empty when

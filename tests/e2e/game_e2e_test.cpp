@@ -45,11 +45,6 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
 // The game window's title.
 const char* const kTitle = "Wendrick";
 
-struct WindowInfo {
-  unsigned long id = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 // The main menu of the tests: no opening movie, one button over the whole screen that opens
 // the engine's sample showcase (a screen of the showcase program, not of the game).
 const char* const kTestMenu =
@@ -130,12 +125,7 @@ public:
 
   // Runs a tool on the game's display; its standard output.
   std::string run(const std::vector<std::string>& args, int* rc = nullptr) const {
-    std::string out = m_tmp.file("tool.txt");
-    unlink(out.c_str());
-    pid_t pid = spawn(args, {"DISPLAY=" + m_display}, out.c_str());
-    int code = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
-    if (rc) *rc = code;
-    return slurp(out);
+    return runTool(args, environmentWith({}, {"DISPLAY=" + m_display}), m_tmp.file("tool.txt"), rc);
   }
 
   // The colour ("R G B\n") of a window's pixel, as the X helper reads it.
@@ -151,18 +141,12 @@ public:
     return got;
   }
 
-  bool find(const char* how, const char* what, WindowInfo& info, int timeoutMs = kGameDeadlineMs) const {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-      int rc = 0;
-      std::string out = run({TAV_XHELPER_PATH, "find", how, what}, &rc);
-      if (rc == 0 && std::sscanf(out.c_str(), "%lu %d %d %d %d", &info.id, &info.x, &info.y, &info.width,
-                                 &info.height) == 5)
-        return true;
-      if (waitExit(m_pid, 0) != -1000) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+  // Waits for the window whose property how ("name", "class") is what, of that size when width
+  // is given; false at the deadline or once the game has ended.
+  bool find(const char* how, const char* what, WindowInfo& info, int timeoutMs = kGameDeadlineMs, int width = 0,
+            int height = 0) const {
+    return e2e::waitForWindow(TAV_XHELPER_PATH, m_display, how, what, m_tmp.file("tool.txt"), info, width, height, m_pid,
+                         timeoutMs);
   }
 
   unsigned frames() const { return static_cast<unsigned>(std::strtoul(slurp(frameFile()).c_str(), nullptr, 10)); }
@@ -657,22 +641,6 @@ TEST(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
 }
 
 namespace {
-
-// A window picture taken by the helper (PPM, 8-bit RGB).
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || width <= 0 || height <= 0) return false;
-    in.get();
-    rgb.resize(static_cast<size_t>(width) * height * 3);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
-  }
-  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
 
 // The game's window as it is now: the game makes a new one when it changes its video mode (a
 // profile's windowed mode, say), so the window found earlier may be gone.
@@ -1362,18 +1330,6 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
 
 namespace {
 
-// The line of the screen file that describes the actor, or "".
-std::string actorLine(const std::string& screen, const std::string& id) {
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind, layer, name;
-    if (words >> kind >> layer >> name && kind == "actor" && name == id) return line;
-  }
-  return "";
-}
-
 // One actor line of the screen file, taken apart: "actor LAYER ID X Y W H ENABLED SHOWS".
 struct ScreenActor {
   std::string layer, id, shows;
@@ -1670,12 +1626,7 @@ bool clickUntilTheScreenGoes(const Game& game, const WindowInfo& w, const std::s
 // The window of the game once it has the size (full screen: the 4:3 picture fitted to the
 // 1280 by 1024 desktop; windowed: 1024 by 768, centred).
 bool waitForWindow(const Game& game, int width, int height, WindowInfo& w) {
-  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end) {
-    if (game.find("name", kTitle, w) && w.width == width && w.height == height) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return game.find("name", kTitle, w, kGameDeadlineMs, width, height);
 }
 
 }  // namespace
@@ -2829,17 +2780,12 @@ TEST(GameE2E, TheMenusCreditsEntryOpensTheCreditsWhoseBackButtonTurnsBackToTheMe
   // Clicks until the screen changes (a tap can go unanswered on a busy machine: repeated every
   // eight seconds).
   auto clickUntil = [&](int px, int py, const std::string& screen) {
-    auto lastClick = Clock::now() - std::chrono::seconds(60);
-    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (Clock::now() < end && slurp(game.screenFile()).rfind("screen " + screen + "\n", 0) != 0) {
-      if (Clock::now() - lastClick > std::chrono::seconds(8)) {
-        game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
-        game.run({"xdotool", "click", "1"});
-        lastClick = Clock::now();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return slurp(game.screenFile()).rfind("screen " + screen + "\n", 0) == 0;
+    return repeatUntil(
+        [&] {
+          game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
+          game.run({"xdotool", "click", "1"});
+        },
+        [&] { return isScreen(slurp(game.screenFile()), screen); }, 8000);
   };
   ASSERT_TRUE(clickUntil(cx, cy, "Credits")) << slurp(game.screenFile());
 
@@ -2873,19 +2819,6 @@ TEST(GameE2E, TheMenusCreditsEntryOpensTheCreditsWhoseBackButtonTurnsBackToTheMe
 
 namespace {
 
-// The screen file's line of the actor of that layer ("" when the screen does not show it): the
-// menu's popups reuse ids ("panel", "closeButton").
-std::string layerActorLine(const std::string& screen, const std::string& layer, const std::string& id) {
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind, layerId, name;
-    if (words >> kind >> layerId >> name && kind == "actor" && layerId == layer && name == id) return line;
-  }
-  return "";
-}
-
 // Waits until the main menu shows the actor of that layer taking input, then for 30 more frames
 // (a popup's fade-in ends); its UI position.
 bool waitForMenuActor(const Game& game, const std::string& layer, const std::string& id, int& x, int& y) {
@@ -2913,17 +2846,7 @@ WindowInfo windowNow(const Game& game, const WindowInfo& w) {
 // Clicks the logical point until done() holds: a tap can go unanswered on a busy machine, so it
 // is repeated every eight seconds.
 bool clickLogicalUntil(const Game& game, const WindowInfo& w, int lx, int ly, const std::function<bool()>& done) {
-  auto lastClick = Clock::now() - std::chrono::seconds(60);
-  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end) {
-    if (done()) return true;
-    if (Clock::now() - lastClick > std::chrono::seconds(8)) {
-      clickLogical(game, windowNow(game, w), lx, ly);
-      lastClick = Clock::now();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
+  return repeatUntil([&] { clickLogical(game, windowNow(game, w), lx, ly); }, done, 8000);
 }
 
 // Waits until the screen file's line of the actor of that layer holds the text.
@@ -3186,17 +3109,7 @@ void withSampleDataAndPlaylistToTheBook(const Game& g) {
 // Clicks the logical point until the test holds (a tap can go unanswered on a busy machine:
 // repeated every eight seconds); whether it held by the deadline.
 bool clickUntilItHolds(const Game& game, const WindowInfo& w, int x, int y, const std::function<bool()>& holds) {
-  auto lastClick = Clock::now() - std::chrono::seconds(60);
-  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end) {
-    if (holds()) return true;
-    if (Clock::now() - lastClick > std::chrono::seconds(8)) {
-      clickLogical(game, w, x, y);
-      lastClick = Clock::now();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return holds();
+  return repeatUntil([&] { clickLogical(game, w, x, y); }, holds, 8000);
 }
 
 // Whether the current screen is of that class.
@@ -3367,18 +3280,12 @@ bool actorEnabled(const std::string& line) {
 
 // Clicks (lx, ly) every eight seconds until the screen class is another than from; the new one.
 std::string clickUntilTheScreenChanges(const Game& game, const WindowInfo& w, int lx, int ly, const std::string& from) {
-  auto lastClick = Clock::now() - std::chrono::seconds(60);
-  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-  while (Clock::now() < end) {
-    const std::string now = currentScreenClass(game);
-    if (!now.empty() && now != from) return now;
-    if (Clock::now() - lastClick > std::chrono::seconds(8)) {
-      clickLogical(game, w, lx, ly);
-      lastClick = Clock::now();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return "";
+  std::string now;
+  const bool changed = repeatUntil([&] { clickLogical(game, w, lx, ly); }, [&] {
+    now = currentScreenClass(game);
+    return !now.empty() && now != from;
+  }, 8000);
+  return changed ? now : "";
 }
 
 // The profile file as text (tavtool profile dump); "" when it cannot be read yet.
@@ -3702,15 +3609,8 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
       ASSERT_TRUE(game.waitFrames(game.frames() + 20));
       keepShot("completion");
       // Clicked until the progress screen fades out (which takes its actors' input away).
-      auto lastClick = Clock::now() - std::chrono::seconds(60);
-      const auto goneEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-      while (Clock::now() < goneEnd && actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue"))) {
-        if (Clock::now() - lastClick > std::chrono::seconds(8)) {
-          clickLogical(game, w, cx, cy);
-          lastClick = Clock::now();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
+      repeatUntil([&] { clickLogical(game, w, cx, cy); },
+                  [&] { return !actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue")); }, 8000);
       ASSERT_FALSE(actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue"))) << slurp(game.screenFile());
       // The credits roll on: the project and its tools.
       ASSERT_TRUE(game.waitFor(game.screenFile(), "text=The Lamplighter's Harbour")) << slurp(game.screenFile());

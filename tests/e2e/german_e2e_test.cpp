@@ -2,9 +2,9 @@
 // sample data, each screen reached as the game reaches it (the menu's entries, the playlist's
 // commands from a one-button menu), and every text actor of the screen (the screen file lists
 // them) read: no "NULL", no "#key#", no English text that has a German one, and the screen's
-// own German text there. Two more runs switch an English profile to German in the options and
-// find the menu, its popups, the credits and the story book German without a restart. A picture of every
-// screen is kept (e2e-artefacts/german/, half size).
+// own German text there. One more run switches an English profile to German in the options and
+// finds the menu, its popups, the story book and the credits German without a restart. A picture
+// of every screen is kept (e2e-artefacts/german/, half size).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,11 +34,6 @@ using namespace e2e;
 namespace {
 
 const char* const kTitle = "Wendrick";
-
-struct Window {
-  unsigned long id = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 // The texts of the shipped tables: key to text, per language ("\n" pairs made line breaks).
 std::map<std::string, std::string> readTables(const std::string& folder) {
@@ -152,21 +148,6 @@ std::string textFaults(const std::string& screen) {
   return faults;
 }
 
-// A picture of the window (PPM, 8-bit RGB).
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || width <= 0 || height <= 0) return false;
-    in.get();
-    rgb.resize(static_cast<size_t>(width) * height * 3);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
-  }
-};
-
 // The game on the whole sample data with a sealed profile of the given language, windowed on a
 // 1024 by 768 X server; menu, when given, replaces the main menu's state XML.
 class Game {
@@ -222,26 +203,21 @@ public:
     return false;
   }
 
-  bool findWindow(Window& w) const {
-    return waitUntil([&] {
-      std::string out;
-      return run({TAV_XHELPER_PATH, "find", "name", kTitle}, &out) == 0 &&
-             std::sscanf(out.c_str(), "%lu %d %d %d %d", &w.id, &w.x, &w.y, &w.width, &w.height) == 5 &&
-             w.width == 1024 && w.height == 768;
-    });
+  bool findWindow(WindowInfo& w) const {
+    return waitForWindow(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w, 1024, 768, m_pid);
   }
   // Clicks the logical point (lx, ly) of the 1024 by 768 screen.
-  void click(const Window& w, int lx, int ly) const {
+  void click(const WindowInfo& w, int lx, int ly) const {
     run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ly * w.height / 768)});
     run({"xdotool", "click", "1"});
   }
-  void key(const Window& w, const char* name) const {
+  void key(const WindowInfo& w, const char* name) const {
     run({"xdotool", "windowfocus", "--sync", std::to_string(w.id)});
     run({"xdotool", "key", name});
   }
   // The window as it is now: the game makes a new one when it changes its video mode.
-  bool shot(const Window& w, Shot& out) const {
-    Window now = w;
+  bool shot(const WindowInfo& w, Shot& out) const {
+    WindowInfo now = w;
     findWindow(now);
     const std::string path = m_tmp.file("shot.ppm");
     std::string said;
@@ -257,20 +233,7 @@ private:
   bool m_ready = false;
 };
 
-// The line of the screen file of the actor (on any layer), or "".
-std::string actorLine(const std::string& screen, const std::string& id) {
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string kind, layer, name;
-    if (words >> kind >> layer >> name && kind == "actor" && name == id) return line;
-  }
-  return "";
-}
-
-bool onScreen(const Game& game, const std::string& screenClass) {
-  return game.screen().rfind("screen " + screenClass + "\n", 0) == 0;
-}
+bool onScreen(const Game& game, const std::string& screenClass) { return isScreen(game.screen(), screenClass); }
 
 // Waits until the screen shows the actor with the part in its line; the line then.
 std::string waitForActor(const Game& game, const std::string& screenClass, const std::string& id,
@@ -285,7 +248,7 @@ std::string waitForActor(const Game& game, const std::string& screenClass, const
 }
 
 // Clicks the actor's UI position (plus dx, dy) once it is enabled, until the condition holds.
-bool clickActorUntil(const Game& game, const Window& w, const std::string& screenClass, const std::string& id,
+bool clickActorUntil(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& id,
                      const std::function<bool()>& done, int dx = 0, int dy = 0) {
   const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
   while (Clock::now() < end) {
@@ -303,7 +266,7 @@ bool clickActorUntil(const Game& game, const Window& w, const std::string& scree
 }
 
 // Keeps a half-size picture of the window under e2e-artefacts/german/.
-void keepShot(const Game& game, const Window& w, const std::string& name) {
+void keepShot(const Game& game, const WindowInfo& w, const std::string& name) {
   const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
   const std::string folder = artefacts + "/german";
   mkdir(artefacts.c_str(), 0755);
@@ -321,7 +284,7 @@ void keepShot(const Game& game, const Window& w, const std::string& name) {
 }
 
 // Reads the screen once it shows the German text: its texts must all be German.
-void expectGermanScreen(const Game& game, const Window& w, const std::string& screenClass, const std::string& german,
+void expectGermanScreen(const Game& game, const WindowInfo& w, const std::string& screenClass, const std::string& german,
                         const std::string& shotName) {
   std::string screen;
   const bool shown = game.waitUntil([&] {
@@ -341,25 +304,86 @@ void expectGermanScreen(const Game& game, const Window& w, const std::string& sc
 // the screen shows.
 struct ScreenCase {
   const char* name;
-  const char* commands;  // UICommand elements
+  std::string commands;  // UICommand elements; none for the real menu
   const char* screenClass;
   const char* readyActor;
   const char* readyPart;
   const char* german;
 };
 
-std::string launcherMenu(const char* commands) {
+std::string launcherMenu(const std::string& commands) {
   return std::string("<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
                      "<UIActor id=\"launch\" position=\"0,0\" border=\"0,0,1024,768\">"
                      "<UIEventHandler event=\"stylusTap\">") +
          commands + "</UIEventHandler></UIActor></UILayer></UIManager></TAV>\n";
 }
 
-class GermanScreen : public ::testing::TestWithParam<ScreenCase> {};
+// The German runs. A run's start: an X server of the logical size, the game on it with a sealed profile of the
+// language (menu: as for Game) and its window found.
+class GermanE2E : public ::testing::Test {
+protected:
+  void start(const std::string& language, const std::string& menu = "") {
+    m_x.reset(new XServer("1024x768x24"));
+    ASSERT_FALSE(m_x->display().empty());
+    m_game.reset(new Game(*m_x, language, menu));
+    ASSERT_TRUE(m_game->started());
+    ASSERT_TRUE(m_game->findWindow(m_window)) << m_game->output();
+  }
+  const Game& game() const { return *m_game; }
+  const WindowInfo& window() const { return m_window; }
+
+  // Whether the screen shows the actor now.
+  bool shows(const char* id) const { return !actorLine(game().screen(), id).empty(); }
+  // Chooses German in the options of the English menu and waits for the menu's German entries.
+  void chooseGermanInTheOptions() const {
+    const Game& game = this->game();
+    const WindowInfo& w = window();
+    ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Play"), "") << game.screen();
+    ASSERT_TRUE(clickActorUntil(
+        game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
+        << game.screen();
+    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return shows("languageDE"); }))
+        << game.screen();
+    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return !shows("languageDE"); }))
+        << game.screen();
+    ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Spielen"), "") << game.screen();
+  }
+  // Leaves the menu through its entry.
+  void openFromTheMenu(const char* entry) const {
+    ASSERT_TRUE(clickActorUntil(
+        game(), window(), "MainMenu", entry, [&] { return !onScreen(game(), "MainMenu"); }, 20, 10))
+        << game().screen();
+  }
+  // Goes back to the menu through the screen's "menuBtn_Exit" (the story book's and the credits'
+  // way back).
+  void backToTheMenu(const char* screenClass) const {
+    ASSERT_TRUE(clickActorUntil(game(), window(), screenClass, "menuBtn_Exit", [&] {
+      return onScreen(game(), "MainMenu");
+    })) << game().screen();
+  }
+  // Closes the options popup.
+  void closeTheOptions() const {
+    ASSERT_TRUE(clickActorUntil(game(), window(), "MainMenu", "closeButton", [&] { return !shows("options_title"); }))
+        << game().screen();
+  }
+
+private:
+  std::unique_ptr<XServer> m_x;
+  std::unique_ptr<Game> m_game;  // ended before its X server
+  WindowInfo m_window;
+};
+
+// The commands that set the playlist's phase and push the state.
+std::string phaseThen(const char* phase, const char* state) {
+  return std::string("<UICommand command=\"setKeyValue\" param=\"phase=") + phase +
+         "\"/><UICommand command=\"push\" param=\"" + state + ",none\"/>";
+}
+
+class GermanScreen : public GermanE2E, public ::testing::WithParamInterface<ScreenCase> {};
 
 }  // namespace
 
-TEST(GermanE2E, TheShippedTablesGiveAnEnglishTextForTheCheckToFind) {
+TEST_F(GermanE2E, TheShippedTablesGiveAnEnglishTextForTheCheckToFind) {
   // The check below is only as good as its list of untranslated texts.
   const EnglishOnly& english = englishOnly();
   for (const char* text : {"Continue", "Skip", "Close book", "Lantern", "The Harbour"}) {
@@ -374,26 +398,16 @@ TEST(GermanE2E, TheShippedTablesGiveAnEnglishTextForTheCheckToFind) {
 
 TEST_P(GermanScreen, ShowsOnlyGermanTexts) {
   const ScreenCase& c = GetParam();
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, "DE", c.commands ? launcherMenu(c.commands) : "");
-  ASSERT_TRUE(game.started());
-  Window w;
-  ASSERT_TRUE(game.findWindow(w)) << game.output();
+  ASSERT_NO_FATAL_FAILURE(start("DE", c.commands.empty() ? "" : launcherMenu(c.commands)));
+  const Game& game = this->game();
+  const WindowInfo& w = window();
   ASSERT_TRUE(game.waitUntil([&] { return onScreen(game, "MainMenu"); })) << game.screen() << game.output();
-  if (!c.commands) {
-    // The real menu: its entries, then the entry that leads to the screen.
+  if (c.commands.empty()) {
+    // The real menu: its entries and its profiles popup.
     expectGermanScreen(game, w, "MainMenu", "text=Spielen", "menu");
-    if (std::string(c.screenClass) == "MainMenu") {
-      ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Profiles",
-                                  [&] { return game.screen().find("text=Wer spielt?") != std::string::npos; }));
-      expectGermanScreen(game, w, "MainMenu", "text=Wer spielt?", "menu-profiles");
-      return;
-    }
-    const std::string entry = c.readyActor;
-    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", entry, [&] { return !onScreen(game, "MainMenu"); }, 20, 10))
-        << game.screen();
-    expectGermanScreen(game, w, c.screenClass, c.german, c.name);
+    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Profiles",
+                                [&] { return game.screen().find("text=Wer spielt?") != std::string::npos; }));
+    expectGermanScreen(game, w, "MainMenu", "text=Wer spielt?", "menu-profiles");
     return;
   }
   ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "launch", [&] { return !onScreen(game, "MainMenu"); }, 512, 384))
@@ -425,33 +439,19 @@ TEST_P(GermanScreen, ShowsOnlyGermanTexts) {
 INSTANTIATE_TEST_SUITE_P(
     GermanE2E, GermanScreen,
     ::testing::Values(
-        ScreenCase{"menu", nullptr, "MainMenu", nullptr, nullptr, "text=Spielen"},
-        ScreenCase{"story-book", nullptr, "StoryBook", "menuBtn_Story", nullptr, "Der Laternenanz\xC3\xBCnder"},
-        ScreenCase{"credits", nullptr, "Credits", "menuBtn_Credits", nullptr, "text=Der Hafen des Laternenanz\xC3\xBCnders"},
-        ScreenCase{"story-board",
-                   "<UICommand command=\"setKeyValue\" param=\"phase=prologue\"/><UICommand command=\"push\" "
-                   "param=\"StoryBoard,none\"/>",
-                   "StoryBoard", "next", " 1 sprite=", "text=Die Laternen des Hafens"},
-        ScreenCase{"difference-game",
-                   "<UICommand command=\"setKeyValue\" param=\"phase=teacup\"/><UICommand command=\"push\" "
-                   "param=\"DifferenceGame,none\"/>",
-                   "DifferenceGame", "SKIP_BTN", " 1 sprite=", "text=Noch 8 Unterschiede"},
-        ScreenCase{"memory-game",
-                   "<UICommand command=\"setKeyValue\" param=\"phase=shells\"/><UICommand command=\"push\" "
-                   "param=\"MemoryGame,none\"/>",
-                   "MemoryGame", "SKIP_BTN", " 1 sprite=", "text=Paare finden"},
-        ScreenCase{"jigsaw",
-                   "<UICommand command=\"setKeyValue\" param=\"phase=lighthouse\"/><UICommand command=\"push\" "
-                   "param=\"PuzzleGame,none\"/>",
-                   "PuzzleGame", "SKIP_BTN", " 1 sprite=", "text=Puzzle"},
-        ScreenCase{"tiles",
-                   "<UICommand command=\"setKeyValue\" param=\"phase=gears\"/><UICommand command=\"push\" "
-                   "param=\"ThoughtLiberationGame,none\"/>",
-                   "ThoughtLiberationGame", "SKIP_BTN", " 1 sprite=", "text=R\xC3\xA4um das Brett ab"},
-        ScreenCase{"word-search",
-                   "<UICommand command=\"setKeyValue\" param=\"phase=tides\"/><UICommand command=\"push\" "
-                   "param=\"WordSearchGame,none\"/>",
-                   "WordSearchGame", "SKIP_BTN", " 1 sprite=", "text=Finde die W\xC3\xB6rter"},
+        ScreenCase{"menu", "", "MainMenu", nullptr, nullptr, "text=Spielen"},
+        ScreenCase{"story-board", phaseThen("prologue", "StoryBoard"), "StoryBoard", "next",
+                   " 1 sprite=", "text=Die Laternen des Hafens"},
+        ScreenCase{"difference-game", phaseThen("teacup", "DifferenceGame"), "DifferenceGame", "SKIP_BTN",
+                   " 1 sprite=", "text=Noch 8 Unterschiede"},
+        ScreenCase{"memory-game", phaseThen("shells", "MemoryGame"), "MemoryGame", "SKIP_BTN",
+                   " 1 sprite=", "text=Paare finden"},
+        ScreenCase{"jigsaw", phaseThen("lighthouse", "PuzzleGame"), "PuzzleGame", "SKIP_BTN",
+                   " 1 sprite=", "text=Puzzle"},
+        ScreenCase{"tiles", phaseThen("gears", "ThoughtLiberationGame"), "ThoughtLiberationGame", "SKIP_BTN",
+                   " 1 sprite=", "text=R\xC3\xA4um das Brett ab"},
+        ScreenCase{"word-search", phaseThen("tides", "WordSearchGame"), "WordSearchGame", "SKIP_BTN",
+                   " 1 sprite=", "text=Finde die W\xC3\xB6rter"},
         ScreenCase{"scene",
                    "<UICommand command=\"setKeyValue\" param=\"env=level_HarbourQuay\"/><UICommand "
                    "command=\"setKeyValue\" param=\"merge=HarbourQuay.xml\"/><UICommand command=\"setKeyValue\" "
@@ -475,55 +475,38 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Chooses German in the options of an English menu and waits for the menu's German entries.
-void chooseGermanInTheOptions(const Game& game, const Window& w) {
-  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Play"), "") << game.screen();
-  auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Options", [&] { return shows("options_title"); }, 20, 10))
-      << game.screen();
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageButton", [&] { return shows("languageDE"); }))
-      << game.screen();
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "languageDE", [&] { return !shows("languageDE"); })) << game.screen();
-  ASSERT_NE(waitForActor(game, "MainMenu", "menuBtn_Play", "text=Spielen"), "") << game.screen();
+// The menu's story book and credits of a German player, one after the other (the story book's
+// way back leads to the menu).
+TEST_F(GermanE2E, TheMenusStoryBookAndCreditsShowOnlyGermanTexts) {
+  ASSERT_NO_FATAL_FAILURE(start("DE"));
+  const Game& game = this->game();
+  const WindowInfo& w = window();
+  ASSERT_TRUE(game.waitUntil([&] { return onScreen(game, "MainMenu"); })) << game.screen() << game.output();
+  expectGermanScreen(game, w, "MainMenu", "text=Spielen", "menu");
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Story"));
+  expectGermanScreen(game, w, "StoryBook", "Der Laternenanz\xC3\xBCnder", "story-book");
+  ASSERT_NO_FATAL_FAILURE(backToTheMenu("StoryBook"));
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Credits"));
+  expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "credits");
 }
 
 // An English player switches to German in the options: the menu's entries and its popups turn
-// German at once, and the credits the menu opens then are German too, without a restart.
-TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuAndTheCreditsGerman) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, "US");
-  ASSERT_TRUE(game.started());
-  Window w;
-  ASSERT_TRUE(game.findWindow(w)) << game.output();
-  ASSERT_NO_FATAL_FAILURE(chooseGermanInTheOptions(game, w));
-  auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
+// German at once, and so do the screens the menu opens then, without a restart: the story book,
+// laid out in English while the intro ran (its chapter and its text), and the credits.
+TEST_F(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuTheStoryBookAndTheCreditsGerman) {
+  ASSERT_NO_FATAL_FAILURE(start("US"));
+  const Game& game = this->game();
+  const WindowInfo& w = window();
+  ASSERT_NO_FATAL_FAILURE(chooseGermanInTheOptions());
   expectGermanScreen(game, w, "MainMenu", "text=Optionen", "switched-options");
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("options_title"); }))
-      << game.screen();
+  ASSERT_NO_FATAL_FAILURE(closeTheOptions());
   expectGermanScreen(game, w, "MainMenu", "text=Spielen", "switched-menu");
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Credits", [&] { return onScreen(game, "Credits"); }, 20, 10))
-      << game.screen();
-  expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "switched-credits");
-}
-
-// The story book, laid out in English while the intro ran, is German once German is chosen in
-// the options: its chapter and its text, without a restart.
-TEST(GermanE2E, ChoosingGermanInTheOptionsTurnsTheStoryBookGerman) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, "US");
-  ASSERT_TRUE(game.started());
-  Window w;
-  ASSERT_TRUE(game.findWindow(w)) << game.output();
-  ASSERT_NO_FATAL_FAILURE(chooseGermanInTheOptions(game, w));
-  auto shows = [&](const char* id) { return !actorLine(game.screen(), id).empty(); };
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("options_title"); }))
-      << game.screen();
-  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Story", [&] { return onScreen(game, "StoryBook"); }, 20, 10))
-      << game.screen();
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Story"));
   expectGermanScreen(game, w, "StoryBook", "Der Laternenanz\xC3\xBCnder", "switched-story-book");
   const std::string screen = game.screen();
   EXPECT_EQ(screen.find("The Lamplighter"), std::string::npos) << screen;
   EXPECT_NE(screen.find("In der Nacht des Sturms"), std::string::npos) << screen;
+  ASSERT_NO_FATAL_FAILURE(backToTheMenu("StoryBook"));
+  ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Credits"));
+  expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "switched-credits");
 }

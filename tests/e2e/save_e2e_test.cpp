@@ -26,11 +26,6 @@ using namespace e2e;
 
 const char* const kTitle = "Wendrick";
 
-struct Window {
-  unsigned long id = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 // The game on the whole sample data, with its test switches; its user folder (XDG_DATA_HOME) is
 // dataHome, which several games may share.
 class Game {
@@ -68,36 +63,22 @@ public:
     return runTool(args, environmentWith({"DISPLAY"}, {"DISPLAY=" + m_display}), m_tmp.file("tool.txt"), rc);
   }
   // The game's window once it is 1024 by 768.
-  bool waitForWindow(Window& w) {
-    const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (Clock::now() < end && running()) {
-      int rc = -1;
-      const std::string out = run({TAV_XHELPER_PATH, "find", "name", kTitle}, &rc);
-      if (rc == 0 && std::sscanf(out.c_str(), "%lu %d %d %d %d", &w.id, &w.x, &w.y, &w.width, &w.height) == 5 &&
-          w.width == 1024 && w.height == 768) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+  bool waitForWindow(WindowInfo& w) const {
+    return e2e::waitForWindow(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w, 1024, 768, m_pid);
   }
   // Asks the game's window to close, as a window manager does (the window as it is now: a change
   // of display mode makes it again).
-  void closeWindow(const Window& w) {
-    Window now = w;
-    int rc = -1;
-    const std::string out = run({TAV_XHELPER_PATH, "find", "name", kTitle}, &rc);
-    if (rc != 0 || std::sscanf(out.c_str(), "%lu %d %d %d %d", &now.id, &now.x, &now.y, &now.width, &now.height) != 5) {
-      now = w;
-    }
+  void closeWindow(const WindowInfo& w) {
+    WindowInfo now = w;
+    findWindowOnce(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), now);
     run({TAV_XHELPER_PATH, "close", std::to_string(now.id)});
   }
-  void click(const Window& w, int x, int y) const {
+  void click(const WindowInfo& w, int x, int y) const {
     run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
     run({"xdotool", "click", "1"});
   }
   // Clicks an actor of the screen once it takes input and the screen has drawn a while.
-  bool clickActor(const Window& w, const std::string& screenClass, const std::string& id,
+  bool clickActor(const WindowInfo& w, const std::string& screenClass, const std::string& id,
                   int deadlineMs = kGameDeadlineMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(deadlineMs);
     while (Clock::now() < end && running()) {
@@ -114,7 +95,7 @@ public:
   }
   // From the main menu through "Play" and the playlist's story boards and spot-the-difference
   // game (turned or skipped) into the hidden-object scene, until play has begun; the screen then.
-  std::string enterScene(const Window& w) {
+  std::string enterScene(const WindowInfo& w) {
     // The intro's splashes and opening come first: on a busy machine they take a while.
     if (!clickActor(w, "MainMenu", "menuBtn_Play", 3 * kGameDeadlineMs)) return "";
     const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
@@ -202,7 +183,7 @@ TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
     {
       Game game(x, dataHome);
       ASSERT_TRUE(game.start());
-      Window w;
+      WindowInfo w;
       ASSERT_TRUE(game.waitForWindow(w)) << slurp(game.output());
       std::string screen = game.enterScene(w);
       ASSERT_FALSE(screen.empty()) << "frames " << game.frames() << "\n" << game.screen() << slurp(game.output());
@@ -239,7 +220,7 @@ TEST(SaveE2E, TheSceneLeftByClosingTheGameComesBackAtTheNextStart) {
 
     Game again(x, dataHome);
     ASSERT_TRUE(again.start());
-    Window w;
+    WindowInfo w;
     ASSERT_TRUE(again.waitForWindow(w)) << slurp(again.output());
     const std::string screen = again.enterScene(w);
     ASSERT_FALSE(screen.empty()) << again.screen() << slurp(again.output());
@@ -274,7 +255,7 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
 
   Game first(x, dataHome);
   ASSERT_TRUE(first.start());
-  Window w;
+  WindowInfo w;
   ASSERT_TRUE(first.waitForWindow(w)) << slurp(first.output());
   // The menu is up and its start-up save is done.
   const auto menuEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
@@ -306,7 +287,7 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
   EXPECT_EQ(first.exitCode(), 128 + SIGKILL);
   Game third(x, dataHome);
   ASSERT_TRUE(third.start());
-  Window w3;
+  WindowInfo w3;
   ASSERT_TRUE(third.waitForWindow(w3)) << slurp(third.output());
   ASSERT_TRUE(third.waitFrames(30)) << slurp(third.output());
   EXPECT_EQ(slurp(third.output()).find("already running"), std::string::npos);

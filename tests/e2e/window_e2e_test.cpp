@@ -29,11 +29,6 @@ using namespace e2e;
 
 const char* const kTitle = "Wendrick";
 
-struct WindowInfo {
-  unsigned long id = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 // The whole sample data folder, copied once per test, and a user folder kept across the runs of
 // one test.
 class Install {
@@ -105,21 +100,8 @@ public:
 
   // Waits until the game's window (by its title) exists with that size, or any size when 0.
   bool findWindow(WindowInfo& w, int width = 0, int height = 0, int timeoutMs = kGameDeadlineMs) const {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-      int rc = 0;
-      const std::string out = tool({TAV_XHELPER_PATH, "find", "name", kTitle}, &rc);
-      WindowInfo now;
-      if (rc == 0 &&
-          std::sscanf(out.c_str(), "%lu %d %d %d %d", &now.id, &now.x, &now.y, &now.width, &now.height) == 5 &&
-          (width == 0 || (now.width == width && now.height == height))) {
-        w = now;
-        return true;
-      }
-      if (waitExit(m_pid, 0) != -1000) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return waitForWindow(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w, width, height, m_pid,
+                         timeoutMs);
   }
 
   unsigned frames() const { return framesIn(frameFile()); }
@@ -172,18 +154,6 @@ private:
   Clock::time_point m_started;
 };
 
-// The screen file's line of the actor of that layer, "" when the screen does not show it.
-std::string layerActorLine(const std::string& screen, const std::string& layer, const std::string& id) {
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind, layerId, name;
-    if (words >> kind >> layerId >> name && kind == "actor" && layerId == layer && name == id) return line;
-  }
-  return "";
-}
-
 // Waits until the main menu shows the actor of the layer taking input, and a popup's fade-in has
 // ended; its UI position.
 bool waitForMenuActor(const Game& game, const std::string& layer, const std::string& id, int& x, int& y) {
@@ -202,16 +172,7 @@ bool waitForMenuActor(const Game& game, const std::string& layer, const std::str
 bool clickMenuActorUntil(const Game& game, const std::string& layer, const std::string& id,
                          const std::function<bool()>& done, int dx = 0, int dy = 0) {
   int x = 0, y = 0;
-  if (!waitForMenuActor(game, layer, id, x, y)) return false;
-  auto lastClick = Clock::now() - std::chrono::seconds(60);
-  return game.waitUntil([&] {
-    if (done()) return true;
-    if (Clock::now() - lastClick > std::chrono::seconds(8)) {
-      game.clickLogical(x + dx, y + dy);
-      lastClick = Clock::now();
-    }
-    return false;
-  });
+  return waitForMenuActor(game, layer, id, x, y) && repeatUntil([&] { game.clickLogical(x + dx, y + dy); }, done, 8000);
 }
 
 bool menuShowsLayer(const Game& game, const std::string& layer) {

@@ -1,0 +1,67 @@
+// The process helpers the end-to-end tests and the start-up benchmark share: an exit is reported
+// once, a process whose end was collected before is not taken for a running one (its ID may be
+// another process's by then), and a repeated action stops once its aim holds.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/E2ESupport.h"
+
+using namespace e2e;
+
+namespace {
+
+pid_t start(const std::vector<std::string>& args) { return spawnProcess(args, environmentWith({}, {}), nullptr); }
+
+}  // namespace
+
+TEST(E2ESupport, AnEndIsReportedOnceAndThenTheProcessIsNoChild) {
+  struct Case {
+    std::vector<std::string> args;
+    int signal;  // sent once it runs, 0 for none
+    int code;
+  } cases[] = {
+      {{"sh", "-c", "exit 3"}, 0, 3},
+      {{"true"}, 0, 0},
+      {{"sleep", "600"}, SIGKILL, 128 + SIGKILL},
+      {{"sleep", "600"}, SIGTERM, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const pid_t pid = start(c.args);
+    ASSERT_GT(pid, 0);
+    if (c.signal) {
+      EXPECT_EQ(waitExit(pid, 0), -1000);  // still running
+      ASSERT_EQ(kill(pid, c.signal), 0);
+    }
+    EXPECT_EQ(waitExit(pid, kToolDeadlineMs), c.code);
+    // Collected: asked again, at once and with a long deadline alike, it is no child.
+    const auto asked = Clock::now();
+    EXPECT_EQ(waitExit(pid, kToolDeadlineMs), -1);
+    EXPECT_EQ(endProcess(pid, kToolDeadlineMs), -1);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(10));
+  }
+}
+
+TEST(E2ESupport, EndProcessKillsWhatOutlivesItsDeadline) {
+  const pid_t pid = start({"sleep", "600"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(endProcess(pid, 0), -1000);
+  EXPECT_EQ(waitExit(pid, 0), -1);  // killed and collected
+}
+
+TEST(E2ESupport, RepeatUntilActsAgainUntilItsAimHolds) {
+  int acts = 0;
+  EXPECT_TRUE(repeatUntil([&] { ++acts; }, [&] { return acts >= 3; }, 10));
+  EXPECT_EQ(acts, 3);
+  acts = 0;
+  EXPECT_TRUE(repeatUntil([&] { ++acts; }, [] { return true; }, 10));
+  EXPECT_EQ(acts, 0);  // it already held
+  acts = 0;
+  EXPECT_FALSE(repeatUntil([&] { ++acts; }, [] { return false; }, 100, 1000));
+  EXPECT_GE(acts, 2);
+  EXPECT_LE(acts, 11);  // once a period at the most
+}
