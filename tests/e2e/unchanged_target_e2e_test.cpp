@@ -77,8 +77,9 @@ public:
     return waitUntil([&] { return frames() > n; });
   }
   bool onScreen(const std::string& screenClass) const { return isScreen(slurp(screenFile()), screenClass); }
-  // Clicks the middle of the actor as the screen file places it, once it takes input.
-  bool clickActor(const std::string& screenClass, const std::string& id) const {
+  // Clicks the actor as the screen file places it, once it takes input: (dx, dy) from its UI
+  // position (where its hit border is measured from), or the middle of its hit border.
+  bool clickActor(const std::string& screenClass, const std::string& id, int dx = -1, int dy = -1) const {
     ShownActor actor;
     if (!waitUntil([&] {
           actor = shownActor(slurp(screenFile()), id);
@@ -88,7 +89,7 @@ public:
     if (!waitFrames(frames() + 20)) return false;
     WindowInfo w;
     if (!findWindow(w)) return false;
-    const int lx = actor.x + actor.w / 2, ly = actor.y + actor.h / 2;
+    const int lx = actor.x + (dx < 0 ? actor.w / 2 : dx), ly = actor.y + (dy < 0 ? actor.h / 2 : dy);
     tool({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ly * w.height / 768)});
     tool({"xdotool", "click", "1"});
     return true;
@@ -127,8 +128,13 @@ TEST(UnchangedTargetE2E, EveryRenderTargetDrawTheFramesLeaveOutWouldDrawTheSameP
   WindowInfo w;
   ASSERT_TRUE(game.findWindow(w)) << slurp(game.output());
   ASSERT_TRUE(waitUntil([&] { return game.onScreen("MainMenu"); })) << slurp(game.output());
-  ASSERT_TRUE(game.clickActor("MainMenu", "menuBtn_Story")) << slurp(game.screenFile());
-  ASSERT_TRUE(waitUntil([&] { return game.onScreen("StoryBook"); })) << slurp(game.screenFile());
+  // A tap on a busy machine can go unanswered: again until the story book comes.
+  const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
+  while (Clock::now() < end && !game.onScreen("StoryBook")) {
+    if (game.onScreen("MainMenu")) ASSERT_TRUE(game.clickActor("MainMenu", "menuBtn_Story", 20, 10)) << slurp(game.screenFile());
+    waitUntil([&] { return game.onScreen("StoryBook"); }, 10000);
+  }
+  ASSERT_TRUE(game.onScreen("StoryBook")) << slurp(game.screenFile());
   // Page turns forward until the book has turned a page and its turn has been left out at
   // least once (a busy machine may draw few frames of a turn).
   for (int turn = 0; turn < 6 && game.checks("same") == 0; ++turn) {
