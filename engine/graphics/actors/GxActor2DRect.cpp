@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <typeinfo>
+
 #include "engine/graphics/core/DrawStamp.h"
 #include "engine/graphics/core/GraphicsManager.h"
 
@@ -14,6 +16,8 @@ void GxActor2DRect::getCorners(TavVector2D corners[4]) {
 }
 
 bool GxActor2DRect::addDrawState(DrawStamp& stamp) {
+  // A subclass may draw more than this class knows of: it tells its own state, or nothing.
+  if (typeid(*this) != typeid(GxActor2DRect)) return false;
   addAttributeState(stamp);
   const float rect[4] = {m_origin.x, m_origin.y, m_size.x, m_size.y};
   stamp.addBytes(rect, sizeof(rect));

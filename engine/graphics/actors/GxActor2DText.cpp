@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/math/Matrix2D.h"
 #include "engine/core/math/Matrix3D.h"
@@ -155,6 +156,8 @@ void GxActor2DText::computeScissor(const int32_t viewport[4], float clipX, float
 }
 
 bool GxActor2DText::addDrawState(DrawStamp& stamp) {
+  // A subclass may draw more than this class knows of: it tells its own state, or nothing.
+  if (typeid(*this) != typeid(GxActor2DText)) return false;
   addAttributeState(stamp);
   if (!isVisible()) return true;
   stamp.add(m_text.length());

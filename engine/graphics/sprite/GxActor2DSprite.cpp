@@ -1,6 +1,7 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/object/Assert.h"
 #include "engine/graphics/core/DrawStamp.h"
@@ -99,6 +100,8 @@ void GxActor2DSprite::render() {
 }
 
 bool GxActor2DSprite::addDrawState(DrawStamp& stamp) {
+  // A subclass may draw more than this class knows of: it tells its own state, or nothing.
+  if (typeid(*this) != typeid(GxActor2DSprite)) return false;
   addAttributeState(stamp);
   if (!isVisible()) return true;
   GxAnim2DSprite* anim = getCurrentAnim();

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "engine/graphics/actors/GxActor2DRect.h"
+#include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/graphics/font/FontFixture.h"
 #include "tests/graphics/sprite/SpriteFixture.h"
 
 namespace {
@@ -34,22 +36,26 @@ imagewriters::Bytes pattern(uint32_t width, uint32_t height, uint8_t tint) {
   return imagewriters::encodePng(width, height, rgba.data(), true);
 }
 
-// A rectangle that counts its draws: the layer's draw shows in the count.
-class CountingRect : public GxActor2DRect {
+// A 2D layer that counts its draws.
+class CountingLayer : public GxLayer2D {
 public:
   void render() override {
     ++renders;
-    GxActor2DRect::render();
+    GxLayer2D::render();
   }
   int renders = 0;
 };
+
+// A rectangle of a class of its own, which may draw more than a rectangle: the layer cannot
+// tell its state.
+class OwnRect : public GxActor2DRect {};
 
 // The scene of a case: a counting rectangle, a sprite on a parent attribute actor, and a second
 // sprite, drawn into a 256 by 256 target.
 struct Scene {
   GxLayer2D* layer;
   GxRenderedTexture* target;
-  CountingRect* rect;
+  GxActor2DRect* rect;
   GxActor2DSprite* sprite;
   GxActor2DSprite* other;
   GxActor2DAttribute* parent;
@@ -139,10 +145,10 @@ protected:
 
 TEST_P(UnchangedTargetTest, ALayerDrawsIntoItsTargetAgainOnlyWhenWhatItDrawsChanged) {
   const TargetCase& c = GetParam();
-  GxLayer2D layer;
+  CountingLayer layer;
   GxRenderedTexture target(200, 150);
   layer.setRenderTarget(0, &target);
-  CountingRect rect;
+  GxActor2DRect rect;
   rect.setRect(0, 0, 60, 60);
   rect.setFilled(true);
   rect.setPosition(TavVector2D(20, 20));
@@ -168,11 +174,11 @@ TEST_P(UnchangedTargetTest, ALayerDrawsIntoItsTargetAgainOnlyWhenWhatItDrawsChan
 
   frame(true);
   frame(true);
-  ASSERT_EQ(rect.renders, 1) << c.name << ": an unchanged second frame draws again";
+  ASSERT_EQ(layer.renders, 1) << c.name << ": an unchanged second frame draws again";
 
   c.change(scene);
   frame(true);
-  EXPECT_EQ(rect.renders == 2, c.redraws) << c.name;
+  EXPECT_EQ(layer.renders == 2, c.redraws) << c.name;
   const std::vector<uint8_t> kept = targetPixels(&target);
   // The picture a full draw makes of the same scene.
   frame(false);
@@ -191,29 +197,130 @@ INSTANTIATE_TEST_SUITE_P(Changes, UnchangedTargetTest, ::testing::ValuesIn(kCase
                            return name;
                          });
 
+// The texts' cases: a text in a texture font, then one change.
+struct TextCase {
+  const char* name;
+  std::function<void(GxActor2DText&, GxFont* other)> change;
+  bool redraws;
+};
+
+const TextCase kTextCases[] = {
+    {"nothing changes", [](GxActor2DText&, GxFont*) {}, false},
+    {"the text changes", [](GxActor2DText& t, GxFont*) { t.setText(TavWString(u"Harbour Lamp")); }, true},
+    {"one letter changes case", [](GxActor2DText& t, GxFont*) { t.setText(TavWString(u"harbour lights")); }, true},
+    {"the font changes", [](GxActor2DText& t, GxFont* other) { t.setFont(other); }, true},
+    {"the anchor changes", [](GxActor2DText& t, GxFont*) { t.setTextFlags(GxActor2DText::kAnchorCentre); }, true},
+    {"the offset changes", [](GxActor2DText& t, GxFont*) { t.setTextOffset(TavVector2D(3, 0)); }, true},
+    {"the letter spacing changes", [](GxActor2DText& t, GxFont*) { t.setCharSpacing(TavVector2D(2, 0)); }, true},
+    {"a layout wraps it",
+     [](GxActor2DText& t, GxFont*) {
+       t.setLayout(1);
+       t.setLineLength(90.0f);
+     },
+     true},
+    {"a clip cuts it",
+     [](GxActor2DText& t, GxFont*) {
+       t.setClipEnabled(true);
+       t.setClipRect(0, 700, 60, 100);
+     },
+     true},
+};
+
+class UnchangedTextTargetTest : public FontFixture, public ::testing::WithParamInterface<TextCase> {
+protected:
+  void TearDown() override {
+    graphics->setSkippingUnchangedTargets(true);
+    FontFixture::TearDown();
+  }
+};
+
+TEST_P(UnchangedTextTargetTest, ATextIsDrawnIntoItsTargetAgainOnlyWhenItChanged) {
+  const TextCase& c = GetParam();
+  const std::string sans = std::string("file=\"") + kSans + "\"";
+  GxFontResource* fonts = loadFonts("Set", "<Font id=\"tex\" class=\"texture\" size=\"30\" " + sans + "/>" +
+                                               "<Font id=\"poly\" class=\"polygon\" size=\"30\" " + sans + "/>");
+  ASSERT_NE(fonts, nullptr);
+  GxFont* tex = fonts->getFont(TavWString("tex"));
+  GxFont* poly = fonts->getFont(TavWString("poly"));
+  ASSERT_TRUE(tex && poly);
+  CountingLayer layer;
+  GxRenderedTexture target(256, 64);
+  layer.setRenderTarget(0, &target);
+  GxActor2DText text;
+  text.setFont(tex);
+  text.setText(TavWString(u"Harbour lights"));
+  text.setPosition(TavVector2D(10, 10));
+  text.setColor(TavColour(250, 240, 200, 255));
+  layer.addActor(&text);
+  graphics->addLayer(&layer);
+  auto frame = [&](bool skip) {
+    graphics->setSkippingUnchangedTargets(skip);
+    graphics->renderFrame(16, false);
+  };
+  auto pixels = [&] {
+    std::vector<uint8_t> out(size_t(target.getPaddedWidth()) * target.getPaddedHeight() * 4);
+    glFinish();
+    glBindTexture(GL_TEXTURE_2D, target.getTextureName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    graphics->forgetBoundTexture();
+    return out;
+  };
+
+  frame(true);
+  frame(true);
+  ASSERT_EQ(layer.renders, 1) << c.name;
+  c.change(text, poly);
+  frame(true);
+  EXPECT_EQ(layer.renders == 2, c.redraws) << c.name;
+  const std::vector<uint8_t> kept = pixels();
+  frame(false);
+  EXPECT_TRUE(kept == pixels()) << c.name << ": the target holds another picture than a full draw makes";
+  graphics->removeLayer(&layer);
+  layer.clearLayer();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UnchangedTextTargetTest, ::testing::ValuesIn(kTextCases),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
 // A target whose storage was made anew (a new OpenGL context) holds nothing: the layer draws
-// again. An actor that cannot tell its state (a bare GxActor2D) makes the layer draw every frame.
+// again. An actor that cannot tell its state (a bare GxActor2D, or a class derived from a
+// rectangle) makes the layer draw every frame.
 TEST_F(UnchangedTargetTest, ANewStorageOrAnActorOfUnknownStateDrawsAgain) {
-  GxLayer2D layer;
+  CountingLayer layer;
   GxRenderedTexture target(64, 64);
   layer.setRenderTarget(0, &target);
-  CountingRect rect;
+  GxActor2DRect rect;
   rect.setRect(0, 0, 30, 30);
   rect.setFilled(true);
   layer.addActor(&rect);
   graphics->addLayer(&layer);
   frame(true);
   frame(true);
-  EXPECT_EQ(rect.renders, 1);
+  EXPECT_EQ(layer.renders, 1);
   target.recreate();
   frame(true);
-  EXPECT_EQ(rect.renders, 2) << "a recreated target is drawn again";
+  EXPECT_EQ(layer.renders, 2) << "a recreated target is drawn again";
 
   GxActor2D unknown;
-  layer.addActor(&unknown);
-  frame(true);
-  frame(true);
-  EXPECT_EQ(rect.renders, 4) << "an actor that cannot tell its state is drawn every frame";
+  OwnRect own;
+  for (GxActor2D* actor : {static_cast<GxActor2D*>(&unknown), static_cast<GxActor2D*>(&own)}) {
+    layer.addActor(actor);
+    const int before = layer.renders;
+    frame(true);
+    frame(true);
+    EXPECT_EQ(layer.renders, before + 2) << "an actor that cannot tell its state is drawn every frame";
+    layer.removeActor(actor);
+    frame(true);
+    frame(true);
+    EXPECT_EQ(layer.renders, before + 3) << "without it the layer is left out again";
+  }
   graphics->removeLayer(&layer);
   layer.clearLayer();
 }
@@ -223,10 +330,10 @@ TEST_F(UnchangedTargetTest, TheCheckDrawsTheLeftOutFrameAndReportsTheSamePicture
   static std::vector<bool> reports;
   reports.clear();
   graphics->setUnchangedTargetCheck([](GxLayer*, bool same) { reports.push_back(same); });
-  GxLayer2D layer;
+  CountingLayer layer;
   GxRenderedTexture target(64, 64);
   layer.setRenderTarget(0, &target);
-  CountingRect rect;
+  GxActor2DRect rect;
   rect.setRect(0, 0, 30, 30);
   rect.setFilled(true);
   rect.setColor(TavColour(10, 20, 30, 255));
@@ -236,7 +343,7 @@ TEST_F(UnchangedTargetTest, TheCheckDrawsTheLeftOutFrameAndReportsTheSamePicture
   EXPECT_TRUE(reports.empty()) << "the first draw is not left out";
   frame(true);
   frame(true);
-  EXPECT_EQ(rect.renders, 3) << "the check draws every frame";
+  EXPECT_EQ(layer.renders, 3) << "the check draws every frame";
   EXPECT_EQ(reports, (std::vector<bool>{true, true}));
   graphics->removeLayer(&layer);
   layer.clearLayer();
