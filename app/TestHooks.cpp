@@ -232,7 +232,8 @@ void logSplash(uint32_t frame) {
 }
 
 void logTargetCheck(GxLayer*, bool samePicture) {
-  appendLine(g_targetCheckLog, ((samePicture ? "same frame " : "differs frame ") + std::to_string(g_framesRun)).c_str());
+  appendLine(g_targetCheckLog,
+             ((samePicture ? "same frame " : "differs frame ") + std::to_string(g_framesRun)).c_str());
 }
 
 void logClassByName(const char* name) {

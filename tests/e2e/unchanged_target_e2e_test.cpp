@@ -90,7 +90,8 @@ public:
     WindowInfo w;
     if (!findWindow(w)) return false;
     const int lx = actor.x + (dx < 0 ? actor.w / 2 : dx), ly = actor.y + (dy < 0 ? actor.h / 2 : dy);
-    tool({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ly * w.height / 768)});
+    tool(
+        {"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ly * w.height / 768)});
     tool({"xdotool", "click", "1"});
     return true;
   }
@@ -131,7 +132,8 @@ TEST(UnchangedTargetE2E, EveryRenderTargetDrawTheFramesLeaveOutWouldDrawTheSameP
   // A tap on a busy machine can go unanswered: again until the story book comes.
   const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
   while (Clock::now() < end && !game.onScreen("StoryBook")) {
-    if (game.onScreen("MainMenu")) ASSERT_TRUE(game.clickActor("MainMenu", "menuBtn_Story", 20, 10)) << slurp(game.screenFile());
+    if (game.onScreen("MainMenu"))
+      ASSERT_TRUE(game.clickActor("MainMenu", "menuBtn_Story", 20, 10)) << slurp(game.screenFile());
     waitUntil([&] { return game.onScreen("StoryBook"); }, 10000);
   }
   ASSERT_TRUE(game.onScreen("StoryBook")) << slurp(game.screenFile());

@@ -17,8 +17,8 @@
 namespace {
 
 using imagewriters::Bytes;
-using testpictures::Comparison;
 using testpictures::compare;
+using testpictures::Comparison;
 using ImageResourceTest = ImageResourceFixture;
 
 std::string nameOf(const Bytes& bytes) {

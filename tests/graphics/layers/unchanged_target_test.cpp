@@ -59,7 +59,7 @@ struct Scene {
   GxActor2DSprite* sprite;
   GxActor2DSprite* other;
   GxActor2DAttribute* parent;
-  GxTexture* texture;     // the picture of the sprite's animation "a"
+  GxTexture* texture;    // the picture of the sprite's animation "a"
   GxActor2DRect* extra;  // not in the layer
 };
 
@@ -81,8 +81,7 @@ const TargetCase kCases[] = {
     {"the blend mode changes", [](Scene& s) { s.sprite->setBlendMode(GxLayer2D::kBlendAdditive); }, true},
     {"a sprite shows another animation", [](Scene& s) { s.sprite->setAnim(TavWString("b")); }, true},
     {"a rectangle grows", [](Scene& s) { s.rect->setRect(0, 0, 61, 60); }, true},
-    {"the actors change order",
-     [](Scene& s) { s.layer->insertActorAfter(s.other, nullptr); }, true},
+    {"the actors change order", [](Scene& s) { s.layer->insertActorAfter(s.other, nullptr); }, true},
     {"an actor leaves", [](Scene& s) { s.layer->removeActor(s.other); }, true},
     {"an actor joins", [](Scene& s) { s.layer->addActor(s.extra); }, true},
     {"a texture gets new pixels",
@@ -101,8 +100,8 @@ const TargetCase kCases[] = {
        s.target->endRender();
      },
      true},
-    {"an actor keeps the blend state of earlier draws",
-     [](Scene& s) { s.other->setBlendMode(GxLayer2D::kBlendKeep); }, true},
+    {"an actor keeps the blend state of earlier draws", [](Scene& s) { s.other->setBlendMode(GxLayer2D::kBlendKeep); },
+     true},
 };
 
 class UnchangedTargetTest : public SpriteFixture, public ::testing::WithParamInterface<TargetCase> {
