@@ -37,6 +37,7 @@ const char* g_loadingLog = nullptr;
 std::string g_lastScreen;
 const char* g_splashLog = nullptr;
 std::string g_lastSplash;
+const char* g_targetCheckLog = nullptr;
 
 void appendLine(const char* file, const char* text) {
   if (FILE* f = std::fopen(file, "a")) {
@@ -230,6 +231,11 @@ void logSplash(uint32_t frame) {
   appendLine(g_splashLog, (g_lastSplash + " frame " + std::to_string(frame)).c_str());
 }
 
+void logTargetCheck(GxLayer*, bool samePicture) {
+  appendLine(g_targetCheckLog,
+             ((samePicture ? "same frame " : "differs frame ") + std::to_string(g_framesRun)).c_str());
+}
+
 void logClassByName(const char* name) {
   TavObject* object = createByClassName(name);
   char line[96];
@@ -257,6 +263,11 @@ void installTestHooksFromEnvironment() {
   if (loading && *loading) g_loadingLog = loading;
   const char* splash = std::getenv("TAV_TEST_SPLASH_LOG");
   if (splash && *splash) g_splashLog = splash;
+  const char* targetCheck = std::getenv("TAV_TEST_TARGET_CHECK_LOG");
+  if (targetCheck && *targetCheck) {
+    g_targetCheckLog = targetCheck;
+    GraphicsManager::getInstance()->setUnchangedTargetCheck(&logTargetCheck);
+  }
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);

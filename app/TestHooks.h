@@ -43,6 +43,11 @@
 //                            or brightness differs from the line before, a line "splash K V
 //                            frame N": K the picture's number (1 for "branding/splash1.png"),
 //                            V its brightness (0 black to 255 full colours), N the frame.
+//  TAV_TEST_TARGET_CHECK_LOG=FILE
+//                            every draw into a render target that frames leave out (the target
+//                            still holds what it would draw) is made all the same, and the
+//                            target compared before and after it: a line "same frame N" or
+//                            "differs frame N" appended to FILE (N the frames completed before).
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
 // After a frame drawn while a load holds a frame.

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/graphics/actors/GxActor2DAttribute.h"
 
+class DrawStamp;
 class GxLayer2D;
 
 // The base of every drawing 2D actor: the attributes and the one link to the GxLayer2D the actor
@@ -34,6 +35,20 @@ public:
     (void)width, (void)height, (void)insetX, (void)insetY;
     return false;
   }
+
+  // Adds to the stamp everything the next render draws from (attributes, world matrix, picture,
+  // the content serials of the textures it samples), so that an equal stamp means the same
+  // pixels. False when the actor cannot tell (its picture may change by itself, as a movie's
+  // does): the base says false.
+  virtual bool addDrawState(DrawStamp& stamp) {
+    (void)stamp;
+    return false;
+  }
+
+protected:
+  // What every drawing actor draws from: visibility, world matrix, colour, blend mode and
+  // colour blend.
+  void addAttributeState(DrawStamp& stamp);
 
 private:
   GxLayer2D* m_pLayer;

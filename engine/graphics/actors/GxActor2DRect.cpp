@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <typeinfo>
+
+#include "engine/graphics/core/DrawStamp.h"
 #include "engine/graphics/core/GraphicsManager.h"
 
 void GxActor2DRect::getCorners(TavVector2D corners[4]) {
@@ -10,6 +13,16 @@ void GxActor2DRect::getCorners(TavVector2D corners[4]) {
   const TavVector2D own[4] = {TavVector2D(0.0f, 0.0f), TavVector2D(m_size.x, 0.0f), m_size,
                               TavVector2D(0.0f, m_size.y)};
   for (int i = 0; i < 4; ++i) corners[i] = world.transformPoint(own[i]) + m_origin;
+}
+
+bool GxActor2DRect::addDrawState(DrawStamp& stamp) {
+  // A subclass may draw more than this class knows of: it tells its own state, or nothing.
+  if (typeid(*this) != typeid(GxActor2DRect)) return false;
+  addAttributeState(stamp);
+  const float rect[4] = {m_origin.x, m_origin.y, m_size.x, m_size.y};
+  stamp.addBytes(rect, sizeof(rect));
+  stamp.add(m_bFilled);
+  return true;
 }
 
 void GxActor2DRect::render() {

@@ -17,6 +17,8 @@ public:
   void reset() override { GxActor2D::reset(); }
   void update(float dt) override { (void)dt; }
   void render() override;
+  // The attributes, the rectangle and whether it is filled.
+  bool addDrawState(DrawStamp& stamp) override;
 
   void setRect(float x, float y, float width, float height) {
     m_origin.set(x, y);

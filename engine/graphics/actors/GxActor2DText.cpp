@@ -4,10 +4,12 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/math/Matrix2D.h"
 #include "engine/core/math/Matrix3D.h"
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/graphics/core/DrawStamp.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/font/GxFont.h"
 #include "engine/graphics/font/WideText.h"
@@ -151,6 +153,30 @@ void GxActor2DText::computeScissor(const int32_t viewport[4], float clipX, float
   out[1] = static_cast<int32_t>(height * clipY / logicalHeight - static_cast<float>(boxHeight) / 2.0f);
   out[2] = static_cast<int32_t>(width * clipWidth / logicalWidth);
   out[3] = boxHeight;
+}
+
+bool GxActor2DText::addDrawState(DrawStamp& stamp) {
+  // A subclass may draw more than this class knows of: it tells its own state, or nothing.
+  if (typeid(*this) != typeid(GxActor2DText)) return false;
+  addAttributeState(stamp);
+  if (!isVisible()) return true;
+  stamp.add(m_text.length());
+  for (uint32_t i = 0; i < m_text.length(); ++i) stamp.add(m_text.charAt(i));
+  // A font rebuilt for a new context is a new FTGL object; its glyph pages only ever gain
+  // glyphs, so a glyph once drawn keeps its pixels.
+  stamp.add(m_pFont);
+  stamp.add(m_pFont ? m_pFont->getFTFont() : nullptr);
+  stamp.add(m_pFont ? m_pFont->getClass() : -1);
+  stamp.add(m_pFont ? m_pFont->getSize() : -1);
+  stamp.add(m_uTextFlags);
+  stamp.add(m_pLayout != nullptr);
+  stamp.add(getLineLength());
+  stamp.add(getLineSpacing());
+  const float placing[4] = {m_textOffset.x, m_textOffset.y, m_charSpacing.x, m_charSpacing.y};
+  stamp.addBytes(placing, sizeof(placing));
+  stamp.add(m_bClipEnabled);
+  if (m_bClipEnabled) stamp.addBytes(m_clipRect, sizeof(m_clipRect));
+  return true;
 }
 
 void GxActor2DText::render() {

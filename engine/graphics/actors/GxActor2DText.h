@@ -47,6 +47,8 @@ public:
   void reset() override;
   void update(float dt) override { (void)dt; }
   void render() override;
+  // The attributes, the text, its font and everything that places it.
+  bool addDrawState(DrawStamp& stamp) override;
 
   const TavWString& getText() const { return m_text; }
   void setText(const TavWString& text) { m_text = text; }

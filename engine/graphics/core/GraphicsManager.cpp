@@ -3,11 +3,13 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/actors/GxActor2DMesh.h"
+#include "engine/graphics/core/DrawStamp.h"
 #include "engine/graphics/core/GxLayer.h"
 #include "engine/graphics/core/Shader.h"
 #include "engine/graphics/geom/GxGeomShader.h"
@@ -27,6 +29,16 @@ bool g_quirksApplied = false;
 GraphicsManager::ResourceTextureAccessor g_resourceTexture = nullptr;
 
 using LayerList = TavList<GxLayer*>;
+
+// The whole storage of a texture, as RGBA bytes.
+void readTexture(GxColourBuffer* texture, std::vector<uint8_t>& out) {
+  out.assign(size_t(texture->getPaddedWidth()) * texture->getPaddedHeight() * 4, 0);
+  glFinish();
+  glBindTexture(GL_TEXTURE_2D, texture->getTextureName());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
 
 LayerList::Node* findLayer(const LayerList& list, GxLayer* layer) { return list.find(layer); }
 bool contains(const LayerList& list, GxLayer* layer) { return findLayer(list, layer) != list.end(); }
@@ -217,16 +229,38 @@ void GraphicsManager::updateAndRenderLayers(TavList<GxLayer*>& list, float dt, b
     // Each layer starts with a fresh depth buffer.
     glClear(GL_DEPTH_BUFFER_BIT);
     if (!loadingMode && m_i3DOnly && layer->getType() != GxLayer::kType3D) continue;
-    GxRenderedTexture* target = layer->getRenderTarget(0);
-    if (target) {
-      layer->beginRenderTarget(this);
-      target->beginRender();
+    if (GxRenderedTexture* target = layer->getRenderTarget(0)) {
+      renderIntoTarget(layer, target);
+    } else {
+      layer->render();
     }
-    layer->render();
-    if (target) {
-      target->endRender();
-      layer->endRenderTarget(this);
-    }
+  }
+}
+
+void GraphicsManager::renderIntoTarget(GxLayer* layer, GxRenderedTexture* target) {
+  layer->beginRenderTarget(this);
+  DrawStamp stamp;
+  const bool known = (m_bSkipUnchangedTargets || m_pfnTargetCheck) && layer->addDrawState(stamp);
+  const bool holds = known && layer->targetHolds(stamp.value());
+  if (holds && !m_pfnTargetCheck) {
+    layer->endRenderTarget(this);
+    return;
+  }
+  std::vector<uint8_t> before;
+  if (holds) {
+    readTexture(target, before);
+    forgetBoundTexture();
+  }
+  target->beginRender();
+  layer->render();
+  target->endRender();
+  layer->endRenderTarget(this);
+  layer->noteTargetDrawn(known, stamp.value());
+  if (holds) {
+    std::vector<uint8_t> after;
+    readTexture(target, after);
+    forgetBoundTexture();
+    m_pfnTargetCheck(layer, before == after);
   }
 }
 

@@ -13,6 +13,7 @@ class GxActor2DMesh;
 class GxColourBuffer;
 class GxLayer;
 class GxMesh;
+class GxRenderedTexture;
 class GxTexture;
 class Shader;
 class TavResource;
@@ -32,7 +33,9 @@ class TavResource;
 //   mode) is updated, then each is rendered in list order with a fresh depth buffer through its
 //   render target, except the layers under the topmost one that covers the window with opaque
 //   pixels (GxLayer::coversWindow): they cannot be seen and are not drawn (they are still
-//   updated); last the fade timer runs down and the frame's end time is kept.
+//   updated), and the draws into a render target that still holds what they would draw (the
+//   layer's draw state is the same as at its last draw there, and nothing else drew into it);
+//   last the fade timer runs down and the frame's end time is kept.
 //
 // Main thread only; nothing here takes a lock.
 class GraphicsManager : public Manager, public UpdatedSingleton<GraphicsManager> {
@@ -106,6 +109,16 @@ public:
   // picture is the same either way).
   void setSkippingCovered(bool skip) { m_bSkipCovered = skip; }
   bool isSkippingCovered() const { return m_bSkipCovered; }
+  // Whether frames leave out a layer's draw into its render target when the target still holds
+  // what the draw would make (GxLayer::addDrawState, GxLayer::targetHolds); on unless turned
+  // off, and the picture is the same either way.
+  void setSkippingUnchangedTargets(bool skip) { m_bSkipUnchangedTargets = skip; }
+  bool isSkippingUnchangedTargets() const { return m_bSkipUnchangedTargets; }
+  // A check of that skipping, for the tests: each draw that would be left out is made all the
+  // same, the target read back before and after it, and the hook told whether the picture
+  // stayed the same. Null turns the check off.
+  using UnchangedTargetCheck = void (*)(GxLayer* layer, bool samePicture);
+  void setUnchangedTargetCheck(UnchangedTargetCheck check) { m_pfnTargetCheck = check; }
   static constexpr uint32_t kLoadingFrameInterval = 66;  // ms a loading frame waits for
 
   // Clear values.
@@ -220,6 +233,8 @@ private:
   // The layers of the list, each still listed when its turn comes (a layer's update may take
   // another out of the list, or delete it).
   void updateAndRenderLayers(TavList<GxLayer*>& list, float dt, bool loadingMode);
+  // One layer's draw into its render target 0, left out when the target still holds it.
+  void renderIntoTarget(GxLayer* layer, GxRenderedTexture* target);
 
   int32_t m_i3DOnly;
   int32_t m_iHomeMenuState;
@@ -252,6 +267,8 @@ private:
   const GxMesh* m_pCurrentMesh;
   bool m_bGraphicsInitialised;  // initGraphics has run
   bool m_bSkipCovered = true;   // frames leave out covered layers and actors
+  bool m_bSkipUnchangedTargets = true;              // frames leave out draws a target holds
+  UnchangedTargetCheck m_pfnTargetCheck = nullptr;  // the tests' check of that, or null
 };
 
 // The kernel's accessor for the graphics manager (creates it when needed); the shell installs it

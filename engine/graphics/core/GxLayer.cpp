@@ -34,3 +34,15 @@ uint32_t GxLayer::getWidth() const {
 }
 
 bool GxLayer::hasRenderTarget() const { return getRenderTarget(0) != nullptr; }
+
+bool GxLayer::targetHolds(uint64_t stamp) const {
+  const GxRenderedTexture* target = getRenderTarget(0);
+  return target && m_uDrawnTargetSerial != 0 && target->getContentSerial() == m_uDrawnTargetSerial &&
+         stamp == m_uDrawnStamp;
+}
+
+void GxLayer::noteTargetDrawn(bool known, uint64_t stamp) {
+  const GxRenderedTexture* target = getRenderTarget(0);
+  m_uDrawnTargetSerial = known && target ? target->getContentSerial() : 0;
+  m_uDrawnStamp = stamp;
+}

@@ -4,6 +4,7 @@
 #include "engine/core/containers/Array.h"
 #include "engine/core/object/TavObject.h"
 
+class DrawStamp;
 class GraphicsManager;
 class GxRenderedTexture;
 
@@ -59,6 +60,20 @@ public:
   // that the layers below it cannot be seen (the manager then does not draw them). Only an
   // answer that is sure says true; the base says false.
   virtual bool coversWindow() { return false; }
+  // Adds to the stamp everything the next render into render target 0 draws from (called
+  // after beginRenderTarget), so that an equal stamp draws the same pixels; false when the
+  // layer cannot tell. The base cannot.
+  virtual bool addDrawState(DrawStamp& stamp) {
+    (void)stamp;
+    return false;
+  }
+
+  // Whether render target 0 still holds what this layer would draw with the given stamp: the
+  // layer's last draw into that target had the same stamp, and nothing has drawn into the
+  // target or replaced its storage since.
+  bool targetHolds(uint64_t stamp) const;
+  // Notes a draw into render target 0 that has just ended (known: the stamp is valid).
+  void noteTargetDrawn(bool known, uint64_t stamp);
 
   // Both the screen and the render-target arrays get n entries (new ones empty).
   void setScreenCount(uint32_t n);
@@ -73,4 +88,8 @@ public:
 private:
   TavArray<GxScreen> m_screens;
   TavArray<GxRenderedTexture*> m_renderTargets;
+  // The last draw into render target 0: the target's content serial right after it (0: none
+  // known) and the layer's stamp then.
+  uint64_t m_uDrawnTargetSerial = 0;
+  uint64_t m_uDrawnStamp = 0;
 };

@@ -256,6 +256,15 @@ void GxGeomShader::apply() {
       texture->reupload();
       glDeleteTextures(1, &old);
       gm->forgetBoundTexture();
+    } else if ((layer.flags & kMipmaps) && !texture->isMipmapped() && texture->hasDroppedPixels() &&
+               !texture->isOneDimensional() && glGenerateMipmap) {
+      // The pixels are only in the texture: the driver builds the smaller levels from it.
+      texture->setMipmapped(true);
+      glBindTexture(GL_TEXTURE_2D, texture->getTextureName());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      gm->forgetBoundTexture();
     }
     unit.texture = texture;
     ++n;

@@ -73,7 +73,10 @@ bool GxImageResource::load(void* data, size_t size) {
   if (texture) {
     GraphicsManager* graphics = GraphicsManager::getInstance();
     graphics->registerTextureName(getResID());
+    // The pixels are uploaded: only what the hit tests read stays in memory. A new OpenGL
+    // context gets them again from the cache or the source file (restoreTexture).
     if (graphics->isHitMaskEnabled()) texture->makeMask(true, true, kHitMaskThreshold);
+    else texture->dropPixels();
   } else {
     TAV_LOG_AT("ERROR: No decoder reads the image \"%s\"; it has no texture", TavWStringToChar(getResID()).c_str());
   }
@@ -83,9 +86,10 @@ bool GxImageResource::load(void* data, size_t size) {
 
 void GxImageResource::restoreTexture() {
   if (!m_pTexture) return;
-  if (!m_pTexture->getPixels() && m_pTexture->getMask()) {
-    // The pixels of a hit-mask image: from the cache file, else from the source file under the
-    // first root that holds bytes of the same digest.
+  if (!m_pTexture->getPixels() && (m_pTexture->getMask() || m_pTexture->hasDroppedPixels())) {
+    // The pixels of an image that keeps only its hit mask or alpha: from the cache file, else
+    // from the source file under the first root that holds bytes of the same digest.
+    const bool dropped = m_pTexture->hasDroppedPixels();
     GxTexture* fresh = textureFromCache();
     if (!fresh) {
       ResourceManager* manager = ResourceManager::getInstance();
@@ -110,7 +114,8 @@ void GxImageResource::restoreTexture() {
     delete fresh;
     if (m_pTexture->getPixels()) {
       m_pTexture->reupload();
-      m_pTexture->makeMask(true, true, kHitMaskThreshold);
+      if (dropped) m_pTexture->dropPixels();
+      else m_pTexture->makeMask(true, true, kHitMaskThreshold);
     }
     return;
   }

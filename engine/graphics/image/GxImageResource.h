@@ -17,7 +17,9 @@ class GxTexture;
 //     file renamed into place, so a half-written file is never read);
 //   - an image no decoder reads is logged and the resource stays without texture;
 //   - while the GraphicsManager's hit-mask flag is set the texture keeps only a one-bit mask of
-//     its pixels whose alpha is 25 or more (the cache file still holds the full pixels).
+//     its pixels whose alpha is 25 or more (the cache file still holds the full pixels);
+//   - otherwise it keeps only what pixel hit tests read (GxTexture::dropPixels: the alpha, or
+//     nothing for an opaque picture): the pixels are in the texture and the cache file.
 // Extensions: the sixteen of kImageExtensions (engine/files/RawGraphicsResources.h).
 class GxImageResource : public DataResource {
 public:
@@ -34,8 +36,8 @@ public:
   // The texture, or null (not loaded, or no decoder read the file).
   virtual GxTexture* getTexture();
   // After the OpenGL context was recreated: the texture into the new context (a new texture
-  // name, the same object). A hit-mask image, whose pixels are gone, first gets them back from
-  // its cache file or, failing that, from its source file, and builds its mask again.
+  // name, the same object). Its pixels are gone: it first gets them back from its cache file
+  // or, failing that, from its source file, and then keeps its mask or alpha again.
   virtual void restoreTexture();
 
   // Registers the sixteen image extensions for this class with the ResourceManager.

@@ -5,6 +5,7 @@
 #include "engine/core/object/Assert.h"
 #include "engine/graphics/actors/GxActor2D.h"
 #include "engine/graphics/camera/GxCamera3DData.h"
+#include "engine/graphics/core/DrawStamp.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "platform/GLSurface.h"
@@ -187,6 +188,32 @@ GxLayer2D::ActorList::Node* GxLayer2D::findCoveringActor() {
 }
 
 bool GxLayer2D::coversWindow() { return findCoveringActor() != m_actors.end(); }
+
+bool GxLayer2D::addDrawState(DrawStamp& stamp) {
+  const bool renderTarget = getRenderTarget(0) != nullptr;
+  stamp.add(renderTarget);
+  TavMatrix3D matrix;
+  m_pCamera->getProjectionMatrix(matrix, renderTarget);
+  stamp.addBytes(matrix.data(), 16 * sizeof(float));
+  m_pCamera->getViewMatrix(matrix);
+  stamp.addBytes(matrix.data(), 16 * sizeof(float));
+  const int32_t viewport[4] = {m_pCamera->viewportX, m_pCamera->viewportY,
+                               static_cast<int32_t>(m_pCamera->viewportWidth),
+                               static_cast<int32_t>(m_pCamera->viewportHeight)};
+  stamp.addBytes(viewport, sizeof(viewport));
+  stamp.add(getWidth());
+  stamp.add(getHeight());
+  stamp.add(m_actors.count());
+  for (ActorList::Node* n = m_actors.begin(); n != m_actors.end(); n = m_actors.next(n)) {
+    GxActor2D* actor = n->value;
+    stamp.add(actor);
+    if (!actor->isVisible()) continue;
+    const uint8_t mode = actor->getBlendMode();
+    if (mode == kBlendKeep || mode > kBlendModulateMasked) return false;
+    if (!actor->addDrawState(stamp)) return false;
+  }
+  return true;
+}
 
 void GxLayer2D::beginRenderTarget(GraphicsManager* graphics) {
   (void)graphics;

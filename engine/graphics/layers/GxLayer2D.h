@@ -60,6 +60,9 @@ public:
   void beginRenderTarget(GraphicsManager* graphics) override;
   // Some actor covers the whole screen with opaque pixels (on the window, screen camera).
   bool coversWindow() override;
+  // The target's camera and every listed actor's draw state, in drawing order; false when an
+  // actor cannot tell, or draws with a blend state that an earlier draw left.
+  bool addDrawState(DrawStamp& stamp) override;
 
   // Detaches every actor and puts the camera back over the logical screen.
   void clearLayer();

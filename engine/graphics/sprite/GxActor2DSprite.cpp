@@ -1,8 +1,10 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/object/Assert.h"
+#include "engine/graphics/core/DrawStamp.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/graphics/texture/GxTexture.h"
@@ -95,6 +97,29 @@ void GxActor2DSprite::render() {
   GraphicsManager::getInstance()->drawTexturedQuad(cell->texture, static_cast<int16_t>(cell->x),
                                                    static_cast<int16_t>(cell->y), width, height, 0, 0, width, height,
                                                    world, colour.r, colour.g, colour.b, colour.a, getColorBlend());
+}
+
+bool GxActor2DSprite::addDrawState(DrawStamp& stamp) {
+  // A subclass may draw more than this class knows of: it tells its own state, or nothing.
+  if (typeid(*this) != typeid(GxActor2DSprite)) return false;
+  addAttributeState(stamp);
+  if (!isVisible()) return true;
+  GxAnim2DSprite* anim = getCurrentAnim();
+  GxSpriteResource::ResAnim* resAnim = anim ? anim->getResAnim() : nullptr;
+  if (resAnim && resAnim->isMovie()) return false;
+  const GxSpriteResource::ResCell* cell = resAnim ? currentCell() : nullptr;
+  stamp.add(cell != nullptr);
+  if (!cell) return true;
+  const GxTexture* texture = cell->texture;
+  stamp.add(texture);
+  stamp.add(texture->getContentSerial());
+  const uint16_t box[4] = {cell->x, cell->y, cell->width, cell->height};
+  stamp.addBytes(box, sizeof(box));
+  TavMatrix2D own;
+  cell->getMatrix(own);
+  const float matrix[6] = {own.a, own.b, own.c, own.d, own.tx, own.ty};
+  stamp.addBytes(matrix, sizeof(matrix));
+  return true;
 }
 
 bool GxActor2DSprite::coversOpaquely(float width, float height, float insetX, float insetY) {

@@ -35,6 +35,8 @@ public:
   // opaque colour, over the whole rectangle, where the filtering at its edges reads no texel
   // outside the picture. A movie cell never says true.
   bool coversOpaquely(float width, float height, float insetX, float insetY) override;
+  // The attributes, the shown cell and its texture's content; false for a movie animation.
+  bool addDrawState(DrawStamp& stamp) override;
 
   // Drops the resource and every animation.
   void clearAnims();

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/core/object/Assert.h"
@@ -22,7 +23,14 @@ GxColourBuffer::GxColourBuffer(uint32_t width, uint32_t height, bool mipmapped)
       m_fTexelWidth(0.0f),
       m_fTexelHeight(0.0f),
       m_bMipmapped(mipmapped) {
+  markContentChanged();
   if (isMainThread()) createTexture();
+}
+
+void GxColourBuffer::markContentChanged() {
+  // Buffers are made on loading threads too.
+  static std::atomic<uint64_t> s_nextSerial{1};
+  m_uContentSerial = s_nextSerial.fetch_add(1, std::memory_order_relaxed);
 }
 
 GxColourBuffer::~GxColourBuffer() {
@@ -44,6 +52,7 @@ void GxColourBuffer::createTexture() {
   GLuint name = 0;
   glGenTextures(1, &name);
   m_uTextureName = name;
+  markContentChanged();
   m_uTarget = m_uHeight == 1 ? GL_TEXTURE_1D : GL_TEXTURE_2D;
   glBindTexture(m_uTarget, name);
   // OpenGL clamps each channel to 1.0: opaque white border, white environment of alpha 0.
@@ -65,6 +74,7 @@ void GxColourBuffer::setWrap(bool repeatHorizontally, bool repeatVertically) {
   glTexParameteri(m_uTarget, GL_TEXTURE_WRAP_S, repeatHorizontally ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(m_uTarget, GL_TEXTURE_WRAP_T, repeatVertically ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glBindTexture(m_uTarget, 0);
+  markContentChanged();
 }
 
 void GxColourBuffer::fill(const TavColour& colour) {

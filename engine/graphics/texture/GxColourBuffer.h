@@ -49,8 +49,15 @@ public:
   // Takes effect at the next upload.
   void setMipmapped(bool mipmapped) { m_bMipmapped = mipmapped; }
   bool isOneDimensional() const;
+  // A number that changes whenever what a draw samples from the texture may have changed (a
+  // new texture name, an upload, a render into it, new wrap modes); never the same for two
+  // different pictures of one run, of this buffer or another.
+  uint64_t getContentSerial() const { return m_uContentSerial; }
 
 protected:
+  // The picture changed: a new content serial.
+  void markContentChanged();
+
   uint32_t m_uWidth;
   uint32_t m_uHeight;
   uint32_t m_uPaddedWidth;
@@ -63,4 +70,5 @@ protected:
   float m_fTexelWidth;   // 1 / padded width
   float m_fTexelHeight;  // 1 / padded height
   bool m_bMipmapped;
+  uint64_t m_uContentSerial = 0;  // see getContentSerial
 };

@@ -66,6 +66,7 @@ void GxRenderedTexture::createStorage() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glBindTexture(GL_TEXTURE_2D, 0);
+  markContentChanged();
 }
 
 GxRenderedTexture::~GxRenderedTexture() {
@@ -95,6 +96,7 @@ void GxRenderedTexture::beginRender() {
 }
 
 void GxRenderedTexture::endRender() {
+  markContentChanged();
   if (m_uFramebufferName) bindFramebuffer(static_cast<GLuint>(m_iSavedFramebuffer));
   uint32_t width = 0, height = 0;
   platformGetGLSurfaceSize(width, height);

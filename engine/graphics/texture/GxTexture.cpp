@@ -47,6 +47,7 @@ void GxTexture::upload() {
   }
   glDisable(m_uTarget);
   m_bOpaque = picturePixelsOpaque();
+  markContentChanged();
 }
 
 bool GxTexture::picturePixelsOpaque() const {
@@ -76,6 +77,23 @@ void GxTexture::adoptPixels(uint32_t* pixels) {
   if (pixels == m_pPixels) return;
   delete[] m_pPixels;
   m_pPixels = pixels;
+  if (pixels) {
+    m_bDropped = false;
+    // A byte mask kept in place of the pixels says nothing the pixels do not.
+    if (m_pMask && !m_bMaskIsBits) {
+      delete[] m_pMask;
+      m_pMask = nullptr;
+    }
+  }
+}
+
+void GxTexture::dropPixels() {
+  if (!m_pPixels || m_pMask) return;
+  // The opaque flag describes the pixels last uploaded: only those may be dropped.
+  if (!m_bOpaque || !picturePixelsOpaque()) makeMask(true, false, 0);
+  delete[] m_pPixels;
+  m_pPixels = nullptr;
+  m_bDropped = true;
 }
 
 size_t GxTexture::getMaskSize() const {
@@ -88,6 +106,10 @@ int32_t GxTexture::getAlphaAt(uint32_t index) const {
   if (m_pMask) {
     if (m_bMaskIsBits) return (m_pMask[index / 8] & (0x80u >> (index % 8))) ? 255 : 0;
     return m_pMask[index];
+  }
+  if (m_bDropped && m_bOpaque) {
+    const uint32_t column = index % m_uPaddedWidth, row = index / m_uPaddedWidth;
+    return column < m_uWidth && row < m_uHeight ? 255 : 0;
   }
   if (m_pPixels) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_pPixels + index);

@@ -43,13 +43,23 @@ public:
   void reupload();
 
   // The alpha of the stored pixel at index (row x padded width + column): 255 or 0 from a bit
-  // mask, the byte of a byte mask, else the alpha of the kept pixel; -1 when the texture keeps
-  // neither, or the index lies outside the storage.
+  // mask, the byte of a byte mask, else the alpha of the kept pixel (or of the opaque picture
+  // whose pixels were dropped); -1 when the texture keeps neither, or the index lies outside
+  // the storage.
   int32_t getAlphaAt(uint32_t index) const;
 
   // Builds the hit mask from the pixels' alpha (when keep is set) and frees the pixels in any
   // case, so the texture can no longer be re-uploaded. Nothing without pixels.
   void makeMask(bool keep, bool asBits, uint8_t threshold);
+
+  // Frees the kept pixels once they are uploaded, keeping what the hit tests read: nothing for
+  // an opaque picture (getAlphaAt knows its alpha: 255 in the picture, 0 in the padding), else
+  // the alpha as a byte mask. The texture can then no longer be re-uploaded by itself: its
+  // maker gets the pixels back (adoptPixels), uploads and drops them again. Nothing without
+  // pixels, or while a mask is kept already.
+  void dropPixels();
+  // Whether dropPixels freed the pixels (until adoptPixels gives pixels back).
+  bool hasDroppedPixels() const { return m_bDropped; }
 
   // Hands the kept pixels to the caller (who frees them with delete[]) and forgets them.
   uint32_t* takePixels();
@@ -64,5 +74,6 @@ private:
   // Every pixel of the picture (not the padding) in the kept pixels has alpha 255.
   bool picturePixelsOpaque() const;
   size_t pixelCount() const { return static_cast<size_t>(m_uPaddedWidth) * m_uPaddedHeight; }
-  bool m_bOpaque = false;  // the uploaded picture is opaque
+  bool m_bOpaque = false;   // the uploaded picture is opaque
+  bool m_bDropped = false;  // dropPixels freed the pixels
 };

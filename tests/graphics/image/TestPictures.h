@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <GL/glew.h>
+
 #include "engine/graphics/texture/GxTexture.h"
 
 namespace testpictures {
@@ -38,8 +40,21 @@ inline std::vector<uint8_t> gradient(uint32_t width, uint32_t height) {
   return rgba;
 }
 
-// The largest channel difference between the texture's picture and the expected pixels, and
-// whether the padding is transparent black; a message names the first mismatch beyond tolerance.
+// The storage of an uploaded texture (its first level), read back from OpenGL as RGBA bytes.
+inline std::vector<uint8_t> uploadedPixels(const GxTexture* texture) {
+  std::vector<uint8_t> out(size_t(texture->getPaddedWidth()) * texture->getPaddedHeight() * 4);
+  const GLenum target = texture->isOneDimensional() ? GL_TEXTURE_1D : GL_TEXTURE_2D;
+  glFinish();
+  glBindTexture(target, texture->getTextureName());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(target, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  glBindTexture(target, 0);
+  return out;
+}
+
+// The largest channel difference between the texture's picture (its kept pixels, or what was
+// uploaded when it keeps none) and the expected pixels, and whether the padding is transparent
+// black; a message names the first mismatch beyond tolerance.
 struct Comparison {
   int worst = 0;
   bool paddingClear = true;
@@ -48,7 +63,10 @@ struct Comparison {
 inline Comparison compare(GxTexture* texture, const uint8_t* expected, uint32_t width, uint32_t height,
                           int tolerance = 0, int channels = 4) {
   Comparison c;
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(texture->getPixels());
+  std::vector<uint8_t> uploaded;
+  if (!texture->getPixels()) uploaded = uploadedPixels(texture);
+  const uint8_t* bytes =
+      texture->getPixels() ? reinterpret_cast<const uint8_t*>(texture->getPixels()) : uploaded.data();
   const uint32_t stride = texture->getPaddedWidth();
   for (uint32_t y = 0; y < texture->getPaddedHeight(); ++y)
     for (uint32_t x = 0; x < stride; ++x) {

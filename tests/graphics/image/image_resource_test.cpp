@@ -18,6 +18,7 @@ namespace {
 
 using imagewriters::Bytes;
 using testpictures::compare;
+using testpictures::Comparison;
 using ImageResourceTest = ImageResourceFixture;
 
 std::string nameOf(const Bytes& bytes) {
@@ -59,7 +60,9 @@ TEST_F(ImageResourceTest, TheFirstLoadWritesTheCacheAndTheNextReadsIt) {
   image = resource<GxImageResource>("Pics/a.png");
   ASSERT_NE(image, nullptr);
   ASSERT_NE(image->getTexture(), nullptr);
-  EXPECT_EQ(image->getTexture()->getPixels()[0], 0x5A5A5A5Au);
+  const std::vector<uint8_t> uploaded = testpictures::uploadedPixels(image->getTexture());
+  EXPECT_EQ(uploaded[0], 0x5A);
+  EXPECT_EQ(uploaded[3], 0x5A);
   EXPECT_TRUE(image->getTexture()->isMipmapped());
 }
 
@@ -183,11 +186,72 @@ TEST_F(ImageResourceTest, AHitMaskImageDrawsAgainAfterTheWindowIsRecreated) {
     EXPECT_EQ(texture->getAlphaAt(2 * 16 + 3), 0);
     EXPECT_EQ(texture->getAlphaAt(2 * 16 + 4), 255);
   }
-  // A plain image is simply uploaded again.
+  // A plain image gets its pixels back too, and keeps only its alpha again.
   GxTexture* other = resource<GxImageResource>("Plain/other.png")->getTexture();
-  ASSERT_NE(other->getPixels(), nullptr);
   EXPECT_TRUE(glIsTexture(other->getTextureName()));
+  EXPECT_EQ(compare(other, testpictures::pattern(4, 4, true).data(), 4, 4).worst, 0);
+  EXPECT_EQ(other->getPixels(), nullptr);
+  EXPECT_TRUE(other->hasDroppedPixels());
 }
+
+// A loaded image keeps only what the hit tests read: no pixels, and the alpha (nothing at all
+// for an opaque picture, whose alpha is known). After the window and its context are made anew
+// it is uploaded again from its cache file, or its source file, and keeps the same answers.
+struct KeptCase {
+  const char* name;
+  bool withAlpha;  // the picture has translucent pixels
+};
+
+class ImageKeepingTest : public ImageResourceFixture, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(ImageKeepingTest, TheTextureKeepsOnlyTheAlphaAndIsUploadedAgainFromItsFiles) {
+  const KeptCase& c = GetParam();
+  const uint32_t width = 13, height = 10;  // stored 16 by 16
+  const std::vector<uint8_t> source = testpictures::pattern(width, height, c.withAlpha);
+  const Bytes png = imagewriters::encodePng(width, height, source.data(), true);
+  writeData("Pics/k.png", png);
+  resources->loadPackage(TavWString("Pics"), false, false);
+  GxImageResource* image = resource<GxImageResource>("Pics/k.png");
+  ASSERT_NE(image, nullptr);
+  GxTexture* texture = image->getTexture();
+  ASSERT_NE(texture, nullptr);
+
+  auto checkKept = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(texture->getPixels(), nullptr);
+    EXPECT_TRUE(texture->hasDroppedPixels());
+    EXPECT_EQ(texture->getMask() != nullptr, c.withAlpha) << "an opaque picture keeps no mask";
+    EXPECT_EQ(texture->isOpaque(), !c.withAlpha);
+    const Comparison drawn = compare(texture, source.data(), width, height);
+    EXPECT_EQ(drawn.worst, 0) << drawn.firstMismatch;
+    EXPECT_TRUE(drawn.paddingClear);
+    int wrongAlpha = 0;
+    for (uint32_t y = 0; y < 16; ++y)
+      for (uint32_t x = 0; x < 16; ++x) {
+        const int want = x < width && y < height ? source[(size_t(y) * width + x) * 4 + 3] : 0;
+        if (texture->getAlphaAt(y * 16 + x) != want) ++wrongAlpha;
+      }
+    EXPECT_EQ(wrongAlpha, 0) << "pixels whose alpha is answered wrongly";
+    EXPECT_EQ(texture->getAlphaAt(16 * 16), -1) << "past the storage";
+  };
+  checkKept("after the load");
+
+  for (bool fromSource : {false, true}) {
+    SCOPED_TRACE(fromSource ? "from the source" : "from the cache");
+    if (fromSource) std::remove(cache.file(nameOf(png)).c_str());
+    ASSERT_TRUE(reopenWindow());
+    graphics->forgetGLState();
+    restoreImageTextures();
+    EXPECT_EQ(image->getTexture(), texture);
+    EXPECT_TRUE(glIsTexture(texture->getTextureName()));
+    checkKept("after the context was made anew");
+  }
+}
+
+const KeptCase kKeptCases[] = {{"opaque", false}, {"translucent", true}};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ImageKeepingTest, ::testing::ValuesIn(kKeptCases),
+                         [](const ::testing::TestParamInfo<KeptCase>& info) { return info.param.name; });
 
 }  // namespace
 
