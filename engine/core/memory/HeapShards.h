@@ -1,18 +1,18 @@
 #pragma once
 // Per-thread counter shards of the heap manager.
 //
-// Counting every allocation and free in one shared record makes every thread write the same
-// cache line (and take the lock that guards it). Instead each thread counts in a shard of its
-// own: a record with, per heap number, the allocations made, the frees and the bytes allocated
-// (the live count is the allocations less the frees). A thread claims a shard at its first
-// count and hands it back when it ends; the shard keeps its counts (they stay part of the
-// totals) and the next thread that claims it adds to them. Shards are taken from the C runtime, never freed, and live on one list that the
-// readers walk: a heap's figure is its own record plus the sum over every shard.
+// Counting every allocation and free in one shared record makes every thread write the same cache
+// line (and take the lock that guards it). Instead each thread counts in a shard of its own: a
+// record with, per heap number, the allocations made, the frees and the bytes allocated (the live
+// count is the allocations less the frees). A thread claims a shard at its first count and hands it
+// back when it ends; the shard keeps its counts (they stay part of the totals) and the next thread
+// that claims it adds to them. Shards are taken from the C runtime, never freed, and live on one
+// list that the readers walk: a heap's figure is its own record plus the sum over every shard.
 //
-// Only the owning thread writes a shard (plain load and store, no read-modify-write across
-// cores); readers on other threads load the counters without a lock, so a figure read while other
-// threads allocate is a snapshot that may miss their latest counts, and is exact once they are
-// quiet. Counts wrap modulo 2^32 like the heap's own counters.
+// Only the owning thread writes a shard (plain load and store, no read-modify-write across cores);
+// readers on other threads load the counters without a lock, so a figure read while other threads
+// allocate is a snapshot that may miss their latest counts, and is exact once they are quiet.
+// Counts wrap modulo 2^32 like the heap's own counters.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
