@@ -761,10 +761,9 @@ private:
         ++n;
       }
       if (n == 0) return;
-      const size_t at = m_units.size();
-      m_units.resize(at + n);
-      uint16_t* out = m_units.data() + at;
-      for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
+      // Widened as they are appended (resize would first fill the room with zeros).
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+      m_units.insert(m_units.end(), bytes, bytes + n);
       m_reader.skip(n);
     }
   }
