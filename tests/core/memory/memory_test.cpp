@@ -434,7 +434,7 @@ TEST(MemoryCore, EverySettingTakesTheOperatorsOffTheDirectWay) {
     const char* name;
     void (*set)();
     void (*reset)();
-    size_t expectedBytes;  // counted for a new char[100] while the setting holds
+    size_t expectedBytes;  // counted for a block of 100 bytes while the setting holds
   };
   const Case cases[] = {
       {"large rounding unit", [] { MemoryCore::setHeapAlignment(kHeapGeneral, 64); },
@@ -447,29 +447,30 @@ TEST(MemoryCore, EverySettingTakesTheOperatorsOffTheDirectWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.set();
+    // Called by name (an optimiser may drop a new-expression whose block is never used).
     size_t before = general->getUsedBytes();
-    char* block = new char[100];
+    void* block = operator new[](100);
     EXPECT_EQ(general->getUsedBytes() - before, c.expectedBytes);
-    delete[] block;
+    operator delete[](block);
     c.reset();
     before = general->getUsedBytes();
-    block = new char[100];
+    block = operator new[](100);
     EXPECT_EQ(general->getUsedBytes() - before, 100u);
-    delete[] block;
+    operator delete[](block);
   }
 
   // A system allocator of the test's own is asked for every block while it is in place.
   {
     SystemAllocatorScope failing(&failThousand);
-    char* refused = nullptr;
+    void* refused = nullptr;
     {
       AssertCapture asserts;
-      refused = new (std::nothrow) char[1000];
+      refused = operator new[](1000, std::nothrow);
     }
     EXPECT_EQ(refused, nullptr);
-    delete[] refused;
+    operator delete[](refused);
   }
-  char* taken = new (std::nothrow) char[1000];
+  void* taken = operator new[](1000, std::nothrow);
   EXPECT_NE(taken, nullptr);
-  delete[] taken;
+  operator delete[](taken);
 }
