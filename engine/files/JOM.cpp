@@ -391,12 +391,50 @@ public:
       const uint32_t n = array->size();
       const JOM::Value* const* items = array->data();
       for (uint32_t i = 0; i < n; ++i) {
-        if (i + 2 < n) __builtin_prefetch(items[i + 2]);
+        // Elements ahead are loaded in steps, each from what the step before brought in: the
+        // value four ahead, the root member of an object three ahead, the root's children two
+        // ahead, their children one ahead (the member nodes of a large document lie far apart, and the walk over them
+        // would otherwise wait for each in turn).
+        if (i + 4 < n) __builtin_prefetch(items[i + 4]);
+        if (i + 3 < n) prefetchObjectLevel(items[i + 3], 0);
+        if (i + 2 < n) prefetchObjectLevel(items[i + 2], 1);
+        if (i + 1 < n) prefetchObjectLevel(items[i + 1], 2);
         if (i) put(',');
         writeValue(items[i]);
       }
     }
     put(']');
+  }
+
+  // Starts loading the member nodes of an object value at one level of its tree (0 the root, 1
+  // its children, 2 their children) with their values.
+  static void prefetchObjectLevel(const JOM::Value* v, int level) {
+    if (!v || v->getKind() != JOM::KindObject) return;
+    const JOM::Object* object = static_cast<const JOM::ValueObj*>(v)->getObject();
+    auto* const nil = object->end();
+    auto* const root = object->getRoot();
+    if (root == nil) return;
+    if (level == 0) {
+      prefetchNode(root);
+      return;
+    }
+    if (level == 1) {
+      __builtin_prefetch(root->value);
+      for (auto* child : {root->left, root->right})
+        if (child != nil) prefetchNode(child);
+      return;
+    }
+    for (auto* child : {root->left, root->right}) {
+      if (child == nil) continue;
+      __builtin_prefetch(child->value);
+      for (auto* grandchild : {child->left, child->right})
+        if (grandchild != nil) prefetchNode(grandchild);
+    }
+  }
+  template <class Node>
+  static void prefetchNode(const Node* node) {
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
   }
 
   // The text as a new string (the UTF-16 writer's buffer becomes the string's storage).
@@ -723,10 +761,9 @@ private:
         ++n;
       }
       if (n == 0) return;
-      const size_t at = m_units.size();
-      m_units.resize(at + n);
-      uint16_t* out = m_units.data() + at;
-      for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
+      // Widened as they are appended (resize would first fill the room with zeros).
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+      m_units.insert(m_units.end(), bytes, bytes + n);
       m_reader.skip(n);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -536,4 +537,66 @@ TEST(Json, ReadValuesLiveAndDieOnTheirOwn) {
   std::unique_ptr<TavWString> moved(built.getRoot()->getString("moved"));
   EXPECT_EQ(utf8(*moved), "kept beyond its document");
   EXPECT_FLOAT_EQ(built.getRoot()->getFloat("made"), 2.5f);
+}
+
+// An array of objects of every size from none to many members (trees of every shape, members
+// inserted out of key order), between elements of other kinds, built in code and read from
+// text: every member is written, in key order, in both encodings.
+TEST(Json, ArraysOfObjectsOfEveryShapeWriteEveryMember) {
+  JOM built;
+  auto* items = new JOM::ValueArray();
+  std::string expected = "{\"items\":[";
+  std::string text = "{\"items\":[";
+  for (int k = 0; k < 40; ++k) {
+    if (k) {
+      expected += ",";
+      text += ",";
+    }
+    if (k % 7 == 3) {
+      items->getArray()->add(new JOM::ValueNum(k));
+      expected += std::to_string(k);
+      text += std::to_string(k);
+      continue;
+    }
+    auto* object = new JOM::ValueObj();
+    const int members = k % 12;
+    std::map<std::string, std::string> model;
+    text += "{";
+    for (int j = members - 1; j >= 0; --j) {
+      const std::string key = "m" + std::to_string((j * 5) % 12) + "_" + std::to_string(j);
+      std::string written;
+      if (j % 3 == 0) {
+        object->getObject()->insertValue(TavWString(key.c_str()), new JOM::ValueNum(j * 10 + k));
+        written = std::to_string(j * 10 + k);
+      } else if (j % 3 == 1) {
+        object->getObject()->insertValue(TavWString(key.c_str()), new JOM::ValueString(TavWString("v")));
+        written = "\"v\"";
+      } else {
+        auto* inner = new JOM::ValueObj();
+        inner->getObject()->insertValue(TavWString("x"), new JOM::Value(true));
+        object->getObject()->insertValue(TavWString(key.c_str()), inner);
+        written = "{\"x\":true}";
+      }
+      model[key] = written;
+      text += (j == members - 1 ? "\"" : ",\"") + key + "\":" + written;
+    }
+    text += "}";
+    items->getArray()->add(object);
+    expected += "{";
+    bool first = true;
+    for (const auto& member : model) {
+      expected += (first ? "\"" : ",\"") + member.first + "\":" + member.second;
+      first = false;
+    }
+    expected += "}";
+  }
+  expected += "]}";
+  text += "]}";
+  built.getRoot()->insertValue("items", items);
+  EXPECT_EQ(writeText(built), expected);
+  EXPECT_EQ(writeUtf8(built), expected);
+  JOM read;
+  ASSERT_TRUE(parseText(read, text));
+  EXPECT_EQ(writeText(read), expected);
+  EXPECT_EQ(writeUtf8(read), expected);
 }

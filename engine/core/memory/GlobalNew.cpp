@@ -9,6 +9,7 @@
 #include <new>
 
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/memory/MemoryFastPath.h"
 #include "platform/Output.h"
 
 extern "C" {
@@ -46,8 +47,15 @@ void* allocateOrNull(size_t size, int32_t alignment) {
 }
 }  // namespace
 
-void* operator new(size_t size) { return allocateOrStop(size, kDefaultAlignment); }
-void* operator new[](size_t size) { return allocateOrStop(size, kDefaultAlignment); }
+// The plain forms take the common case inline (MemoryFastPath.h), the rest the heap manager.
+void* operator new(size_t size) {
+  if (void* p = memoryAllocatePlain(size ? size : 1, kDefaultAlignment, kHeapCurrent)) return p;
+  return allocateOrStop(size, kDefaultAlignment);
+}
+void* operator new[](size_t size) {
+  if (void* p = memoryAllocatePlain(size ? size : 1, kDefaultAlignment, kHeapCurrent)) return p;
+  return allocateOrStop(size, kDefaultAlignment);
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size, kDefaultAlignment); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size, kDefaultAlignment); }
 void* operator new(size_t size, std::align_val_t alignment) { return allocateOrStop(size, alignmentOf(alignment)); }
@@ -59,12 +67,24 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
   return allocateOrNull(size, alignmentOf(alignment));
 }
 
-void operator delete(void* pointer) noexcept { memoryFree(pointer); }
-void operator delete[](void* pointer) noexcept { memoryFree(pointer); }
+void operator delete(void* pointer) noexcept {
+  if (pointer && memoryFreePlain(pointer)) return;
+  memoryFree(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+  if (pointer && memoryFreePlain(pointer)) return;
+  memoryFree(pointer);
+}
 void operator delete(void* pointer, const std::nothrow_t&) noexcept { memoryFree(pointer); }
 void operator delete[](void* pointer, const std::nothrow_t&) noexcept { memoryFree(pointer); }
-void operator delete(void* pointer, size_t) noexcept { memoryFree(pointer); }
-void operator delete[](void* pointer, size_t) noexcept { memoryFree(pointer); }
+void operator delete(void* pointer, size_t) noexcept {
+  if (pointer && memoryFreePlain(pointer)) return;
+  memoryFree(pointer);
+}
+void operator delete[](void* pointer, size_t) noexcept {
+  if (pointer && memoryFreePlain(pointer)) return;
+  memoryFree(pointer);
+}
 void operator delete(void* pointer, std::align_val_t) noexcept { memoryFree(pointer); }
 void operator delete[](void* pointer, std::align_val_t) noexcept { memoryFree(pointer); }
 void operator delete(void* pointer, size_t, std::align_val_t) noexcept { memoryFree(pointer); }

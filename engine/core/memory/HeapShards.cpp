@@ -71,8 +71,11 @@ HeapShard::Totals HeapShard::sum(int32_t heap) {
   Totals totals{0, 0, 0};
   for (HeapShard* s = HeapShardList::head.load(std::memory_order_acquire); s; s = s->m_next) {
     const Counters& c = s->m_heaps[heap];
-    totals.live += c.live.load(std::memory_order_relaxed);
-    totals.total += c.total.load(std::memory_order_relaxed);
+    // The frees first: every allocation freed by then is in the total read after them.
+    const uint32_t frees = c.frees.load(std::memory_order_acquire);
+    const uint32_t total = c.total.load(std::memory_order_acquire);
+    totals.live += total - frees;
+    totals.total += total;
     totals.bytes += c.bytes.load(std::memory_order_relaxed);
   }
   return totals;

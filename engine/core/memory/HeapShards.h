@@ -1,18 +1,18 @@
 #pragma once
 // Per-thread counter shards of the heap manager.
 //
-// Counting every allocation and free in one shared record makes every thread write the same
-// cache line (and take the lock that guards it). Instead each thread counts in a shard of its
-// own: a record with, per heap number, the live-allocation delta, the allocations made and the
-// bytes allocated. A thread claims a shard at its first count and hands it back when it ends;
-// the shard keeps its counts (they stay part of the totals) and the next thread that claims it
-// adds to them. Shards are taken from the C runtime, never freed, and live on one list that the
-// readers walk: a heap's figure is its own record plus the sum over every shard.
+// Counting every allocation and free in one shared record makes every thread write the same cache
+// line (and take the lock that guards it). Instead each thread counts in a shard of its own: a
+// record with, per heap number, the allocations made, the frees and the bytes allocated (the live
+// count is the allocations less the frees). A thread claims a shard at its first count and hands it
+// back when it ends; the shard keeps its counts (they stay part of the totals) and the next thread
+// that claims it adds to them. Shards are taken from the C runtime, never freed, and live on one
+// list that the readers walk: a heap's figure is its own record plus the sum over every shard.
 //
-// Only the owning thread writes a shard (relaxed load and store, no read-modify-write across
-// cores); readers on other threads load the counters relaxed, so a figure read while other
-// threads allocate is a snapshot that may miss their latest counts, and is exact once they are
-// quiet. Counts wrap modulo 2^32 like the heap's own counters.
+// Only the owning thread writes a shard (plain load and store, no read-modify-write across cores);
+// readers on other threads load the counters without a lock, so a figure read while other threads
+// allocate is a snapshot that may miss their latest counts, and is exact once they are quiet.
+// Counts wrap modulo 2^32 like the heap's own counters.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +29,19 @@ public:
     return __builtin_expect(shard != nullptr, 1) ? shard : claimSlow();
   }
 
+  // The calling thread's shard when it has claimed one, else null (nothing is claimed here).
+  static HeapShard* claimed() { return t_shard; }
+
+  // Release stores: a reader that sees a free also sees the allocation counted before it, so a
+  // heap's live count (allocations less frees) read while threads run never drops below 0.
   void countAllocation(int32_t heap, size_t bytes) {
     Counters& c = m_heaps[heap];
-    c.live.store(c.live.load(std::memory_order_relaxed) + 1u, std::memory_order_relaxed);
-    c.total.store(c.total.load(std::memory_order_relaxed) + 1u, std::memory_order_relaxed);
+    c.total.store(c.total.load(std::memory_order_relaxed) + 1u, std::memory_order_release);
     c.bytes.store(c.bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
   }
   void countFree(int32_t heap) {
     Counters& c = m_heaps[heap];
-    c.live.store(c.live.load(std::memory_order_relaxed) - 1u, std::memory_order_relaxed);
+    c.frees.store(c.frees.load(std::memory_order_relaxed) + 1u, std::memory_order_release);
   }
 
   // Sums over every shard ever claimed (those of ended threads included).
@@ -52,8 +56,8 @@ public:
 
 private:
   struct Counters {
-    std::atomic<uint32_t> live{0};
-    std::atomic<uint32_t> total{0};
+    std::atomic<uint32_t> total{0};  // allocations made
+    std::atomic<uint32_t> frees{0};  // frees counted
     std::atomic<size_t> bytes{0};
   };
 

@@ -1,11 +1,14 @@
 #include "engine/core/memory/MemoryCore.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <sched.h>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/memory/HeapShards.h"
+#include "engine/core/memory/MemoryFastPath.h"
 #include "engine/core/memory/SimpleHeap.h"
 #include "engine/core/memory/SimpleHeapAnalyzer.h"
 #include "engine/core/memory/SmallBlockAllocator.h"
@@ -31,6 +34,7 @@ struct CoreState {
   // Set (under the lock) once the small-block allocator has a unit heap, so that an allocation
   // takes the lock for it only then; it never has one without a memory bank.
   std::atomic<bool> smallBlocksInUse{false};
+  std::atomic<bool> refreshing{false};  // memoryRefreshFastPath runs one at a time
   alignas(64) TavSystemMutex lock;
   SmallBlockAllocator smallBlocks;
   SimpleHeap heaps[kHeapCount] = {
@@ -91,51 +95,38 @@ private:
 };
 }  // namespace
 
-// The entry points take the common case in one frame: the core is initialised, the small-block
-// allocator has no unit heap, the heap counts on the thread's shard and the request goes
-// straight to malloc (takeBlock's own fast test). Everything else goes through MemoryCore::alloc
-// and MemoryCore::free, which count exactly as this path does.
+TAV_CONSTINIT std::atomic<bool> g_memoryPlainPath{false};
+
+// The common case in one frame (MemoryFastPath.h); everything else goes through MemoryCore::alloc
+// and MemoryCore::free, which count exactly as that path does.
 void* memoryAllocate(size_t size, int32_t alignment, int32_t heap) {
   if (size == 0) size = 1;
-  CoreState& c = core();
-  if (__builtin_expect(c.initialised.load(std::memory_order_acquire) &&
-                           !c.smallBlocksInUse.load(std::memory_order_acquire),
-                       1)) {
-    const int32_t resolved = heap == kHeapCurrent ? peekThreadData(kHeapGeneral) : heap;
-    if (__builtin_expect(validHeap(resolved), 1)) {
-      SimpleHeap& target = c.heaps[resolved];
-      HeapShard* shard = target.countsOnShards() ? HeapShard::local() : nullptr;
-      if (__builtin_expect(shard != nullptr, 1)) {
-        size_t counted = 0;
-        void* block = target.takeBlock(size, alignment, &counted);
-        if (__builtin_expect(block != nullptr, 1)) {
-          shard->countAllocation(resolved, counted);
-          return block;
-        }
-      }
-    }
-  }
+  if (void* block = memoryAllocatePlain(size, alignment, heap)) return block;
   if (!MemoryCore::isInitialised()) MemoryCore::init();
   return MemoryCore::alloc(heap, size, alignment);
 }
 
 void memoryFree(void* pointer) {
-  if (!pointer) return;
-  CoreState& c = core();
-  if (__builtin_expect(c.initialised.load(std::memory_order_acquire) &&
-                           !c.smallBlocksInUse.load(std::memory_order_acquire),
-                       1)) {
-    // Every heap accepts every pointer on this platform: the first one counts the free.
-    SimpleHeap& first = c.heaps[0];
-    HeapShard* shard = first.countsOnShards() ? HeapShard::local() : nullptr;
-    if (__builtin_expect(shard != nullptr, 1)) {
-      shard->countFree(first.shardHeap());
-      SimpleHeap::releaseBlock(pointer);
-      return;
-    }
-  }
+  if (!pointer || memoryFreePlain(pointer)) return;
   if (!MemoryCore::isInitialised()) MemoryCore::init();
   MemoryCore::free(pointer);
+}
+
+void memoryRefreshFastPath() {
+  CoreState& c = core();
+  // One refresh at a time, so that an older view never overwrites a newer one.
+  bool expected = false;
+  while (!c.refreshing.compare_exchange_weak(expected, true, std::memory_order_acquire)) {
+    expected = false;
+    sched_yield();
+  }
+  bool plain = c.initialised.load(std::memory_order_acquire) && !c.smallBlocksInUse.load(std::memory_order_acquire) &&
+               !SimpleHeap::hasSystemAllocator();
+  for (const SimpleHeap& heap : c.heaps) plain = plain && heap.isPlain() && heap.shardHeap() >= 0;
+  // Frees count against the first heap's shard record.
+  plain = plain && c.heaps[0].shardHeap() == kHeapGraphics;
+  g_memoryPlainPath.store(plain, std::memory_order_release);
+  c.refreshing.store(false, std::memory_order_release);
 }
 
 bool MemoryCore::init() {
@@ -164,6 +155,7 @@ bool MemoryCore::init() {
   c.lock.create();  // created once, never destroyed
   c.initialised.store(true, std::memory_order_release);
   c.initialising.store(false, std::memory_order_release);
+  memoryRefreshFastPath();
   return true;
 }
 
@@ -384,6 +376,7 @@ void MemoryCore::createUnitHeap(size_t unitSize, size_t bytes) {
   CoreState& c = core();
   c.smallBlocks.createUnitHeap(unitSize, bytes);
   if (c.smallBlocks.getUnitHeapCount() != 0) c.smallBlocksInUse.store(true, std::memory_order_release);
+  memoryRefreshFastPath();
 }
 
 void MemoryCore::initSimpleHeap(int32_t heap, size_t size, int32_t bank) {

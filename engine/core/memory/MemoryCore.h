@@ -22,6 +22,10 @@ enum : int32_t {
 // taken as 1.
 void* memoryAllocate(size_t size, int32_t alignment, int32_t heap);
 void memoryFree(void* pointer);
+// Looks again at every setting that keeps allocations off the entry points' direct way (the core
+// not initialised yet, a small-block unit heap, a heap with a buffer or rounding units, a system
+// allocator of a test's own). Whatever changes one of them calls this afterwards.
+void memoryRefreshFastPath();
 
 // The heap manager: seven named heaps for accounting, a small-block allocator asked first, the
 // current heap (thread-data slot 0) and one lock. Allocations and frees count on the calling

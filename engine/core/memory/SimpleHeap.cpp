@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/memory/HeapShards.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/TavConstinit.h"
 
@@ -24,6 +25,18 @@ void* systemAllocate(SimpleHeap::SystemAllocator custom, size_t size, size_t ali
 
 void SimpleHeap::setSystemAllocator(SystemAllocator allocator) {
   s_systemAllocator.store(allocator, std::memory_order_release);
+  memoryRefreshFastPath();
+}
+
+void SimpleHeap::setAlignment(uint32_t unit) {
+  m_largeUnit.store(unit, std::memory_order_relaxed);
+  memoryRefreshFastPath();
+}
+
+void SimpleHeap::setAlignmentThreshold(uint32_t threshold, uint32_t unit) {
+  m_threshold.store(threshold, std::memory_order_relaxed);
+  m_smallUnit.store(unit, std::memory_order_relaxed);
+  memoryRefreshFastPath();
 }
 
 SimpleHeap::SimpleHeap(void* buffer, size_t size) : SimpleHeap() { init(buffer, size); }
@@ -37,6 +50,7 @@ void SimpleHeap::init(void* buffer, size_t size) {
   m_buffer = buffer;
   m_largestFreeChunk = size;
   m_smallestLargestFreeChunk = size;
+  memoryRefreshFastPath();
 }
 
 void SimpleHeap::clear() {
@@ -53,6 +67,7 @@ void SimpleHeap::clear() {
   m_smallestLargestFreeChunk = 0;
   m_fragmentation = 0.0f;
   m_greatestFragmentation = 0.0f;
+  if (m_shardHeap >= 0) memoryRefreshFastPath();
 }
 
 uint32_t SimpleHeap::getAllocationCount() const {

@@ -58,11 +58,13 @@ public:
   static void releaseBlock(void* pointer) { std::free(pointer); }
   bool contains(const void* pointer) const;
 
-  void setAlignment(uint32_t unit) { m_largeUnit.store(unit, std::memory_order_relaxed); }
-  void setAlignmentThreshold(uint32_t threshold, uint32_t unit) {
-    m_threshold.store(threshold, std::memory_order_relaxed);
-    m_smallUnit.store(unit, std::memory_order_relaxed);
+  void setAlignment(uint32_t unit);
+  void setAlignmentThreshold(uint32_t threshold, uint32_t unit);
+  // Counted on the shards, no rounding: an allocation is malloc's block of the size asked.
+  bool isPlain() const {
+    return countsOnShards() && (m_smallUnit.load(std::memory_order_relaxed) | m_largeUnit.load(std::memory_order_relaxed)) == 0;
   }
+  static bool hasSystemAllocator() { return s_systemAllocator.load(std::memory_order_acquire) != nullptr; }
   // The size a request is counted as after rounding; 0 when rounding would overflow.
   size_t roundedSize(size_t size) const;
 

@@ -422,3 +422,55 @@ TEST(MemoryCore, ThreadThatEndsKeepsItsLiveAllocationsCounted) {
   }
   EXPECT_LE(HeapShard::shardCount(), shards + 1) << "ended threads' shards are reused";
 }
+
+// The global operators take a direct way while no setting asks for more than malloc; each
+// setting below must take them off it at once (rounding counted, the test's system allocator
+// asked), and clearing it must bring back the exact count.
+TEST(MemoryCore, EverySettingTakesTheOperatorsOffTheDirectWay) {
+  if (!TAV_REPLACE_NEW) GTEST_SKIP() << "built with the plain allocator";
+  ASSERT_TRUE(MemoryCore::isInitialised());
+  SimpleHeap* general = MemoryCore::getSimpleHeap(kHeapGeneral);
+  struct Case {
+    const char* name;
+    void (*set)();
+    void (*reset)();
+    size_t expectedBytes;  // counted for a block of 100 bytes while the setting holds
+  };
+  const Case cases[] = {
+      {"large rounding unit", [] { MemoryCore::setHeapAlignment(kHeapGeneral, 64); },
+       [] { MemoryCore::setHeapAlignment(kHeapGeneral, 0); }, 128},
+      {"small rounding unit under a threshold", [] { MemoryCore::setHeapAlignmentThreshold(kHeapGeneral, 512, 32); },
+       [] { MemoryCore::setHeapAlignmentThreshold(kHeapGeneral, 0, 0); }, 128},
+      {"rounding on another heap", [] { MemoryCore::setHeapAlignment(kHeapAudio, 64); },
+       [] { MemoryCore::setHeapAlignment(kHeapAudio, 0); }, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    // Called by name (an optimiser may drop a new-expression whose block is never used).
+    size_t before = general->getUsedBytes();
+    void* block = operator new[](100);
+    EXPECT_EQ(general->getUsedBytes() - before, c.expectedBytes);
+    operator delete[](block);
+    c.reset();
+    before = general->getUsedBytes();
+    block = operator new[](100);
+    EXPECT_EQ(general->getUsedBytes() - before, 100u);
+    operator delete[](block);
+  }
+
+  // A system allocator of the test's own is asked for every block while it is in place.
+  {
+    SystemAllocatorScope failing(&failThousand);
+    void* refused = nullptr;
+    {
+      AssertCapture asserts;
+      refused = operator new[](1000, std::nothrow);
+    }
+    EXPECT_EQ(refused, nullptr);
+    operator delete[](refused);
+  }
+  void* taken = operator new[](1000, std::nothrow);
+  EXPECT_NE(taken, nullptr);
+  operator delete[](taken);
+}
