@@ -102,6 +102,22 @@ protected:
     return nullptr;
   }
 
+  // The menu screen over the flow, pushed over a root screen through the GameManager as the game
+  // pushes it, its state XML holding the given layers.
+  MainMenu* pushMenuOver(const char* layers) {
+    m_data.write("States/MainMenuPart1.xml",
+                 std::string("<TAV><UIManager id=\"MainMenu\">") + layers + "</UIManager></TAV>");
+    loadStates();
+    listedGameManager();  // registers the game screens
+    unregisterClassFactory(hashString("MainMenu"));
+    new ClassFactoryInstance<MainMenu>(hashString("MainMenu"));
+    sm()->pushState(new TestScreen());  // the root
+    frame();
+    auto* pushed = dynamic_cast<MainMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+    frames(3);
+    return pushed;
+  }
+
   MainMenu* m_menu = nullptr;
 };
 
@@ -387,17 +403,8 @@ TEST_F(MainMenuProgressTest, ClearingASceneRemovesEveryKeyOfItsVisit) {
 }
 
 TEST_F(MainMenuProgressTest, ReturningToTheMenuPopsWhatLiesAboveIt) {
-  m_data.write("States/MainMenuPart1.xml", "<TAV><UIManager id=\"MainMenu\"><UILayer id=\"GameLayer\"/>"
-                                          "<UILayer id=\"CursorLayer\"/></UIManager></TAV>");
-  loadStates();
-  listedGameManager();  // registers the game screens
-  unregisterClassFactory(hashString("MainMenu"));
-  new ClassFactoryInstance<MainMenu>(hashString("MainMenu"));
-  sm()->pushState(new TestScreen());  // the root
-  frame();
-  auto* pushed = dynamic_cast<MainMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+  MainMenu* pushed = pushMenuOver("<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
   ASSERT_NE(pushed, nullptr) << "MainMenu is registered with the factory";
-  frames(3);
   ASSERT_EQ(sm()->getCurrentState(), pushed);
 
   // At the top: nothing to pop, the list in memory dropped, the stored one kept.
@@ -428,19 +435,10 @@ TEST_F(MainMenuProgressTest, ReturningToTheMenuPopsWhatLiesAboveIt) {
 // frame it rests there (and what it reported while the menu lay covered comes when the menu is
 // back), and each further launch would push the entry once more, one over the other.
 TEST_F(MainMenuProgressTest, TheLoadingScreensFadeInLaunchesTheRunOnce) {
-  m_data.write("States/MainMenuPart1.xml",
-               "<TAV><UIManager id=\"MainMenu\"><UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>"
-               "<UILayer id=\"LoadingLayer\" visible=\"false\"><UIActor id=\"loadingBg\" visible=\"false\"/></UILayer>"
-               "</UIManager></TAV>");
-  loadStates();
-  listedGameManager();
-  unregisterClassFactory(hashString("MainMenu"));
-  new ClassFactoryInstance<MainMenu>(hashString("MainMenu"));
-  sm()->pushState(new TestScreen());  // the root
-  frame();
-  auto* pushed = dynamic_cast<MainMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+  MainMenu* pushed = pushMenuOver(
+      "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>"
+      "<UILayer id=\"LoadingLayer\" visible=\"false\"><UIActor id=\"loadingBg\" visible=\"false\"/></UILayer>");
   ASSERT_NE(pushed, nullptr);
-  frames(3);
   ASSERT_EQ(sm()->getCurrentState(), pushed);
   UIEvent faded(wide("fadeInLoadingComplete"), TavWString());
 
@@ -466,19 +464,10 @@ TEST_F(MainMenuProgressTest, TheLoadingScreensFadeInLaunchesTheRunOnce) {
 // entry is still running. The menu comes back as the top screen with no run pending, refreshed,
 // and does not launch the scene again; the stored list waits for the next "playNow".
 TEST_F(MainMenuProgressTest, ThePauseScreensMenuReturnsToAMenuThatShowsItself) {
-  m_data.write("States/MainMenuPart1.xml", "<TAV><UIManager id=\"MainMenu\"><UILayer id=\"GameLayer\"/>"
-                                          "<UILayer id=\"CursorLayer\"/></UIManager></TAV>");
   m_data.write("States/Pause.xml", "<TAV><UIManager id=\"Pause\"><UILayer id=\"GameLayer\"/>"
                                    "<UILayer id=\"CursorLayer\"/></UIManager></TAV>");
-  loadStates();
-  listedGameManager();
-  unregisterClassFactory(hashString("MainMenu"));
-  new ClassFactoryInstance<MainMenu>(hashString("MainMenu"));
-  sm()->pushState(new TestScreen());  // the root
-  frame();
-  auto* pushed = dynamic_cast<MainMenu*>(gm()->pushState(hashString("MainMenu"), wide("belowstate"), TavWString()));
+  MainMenu* pushed = pushMenuOver("<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
   ASSERT_NE(pushed, nullptr);
-  frames(3);
   ASSERT_EQ(MainMenu::getInstance(), pushed);
 
   // A run whose scene entry is being played: launched, not yet done.

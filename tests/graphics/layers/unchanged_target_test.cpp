@@ -188,13 +188,17 @@ TEST_P(UnchangedTargetTest, ALayerDrawsIntoItsTargetAgainOnlyWhenWhatItDrawsChan
   layer.clearLayer();
 }
 
+// A case's test name: the letters and digits of its description.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, UnchangedTargetTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TargetCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         caseName<TargetCase>);
 
 // The texts' cases: a text in a texture font, then one change.
 struct TextCase {
@@ -281,12 +285,7 @@ TEST_P(UnchangedTextTargetTest, ATextIsDrawnIntoItsTargetAgainOnlyWhenItChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, UnchangedTextTargetTest, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         caseName<TextCase>);
 
 // A target whose storage was made anew (a new OpenGL context) holds nothing: the layer draws
 // again. An actor that cannot tell its state (a bare GxActor2D, or a class derived from a
