@@ -1542,7 +1542,7 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
   Shot shot;
   int sx = 0, sy = 0;
   // The entries are enabled once the opening movie has ended and the blotch revealed them.
-  ASSERT_TRUE(game.waitFor(game.screenFile(), "menuBtn_Story 752 363 280 44 1")) << slurp(game.screenFile());
+  ASSERT_TRUE(game.waitFor(game.screenFile(), "menuBtn_Story 752 393 280 44 1")) << slurp(game.screenFile());
   ASSERT_TRUE(waitForActor(game, "MainMenu", "menuBtn_Story", sx, sy)) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 60)) << slurp(game.output());
   // The idle menu: the book's parchment on both pages, the entries' dark letters on the right.
