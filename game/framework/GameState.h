@@ -35,6 +35,7 @@ class BufferedEffect;
 class PageMeshCurl;
 class ProfileManager;
 class UIActor;
+class UIActorText;
 class UILayer;
 class UIManager;
 class UIStyle;
@@ -206,6 +207,9 @@ public:
   // Shows the tooltip of the topmost actor under (x, y) ("tooltip", or "disabled-tooltip" for a
   // disabled actor; "${key}" shows the game-wide value of key).
   virtual void updateTooltip(float x, float y);
+  // Where a tooltip placed at `at` shows its whole text on the screen: moved left (never past the
+  // left side) when the text would run off the right side.
+  static TavVector2D keepTooltipOnScreen(UIActorText* tooltip, TavVector2D at);
   void showTooltipAtStylus();
   void hideTooltip();
   static bool areTooltipsEnabled();

@@ -20,6 +20,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/files/StringManager.h"
+#include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/kernel/ShellServices.h"
@@ -373,6 +374,29 @@ void GameState::playTimeTextFly() {
 
 // Tooltips
 
+namespace {
+
+constexpr float kTooltipMargin = 8.0f;  // pixels kept between a tooltip and the screen's side
+
+}  // namespace
+
+TavVector2D GameState::keepTooltipOnScreen(UIActorText* tooltip, TavVector2D at) {
+  // A long text (a translation runs longer) at a point near the right side would run off the
+  // screen: the text is moved left until it ends inside, never past the left side.
+  GxActor2DText* text = tooltip ? tooltip->getTextActor() : nullptr;
+  if (!text) return at;
+  const float width = text->getTextWidth();
+  const uint8_t anchor = text->getTextFlags() & GxActor2DText::kAnchorHorizontalMask;
+  float left = at.x;
+  if (anchor == GxActor2DText::kAnchorCentre) left -= width * 0.5f;
+  if (anchor == GxActor2DText::kAnchorRight) left -= width;
+  const float screenWidth = static_cast<float>(GraphicsManager::getVirtualWidth());
+  float shift = 0.0f;
+  if (left + width > screenWidth - kTooltipMargin) shift = screenWidth - kTooltipMargin - (left + width);
+  if (left + shift < kTooltipMargin) shift = kTooltipMargin - left;
+  return TavVector2D(at.x + shift, at.y);
+}
+
 void GameState::showTooltipAtStylus() {
   g_tooltip.enabled = true;
   if (m_stylusPos.x < 0.0f || m_stylusPos.y < 0.0f) {
@@ -433,7 +457,7 @@ void GameState::updateTooltip(float x, float y) {
     }
     tooltip->show();
     tooltip->setText(shownText);
-    tooltip->setUIPosition(m_tooltipPos.x < 0.0f ? point : m_tooltipPos);
+    tooltip->setUIPosition(keepTooltipOnScreen(tooltip, m_tooltipPos.x < 0.0f ? point : m_tooltipPos));
     if (const GxAnim* anim = m_pUIManager->findAnim(TavWString("fadeInTooltip"))) {
       playAnim(tooltip, anim);
     } else {

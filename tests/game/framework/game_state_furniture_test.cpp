@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/threads/TavThread.h"
+#include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
 #include "engine/graphics/core/GraphicsModule.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/UIActorText.h"
 #include "tests/game/framework/GameStateTestScreen.h"
 #include "tests/support/GLFixture.h"
+#include "tests/ui/UIFontSupport.h"
 
 namespace {
 
@@ -426,6 +428,51 @@ TEST_F(FurnitureTest, AFlyIntervalOfZeroOrLessNeverPlays) {
   screen->playTimeTextFly();
   EXPECT_EQ(actor("HudLayer", "pauseButton")->getColor().a, 255);
   EXPECT_EQ(maxFrame(actor("HudLayer", "timeRemaining")), kTextFly);
+}
+
+// A tooltip shown at the stylus near the right side ends inside the screen, whatever the length
+// of its text (a translation runs longer); a short one stays at the stylus.
+TEST_F(FurnitureTest, ALongTooltipNearTheRightSideIsMovedLeftOntoTheScreen) {
+  uitest::FontResourceScope fonts;
+  ASSERT_NE(fonts.font(), nullptr);
+  auto* tooltip = dynamic_cast<UIActorText*>(actor("CursorLayer", "tooltip"));
+  ASSERT_NE(tooltip, nullptr);
+  tooltip->getTextActor()->setFont(fonts.font());
+  screen->setTooltipPos(-1.0f, 0.0f);
+  screen->showTooltipAtStylus();
+  struct Case {
+    const char* text;
+    uint8_t anchor;
+    bool moved;
+  };
+  const Case cases[] = {
+      {"Hm", 0, false},
+      {"Klicke an, was das eine Bild hat und dem anderen fehlt", 0, true},
+      {"Klicke an, was das eine Bild hat und dem anderen fehlt", GxActor2DText::kAnchorCentre, true},
+      {"Klicke an, was das eine Bild hat und dem anderen fehlt und noch viel mehr als eine Zeile fassen kann", 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    tooltip->getTextActor()->setTextFlags(c.anchor);
+    gm()->setValue(wide("pushNext"), wide(c.text));
+    stylusAt(700, 300);  // off every actor: the next one shows anew
+    stylusAt(810, 110);
+    ASSERT_EQ(narrow(tooltip->getResolvedText()), c.text);
+    const float width = tooltip->getTextWidth();
+    ASSERT_GT(width, 0.0f);
+    float left = tooltip->getUIPosition().x;
+    if (c.anchor == GxActor2DText::kAnchorCentre) left -= width * 0.5f;
+    if (c.moved) {
+      EXPECT_LT(tooltip->getUIPosition().x, 810.0f);
+      if (width < 1000.0f) EXPECT_NEAR(left + width, 1016.0f, 0.01f);
+      EXPECT_GE(left, 8.0f - 0.01f);
+    } else {
+      EXPECT_FLOAT_EQ(tooltip->getUIPosition().x, 810.0f);
+    }
+    EXPECT_FLOAT_EQ(tooltip->getUIPosition().y, 110.0f);
+  }
+  tooltip->getTextActor()->setFont(nullptr);
 }
 
 TEST_F(FurnitureTest, TooltipsComeFromTheTopmostActorAndShowGameValues) {
