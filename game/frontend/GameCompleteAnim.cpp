@@ -52,6 +52,14 @@ void GameCompleteAnim::initState() {
   initFromXML(TavWString(kStatePath));
 }
 
+void GameCompleteAnim::addLayers() {
+  Credits::addLayers();
+  // The screen fades in before the progress screen comes up: the book would show for those
+  // frames. It comes back when the progress screen fades out (or, once the credits roll, at
+  // once).
+  if (m_fOpeningTime > 0.0f || isProgressScreenShown()) setBookVisible(false);
+}
+
 UILayer* GameCompleteAnim::coverLayer() const {
   UILayerPtr* entry = m_pUIManager ? m_pUIManager->findLayerPtr(TavWString("ItemBlotchAway")) : nullptr;
   return entry ? entry->m_pLayer : nullptr;

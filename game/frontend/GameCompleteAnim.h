@@ -6,8 +6,8 @@
 // "fadeOutPopup" is taken only when "GameCompleteAnim" sent it.
 //
 // The opening is drawn in layers that must not show through one another: the progress screen
-// fades in alone (the credits' book stays out of sight below it until the screen fades out
-// again); once it is opaque the cover fades in over it (by its actors' alpha alone: a fade
+// fades in alone (the credits' book stays out of sight from the screen's own fade-in until the
+// progress screen fades out again); once it is opaque the cover fades in over it (by its actors' alpha alone: a fade
 // animation would also play their scale, shrinking the stretched plate), and the progress-screen actors marked
 // "covered" (the lanterns and their names, which lie under the cover) appear only once the cover
 // is opaque, so no half-faded piece ever shows through another.
@@ -38,6 +38,7 @@ public:
 
 protected:
   void requestResources() override;
+  void addLayers() override;
 
 private:
   void lightItems();

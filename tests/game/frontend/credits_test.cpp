@@ -368,10 +368,18 @@ TEST_F(GameCompleteAnimTest, TapsAreDroppedAndOnlyItsOwnFadeOutPopupPasses) {
 TEST_F(GameCompleteAnimTest, TheOpeningFadesItsLayersInOneAfterAnother) {
   GameCompleteAnim* screen = pushComplete();
   ASSERT_NE(screen, nullptr);
-  for (int i = 0; i < 20 && !screen->isProgressScreenShown(); ++i) frame(10);
-  ASSERT_TRUE(screen->isProgressScreenShown());
   UIManager* ui = screen->getUIManager();
   UILayer* book = ui->getLayer(wide("GameLayer"));
+  ASSERT_NE(book, nullptr);
+  // The screen comes in with the credits' book out of sight: the progress screen is what it
+  // shows first.
+  EXPECT_FALSE(screen->isProgressScreenShown());
+  EXPECT_FALSE(book->isVisible()) << "the book shows before the progress screen";
+  for (int i = 0; i < 20 && !screen->isProgressScreenShown(); ++i) {
+    frame(10);
+    EXPECT_FALSE(book->isVisible()) << "frame " << i;
+  }
+  ASSERT_TRUE(screen->isProgressScreenShown());
   UILayer* progress = ui->getLayer(wide("ProgressScreenLayer"));
   UILayer* cover = ui->getLayer(wide("ItemBlotchAway"));
   ASSERT_TRUE(book && progress && cover);
@@ -389,8 +397,12 @@ TEST_F(GameCompleteAnimTest, TheOpeningFadesItsLayersInOneAfterAnother) {
     const int stage = screen->getCoverStage();
     if (stages.empty() || stages.back() != stage) {
       stages.push_back(stage);
-      if (stage == GameCompleteAnim::kCoverFadingIn) EXPECT_EQ(title->getColor().a, 255) << "the screen is opaque";
-      if (stage == GameCompleteAnim::kCoverOpaque) EXPECT_EQ(plate->getColor().a, 255) << "the cover is opaque";
+      if (stage == GameCompleteAnim::kCoverFadingIn) {
+        EXPECT_EQ(title->getColor().a, 255) << "the screen is opaque";
+      }
+      if (stage == GameCompleteAnim::kCoverOpaque) {
+        EXPECT_EQ(plate->getColor().a, 255) << "the cover is opaque";
+      }
     }
     if (stage == GameCompleteAnim::kCoverWaitsForScreen) {
       EXPECT_FALSE(cover->isVisible() || cover->isActive()) << "the cover shows before the screen is opaque";
