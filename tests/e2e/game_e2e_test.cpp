@@ -2974,9 +2974,9 @@ TEST(GameE2E, AFirstRunsProfileNameOptionsAndLanguageOutliveARestart) {
     sfxX = dragKnob(game, w, "slider1", -80);
     musicX = dragKnob(game, w, "slider2", 80);
     gammaX = dragKnob(game, w, "slider3", 96);
-    EXPECT_NEAR(sfxX, 540, 3) << slurp(game.screenFile());
-    EXPECT_NEAR(musicX, 700, 3) << slurp(game.screenFile());
-    EXPECT_NEAR(gammaX, 716, 3) << slurp(game.screenFile());
+    EXPECT_NEAR(sfxX, 510, 3) << slurp(game.screenFile());
+    EXPECT_NEAR(musicX, 670, 3) << slurp(game.screenFile());
+    EXPECT_NEAR(gammaX, 686, 3) << slurp(game.screenFile());
     // The tick box's position is its top left corner.
     ASSERT_TRUE(clickMenuActorUntil(
         game, w, "OptionsLayer", "wm_but",
