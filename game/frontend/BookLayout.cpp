@@ -87,6 +87,7 @@ void breakText(const char* text, size_t length, const Measure& measure, const Ti
 void layoutDocument(const TiXmlElement* root, bool titles, const Measure& measure, const Tick& tick, Layout& out) {
   out.lines.clear();
   out.chapters.clear();
+  out.textEnds.clear();
   if (root) {
     for (const TiXmlElement* chapter = root->FirstChildElement("chapter"); chapter;
          chapter = chapter->NextSiblingElement("chapter")) {
@@ -106,6 +107,7 @@ void layoutDocument(const TiXmlElement* root, bool titles, const Measure& measur
         std::vector<std::string> broken;
         breakText(text, std::char_traits<char>::length(text), measure, tick, broken);
         for (const std::string& line : broken) out.lines.add(TavWString(line.c_str(), line.size()));
+        if (!broken.empty()) out.textEnds.add(out.lines.size() - 1);
         appendEmpty(out.lines, kPageLines);
       }
     }
@@ -130,7 +132,21 @@ void clearCache() {
     if (!slot) continue;
     slot->lines.clear();
     slot->chapters.clear();
+    slot->textEnds.clear();
   }
+}
+
+bool endsText(const TavArray<uint32_t>& textEnds, uint32_t index) {
+  uint32_t low = 0, high = textEnds.size();
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    if (textEnds[middle] < index) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < textEnds.size() && textEnds[low] == index;
 }
 
 TavWString spreadAnchor(const TavArray<TavWString>& lines, int32_t spread) {

@@ -38,6 +38,9 @@ struct Chapter {
 struct Layout {
   TavArray<TavWString> lines;  // a multiple of 30 once laid out
   TavArray<Chapter> chapters;
+  // The index of each page text's last line, in order: a text that fills its page to the last
+  // line is followed by the next text's first line, not by an empty one.
+  TavArray<uint32_t> textEnds;
 };
 
 // Breaks a UTF-8 text into lines no wider than kLineWidth (trailing spaces and the line feed
@@ -66,6 +69,9 @@ TavWString spreadAnchor(const TavArray<TavWString>& lines, int32_t spread);
 // The spread of the first page whose text, joined to what came before, holds the anchor; -1
 // when none does.
 int32_t findAnchorSpread(const TavArray<TavWString>& lines, const TavWString& anchor);
+
+// Whether line `index` is the last line of a page text (textEnds is sorted).
+bool endsText(const TavArray<uint32_t>& textEnds, uint32_t index);
 
 // Clamps a stored spread index into 0..spreadCount-1 (0 without spreads).
 int32_t clampSpread(int32_t spread, int32_t spreadCount);

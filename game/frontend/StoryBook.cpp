@@ -79,6 +79,7 @@ StoryBook::StoryBook()
     : m_pFont(nullptr),
       m_pLines(nullptr),
       m_pChapters(nullptr),
+      m_pTextEnds(nullptr),
       m_pMovieLayer(nullptr),
       m_iBookState(0),
       m_pProfileManager(nullptr),
@@ -189,11 +190,13 @@ void StoryBook::layoutBook() {
     if (!m_pOwnLayout) m_pOwnLayout = new booklayout::Layout();
     m_pLines = &m_pOwnLayout->lines;
     m_pChapters = &m_pOwnLayout->chapters;
+    m_pTextEnds = &m_pOwnLayout->textEnds;
   }
   booklayout::Layout layout;
   layoutInto(layout, loadBookXML(), std::strcmp(getClassName(), "Journal") != 0);
   *m_pLines = layout.lines;
   *m_pChapters = layout.chapters;
+  if (m_pTextEnds) *m_pTextEnds = layout.textEnds;
 }
 
 const TiXmlElement* StoryBook::loadBookXML() {
@@ -215,16 +218,19 @@ void StoryBook::buildLayoutCache() {
   const int32_t own = m_iFontIndex;
   TavArray<TavWString>* lines = m_pLines;
   TavArray<StoryBookChapter>* chapters = m_pChapters;
+  TavArray<uint32_t>* textEnds = m_pTextEnds;
   for (int32_t index = 0; index < booklayout::kFontCount; ++index) {
     m_pFont = GxFontResource::findFont(TavWString(kFontNames[index]));
     if (!m_pFont) logMessage("WARNING: StoryBook: Font %s not found - Lines measured as empty", kFontNames[index]);
     booklayout::Layout* slot = booklayout::cacheSlot(index);
     m_pLines = &slot->lines;
     m_pChapters = &slot->chapters;
+    m_pTextEnds = &slot->textEnds;
     layoutBook();
   }
   m_pLines = lines;
   m_pChapters = chapters;
+  m_pTextEnds = textEnds;
   m_iFontIndex = own;
   m_bPrelayout = false;
 }
@@ -242,8 +248,16 @@ void StoryBook::followLanguage(const TavWString& previousFolder) {
 
 void StoryBook::placeLineActors() {
   m_pFont = GxFontResource::findFont(TavWString(kFontNames[m_iFontIndex]));
+  // The lines are drawn on their baselines (see showPage), which lie where the top of a line's
+  // tall letters puts them: an accented capital or a line of short letters keeps the spacing.
+  float rise = 0.0f;
+  if (m_pFont) {
+    float lowerX = 0.0f, lowerY = 0.0f, upperX = 0.0f, upperY = 0.0f;
+    m_pFont->getBBox(TavWString("Hd"), lowerX, lowerY, upperX, upperY);
+    rise = upperY;
+  }
   for (int32_t k = 0; k < 15; ++k) {
-    const float y = kFirstLineY[m_iFontIndex] + kLineStep[m_iFontIndex] * static_cast<float>(k);
+    const float y = kFirstLineY[m_iFontIndex] + kLineStep[m_iFontIndex] * static_cast<float>(k) + rise;
     for (int32_t side = 0; side < 2; ++side) {
       UIActorText* actor = m_lineActors[k + 15 * side];
       if (!actor) continue;
@@ -260,6 +274,7 @@ void StoryBook::updateLayout() {
     booklayout::Layout* slot = booklayout::cacheSlot(m_iFontIndex);
     m_pLines = &slot->lines;
     m_pChapters = &slot->chapters;
+    m_pTextEnds = &slot->textEnds;
     placeLineActors();
   } else {
     placeLineActors();
@@ -343,11 +358,15 @@ void StoryBook::showPage() {
     text->setLineLength(static_cast<float>(booklayout::kLineWidth));
     const bool title = line.startsWith(TavWString("     "));
     const bool paragraphEnd = line.length() > 0 && line.charAt(line.length() - 1) == '\n';
-    // The last line of a page element (an empty line follows) is not stretched either.
-    const bool lastOfText = index + 1 >= lineCount || (*m_pLines)[static_cast<uint32_t>(index + 1)].isEmptyString();
+    // The last line of a page element is not stretched either (an empty line follows it, or,
+    // when the text fills its page, the next text's first line).
+    const bool lastOfText = index + 1 >= lineCount || (*m_pLines)[static_cast<uint32_t>(index + 1)].isEmptyString() ||
+                            (m_pTextEnds && booklayout::endsText(*m_pTextEnds, static_cast<uint32_t>(index)));
     TavVector2D offset = m_lineOffsets[k];
+    // Each line is its own text: anchored at its top, a line would sit as high as its own
+    // tallest letter (an accented capital pushed it down, short letters pulled it up).
     if (title || paragraphEnd || lastOfText) {
-      text->setTextFlags(0);
+      text->setTextFlags(GxActor2DText::kAnchorBaseline);
     } else {
       // A paragraph's first-line indent keeps its width: justification stretches every space
       // of the line, so the indent is drawn as an offset and the rest of the line is justified
@@ -362,7 +381,7 @@ void StoryBook::showPage() {
         text->setLineLength(static_cast<float>(booklayout::kLineWidth) - width);
       }
       line += "\n";
-      text->setTextFlags(GxActor2DText::kAlignJustify);
+      text->setTextFlags(GxActor2DText::kAlignJustify | GxActor2DText::kAnchorBaseline);
     }
     text->setTextOffset(offset);
     actor->setText(TavWString("$") + line);

@@ -116,6 +116,7 @@ protected:
   GxFont* m_pFont;
   TavArray<TavWString>* m_pLines;
   TavArray<StoryBookChapter>* m_pChapters;
+  TavArray<uint32_t>* m_pTextEnds;  // beside m_pLines: the last line of each page text
   UILayerPtr* m_pMovieLayer;
   int32_t m_iBookState;
   ProfileManager* m_pProfileManager;

@@ -317,6 +317,25 @@ TEST_F(StoryBookTest, TheJournalLooksUpAPageKeyWithoutItsLeadingBlocks) {
   EXPECT_EQ(textOf(journal->getLineActor(2)), "    Second\n");
 }
 
+// A page text that fills its page to the last line ends there: that line is not stretched
+// although the next text's first line, not an empty one, follows it.
+TEST_F(StoryBookTest, ATextFillingItsPageEndsWithALineThatIsNotStretched) {
+  // The title takes three lines; eleven one-word paragraphs and a short last line fill the rest.
+  std::string first;
+  for (int k = 0; k < 11; ++k) first += "a\n";
+  m_data.write("Books/Story/Full.xml",
+               "<Book><chapter name=\"One\"><page>" + first + "x x x</page><page>b b b</page></chapter></Book>");
+  StoryBook* book = pushBook<StoryBook>("StoryBook");
+  ASSERT_NE(book, nullptr);
+  for (int k : {13, 14, 15}) {
+    EXPECT_EQ(book->getLineActor(k)->getTextActor()->getTextFlags() & GxActor2DText::kAnchorHorizontalMask, 0)
+        << "line " << k;
+  }
+  // (A stretched line would get a line feed appended.)
+  EXPECT_EQ(textOf(book->getLineActor(14)), "    x x x");
+  EXPECT_EQ(textOf(book->getLineActor(15)), "b b b");
+}
+
 TEST_F(StoryBookTest, TheBackKeyTapsTheEnabledExitButton) {
   writeBook();
   StoryBook* book = pushBook<StoryBook>("StoryBook");
@@ -343,17 +362,28 @@ std::string sourceText(const std::string& relative) {
 // its spaces (justification would stretch them with every other gap): the indent is the line's
 // text offset, the rest of the line is justified over the width that remains; a justified line
 // inside a paragraph has no indent and the whole width.
-TEST_F(StoryBookTest, AJustifiedFirstLineKeepsItsIndentWidth) {
-  m_data.write("Common/Fonts/DejaVuSans.ttf", sourceText("data/Common/Fonts/DejaVuSans.ttf"));
-  std::string fonts = "<TAV><Fonts>";
-  for (const char* id : {"bookfnt1", "bookfnt2", "bookfnt3"})
-    fonts += "<Font id=\"" + std::string(id) + "\" file=\"Common/Fonts/DejaVuSans.ttf\" class=\"pixmap\" size=\"18\"/>";
-  m_data.write("Common/Fonts/book.font", fonts + "</Fonts></TAV>");
-  // Font descriptions are read by the graphics resource types (a pixmap font needs no window).
-  if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
-  ResourceManager* resources = ResourceManager::getInstance();
-  resources->loadPackage(wide("Common/Fonts"), false, false);
-  resources->finishLoading();
+class StoryBookFontTest : public StoryBookTest {
+protected:
+  void SetUp() override {
+    StoryBookTest::SetUp();
+    m_data.write("Common/Fonts/DejaVuSans.ttf", sourceText("data/Common/Fonts/DejaVuSans.ttf"));
+    std::string fonts = "<TAV><Fonts>";
+    for (const char* id : {"bookfnt1", "bookfnt2", "bookfnt3"})
+      fonts += "<Font id=\"" + std::string(id) + "\" file=\"Common/Fonts/DejaVuSans.ttf\" class=\"pixmap\" size=\"18\"/>";
+    m_data.write("Common/Fonts/book.font", fonts + "</Fonts></TAV>");
+    // Font descriptions are read by the graphics resource types (a pixmap font needs no window).
+    if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
+    ResourceManager* resources = ResourceManager::getInstance();
+    resources->loadPackage(wide("Common/Fonts"), false, false);
+    resources->finishLoading();
+  }
+  void TearDown() override {
+    ResourceManager::getInstance()->unloadResource(wide("Common/Fonts/"));
+    StoryBookTest::TearDown();
+  }
+};
+
+TEST_F(StoryBookFontTest, AJustifiedFirstLineKeepsItsIndentWidth) {
   const std::string words = "the keeper knew that the lamps of the harbour would burn again before the winter came";
   m_data.write("Books/Story/Full.xml", "<Book><chapter name=\"One\"><page>" + words + "\n" + words + "\n" + words +
                                            "</page></chapter></Book>");
@@ -364,7 +394,7 @@ TEST_F(StoryBookTest, AJustifiedFirstLineKeepsItsIndentWidth) {
     UIActorText* actor = book->getLineActor(k);
     GxActor2DText* text = actor->getTextActor();
     ASSERT_NE(text->getFont(), nullptr) << "the book font is loaded";
-    if (text->getTextFlags() != GxActor2DText::kAlignJustify) continue;
+    if ((text->getTextFlags() & GxActor2DText::kAnchorHorizontalMask) != GxActor2DText::kAlignJustify) continue;
     const std::string shown = textOf(actor);
     EXPECT_NE(shown[0], ' ') << "line " << k << ": \"" << shown << "\"";
     const float offset = text->getTextOffset().x;
@@ -378,5 +408,27 @@ TEST_F(StoryBookTest, AJustifiedFirstLineKeepsItsIndentWidth) {
   }
   EXPECT_EQ(openers, 2) << "the second and third paragraphs open with a justified, indented line";
   EXPECT_GT(inner, 0);
-  resources->unloadResource(wide("Common/Fonts/"));
+}
+
+// Every line is drawn on a baseline one line step below the one above, whatever its letters: an
+// accented capital does not push its line down, nor do short letters pull theirs up.
+TEST_F(StoryBookFontTest, LinesKeepTheirSpacingWhateverTheirLetters) {
+  m_data.write("Books/Story/Full.xml",
+               "<Book><chapter name=\"One\"><page>the lamp was lit\n\xC3\x96l und Docht\nsee our cavern\nHold the light"
+               "</page></chapter></Book>");
+  StoryBook* book = pushBook<StoryBook>("StoryBook");
+  ASSERT_NE(book, nullptr);
+  // Where a line's baseline lands: a text anchored at its top is moved down by the height of
+  // its own tallest glyph.
+  const auto baseline = [book](int k) {
+    GxActor2DText* text = book->getLineActor(k)->getTextActor();
+    float lowerX = 0.0f, lowerY = 0.0f, upperX = 0.0f, upperY = 0.0f;
+    text->getFont()->getBBox(text->getText(), lowerX, lowerY, upperX, upperY);
+    const bool onBaseline = (text->getTextFlags() & GxActor2DText::kAnchorVerticalMask) == GxActor2DText::kAnchorBaseline;
+    return book->getLineActor(k)->getUIPosition().y + text->getTextOffset().y + (onBaseline ? 0.0f : upperY);
+  };
+  ASSERT_EQ(textOf(book->getLineActor(4)), "    \xC3\x96l und Docht\n");
+  const float step = baseline(4) - baseline(3);
+  EXPECT_GT(step, 10.0f);
+  for (int k = 5; k <= 6; ++k) EXPECT_FLOAT_EQ(baseline(k) - baseline(k - 1), step) << "line " << k;
 }
