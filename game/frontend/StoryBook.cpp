@@ -248,16 +248,17 @@ void StoryBook::followLanguage(const TavWString& previousFolder) {
 
 void StoryBook::placeLineActors() {
   m_pFont = GxFontResource::findFont(TavWString(kFontNames[m_iFontIndex]));
-  // The lines are drawn on their baselines (see showPage), which lie where the top of a line's
-  // tall letters puts them: an accented capital or a line of short letters keeps the spacing.
-  float rise = 0.0f;
+  // The lines are drawn on their baselines (see showPage), which lie below their rows' tops where
+  // the top of tall letters puts them: an accented capital or a line of short letters keeps the
+  // spacing.
+  m_fLineRise = 0.0f;
   if (m_pFont) {
     float lowerX = 0.0f, lowerY = 0.0f, upperX = 0.0f, upperY = 0.0f;
     m_pFont->getBBox(TavWString("Hd"), lowerX, lowerY, upperX, upperY);
-    rise = upperY;
+    m_fLineRise = upperY;
   }
   for (int32_t k = 0; k < 15; ++k) {
-    const float y = kFirstLineY[m_iFontIndex] + kLineStep[m_iFontIndex] * static_cast<float>(k) + rise;
+    const float y = kFirstLineY[m_iFontIndex] + kLineStep[m_iFontIndex] * static_cast<float>(k);
     for (int32_t side = 0; side < 2; ++side) {
       UIActorText* actor = m_lineActors[k + 15 * side];
       if (!actor) continue;
@@ -363,6 +364,7 @@ void StoryBook::showPage() {
     const bool lastOfText = index + 1 >= lineCount || (*m_pLines)[static_cast<uint32_t>(index + 1)].isEmptyString() ||
                             (m_pTextEnds && booklayout::endsText(*m_pTextEnds, static_cast<uint32_t>(index)));
     TavVector2D offset = m_lineOffsets[k];
+    offset.y += m_fLineRise;
     // Each line is its own text: anchored at its top, a line would sit as high as its own
     // tallest letter (an accented capital pushed it down, short letters pulled it up).
     if (title || paragraphEnd || lastOfText) {

@@ -117,6 +117,7 @@ protected:
   TavArray<TavWString>* m_pLines;
   TavArray<StoryBookChapter>* m_pChapters;
   TavArray<uint32_t>* m_pTextEnds;  // beside m_pLines: the last line of each page text
+  float m_fLineRise = 0.0f;          // from the top of a line's row down to its baseline (text offset)
   UILayerPtr* m_pMovieLayer;
   int32_t m_iBookState;
   ProfileManager* m_pProfileManager;
