@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/containers/Array.h"
+#include "engine/core/math/Vector3D.h"
+
+class ConstraintContact;
+class PhysicsActor;
+
+// The solver passes of one world step over contiguous rows.
+//
+// After the first pass has prepared every arbiter, the world hands each prepared contact to
+// add, in the order the passes visit them (arbiters in key order, each one's contacts in list
+// order). add copies what the passes read into one row (arms, normal, biases, masses, the
+// accumulated impulse) and gives each body touched a slot. solve reads into the slots what an
+// impulse changes (momentum, angular momentum and the velocities derived from them) with the
+// inverse mass, world inverse inertia and locks, walks the rows and the slots only, with no
+// call through a constraint or a body, then writes the accumulated impulses, friction
+// directions and masses back to the contacts and the four quantities back to the bodies.
+//
+// Every row applies the arithmetic of ConstraintContact::applyImpulse and
+// PhysicsActor::applyContactImpulse in the same order, so the result is the one the contacts
+// and bodies would reach by themselves, to the last bit. The arrays keep their storage from
+// step to step: no allocation once they have grown to the largest step.
+class ContactSolver {
+public:
+  ContactSolver() {}
+  ContactSolver(const ContactSolver&) = delete;
+  ContactSolver& operator=(const ContactSolver&) = delete;
+
+  // Empties the rows and the slots for a new step.
+  void begin();
+  // One prepared contact between a and b. False when the arrays could not grow: the step's
+  // passes must then run through the constraints themselves (call cancel, not solve).
+  bool add(ConstraintContact* contact, PhysicsActor* a, PhysicsActor* b);
+  // Reads the bodies' state, runs the passes over every row in the order they were added,
+  // writes the rows and the slots back to the contacts and the bodies and empties them.
+  void solve(uint32_t passes);
+  // Forgets the rows without writing anything (the bodies keep their own state).
+  void cancel();
+
+  uint32_t getRowCount() const { return m_rows.size(); }
+  uint32_t getBodyCount() const { return m_bodies.size(); }
+
+  // What a pass reads and changes of one body.
+  struct Body {
+    TavVector3D velocity;         // derived from momentum
+    TavVector3D angularVelocity;  // derived from angular momentum
+    TavVector3D momentum;
+    TavVector3D angularMomentum;
+    float inverseMass = 0.0f;     // 0 while the position is locked
+    float inverseInertia[9] = {}; // world inverse inertia, upper 3 by 3, column-major as TavMatrix3D
+    bool lockPosition = false;
+    bool lockOrientation = false;
+    PhysicsActor* actor = nullptr;
+  };
+
+  // What a pass reads and changes of one contact.
+  struct Row {
+    uint32_t a = 0, b = 0;          // body slots
+    TavVector3D armA, armB;         // anchors from the centres, world
+    TavVector3D normal;             // from B towards A
+    TavVector3D tangent;            // friction direction of the last pass
+    float bias = 0.0f;              // position-correction velocity
+    float restitutionBias = 0.0f;   // bounce velocity target
+    float normalMass = 0.0f;        // 1 / K along the normal
+    float tangentMass = 0.0f;       // 1 / K along the friction direction
+    float accumulated = 0.0f;       // accumulated normal impulse, never positive
+    float friction = 0.0f;          // the pair's friction coefficient
+    float inverseMassSum = 0.0f;    // 1/mA + 1/mB
+    ConstraintContact* contact = nullptr;
+  };
+
+private:
+  void loadBodies();
+  void applyImpulses();
+  void store();
+  // The slot of a body, made on its first row (UINT32_MAX when the slots cannot grow).
+  uint32_t slotOf(PhysicsActor* actor);
+
+  TavArray<Row> m_rows;
+  TavArray<Body> m_bodies;
+};
