@@ -66,12 +66,27 @@ bool ConstraintContact::isValid(PhysicsActor* a, PhysicsActor* b, float toleranc
 }
 
 void ConstraintContact::preStep(PhysicsActor* a, PhysicsActor* b, float dt) {
-  ++age;
+  const TavVector3D rA = a->getOrientation().rotate(localA);
+  const TavVector3D rB = b->getOrientation().rotate(localB);
+  prepare(a, b, dt, rA, rB, a->getPosition() + rA, b->getPosition() + rB);
+}
+
+bool ConstraintContact::checkAndPrepare(PhysicsActor* a, PhysicsActor* b, float dt, float tolerance,
+                                        TavVector3D& midpoint) {
+  // The anchors in the world, rotated once for the validity test, the midpoint and the pre-step.
   const TavVector3D rA = a->getOrientation().rotate(localA);
   const TavVector3D rB = b->getOrientation().rotate(localB);
   const TavVector3D pA = a->getPosition() + rA;
   const TavVector3D pB = b->getPosition() + rB;
+  if (age != 0 && !((pA - pB).lengthSquared() <= tolerance * tolerance)) return false;
+  midpoint = pA * 0.5f + pB * 0.5f;
+  prepare(a, b, dt, rA, rB, pA, pB);
+  return true;
+}
 
+void ConstraintContact::prepare(PhysicsActor* a, PhysicsActor* b, float dt, const TavVector3D& rA,
+                                const TavVector3D& rB, const TavVector3D& pA, const TavVector3D& pB) {
+  ++age;
   armA = rA;
   armB = rB;
   inverseMassSum = a->getInverseMass() + b->getInverseMass();
@@ -201,13 +216,21 @@ void PhysicsArbiter::preStep(float dt) {
   uint32_t i = 0;
   while (i < m_constraints.size()) {
     PhysicsConstraint* constraint = m_constraints[i];
-    const bool contact = constraint->getType() == kPhysicsConstraintContact;
-    if (constraint->isValid(m_pActorA, m_pActorB, kContactTolerance)) {
-      if (contact) m_centre += static_cast<ConstraintContact*>(constraint)->getWorldMidpoint(m_pActorA, m_pActorB);
+    if (constraint->getType() == kPhysicsConstraintContact) {
+      TavVector3D midpoint;
+      if (static_cast<ConstraintContact*>(constraint)->checkAndPrepare(m_pActorA, m_pActorB, dt, kContactTolerance,
+                                                                       midpoint)) {
+        m_centre += midpoint;
+        ++i;
+      } else {
+        --m_uContactCount;
+        delete constraint;
+        m_constraints.remove(i);
+      }
+    } else if (constraint->isValid(m_pActorA, m_pActorB, kContactTolerance)) {
       constraint->preStep(m_pActorA, m_pActorB, dt);
       ++i;
     } else {
-      if (contact) --m_uContactCount;
       delete constraint;
       m_constraints.remove(i);
     }

@@ -61,6 +61,9 @@ public:
   // A contact not yet prepared (age 0) is valid; otherwise its anchors must lie within tolerance.
   bool isValid(PhysicsActor* a, PhysicsActor* b, float tolerance) const override;
   int32_t getType() const override { return kPhysicsConstraintContact; }
+  // isValid, then (when valid) the world midpoint and preStep, rotating each anchor once for
+  // all three. False, with nothing changed, when the contact is no longer valid.
+  bool checkAndPrepare(PhysicsActor* a, PhysicsActor* b, float dt, float tolerance, TavVector3D& midpoint);
 
   int32_t age = 0;                    // pre-steps since the contact was last set
   float normalMass = 0.0f;            // 1 / K along the normal
@@ -80,6 +83,11 @@ public:
   TavVector3D armA;                   // anchor A rotated into the world, from A's centre
   TavVector3D armB;                   // anchor B likewise, from B's centre
   float inverseMassSum = 0.0f;        // 1/mA + 1/mB
+
+private:
+  // The pre-step from the arms rA, rB and the world anchors pA, pB.
+  void prepare(PhysicsActor* a, PhysicsActor* b, float dt, const TavVector3D& rA, const TavVector3D& rB,
+               const TavVector3D& pA, const TavVector3D& pB);
 };
 
 // The contacts of one touching pair, A having the smaller body id. Stored by value in the
