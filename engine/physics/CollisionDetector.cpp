@@ -69,15 +69,59 @@ const CollisionDetector::IntervalElement* CollisionDetector::findInterval(Physic
   return node == m_actors.end() ? nullptr : node->value.interval;
 }
 
+namespace {
+
+// Widening of the x and y extents beyond the bounding radius: the narrow-phase bounding tests
+// round their sums and products, so the extents are kept wider by far more than that rounding
+// (a share of the coordinates' size and of the radius, and a floor).
+constexpr float kExtentSlackShare = 1.0e-4f;
+constexpr float kExtentSlackFloor = 1.0e-4f;
+
+// The extent along one axis of a bounding sphere of radius r at the previous position p, the
+// current position c and c moved once more by the step's movement (c + (c - p)): every point
+// at which the bounding tests of the narrow phase place the body, so that a pair the sweep
+// drops could not have touched. False when the extent is not finite.
+bool axisExtent(float p, float c, float r, float& lower, float& upper) {
+  const float ahead = c + (c - p);
+  float lo = p < c ? p : c, hi = p < c ? c : p;
+  if (ahead < lo) lo = ahead;
+  if (ahead > hi) hi = ahead;
+  const float size = std::fabs(lo) > std::fabs(hi) ? std::fabs(lo) : std::fabs(hi);
+  const float reach = r + (size + r) * kExtentSlackShare + kExtentSlackFloor;
+  lower = lo - reach;
+  upper = hi + reach;
+  return std::isfinite(lower) && std::isfinite(upper);
+}
+
+// Shapes whose narrow-phase tests all begin with a bounding-sphere test.
+bool boundedShape(const PhysicsActor* actor) {
+  const PhysicsAsset* shape = actor->getShape();
+  if (!shape) return false;
+  const int32_t type = shape->getType();
+  return type == kPhysicsAssetSphere || type == kPhysicsAssetCube || type == kPhysicsAssetMesh;
+}
+
+}  // namespace
+
 void CollisionDetector::updateIntervals() {
   for (auto* node = m_actors.begin(); node != m_actors.end(); node = m_actors.next(node)) {
     AABBElement& record = node->value;
     const PhysicsActor* actor = record.actor;
+    IntervalElement& element = *record.interval;
     const float r = actor->getBoundingRadius();
-    const float z1 = actor->getCurrentState().position.z;
-    const float z0 = actor->getPreviousState().position.z;
-    record.interval->lower = (z0 < z1 ? z0 : z1) - r;
+    const TavVector3D& current = actor->getCurrentState().position;
+    const TavVector3D& previous = actor->getPreviousState().position;
+    const float z1 = current.z;
+    const float z0 = previous.z;
+    element.lower = (z0 < z1 ? z0 : z1) - r;
     record.upper = (z0 > z1 ? z0 : z1) + r;
+
+    element.checkMask = actor->getCollisionCheckMask();
+    element.enabled = actor->isEnabled();
+    element.positionLocked = actor->isPositionLocked();
+    element.bounded = boundedShape(actor) && std::isfinite(r) &&
+                      axisExtent(previous.x, current.x, r, element.xLower, element.xUpper) &&
+                      axisExtent(previous.y, current.y, r, element.yLower, element.yUpper);
   }
 }
 
@@ -124,17 +168,23 @@ void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float 
   PhysicsCollision record;
   const uint32_t n = m_sorted.size();
   for (uint32_t i = 0; i < n; ++i) {
-    const AABBElement* a = m_sorted[i]->owner;
+    const IntervalElement& first = *m_sorted[i];
+    const AABBElement* a = first.owner;
     PhysicsActor* actorA = a->actor;
-    if (actorA->getCollisionCheckMask() == 0 || !actorA->isEnabled()) continue;
+    if (first.checkMask == 0 || !first.enabled) continue;
     const float upper = a->upper;
     for (uint32_t j = i + 1; j < n; ++j) {
       const IntervalElement* element = m_sorted[j];
       if (upper < element->lower) break;  // touching intervals still pair
+      if (first.positionLocked && element->positionLocked) continue;
+      if ((first.checkMask & element->checkMask) == 0) continue;
+      if (!element->enabled) continue;
+      // Apart in x or y: no bounding test of the narrow phase would pass.
+      if (first.bounded && element->bounded &&
+          (first.xLower > element->xUpper || element->xLower > first.xUpper || first.yLower > element->yUpper ||
+           element->yLower > first.yUpper))
+        continue;
       PhysicsActor* actorB = element->owner->actor;
-      if (actorA->isPositionLocked() && actorB->isPositionLocked()) continue;
-      if ((actorA->getCollisionCheckMask() & actorB->getCollisionCheckMask()) == 0) continue;
-      if (!actorB->isEnabled()) continue;
       if (!testPair(actorA, actorB, record, dt)) continue;
       if (ordered && !std::isnan(record.time)) {
         out.add(record);

@@ -17,7 +17,10 @@ class PhysicsActor;
 // the first reused); the upper bound and the body live in an AABBElement stored inside the
 // actor map's node (map nodes stay put when other entries are erased, so the element's owner
 // pointer stays valid). The sorted list holds element pointers, kept sorted by lower bound
-// with an insertion sort that is close to linear from one step to the next.
+// with an insertion sort that is close to linear from one step to the next. The sweep pairs
+// bodies whose z intervals overlap; before the narrow phase it drops a pair whose bounded
+// shapes lie apart in x or y by more than any narrow-phase bounding test would accept, which
+// changes no result, only the work.
 //
 // Narrow phase. testPair dispatches on the two shape types: plane against anything, sphere
 // against sphere, cube against sphere, and Minkowski portal refinement for every other convex
@@ -29,6 +32,15 @@ public:
   struct IntervalElement {
     float lower = 0.0f;            // lower bound along z
     AABBElement* owner = nullptr;  // the record inside the actor map's node
+    // Kept by each detection for its sweep, beside the bound it reads anyway: the body's
+    // filters, and the x and y extent of its bounding sphere over the step's movement and the
+    // movement again (the reach of every narrow-phase bounding test), for bodies of a bounded
+    // shape. Two bodies whose extents lie apart in x or y cannot touch in the narrow phase.
+    float xLower = 0.0f, xUpper = 0.0f, yLower = 0.0f, yUpper = 0.0f;
+    uint32_t checkMask = 0;        // the body's collision-check mask
+    bool enabled = false;          // the body is enabled
+    bool positionLocked = false;   // the body's position is locked
+    bool bounded = false;          // the x and y extent holds (a sphere, cube or mesh of finite size)
   };
 
   struct AABBElement {
