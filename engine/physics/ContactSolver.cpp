@@ -9,35 +9,65 @@ namespace {
 
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 
-// The world inverse inertia applied to a vector (the upper 3 by 3 part, as TavMatrix3D keeps it).
-inline TavVector3D applyInertia(const float* i, const TavVector3D& v) {
-  return TavVector3D(v.x * i[0] + v.y * i[3] + v.z * i[6], v.x * i[1] + v.y * i[4] + v.z * i[7],
-                     v.x * i[2] + v.y * i[5] + v.z * i[8]);
+typedef ContactSolver::Lanes Lanes;
+typedef int32_t LaneIndex __attribute__((vector_size(16)));
+
+inline Lanes toLanes(const TavVector3D& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+inline TavVector3D fromLanes(const Lanes& v) { return TavVector3D(v[0], v[1], v[2]); }
+
+// (y, z, x) and (z, x, y) of a vector, the fourth lane kept in place.
+inline Lanes yzx(const Lanes& v) {
+#if defined(__clang__)
+  return __builtin_shufflevector(v, v, 1, 2, 0, 3);
+#else
+  return __builtin_shuffle(v, LaneIndex{1, 2, 0, 3});
+#endif
+}
+inline Lanes zxy(const Lanes& v) {
+#if defined(__clang__)
+  return __builtin_shufflevector(v, v, 2, 0, 1, 3);
+#else
+  return __builtin_shuffle(v, LaneIndex{2, 0, 1, 3});
+#endif
+}
+
+// TavVector3D::cross: (y oz - z oy, z ox - x oz, x oy - y ox).
+inline Lanes cross(const Lanes& a, const Lanes& b) { return yzx(a) * zxy(b) - zxy(a) * yzx(b); }
+// TavVector3D::dot: x ox + y oy + z oz, summed in that order.
+inline float dot(const Lanes& a, const Lanes& b) {
+  const Lanes p = a * b;
+  return p[0] + p[1] + p[2];
+}
+
+// The world inverse inertia applied to a vector: x m0 + y m4 + z m8 and so on, summed in that
+// order (TavMatrix3D's columns).
+inline Lanes applyInertia(const Lanes* columns, const Lanes& v) {
+  return columns[0] * v[0] + columns[1] * v[1] + columns[2] * v[2];
 }
 
 // 1 / (1/mA + 1/mB + d . ((IA (rA x d)) x rA + (IB (rB x d)) x rB)), 0 when that sum is not positive.
 inline float effectiveMass(const ContactSolver::Body& a, const ContactSolver::Body& b, float inverseMassSum,
-                           const TavVector3D& rA, const TavVector3D& rB, const TavVector3D& d) {
-  const float k = inverseMassSum + d.dot(applyInertia(a.inverseInertia, rA.cross(d)).cross(rA) +
-                                         applyInertia(b.inverseInertia, rB.cross(d)).cross(rB));
+                           const Lanes& rA, const Lanes& rB, const Lanes& d) {
+  const float k = inverseMassSum + dot(d, cross(applyInertia(a.inverseInertia, cross(rA, d)), rA) +
+                                             cross(applyInertia(b.inverseInertia, cross(rB, d)), rB));
   return k > 0.0f ? 1.0f / k : 0.0f;
 }
 
 // An impulse at an arm: the body's momenta change and the velocities follow (each set to zero
 // instead while its lock holds).
-inline void applyToBody(ContactSolver::Body& body, const TavVector3D& impulse, const TavVector3D& arm) {
+inline void applyToBody(ContactSolver::Body& body, const Lanes& impulse, const Lanes& arm) {
   if (body.lockPosition) {
-    body.momentum.clear();
-    body.velocity.clear();
+    body.momentum = Lanes{};
+    body.velocity = Lanes{};
   } else {
     body.momentum += impulse;
     body.velocity = body.momentum * body.inverseMass;
   }
   if (body.lockOrientation) {
-    body.angularMomentum.clear();
-    body.angularVelocity.clear();
+    body.angularMomentum = Lanes{};
+    body.angularVelocity = Lanes{};
   } else {
-    body.angularMomentum += arm.cross(impulse);
+    body.angularMomentum += cross(arm, impulse);
     body.angularVelocity = applyInertia(body.inverseInertia, body.angularMomentum);
   }
 }
@@ -55,7 +85,7 @@ uint32_t ContactSolver::slotOf(PhysicsActor* actor) {
   if (hint < m_bodies.size() && m_bodies[hint].actor == actor) return hint;
 
   // The state is read once every contact is prepared (warm starts change it until then).
-  Body body;
+  Body body = {};
   body.actor = actor;
   const uint32_t slot = m_bodies.add(body);
   if (slot == TavArray<Body>::invalidIndex) return kNoSlot;
@@ -68,10 +98,10 @@ bool ContactSolver::add(ConstraintContact* contact, PhysicsActor* a, PhysicsActo
   row.a = slotOf(a);
   row.b = slotOf(b);
   if (row.a == kNoSlot || row.b == kNoSlot) return false;
-  row.armA = contact->armA;
-  row.armB = contact->armB;
-  row.normal = contact->normal;
-  row.tangent = contact->tangent;
+  row.armA = toLanes(contact->armA);
+  row.armB = toLanes(contact->armB);
+  row.normal = toLanes(contact->normal);
+  row.tangent = toLanes(contact->tangent);
   row.bias = contact->bias;
   row.restitutionBias = contact->restitutionBias;
   row.normalMass = contact->normalMass;
@@ -88,15 +118,13 @@ void ContactSolver::loadBodies() {
     Body& body = m_bodies[i];
     const PhysicsActor* actor = body.actor;
     const PhysicsState& state = actor->getCurrentState();
-    body.velocity = state.velocity;
-    body.angularVelocity = state.angularVelocity;
-    body.momentum = state.momentum;
-    body.angularMomentum = state.angularMomentum;
+    body.velocity = toLanes(state.velocity);
+    body.angularVelocity = toLanes(state.angularVelocity);
+    body.momentum = toLanes(state.momentum);
+    body.angularMomentum = toLanes(state.angularMomentum);
     body.inverseMass = actor->getInverseMass();
     const float* m = state.inverseInertiaWorld.m;
-    const int columns[3] = {0, 4, 8};
-    for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 3; ++r) body.inverseInertia[c * 3 + r] = m[columns[c] + r];
+    for (int c = 0; c < 3; ++c) body.inverseInertia[c] = Lanes{m[4 * c], m[4 * c + 1], m[4 * c + 2], 0.0f};
     body.lockPosition = actor->isPositionLocked();
     body.lockOrientation = actor->isOrientationLocked();
   }
@@ -116,26 +144,27 @@ void ContactSolver::applyImpulses() {
     Row& row = rows[i];
     Body& a = bodies[row.a];
     Body& b = bodies[row.b];
-    const TavVector3D& rA = row.armA;
-    const TavVector3D& rB = row.armB;
-    const TavVector3D dv = (b.velocity + b.angularVelocity.cross(rB)) - (a.velocity + a.angularVelocity.cross(rA));
-    const float vn = dv.dot(row.normal);
+    const Lanes rA = row.armA;
+    const Lanes rB = row.armB;
+    const Lanes n = row.normal;
+    const Lanes dv = (b.velocity + cross(b.angularVelocity, rB)) - (a.velocity + cross(a.angularVelocity, rA));
+    const float vn = dot(dv, n);
 
     // Normal impulse, keeping the accumulated impulse at or below 0.
     float lambda = -(vn + row.bias + row.restitutionBias) * row.normalMass;
     if (lambda > -row.accumulated) lambda = -row.accumulated;
     row.accumulated += lambda;
-    TavVector3D impulse = row.normal * lambda;
+    Lanes impulse = n * lambda;
 
     // Friction against the tangential part of the same relative velocity, bounded by the
     // accumulated normal impulse.
-    TavVector3D tangent = dv.cross(row.normal).cross(row.normal);
-    const float squared = tangent.lengthSquared();
+    Lanes tangent = cross(cross(dv, n), n);
+    const float squared = dot(tangent, tangent);
     if (squared > 0.0f) {
       tangent = tangent / std::sqrt(squared);
       row.tangentMass = effectiveMass(a, b, row.inverseMassSum, rA, rB, tangent);
       const float limit = row.friction * row.accumulated;
-      float lambdaT = -dv.dot(tangent) * row.tangentMass;
+      float lambdaT = -dot(dv, tangent) * row.tangentMass;
       if (lambdaT < limit) lambdaT = limit;
       if (lambdaT > -limit) lambdaT = -limit;
       impulse += tangent * lambdaT;
@@ -151,16 +180,16 @@ void ContactSolver::store() {
     const Row& row = m_rows[i];
     ConstraintContact* contact = row.contact;
     contact->accumulatedImpulse = row.accumulated;
-    contact->tangent = row.tangent;
+    contact->tangent = fromLanes(row.tangent);
     contact->tangentMass = row.tangentMass;
   }
   for (uint32_t i = 0; i < m_bodies.size(); ++i) {
     const Body& body = m_bodies[i];
     PhysicsState& state = body.actor->getCurrentState();
-    state.velocity = body.velocity;
-    state.angularVelocity = body.angularVelocity;
-    state.momentum = body.momentum;
-    state.angularMomentum = body.angularMomentum;
+    state.velocity = fromLanes(body.velocity);
+    state.angularVelocity = fromLanes(body.angularVelocity);
+    state.momentum = fromLanes(body.momentum);
+    state.angularMomentum = fromLanes(body.angularMomentum);
   }
   begin();
 }

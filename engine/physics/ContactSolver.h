@@ -42,25 +42,30 @@ public:
   uint32_t getRowCount() const { return m_rows.size(); }
   uint32_t getBodyCount() const { return m_bodies.size(); }
 
+  // Three components and a fourth lane kept at 0, worked on as one vector where the compiler
+  // has vector instructions: each lane takes the operations TavVector3D applies to its
+  // component, so the results are the same. Aligned as a float, for any array's storage.
+  typedef float Lanes __attribute__((vector_size(16), aligned(alignof(float))));
+
   // What a pass reads and changes of one body.
   struct Body {
-    TavVector3D velocity;         // derived from momentum
-    TavVector3D angularVelocity;  // derived from angular momentum
-    TavVector3D momentum;
-    TavVector3D angularMomentum;
-    float inverseMass = 0.0f;     // 0 while the position is locked
-    float inverseInertia[9] = {}; // world inverse inertia, upper 3 by 3, column-major as TavMatrix3D
-    bool lockPosition = false;
-    bool lockOrientation = false;
-    PhysicsActor* actor = nullptr;
+    Lanes velocity;               // derived from momentum
+    Lanes angularVelocity;        // derived from angular momentum
+    Lanes momentum;
+    Lanes angularMomentum;
+    Lanes inverseInertia[3];      // world inverse inertia, the columns of its upper 3 by 3
+    float inverseMass;            // 0 while the position is locked
+    bool lockPosition;
+    bool lockOrientation;
+    PhysicsActor* actor;
   };
 
   // What a pass reads and changes of one contact.
   struct Row {
     uint32_t a = 0, b = 0;          // body slots
-    TavVector3D armA, armB;         // anchors from the centres, world
-    TavVector3D normal;             // from B towards A
-    TavVector3D tangent;            // friction direction of the last pass
+    Lanes armA, armB;               // anchors from the centres, world
+    Lanes normal;                   // from B towards A
+    Lanes tangent;                  // friction direction of the last pass
     float bias = 0.0f;              // position-correction velocity
     float restitutionBias = 0.0f;   // bounce velocity target
     float normalMass = 0.0f;        // 1 / K along the normal
