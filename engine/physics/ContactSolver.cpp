@@ -130,16 +130,59 @@ void ContactSolver::loadBodies() {
   }
 }
 
-void ContactSolver::solve(uint32_t passes) {
-  loadBodies();
-  for (uint32_t pass = 0; pass < passes; ++pass) applyImpulses();
-  store();
+bool ContactSolver::schedule() {
+  const uint32_t rowCount = m_rows.size();
+  const uint32_t bodyCount = m_bodies.size();
+  if (!m_bodyLevels.setSize(bodyCount) || !m_rowLevels.setSize(rowCount)) return false;
+
+  // A body that both locks hold and that stands still is the same to every row: its velocities
+  // read 0 and are written 0. It orders nothing.
+  for (uint32_t i = 0; i < bodyCount; ++i) {
+    const Body& body = m_bodies[i];
+    bool still = body.lockPosition && body.lockOrientation;
+    for (int k = 0; k < 3 && still; ++k) {
+      still = std::signbit(body.velocity[k]) == 0 && body.velocity[k] == 0.0f &&
+              std::signbit(body.angularVelocity[k]) == 0 && body.angularVelocity[k] == 0.0f;
+    }
+    m_bodyLevels[i] = still ? kNoSlot : 0;
+  }
+
+  // Each row's level is one past the last level of a row before it on either of its bodies.
+  uint32_t levels = 0;
+  for (uint32_t i = 0; i < rowCount; ++i) {
+    const Row& row = m_rows[i];
+    uint32_t& la = m_bodyLevels[row.a];
+    uint32_t& lb = m_bodyLevels[row.b];
+    uint32_t level = 0;
+    if (la != kNoSlot && la > level) level = la;
+    if (lb != kNoSlot && lb > level) level = lb;
+    ++level;
+    if (la != kNoSlot) la = level;
+    if (lb != kNoSlot) lb = level;
+    m_rowLevels[i] = level - 1;
+    if (level > levels) levels = level;
+  }
+
+  // The rows by level, in their order within each level.
+  if (!m_levelStarts.setSize(levels + 1) || !m_ordered.setSize(rowCount)) return false;
+  for (uint32_t l = 0; l <= levels; ++l) m_levelStarts[l] = 0;
+  for (uint32_t i = 0; i < rowCount; ++i) ++m_levelStarts[m_rowLevels[i] + 1];
+  for (uint32_t l = 1; l <= levels; ++l) m_levelStarts[l] += m_levelStarts[l - 1];
+  for (uint32_t i = 0; i < rowCount; ++i) m_ordered[m_levelStarts[m_rowLevels[i]]++] = m_rows[i];
+  return true;
 }
 
-void ContactSolver::applyImpulses() {
-  Row* const rows = m_rows.data();
+void ContactSolver::solve(uint32_t passes) {
+  loadBodies();
+  TavArray<Row>& rows = schedule() ? m_ordered : m_rows;
+  for (uint32_t pass = 0; pass < passes; ++pass) applyImpulses(rows);
+  store(rows);
+}
+
+void ContactSolver::applyImpulses(TavArray<Row>& list) {
+  Row* const rows = list.data();
   Body* const bodies = m_bodies.data();
-  const uint32_t count = m_rows.size();
+  const uint32_t count = list.size();
   for (uint32_t i = 0; i < count; ++i) {
     Row& row = rows[i];
     Body& a = bodies[row.a];
@@ -175,9 +218,9 @@ void ContactSolver::applyImpulses() {
   }
 }
 
-void ContactSolver::store() {
-  for (uint32_t i = 0; i < m_rows.size(); ++i) {
-    const Row& row = m_rows[i];
+void ContactSolver::store(const TavArray<Row>& rows) {
+  for (uint32_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
     ConstraintContact* contact = row.contact;
     contact->accumulatedImpulse = row.accumulated;
     contact->tangent = fromLanes(row.tangent);

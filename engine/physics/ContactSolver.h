@@ -15,7 +15,7 @@ class PhysicsActor;
 // accumulated impulse) and gives each body touched a slot. solve reads into the slots what an
 // impulse changes (momentum, angular momentum and the velocities derived from them) with the
 // inverse mass, world inverse inertia and locks, walks the rows and the slots only, with no
-// call through a constraint or a body, then writes the accumulated impulses, friction
+// call through a constraint or a body (ordered by level, below), then writes the accumulated impulses, friction
 // directions and masses back to the contacts and the four quantities back to the bodies.
 //
 // Every row applies the arithmetic of ConstraintContact::applyImpulse and
@@ -78,11 +78,20 @@ public:
 
 private:
   void loadBodies();
-  void applyImpulses();
-  void store();
+  // Orders the rows into m_ordered by level: a row's level is one past that of the last row
+  // before it that shares a body with it, so rows of one level share no body and their
+  // arithmetic can overlap, while the rows of each body keep their order (and the result its
+  // bits). False when the arrays could not grow (the rows then run as added).
+  bool schedule();
+  void applyImpulses(TavArray<Row>& rows);
+  void store(const TavArray<Row>& rows);
   // The slot of a body, made on its first row (UINT32_MAX when the slots cannot grow).
   uint32_t slotOf(PhysicsActor* actor);
 
   TavArray<Row> m_rows;
   TavArray<Body> m_bodies;
+  TavArray<Row> m_ordered;             // the rows by level
+  TavArray<uint32_t> m_bodyLevels;     // per body: the level of its last row so far
+  TavArray<uint32_t> m_rowLevels;      // per row: its level
+  TavArray<uint32_t> m_levelStarts;    // per level: where its rows begin in m_ordered
 };
