@@ -40,6 +40,9 @@ public:
   void cancel();
 
   uint32_t getRowCount() const { return m_rows.size(); }
+  // Kinds of row: between two bodies that move, or against a still body (both locks held, no
+  // velocity), whose terms the passes leave out.
+  enum RowKind : uint32_t { kRowMoving = 0, kRowStillB = 1, kRowStillA = 2, kRowKinds = 3 };
   uint32_t getBodyCount() const { return m_bodies.size(); }
 
   // Three components and a fourth lane kept at 0, worked on as one vector where the compiler
@@ -57,6 +60,7 @@ public:
     float inverseMass;            // 0 while the position is locked
     bool lockPosition;
     bool lockOrientation;
+    bool still;                   // both locks and no velocity: orders no row
     PhysicsActor* actor;
   };
 
@@ -79,11 +83,11 @@ public:
 private:
   void loadBodies();
   // Orders the rows into m_ordered by level: a row's level is one past that of the last row
-  // before it that shares a body with it, so rows of one level share no body and their
-  // arithmetic can overlap, while the rows of each body keep their order (and the result its
-  // bits). False when the arrays could not grow (the rows then run as added).
+  // before it that shares a moving body with it, so rows of one level share no moving body and
+  // their arithmetic can overlap, while the rows of each body keep their order (and the result
+  // its bits). Within a level the rows are grouped by kind (m_runs). False when the arrays
+  // could not grow (the rows then run as added, every one in the full form).
   bool schedule();
-  void applyImpulses(TavArray<Row>& rows);
   void store(const TavArray<Row>& rows);
   // The slot of a body, made on its first row (UINT32_MAX when the slots cannot grow).
   uint32_t slotOf(PhysicsActor* actor);
@@ -92,6 +96,11 @@ private:
   TavArray<Body> m_bodies;
   TavArray<Row> m_ordered;             // the rows by level
   TavArray<uint32_t> m_bodyLevels;     // per body: the level of its last row so far
-  TavArray<uint32_t> m_rowLevels;      // per row: its level
-  TavArray<uint32_t> m_levelStarts;    // per level: where its rows begin in m_ordered
+  TavArray<uint32_t> m_rowLevels;      // per row: its level and kind
+  TavArray<uint32_t> m_levelStarts;    // per level and kind: where its rows begin in m_ordered
+  struct Run {
+    uint32_t end;                      // one past its last row in m_ordered
+    uint32_t kind;                     // RowKind
+  };
+  TavArray<Run> m_runs;                // m_ordered as runs of one kind
 };
