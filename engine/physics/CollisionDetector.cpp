@@ -10,9 +10,11 @@ CollisionDetector::CollisionDetector(uint32_t capacity) : m_uFreeCount(0) {
   // The pool never grows after this: element addresses stay valid for the detector's life.
   m_pool.resize(capacity);
   m_freeStack.resize(capacity);
-  if (m_pool.size() != capacity || m_freeStack.size() != capacity) {
+  m_sweep.resize(capacity);
+  if (m_pool.size() != capacity || m_freeStack.size() != capacity || m_sweep.size() != capacity) {
     m_pool.resize(0);
     m_freeStack.resize(0);
+    m_sweep.resize(0);
     return;
   }
   for (uint32_t i = 0; i < capacity; ++i) m_freeStack[i] = &m_pool[i];
@@ -165,27 +167,42 @@ void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float 
   for (uint32_t i = 0; i < existing && ordered; ++i)
     ordered = !std::isnan(out[i].time) && (i == 0 || !(out[i - 1].time > out[i].time));
 
-  PhysicsCollision record;
+  // What the sweep reads of each body, side by side in the sorted order (the sorted list holds
+  // pointers into the pool, whose elements lie in the order they were taken).
   const uint32_t n = m_sorted.size();
+  SweepEntry* const sweep = m_sweep.data();
   for (uint32_t i = 0; i < n; ++i) {
-    const IntervalElement& first = *m_sorted[i];
-    const AABBElement* a = first.owner;
-    PhysicsActor* actorA = a->actor;
-    if (first.checkMask == 0 || !first.enabled) continue;
-    const float upper = a->upper;
+    const IntervalElement& element = *m_sorted[i];
+    SweepEntry& entry = sweep[i];
+    entry.lower = element.lower;
+    entry.upper = element.owner->upper;
+    entry.xLower = element.xLower;
+    entry.xUpper = element.xUpper;
+    entry.yLower = element.yLower;
+    entry.yUpper = element.yUpper;
+    entry.checkMask = element.enabled ? element.checkMask : 0u;  // a disabled body pairs with nothing
+    entry.positionLocked = element.positionLocked;
+    entry.bounded = element.bounded;
+    entry.actor = element.owner->actor;
+  }
+
+  PhysicsCollision record;
+  for (uint32_t i = 0; i < n; ++i) {
+    const SweepEntry& first = sweep[i];
+    if (first.checkMask == 0) continue;
+    PhysicsActor* actorA = first.actor;
+    const float upper = first.upper;
     for (uint32_t j = i + 1; j < n; ++j) {
-      const IntervalElement* element = m_sorted[j];
-      if (upper < element->lower) break;  // touching intervals still pair
-      if (first.positionLocked && element->positionLocked) continue;
-      if ((first.checkMask & element->checkMask) == 0) continue;
-      if (!element->enabled) continue;
+      const SweepEntry& second = sweep[j];
+      if (upper < second.lower) break;  // touching intervals still pair
+      if (first.positionLocked && second.positionLocked) continue;
+      if ((first.checkMask & second.checkMask) == 0) continue;  // also a disabled second body
       // Apart in x or y: no bounding test of the narrow phase would pass.
-      if (first.bounded && element->bounded &&
-          (first.xLower > element->xUpper || element->xLower > first.xUpper || first.yLower > element->yUpper ||
-           element->yLower > first.yUpper))
+      if (first.bounded && second.bounded &&
+          (first.xLower > second.xUpper || second.xLower > first.xUpper || first.yLower > second.yUpper ||
+           second.yLower > first.yUpper))
         continue;
-      PhysicsActor* actorB = element->owner->actor;
-      if (!testPair(actorA, actorB, record, dt)) continue;
+      if (!testPair(actorA, second.actor, record, dt)) continue;
       if (ordered && !std::isnan(record.time)) {
         out.add(record);
       } else {

@@ -89,11 +89,22 @@ private:
   // in order already), keeping the order of equal times: earlier records first.
   static void orderByTime(TavArray<PhysicsCollision>& out, uint32_t existing);
 
+  // One body as the sweep reads it, in the sorted order.
+  struct SweepEntry {
+    float lower, upper;              // the z interval
+    float xLower, xUpper, yLower, yUpper;
+    uint32_t checkMask;              // 0 for a disabled body
+    bool positionLocked;
+    bool bounded;
+    PhysicsActor* actor;
+  };
+
   TavArray<IntervalElement*> m_sorted;
   TavMap<AABBElement, PhysicsActor*> m_actors;
   TavArray<IntervalElement> m_pool;
   TavArray<IntervalElement*> m_freeStack;
   uint32_t m_uFreeCount;
+  TavArray<SweepEntry> m_sweep;      // sized to the capacity once, like the pool
 };
 
 // Geometry helpers of the narrow phase.
