@@ -195,13 +195,14 @@ void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float 
     for (uint32_t j = i + 1; j < n; ++j) {
       const SweepEntry& second = sweep[j];
       if (upper < second.lower) break;  // touching intervals still pair
-      if (first.positionLocked && second.positionLocked) continue;
-      if ((first.checkMask & second.checkMask) == 0) continue;  // also a disabled second body
-      // Apart in x or y: no bounding test of the narrow phase would pass.
-      if (first.bounded && second.bounded &&
-          (first.xLower > second.xUpper || second.xLower > first.xUpper || first.yLower > second.yUpper ||
-           second.yLower > first.yUpper))
-        continue;
+      // The filters as one test, without a branch for each (most candidates fail one): two
+      // pinned bodies, no common check bit (or a disabled second body), or bounded shapes apart
+      // in x or y, where no bounding test of the narrow phase would pass.
+      const bool apart = (first.xLower > second.xUpper) | (second.xLower > first.xUpper) |
+                         (first.yLower > second.yUpper) | (second.yLower > first.yUpper);
+      const bool skip = (first.positionLocked & second.positionLocked) | ((first.checkMask & second.checkMask) == 0) |
+                        (first.bounded & second.bounded & apart);
+      if (skip) continue;
       if (!testPair(actorA, second.actor, record, dt)) continue;
       if (ordered && !std::isnan(record.time)) {
         out.add(record);
