@@ -91,8 +91,11 @@ private:
 };
 
 // The contacts of one touching pair, A having the smaller body id. Stored by value in the
-// world's map; it owns its constraints, and copying copies only the pointers, so the world
-// inserts an arbiter while its list is still empty.
+// world's map; it owns its constraints. The contacts it makes live in four slots inside the
+// arbiter itself (no allocation per contact, and a pair's contacts lie beside it in memory);
+// a constraint put in the list from outside is deleted as usual. An arbiter is copied only
+// while its list is empty (the world inserts a fresh one into its map): a copy never shares
+// constraints.
 class PhysicsArbiter {
 public:
   PhysicsArbiter();
@@ -124,9 +127,17 @@ public:
   void clearConstraints();
 
 private:
+  // A new contact in a free slot (on the general heap when every slot is taken, which only
+  // constraints added from outside can cause).
+  ConstraintContact* newContact();
+  // Destroys a constraint of the list: in place when it sits in a slot, else with delete.
+  void releaseConstraint(PhysicsConstraint* constraint);
+
   PhysicsActor* m_pActorA;
   PhysicsActor* m_pActorB;
   uint32_t m_uContactCount;
   TavVector3D m_centre;
   TavArray<PhysicsConstraint*> m_constraints;
+  uint32_t m_uSlotsUsed;  // one bit per slot
+  alignas(ConstraintContact) unsigned char m_slots[kMaxContactsPerPair][sizeof(ConstraintContact)];
 };
