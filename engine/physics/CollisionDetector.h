@@ -32,10 +32,11 @@ public:
   struct IntervalElement {
     float lower = 0.0f;            // lower bound along z
     AABBElement* owner = nullptr;  // the record inside the actor map's node
-    // Kept by each detection for its sweep, beside the bound it reads anyway: the body's
-    // filters, and the x and y extent of its bounding sphere over the step's movement and the
-    // movement again (the reach of every narrow-phase bounding test), for bodies of a bounded
-    // shape. Two bodies whose extents lie apart in x or y cannot touch in the narrow phase.
+    // Kept by each detection for its sweep (which copies them into its entries in the sorted
+    // order): the body's filters, and the x and y extent of its bounding sphere over the
+    // step's movement and that movement once more (the reach of every narrow-phase bounding
+    // test), for bodies of a bounded shape. Two bodies whose extents lie apart in x or y
+    // cannot touch in the narrow phase.
     float xLower = 0.0f, xUpper = 0.0f, yLower = 0.0f, yUpper = 0.0f;
     uint32_t checkMask = 0;        // the body's collision-check mask
     bool enabled = false;          // the body is enabled

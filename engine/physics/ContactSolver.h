@@ -15,13 +15,15 @@ class PhysicsActor;
 // accumulated impulse) and gives each body touched a slot. solve reads into the slots what an
 // impulse changes (momentum, angular momentum and the velocities derived from them) with the
 // inverse mass, world inverse inertia and locks, walks the rows and the slots only, with no
-// call through a constraint or a body (ordered by level, below), then writes the accumulated impulses, friction
+// call through a constraint or a body, then writes the accumulated impulses, friction
 // directions and masses back to the contacts and the four quantities back to the bodies.
 //
 // Every row applies the arithmetic of ConstraintContact::applyImpulse and
-// PhysicsActor::applyContactImpulse in the same order, so the result is the one the contacts
-// and bodies would reach by themselves, to the last bit. The arrays keep their storage from
-// step to step: no allocation once they have grown to the largest step.
+// PhysicsActor::applyContactImpulse in the same order, and the rows of each body run in the
+// order they were added (rows that share no moving body may run in another order: see
+// schedule), so the results are the values the contacts and bodies would reach by themselves.
+// The arrays keep their storage from step to step: no allocation once they have grown to the
+// largest step.
 class ContactSolver {
 public:
   ContactSolver() {}
@@ -33,8 +35,8 @@ public:
   // One prepared contact between a and b. False when the arrays could not grow: the step's
   // passes must then run through the constraints themselves (call cancel, not solve).
   bool add(ConstraintContact* contact, PhysicsActor* a, PhysicsActor* b);
-  // Reads the bodies' state, runs the passes over every row in the order they were added,
-  // writes the rows and the slots back to the contacts and the bodies and empties them.
+  // Reads the bodies' state, runs the passes over every row, writes the rows and the slots
+  // back to the contacts and the bodies and empties them.
   void solve(uint32_t passes);
   // Forgets the rows without writing anything (the bodies keep their own state).
   void cancel();
