@@ -230,6 +230,8 @@ void PhysicsManager::recordContacts() {
     const uint32_t key = pairKey(a->getId(), b->getId());
     ArbiterMap::Node* node = m_arbiters.find(key);
     if (node == m_arbiters.end()) {
+      // The arbiter holds its contacts: both on the general heap, where contacts belong.
+      SetHeap heap(kHeapGeneral);
       node = m_arbiters.insert(PhysicsArbiter(), key);
       if (node == m_arbiters.end()) continue;  // allocation failure, reported by the map
       node->value.setActors(a, b);
