@@ -10,9 +10,11 @@ CollisionDetector::CollisionDetector(uint32_t capacity) : m_uFreeCount(0) {
   // The pool never grows after this: element addresses stay valid for the detector's life.
   m_pool.resize(capacity);
   m_freeStack.resize(capacity);
-  if (m_pool.size() != capacity || m_freeStack.size() != capacity) {
+  m_sweep.resize(capacity);
+  if (m_pool.size() != capacity || m_freeStack.size() != capacity || m_sweep.size() != capacity) {
     m_pool.resize(0);
     m_freeStack.resize(0);
+    m_sweep.resize(0);
     return;
   }
   for (uint32_t i = 0; i < capacity; ++i) m_freeStack[i] = &m_pool[i];
@@ -69,15 +71,59 @@ const CollisionDetector::IntervalElement* CollisionDetector::findInterval(Physic
   return node == m_actors.end() ? nullptr : node->value.interval;
 }
 
+namespace {
+
+// Widening of the x and y extents beyond the bounding radius: the narrow-phase bounding tests
+// round their sums and products, so the extents are kept wider by far more than that rounding
+// (a share of the coordinates' size and of the radius, and a floor).
+constexpr float kExtentSlackShare = 1.0e-4f;
+constexpr float kExtentSlackFloor = 1.0e-4f;
+
+// The extent along one axis of a bounding sphere of radius r at the previous position p, the
+// current position c and c moved once more by the step's movement (c + (c - p)): every point
+// at which the bounding tests of the narrow phase place the body, so that a pair the sweep
+// drops could not have touched. False when the extent is not finite.
+bool axisExtent(float p, float c, float r, float& lower, float& upper) {
+  const float ahead = c + (c - p);
+  float lo = p < c ? p : c, hi = p < c ? c : p;
+  if (ahead < lo) lo = ahead;
+  if (ahead > hi) hi = ahead;
+  const float size = std::fabs(lo) > std::fabs(hi) ? std::fabs(lo) : std::fabs(hi);
+  const float reach = r + (size + r) * kExtentSlackShare + kExtentSlackFloor;
+  lower = lo - reach;
+  upper = hi + reach;
+  return std::isfinite(lower) && std::isfinite(upper);
+}
+
+// Shapes whose narrow-phase tests all begin with a bounding-sphere test.
+bool boundedShape(const PhysicsActor* actor) {
+  const PhysicsAsset* shape = actor->getShape();
+  if (!shape) return false;
+  const int32_t type = shape->getType();
+  return type == kPhysicsAssetSphere || type == kPhysicsAssetCube || type == kPhysicsAssetMesh;
+}
+
+}  // namespace
+
 void CollisionDetector::updateIntervals() {
   for (auto* node = m_actors.begin(); node != m_actors.end(); node = m_actors.next(node)) {
     AABBElement& record = node->value;
     const PhysicsActor* actor = record.actor;
+    IntervalElement& element = *record.interval;
     const float r = actor->getBoundingRadius();
-    const float z1 = actor->getCurrentState().position.z;
-    const float z0 = actor->getPreviousState().position.z;
-    record.interval->lower = (z0 < z1 ? z0 : z1) - r;
+    const TavVector3D& current = actor->getCurrentState().position;
+    const TavVector3D& previous = actor->getPreviousState().position;
+    const float z1 = current.z;
+    const float z0 = previous.z;
+    element.lower = (z0 < z1 ? z0 : z1) - r;
     record.upper = (z0 > z1 ? z0 : z1) + r;
+
+    element.checkMask = actor->getCollisionCheckMask();
+    element.enabled = actor->isEnabled();
+    element.positionLocked = actor->isPositionLocked();
+    element.bounded = boundedShape(actor) && std::isfinite(r) &&
+                      axisExtent(previous.x, current.x, r, element.xLower, element.xUpper) &&
+                      axisExtent(previous.y, current.y, r, element.yLower, element.yUpper);
   }
 }
 
@@ -121,21 +167,43 @@ void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float 
   for (uint32_t i = 0; i < existing && ordered; ++i)
     ordered = !std::isnan(out[i].time) && (i == 0 || !(out[i - 1].time > out[i].time));
 
-  PhysicsCollision record;
+  // What the sweep reads of each body, side by side in the sorted order (the sorted list holds
+  // pointers into the pool, whose elements lie in the order they were taken).
   const uint32_t n = m_sorted.size();
+  SweepEntry* const sweep = m_sweep.data();
   for (uint32_t i = 0; i < n; ++i) {
-    const AABBElement* a = m_sorted[i]->owner;
-    PhysicsActor* actorA = a->actor;
-    if (actorA->getCollisionCheckMask() == 0 || !actorA->isEnabled()) continue;
-    const float upper = a->upper;
+    const IntervalElement& element = *m_sorted[i];
+    SweepEntry& entry = sweep[i];
+    entry.lower = element.lower;
+    entry.upper = element.owner->upper;
+    entry.xLower = element.xLower;
+    entry.xUpper = element.xUpper;
+    entry.yLower = element.yLower;
+    entry.yUpper = element.yUpper;
+    entry.checkMask = element.enabled ? element.checkMask : 0u;  // a disabled body pairs with nothing
+    entry.positionLocked = element.positionLocked;
+    entry.bounded = element.bounded;
+    entry.actor = element.owner->actor;
+  }
+
+  PhysicsCollision record;
+  for (uint32_t i = 0; i < n; ++i) {
+    const SweepEntry& first = sweep[i];
+    if (first.checkMask == 0) continue;
+    PhysicsActor* actorA = first.actor;
+    const float upper = first.upper;
     for (uint32_t j = i + 1; j < n; ++j) {
-      const IntervalElement* element = m_sorted[j];
-      if (upper < element->lower) break;  // touching intervals still pair
-      PhysicsActor* actorB = element->owner->actor;
-      if (actorA->isPositionLocked() && actorB->isPositionLocked()) continue;
-      if ((actorA->getCollisionCheckMask() & actorB->getCollisionCheckMask()) == 0) continue;
-      if (!actorB->isEnabled()) continue;
-      if (!testPair(actorA, actorB, record, dt)) continue;
+      const SweepEntry& second = sweep[j];
+      if (upper < second.lower) break;  // touching intervals still pair
+      // The filters as one test, without a branch for each (most candidates fail one): two
+      // pinned bodies, no common check bit (or a disabled second body), or bounded shapes apart
+      // in x or y, where no bounding test of the narrow phase would pass.
+      const bool apart = (first.xLower > second.xUpper) | (second.xLower > first.xUpper) |
+                         (first.yLower > second.yUpper) | (second.yLower > first.yUpper);
+      const bool skip = (first.positionLocked & second.positionLocked) | ((first.checkMask & second.checkMask) == 0) |
+                        (first.bounded & second.bounded & apart);
+      if (skip) continue;
+      if (!testPair(actorA, second.actor, record, dt)) continue;
       if (ordered && !std::isnan(record.time)) {
         out.add(record);
       } else {

@@ -17,7 +17,10 @@ class PhysicsActor;
 // the first reused); the upper bound and the body live in an AABBElement stored inside the
 // actor map's node (map nodes stay put when other entries are erased, so the element's owner
 // pointer stays valid). The sorted list holds element pointers, kept sorted by lower bound
-// with an insertion sort that is close to linear from one step to the next.
+// with an insertion sort that is close to linear from one step to the next. The sweep pairs
+// bodies whose z intervals overlap; before the narrow phase it drops a pair whose bounded
+// shapes lie apart in x or y by more than any narrow-phase bounding test would accept, which
+// changes no result, only the work.
 //
 // Narrow phase. testPair dispatches on the two shape types: plane against anything, sphere
 // against sphere, cube against sphere, and Minkowski portal refinement for every other convex
@@ -29,6 +32,16 @@ public:
   struct IntervalElement {
     float lower = 0.0f;            // lower bound along z
     AABBElement* owner = nullptr;  // the record inside the actor map's node
+    // Kept by each detection for its sweep (which copies them into its entries in the sorted
+    // order): the body's filters, and the x and y extent of its bounding sphere over the
+    // step's movement and that movement once more (the reach of every narrow-phase bounding
+    // test), for bodies of a bounded shape. Two bodies whose extents lie apart in x or y
+    // cannot touch in the narrow phase.
+    float xLower = 0.0f, xUpper = 0.0f, yLower = 0.0f, yUpper = 0.0f;
+    uint32_t checkMask = 0;        // the body's collision-check mask
+    bool enabled = false;          // the body is enabled
+    bool positionLocked = false;   // the body's position is locked
+    bool bounded = false;          // the x and y extent holds (a sphere, cube or mesh of finite size)
   };
 
   struct AABBElement {
@@ -77,11 +90,22 @@ private:
   // in order already), keeping the order of equal times: earlier records first.
   static void orderByTime(TavArray<PhysicsCollision>& out, uint32_t existing);
 
+  // One body as the sweep reads it, in the sorted order.
+  struct SweepEntry {
+    float lower, upper;              // the z interval
+    float xLower, xUpper, yLower, yUpper;
+    uint32_t checkMask;              // 0 for a disabled body
+    bool positionLocked;
+    bool bounded;
+    PhysicsActor* actor;
+  };
+
   TavArray<IntervalElement*> m_sorted;
   TavMap<AABBElement, PhysicsActor*> m_actors;
   TavArray<IntervalElement> m_pool;
   TavArray<IntervalElement*> m_freeStack;
   uint32_t m_uFreeCount;
+  TavArray<SweepEntry> m_sweep;      // sized to the capacity once, like the pool
 };
 
 // Geometry helpers of the narrow phase.

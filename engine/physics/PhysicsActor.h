@@ -163,6 +163,11 @@ public:
   // Recalculates the current state from the shape's mass and inverse inertia and the locks.
   void recalculate();
 
+  // Where the contact solver last put this body among its slots: a hint the solver checks
+  // against its own slot before trusting it (ContactSolver).
+  uint32_t getSolverSlot() const { return m_uSolverSlot; }
+  void setSolverSlot(uint32_t slot) { m_uSolverSlot = slot; }
+
 private:
   const TavMatrix3D& bodyInverseInertia() const;
 
@@ -183,4 +188,5 @@ private:
   TavArray<Force> m_forces;
   TavArray<Force> m_stepForces;
   PhysicsManager* m_pWorld;
+  uint32_t m_uSolverSlot = 0;
 };

@@ -1,8 +1,10 @@
 #include "engine/physics/PhysicsArbiter.h"
 
 #include <cmath>
+#include <new>
 
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
 #include "engine/physics/PhysicsActor.h"
 
 namespace {
@@ -66,12 +68,27 @@ bool ConstraintContact::isValid(PhysicsActor* a, PhysicsActor* b, float toleranc
 }
 
 void ConstraintContact::preStep(PhysicsActor* a, PhysicsActor* b, float dt) {
-  ++age;
+  const TavVector3D rA = a->getOrientation().rotate(localA);
+  const TavVector3D rB = b->getOrientation().rotate(localB);
+  prepare(a, b, dt, rA, rB, a->getPosition() + rA, b->getPosition() + rB);
+}
+
+bool ConstraintContact::checkAndPrepare(PhysicsActor* a, PhysicsActor* b, float dt, float tolerance,
+                                        TavVector3D& midpoint) {
+  // The anchors in the world, rotated once for the validity test, the midpoint and the pre-step.
   const TavVector3D rA = a->getOrientation().rotate(localA);
   const TavVector3D rB = b->getOrientation().rotate(localB);
   const TavVector3D pA = a->getPosition() + rA;
   const TavVector3D pB = b->getPosition() + rB;
+  if (age != 0 && !((pA - pB).lengthSquared() <= tolerance * tolerance)) return false;
+  midpoint = pA * 0.5f + pB * 0.5f;
+  prepare(a, b, dt, rA, rB, pA, pB);
+  return true;
+}
 
+void ConstraintContact::prepare(PhysicsActor* a, PhysicsActor* b, float dt, const TavVector3D& rA,
+                                const TavVector3D& rB, const TavVector3D& pA, const TavVector3D& pB) {
+  ++age;
   armA = rA;
   armB = rB;
   inverseMassSum = a->getInverseMass() + b->getInverseMass();
@@ -133,7 +150,7 @@ void ConstraintContact::applyImpulse(PhysicsActor* a, PhysicsActor* b, float) {
 
 // Arbiter.
 
-PhysicsArbiter::PhysicsArbiter() : m_pActorA(nullptr), m_pActorB(nullptr), m_uContactCount(0) {
+PhysicsArbiter::PhysicsArbiter() : m_pActorA(nullptr), m_pActorB(nullptr), m_uContactCount(0), m_uSlotsUsed(0) {
   m_constraints.resize(kMaxContactsPerPair);
   m_constraints.resize(0);
 }
@@ -141,25 +158,50 @@ PhysicsArbiter::PhysicsArbiter() : m_pActorA(nullptr), m_pActorB(nullptr), m_uCo
 PhysicsArbiter::PhysicsArbiter(const PhysicsArbiter& other)
     : m_pActorA(other.m_pActorA),
       m_pActorB(other.m_pActorB),
-      m_uContactCount(other.m_uContactCount),
+      m_uContactCount(0),
       m_centre(other.m_centre),
-      m_constraints(other.m_constraints) {}
+      m_uSlotsUsed(0) {
+  TAV_ASSERT_MSG(other.m_constraints.size() == 0, "A physics arbiter is copied only while it has no constraints");
+  m_constraints.resize(kMaxContactsPerPair);
+  m_constraints.resize(0);
+}
 
 PhysicsArbiter& PhysicsArbiter::operator=(const PhysicsArbiter& other) {
   if (this != &other) {
+    TAV_ASSERT_MSG(other.m_constraints.size() == 0, "A physics arbiter is copied only while it has no constraints");
+    clearConstraints();
     m_pActorA = other.m_pActorA;
     m_pActorB = other.m_pActorB;
-    m_uContactCount = other.m_uContactCount;
     m_centre = other.m_centre;
-    m_constraints = other.m_constraints;
   }
   return *this;
 }
 
 PhysicsArbiter::~PhysicsArbiter() { clearConstraints(); }
 
+ConstraintContact* PhysicsArbiter::newContact() {
+  for (uint32_t slot = 0; slot < kMaxContactsPerPair; ++slot) {
+    if (m_uSlotsUsed & (1u << slot)) continue;
+    m_uSlotsUsed |= 1u << slot;
+    return new (m_slots[slot]) ConstraintContact();
+  }
+  SetHeap heap(kHeapGeneral);
+  return new ConstraintContact();
+}
+
+void PhysicsArbiter::releaseConstraint(PhysicsConstraint* constraint) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(constraint);
+  for (uint32_t slot = 0; slot < kMaxContactsPerPair; ++slot) {
+    if (at != m_slots[slot] || !(m_uSlotsUsed & (1u << slot))) continue;
+    constraint->~PhysicsConstraint();
+    m_uSlotsUsed &= ~(1u << slot);
+    return;
+  }
+  delete constraint;
+}
+
 void PhysicsArbiter::clearConstraints() {
-  for (uint32_t i = 0; i < m_constraints.size(); ++i) delete m_constraints[i];
+  for (uint32_t i = 0; i < m_constraints.size(); ++i) releaseConstraint(m_constraints[i]);
   m_constraints.resize(0);
   m_uContactCount = 0;
 }
@@ -169,9 +211,11 @@ void PhysicsArbiter::addContact(const TavVector3D& pointA, const TavVector3D& po
   const float d = (mid - m_centre).lengthSquared();
   ConstraintContact* chosen = nullptr;
   if (m_uContactCount < kMaxContactsPerPair) {
-    SetHeap heap(kHeapGeneral);
-    chosen = new ConstraintContact();
-    m_constraints.add(chosen);
+    chosen = newContact();
+    if (m_constraints.add(chosen) == TavArray<PhysicsConstraint*>::invalidIndex) {
+      releaseConstraint(chosen);  // the list could not grow (reported by the array)
+      return;
+    }
     ++m_uContactCount;
   } else {
     float best = kReplaceSearchStart;
@@ -201,14 +245,22 @@ void PhysicsArbiter::preStep(float dt) {
   uint32_t i = 0;
   while (i < m_constraints.size()) {
     PhysicsConstraint* constraint = m_constraints[i];
-    const bool contact = constraint->getType() == kPhysicsConstraintContact;
-    if (constraint->isValid(m_pActorA, m_pActorB, kContactTolerance)) {
-      if (contact) m_centre += static_cast<ConstraintContact*>(constraint)->getWorldMidpoint(m_pActorA, m_pActorB);
+    if (constraint->getType() == kPhysicsConstraintContact) {
+      TavVector3D midpoint;
+      if (static_cast<ConstraintContact*>(constraint)->checkAndPrepare(m_pActorA, m_pActorB, dt, kContactTolerance,
+                                                                       midpoint)) {
+        m_centre += midpoint;
+        ++i;
+      } else {
+        --m_uContactCount;
+        releaseConstraint(constraint);
+        m_constraints.remove(i);
+      }
+    } else if (constraint->isValid(m_pActorA, m_pActorB, kContactTolerance)) {
       constraint->preStep(m_pActorA, m_pActorB, dt);
       ++i;
     } else {
-      if (contact) --m_uContactCount;
-      delete constraint;
+      releaseConstraint(constraint);
       m_constraints.remove(i);
     }
   }

@@ -61,6 +61,9 @@ public:
   // A contact not yet prepared (age 0) is valid; otherwise its anchors must lie within tolerance.
   bool isValid(PhysicsActor* a, PhysicsActor* b, float tolerance) const override;
   int32_t getType() const override { return kPhysicsConstraintContact; }
+  // isValid, then (when valid) the world midpoint and preStep, rotating each anchor once for
+  // all three. False, with nothing changed, when the contact is no longer valid.
+  bool checkAndPrepare(PhysicsActor* a, PhysicsActor* b, float dt, float tolerance, TavVector3D& midpoint);
 
   int32_t age = 0;                    // pre-steps since the contact was last set
   float normalMass = 0.0f;            // 1 / K along the normal
@@ -80,11 +83,19 @@ public:
   TavVector3D armA;                   // anchor A rotated into the world, from A's centre
   TavVector3D armB;                   // anchor B likewise, from B's centre
   float inverseMassSum = 0.0f;        // 1/mA + 1/mB
+
+private:
+  // The pre-step from the arms rA, rB and the world anchors pA, pB.
+  void prepare(PhysicsActor* a, PhysicsActor* b, float dt, const TavVector3D& rA, const TavVector3D& rB,
+               const TavVector3D& pA, const TavVector3D& pB);
 };
 
 // The contacts of one touching pair, A having the smaller body id. Stored by value in the
-// world's map; it owns its constraints, and copying copies only the pointers, so the world
-// inserts an arbiter while its list is still empty.
+// world's map; it owns its constraints. The contacts it makes live in four slots inside the
+// arbiter itself (no allocation per contact, and a pair's contacts lie beside it in memory);
+// a constraint put in the list from outside is deleted as usual. An arbiter is copied only
+// while its list is empty (the world inserts a fresh one into its map): a copy never shares
+// constraints.
 class PhysicsArbiter {
 public:
   PhysicsArbiter();
@@ -116,9 +127,17 @@ public:
   void clearConstraints();
 
 private:
+  // A new contact in a free slot (on the general heap when every slot is taken, which only
+  // constraints added from outside can cause).
+  ConstraintContact* newContact();
+  // Destroys a constraint of the list: in place when it sits in a slot, else with delete.
+  void releaseConstraint(PhysicsConstraint* constraint);
+
   PhysicsActor* m_pActorA;
   PhysicsActor* m_pActorB;
   uint32_t m_uContactCount;
   TavVector3D m_centre;
   TavArray<PhysicsConstraint*> m_constraints;
+  uint32_t m_uSlotsUsed;  // one bit per slot
+  alignas(ConstraintContact) unsigned char m_slots[kMaxContactsPerPair][sizeof(ConstraintContact)];
 };

@@ -230,6 +230,8 @@ void PhysicsManager::recordContacts() {
     const uint32_t key = pairKey(a->getId(), b->getId());
     ArbiterMap::Node* node = m_arbiters.find(key);
     if (node == m_arbiters.end()) {
+      // The arbiter holds its contacts: both on the general heap, where contacts belong.
+      SetHeap heap(kHeapGeneral);
       node = m_arbiters.insert(PhysicsArbiter(), key);
       if (node == m_arbiters.end()) continue;  // allocation failure, reported by the map
       node->value.setActors(a, b);
@@ -241,10 +243,10 @@ void PhysicsManager::recordContacts() {
 void PhysicsManager::solve(float dt) {
   m_uContactCount = 0;
   if (m_uIterations == 0) return;
-  // The first pass prepares every arbiter (removing those left without contacts) and lists the
-  // constraints that remain, in the order the passes visit them.
-  m_solverEntries.resize(0);
-  bool listed = true;  // false when the list could not grow: the passes then walk the map
+  // The first pass prepares every arbiter (removing those left without contacts) and hands the
+  // contacts that remain to the solver's rows, in the order the passes visit them.
+  m_solver.begin();
+  bool rows = true;  // false when a constraint is not a contact or the rows could not grow
   ArbiterMap::Node* n = m_arbiters.begin();
   while (n != m_arbiters.end()) {
     ArbiterMap::Node* next = m_arbiters.next(n);
@@ -255,25 +257,24 @@ void PhysicsManager::solve(float dt) {
       m_uContactCount += arbiter.getConstraints().size();
       arbiter.preStep(dt);
       const TavArray<PhysicsConstraint*>& constraints = arbiter.getConstraints();
-      for (uint32_t i = 0; i < constraints.size() && listed; ++i) {
-        listed = m_solverEntries.add(SolverEntry{constraints[i], arbiter.getActorA(), arbiter.getActorB()}) !=
-                 TavArray<SolverEntry>::invalidIndex;
+      for (uint32_t i = 0; i < constraints.size() && rows; ++i) {
+        PhysicsConstraint* constraint = constraints[i];
+        rows = constraint->getType() == kPhysicsConstraintContact &&
+               m_solver.add(static_cast<ConstraintContact*>(constraint), arbiter.getActorA(), arbiter.getActorB());
       }
     }
     n = next;
   }
-  if (!listed) {
+  if (!rows) {
+    // The passes go through the constraints and bodies themselves, as the rows would.
+    m_solver.cancel();
     for (uint32_t pass = 1; pass < m_uIterations; ++pass) {
       for (ArbiterMap::Node* a = m_arbiters.begin(); a != m_arbiters.end(); a = m_arbiters.next(a))
         a->value.applyImpulses(dt);
     }
     return;
   }
-  const uint32_t count = m_solverEntries.size();
-  const SolverEntry* entries = m_solverEntries.data();
-  for (uint32_t pass = 1; pass < m_uIterations; ++pass) {
-    for (uint32_t i = 0; i < count; ++i) entries[i].constraint->applyImpulse(entries[i].a, entries[i].b, dt);
-  }
+  m_solver.solve(m_uIterations - 1);
 }
 
 void PhysicsManager::integratePositions(float dt) {

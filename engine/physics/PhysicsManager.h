@@ -6,6 +6,7 @@
 #include "engine/core/math/Vector3D.h"
 #include "engine/core/object/Manager.h"
 #include "engine/physics/CollisionDetector.h"
+#include "engine/physics/ContactSolver.h"
 #include "engine/physics/PhysicsArbiter.h"
 #include "engine/physics/PhysicsCollision.h"
 
@@ -167,13 +168,7 @@ private:
   // Bodies made by serialize (owned; also listed).
   TavArray<PhysicsActor*> m_ownedActors;
 
-  // One constraint of the step's solver passes with its two bodies, in the order the passes
-  // visit them (arbiters in key order, each one's constraints in list order): made in the first
-  // pass, so the later passes walk one array instead of the arbiter map.
-  struct SolverEntry {
-    PhysicsConstraint* constraint;
-    PhysicsActor* a;
-    PhysicsActor* b;
-  };
-  TavArray<SolverEntry> m_solverEntries;
+  // The passes after the first, over the prepared contacts in the order they visit them
+  // (arbiters in key order, each one's constraints in list order).
+  ContactSolver m_solver;
 };

@@ -232,7 +232,7 @@ namespace {
 
 // A random scene of spheres, cubes, meshes and one plane, with motion over the step, masks,
 // locks and disabled bodies.
-void makeScene(Bodies& bodies, uint32_t seed, int count, float spread) {
+void makeScene(Bodies& bodies, uint32_t seed, int count, float spread, float motion = 0.1f) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> pos(-spread, spread);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -254,7 +254,7 @@ void makeScene(Bodies& bodies, uint32_t seed, int count, float spread) {
     PhysicsActor& b = *bodies.back();
     const TavVector3D at(pos(rng), pos(rng), pos(rng));
     place(b, shape, at, axisAngle(360.0f * unit(rng), TavVector3D(unit(rng) - 0.5f, unit(rng) - 0.5f, 0.3f)));
-    b.getPreviousState().position = at + TavVector3D(pos(rng), pos(rng), pos(rng)) * 0.1f;
+    b.getPreviousState().position = at + TavVector3D(pos(rng), pos(rng), pos(rng)) * motion;
     b.setCollisionCheckMask(masks[rng() % 7]);
     b.setEnabled(unit(rng) > 0.1f);
     b.setLocks(unit(rng) < 0.2f, false);
@@ -335,6 +335,69 @@ TEST(CollisionDetector, SweepFindsExactlyWhatEveryPairFinds) {
       const auto& sorted = detector.getSortedIntervals();
       for (uint32_t i = 1; i < sorted.size(); ++i) EXPECT_LE(sorted[i - 1]->lower, sorted[i]->lower);
       expectSameContacts(bruteForce(detector, bodies, dt), out, "moved");
+    }
+  }
+}
+
+// Fast bodies: each moves by up to several times its size in the step, in x and y as much as
+// in z, so that the narrow phase's swept bounding tests (which reach the step's movement ahead
+// of the current position) decide many pairs. The sweep must not drop one of them.
+TEST(CollisionDetector, SweepKeepsEveryPairOfFastBodies) {
+  for (uint32_t seed : {5u, 6u, 7u, 8u}) {
+    for (float motion : {0.5f, 1.5f}) {
+      Bodies bodies;
+      makeScene(bodies, seed, 120, 6.0f, motion);
+      CollisionDetector detector;
+      for (auto& b : bodies) ASSERT_TRUE(detector.addActor(b.get()));
+      TavArray<PhysicsCollision> out;
+      detector.detectCollisions(out, 0.016f);
+      const std::vector<PhysicsCollision> expected = bruteForce(detector, bodies, 0.016f);
+      EXPECT_GT(expected.size(), 10u);
+      expectSameContacts(expected, out, "fast");
+    }
+  }
+}
+
+// Pairs at the very edge of the swept bounding test, apart in x or y now and before the step:
+// the test reaches them only through the movement carried on past the current position (B's
+// centre one step ahead touches A exactly), or through the radii alone.
+TEST(CollisionDetector, PairsAtTheEdgeOfTheSweptTestAreTested) {
+  struct Case {
+    const char* what;
+    TavVector3D aBefore, aNow, bBefore, bNow;
+    bool touch;
+  };
+  const Case cases[] = {
+      {"B ahead by one step touches A along x", {0, 0, 0}, {0, 0, 0}, {3, 0, 0}, {2, 0, 0}, true},
+      {"B ahead by one step touches A along y", {0, 0, 0}, {0, 0, 0}, {0, 3, 0}, {0, 2, 0}, true},
+      {"A and B meet one step ahead along x", {-1.5f, 0, 0}, {-1, 0, 0}, {1.5f, 0, 0}, {1, 0, 0}, true},
+      {"B ahead by one step falls short along x", {0, 0, 0}, {0, 0, 0}, {3, 0, 0}, {2.05f, 0, 0}, false},
+      {"touching now along y, both still", {0, 5, 0}, {0, 5, 0}, {0, 4, 0}, {0, 4, 0}, true},
+      {"apart along y, both still", {0, 5, 0}, {0, 5, 0}, {0, 3.9f, 0}, {0, 3.9f, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int kind = 0; kind < 2; ++kind) {  // spheres, then a sphere and a box mesh (the convex test)
+      Bodies bodies;
+      PhysicsActor* a = addSphere(bodies, c.aNow, 0.5f);
+      bodies.emplace_back(new PhysicsActor());
+      PhysicsAsset* shape = kind == 0 ? static_cast<PhysicsAsset*>(makeSphere(0.5f))
+                                      : static_cast<PhysicsAsset*>(makeBoxMesh(TavVector3D(0.28f, 0.28f, 0.28f)));
+      place(*bodies.back(), shape, c.bNow);
+      PhysicsActor* b = bodies.back().get();
+      a->getPreviousState().position = c.aBefore;
+      b->getPreviousState().position = c.bBefore;
+      PhysicsCollision record;
+      const bool direct = CollisionDetector().testPair(a, b, record, 0.016f);
+      if (kind == 0) {
+        EXPECT_EQ(direct, c.touch);
+      }
+      CollisionDetector detector;
+      ASSERT_TRUE(detector.addActor(a));
+      ASSERT_TRUE(detector.addActor(b));
+      TavArray<PhysicsCollision> out;
+      detector.detectCollisions(out, 0.016f);
+      EXPECT_EQ(out.size(), direct ? 1u : 0u) << "kind " << kind;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/physics/PhysicsArbiter.h"
 #include "tests/physics/PhysicsTestSupport.h"
@@ -196,4 +197,41 @@ TEST(PhysicsArbiter, KeepsFourSpreadContacts) {
   EXPECT_EQ(p.contact(3)->age, 0);
   EXPECT_VEC3_NEAR(TavVector3D(0, 1, -0.9f), p.contact(3)->getWorldMidpoint(&p.a, &p.b), 1e-5f);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(p.contact(i)->age, 1) << i;
+}
+
+// The arbiter keeps the contacts it makes inside itself and reuses a contact's place once the
+// contact ends; a constraint put in its list from outside is deleted with the arbiter (the
+// sanitizers' leak and heap checks see either mistake).
+TEST(PhysicsArbiter, ContactPlacesAreReusedAndOutsideConstraintsDeleted) {
+  Pair p(0.02f);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 4; ++i) p.touch();
+    ASSERT_EQ(p.arbiter.getConstraints().size(), 4u);
+    std::vector<const PhysicsConstraint*> places;
+    for (uint32_t i = 0; i < 4; ++i) places.push_back(p.arbiter.getConstraints()[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+      for (uint32_t j = i + 1; j < 4; ++j) EXPECT_NE(places[i], places[j]);
+    // The bodies part: every contact ends at the second pre-step.
+    p.arbiter.preStep(0.016f);
+    p.a.setPosition(p.a.getPosition() + TavVector3D(0, 0.5f, 0));
+    p.arbiter.preStep(0.016f);
+    EXPECT_EQ(p.arbiter.getConstraints().size(), 0u);
+    EXPECT_EQ(p.arbiter.getContactCount(), 0u);
+    p.a.setPosition(p.a.getPosition() - TavVector3D(0, 0.5f, 0));
+  }
+  p.touch();
+  p.arbiter.getConstraints().add(new ConstraintContact());
+  EXPECT_EQ(p.arbiter.getConstraints().size(), 2u);
+  p.arbiter.clearConstraints();
+  p.touch();
+  p.arbiter.getConstraints().add(new ConstraintContact());
+
+  // An empty arbiter copies (as the world inserts one); the copy owns nothing of the original.
+  PhysicsArbiter fresh;
+  fresh.setActors(&p.a, &p.b);
+  PhysicsArbiter copy(fresh);
+  EXPECT_EQ(copy.getActorA(), &p.a);
+  copy.addContact(p.a.getPosition(), p.b.getPosition(), TavVector3D(0, 1, 0));
+  EXPECT_EQ(copy.getConstraints().size(), 1u);
+  EXPECT_EQ(fresh.getConstraints().size(), 0u);
 }
