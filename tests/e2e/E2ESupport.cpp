@@ -32,6 +32,11 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& drop, c
   return env;
 }
 
+std::string programPath(const char* variable, const std::string& builtPath) {
+  const char* chosen = std::getenv(variable);
+  return chosen && *chosen ? std::string(chosen) : builtPath;
+}
+
 pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile) {
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -69,6 +69,12 @@ bool isScreen(const std::string& screen, const std::string& screenClass);
 std::string actorLine(const std::string& screen, const std::string& id);
 std::string layerActorLine(const std::string& screen, const std::string& layer, const std::string& id);
 
+// The program a test starts for one built beside the tests (builtPath): the one the environment
+// variable (such as "TAV_E2E_GAME") names when it is set and not empty, else builtPath. A run
+// may so put an optimised build of the game under the tests while they are built with the
+// sanitizers.
+std::string programPath(const char* variable, const std::string& builtPath);
+
 // A top-level window as the X helper reports it ("ID X Y WIDTH HEIGHT").
 struct WindowInfo {
   unsigned long id = 0;

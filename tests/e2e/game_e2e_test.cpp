@@ -30,6 +30,7 @@
 
 #include "engine/audio/MemorySource.h"
 #include "engine/audio/StreamReader.h"
+#include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
 
@@ -53,12 +54,18 @@ const char* const kTestMenu =
     "<UIEventHandler event=\"stylusTap\"><UICommand command=\"push\" param=\"SampleShowcase\"/></UIEventHandler>"
     "</UIActor></UILayer></UIManager></TAV>\n";
 
+// Which build of the game a test starts: the one the run chose (e2e::gamePath: an optimised
+// build under scripts/test), or the one built beside the tests (with the sanitizers in their
+// build), for the runs through the whole game the sanitizers are to see.
+enum class GameBuild { Chosen, BesideTests };
+
 // The game running on an X server, with its test switches and its own user folders.
 class Game {
 public:
   // env entries replace the defaults of the same name; prepare, when given, runs before the game
   // starts (files in the data or user folders, ...).
-  Game(const XServer& x, std::vector<std::string> env = {}, const std::function<void(const Game&)>& prepare = {})
+  Game(const XServer& x, std::vector<std::string> env = {}, const std::function<void(const Game&)>& prepare = {},
+       GameBuild build = GameBuild::Chosen)
       : m_display(x.display()) {
     m_env = {"DISPLAY=" + m_display,
              "LIBGL_ALWAYS_SOFTWARE=1",
@@ -82,7 +89,8 @@ public:
     // The test menu opens the showcase: the showcase program (the game's shell with that one
     // screen more) runs it; a real menu runs the game. A player's environment: no SDL_VIDEODRIVER.
     const bool showcase = slurp(m_tmp.file("gamedata/States/MainMenuPart1.xml")) == kTestMenu;
-    m_pid = spawnProcess({showcase ? TAV_SHOWCASE_PATH : TAV_GAME_PATH, m_tmp.file("gamedata")},
+    const std::string game = build == GameBuild::BesideTests ? e2e::builtGamePath() : e2e::gamePath();
+    m_pid = spawnProcess({showcase ? e2e::showcasePath() : game, m_tmp.file("gamedata")},
                          environmentWith({"SDL_VIDEODRIVER"}, m_env), output().c_str());
   }
   ~Game() {
@@ -347,7 +355,7 @@ TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
     g.tmp().write("profile.json", "{\"fullscreen\":0}");
     g.tmp().mkdirs("data-home/Velkor Games");
     sealOutput = g.tmp().file("seal.txt");
-    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+    pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       sealOutput.c_str());
     sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
   });
@@ -369,7 +377,7 @@ TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   // The game saved its profile at shut-down: still sealed, still windowed, now with the defaults.
   int rc = -1;
-  std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  std::string text = game.run({e2e::tavtoolPath(), "profile", "dump", game.profileFile()}, &rc);
   EXPECT_EQ(rc, 0) << text;
   EXPECT_NE(text.find("\"fullscreen\":0,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"musicvol\":0.5,"), std::string::npos) << text;
@@ -395,7 +403,7 @@ TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
   EXPECT_NE(slurp(game.output()).find(ignored), std::string::npos) << slurp(game.output());
   // The save at shut-down replaced the bad file with the fresh document.
   int rc = -1;
-  std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  std::string text = game.run({e2e::tavtoolPath(), "profile", "dump", game.profileFile()}, &rc);
   EXPECT_EQ(rc, 0) << text;
   EXPECT_NE(text.find("\"fullscreen\":1,"), std::string::npos) << text;
 }
@@ -902,7 +910,7 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
     // by the text actor's tests, which draw before and after a new window.)
     g.tmp().write("profile.json", "{\"fullscreen\":0}");
     g.tmp().mkdirs("data-home/Velkor Games");
-    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+    pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       g.tmp().file("seal.txt").c_str());
     sealExit = pid > 0 ? waitExit(pid, 30000) : -1;
   });
@@ -1111,7 +1119,7 @@ TEST(GameE2E, TheProfilesGammaOptionReachesTheDisplay) {
   Game game(x, {}, [&](const Game& g) {
     g.tmp().write("profile.json", "{\"gamma\":0.75}");
     g.tmp().mkdirs("data-home/Velkor Games");
-    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+    pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       g.tmp().file("seal.txt").c_str());
     sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
   });
@@ -1646,7 +1654,7 @@ void withSampleDataAndProfile(const Game& g) {
   g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
   g.tmp().mkdirs("data-home/Velkor Games");
   const std::string sealOutput = g.tmp().file("seal.txt");
-  pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+  pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                     sealOutput.c_str());
   ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
 }
@@ -2174,7 +2182,7 @@ TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   int rc = 0;
-  const std::string profile = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  const std::string profile = game.run({e2e::tavtoolPath(), "profile", "dump", game.profileFile()}, &rc);
   EXPECT_NE(profile.find("\"currentPoints\":"), std::string::npos) << profile;
   EXPECT_EQ(profile.find("\"currentPoints\":0,"), std::string::npos) << profile;
 }
@@ -2369,7 +2377,7 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
     g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
     g.tmp().mkdirs("data-home/Velkor Games");
     sealOutput = g.tmp().file("seal.txt");
-    pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+    pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       sealOutput.c_str());
     ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
   });
@@ -2426,7 +2434,7 @@ TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   int rc = -1;
-  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  const std::string text = game.run({e2e::tavtoolPath(), "profile", "dump", game.profileFile()}, &rc);
   EXPECT_NE(text.find("\"autoplayScenes\":[\"storyboard=gulls\",\"minigame=MemoryGame:shells\""), std::string::npos)
       << text;
   EXPECT_NE(text.find("\"live\":true"), std::string::npos) << text;
@@ -2448,7 +2456,7 @@ std::function<void(const Game&)> withSceneProfile(const std::string& profileFile
     int rc = -1;
     g.run({"mkdir", "-p", folder}, &rc);
     ASSERT_EQ(rc, 0);
-    g.run({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), profileFile}, &rc);
+    g.run({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), profileFile}, &rc);
     ASSERT_EQ(rc, 0);
   };
 }
@@ -3011,7 +3019,7 @@ TEST(GameE2E, AFirstRunsProfileNameOptionsAndLanguageOutliveARestart) {
 
   // The profile file as the game left it.
   const std::string dumpFile = home.file("dump.txt");
-  const pid_t dumper = spawn({TAV_TAVTOOL_PATH, "profile", "dump", profileFile}, {}, dumpFile.c_str());
+  const pid_t dumper = spawn({e2e::tavtoolPath(), "profile", "dump", profileFile}, {}, dumpFile.c_str());
   ASSERT_EQ(dumper > 0 ? waitExit(dumper, kToolDeadlineMs) : -1, 0) << slurp(dumpFile);
   const std::string dump = slurp(dumpFile);
   EXPECT_NEAR(dumpedNumber(dump, "sfxvol"), 0.25, 0.02) << dump;
@@ -3101,7 +3109,7 @@ void withSampleDataAndPlaylistToTheBook(const Game& g) {
                 "\"incrementNextAutoPlay\":false}}]}");
   g.tmp().mkdirs("data-home/Velkor Games");
   const std::string sealOutput = g.tmp().file("seal.txt");
-  pid_t pid = spawn({TAV_TAVTOOL_PATH, "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
+  pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                     sealOutput.c_str());
   ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
 }
@@ -3291,7 +3299,7 @@ std::string clickUntilTheScreenChanges(const Game& game, const WindowInfo& w, in
 // The profile file as text (tavtool profile dump); "" when it cannot be read yet.
 std::string dumpProfile(const Game& game) {
   int rc = -1;
-  const std::string text = game.run({TAV_TAVTOOL_PATH, "profile", "dump", game.profileFile()}, &rc);
+  const std::string text = game.run({e2e::tavtoolPath(), "profile", "dump", game.profileFile()}, &rc);
   return rc == 0 ? text : "";
 }
 
@@ -3338,7 +3346,7 @@ void packTheDataFolder(const Game& g) {
     const std::string out =
         endsWith(file, ".exml.xml") ? in.substr(0, in.size() - 4) : in.substr(0, in.size() - 4) + ".exml";
     int rc = -1;
-    const std::string said = g.run({TAV_TAVTOOL_PATH, "exml", "encrypt", in, out}, &rc);
+    const std::string said = g.run({e2e::tavtoolPath(), "exml", "encrypt", in, out}, &rc);
     ASSERT_EQ(rc, 0) << file << ": " << said;
     ASSERT_EQ(unlink(in.c_str()), 0) << in;
     ++encrypted;
@@ -3346,7 +3354,7 @@ void packTheDataFolder(const Game& g) {
   ASSERT_GT(encrypted, 40);
   g.tmp().mkdirs("gamedata");
   int rc = -1;
-  const std::string said = g.run({TAV_TAVTOOL_PATH, "efs", "pack", stage, data + "/default.efs"}, &rc);
+  const std::string said = g.run({e2e::tavtoolPath(), "efs", "pack", stage, data + "/default.efs"}, &rc);
   ASSERT_EQ(rc, 0) << said;
 }
 
@@ -3446,10 +3454,13 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   const WholeGameCase& c = GetParam();
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [&](const Game& g) {
-    withSampleDataAndProfile(g);
-    if (c.packed) packTheDataFolder(g);
-  });
+  Game game(
+      x, {},
+      [&](const Game& g) {
+        withSampleDataAndProfile(g);
+        if (c.packed) packTheDataFolder(g);
+      },
+      GameBuild::BesideTests);
   ASSERT_FALSE(HasFatalFailure());
   if (c.packed) {
     std::vector<std::string> files;

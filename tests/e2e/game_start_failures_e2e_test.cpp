@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
 
@@ -43,7 +44,7 @@ TEST(GameStartE2E, NoDisplayEndsWithAMessageAndLeavesTheTerminalAlone) {
   TempDir tmp;
   const std::string out = tmp.file("output.txt");
   const std::string typescript = tmp.file("terminal.txt");
-  const std::string command = std::string("'") + TAV_GAME_PATH + "' '" + TAV_SOURCE_DIR "/data'";
+  const std::string command = std::string("'") + e2e::gamePath() + "' '" + TAV_SOURCE_DIR "/data'";
   pid_t pid = spawnProcess({"script", "-qec", command, typescript}, gameEnvironment(tmp, ""), out.c_str());
   ASSERT_GT(pid, 0);
   EXPECT_EQ(endProcess(pid, kGameDeadlineMs), 1) << slurp(out);
@@ -88,7 +89,7 @@ TEST(GameStartE2E, UnusableDataFolderEndsWithAMessageNamingIt) {
       tmp.mkdirs(what + "/default.efs");
     }
     const std::string out = tmp.file("output.txt");
-    pid_t pid = spawnProcess({TAV_GAME_PATH, data}, gameEnvironment(tmp, x.display()), out.c_str());
+    pid_t pid = spawnProcess({e2e::gamePath(), data}, gameEnvironment(tmp, x.display()), out.c_str());
     ASSERT_GT(pid, 0);
     EXPECT_EQ(endProcess(pid, kGameDeadlineMs), 1);
     const std::string text = slurp(out);
@@ -112,7 +113,7 @@ TEST(GameStartE2E, FolderFallbacksAreLogged) {
     const std::string name = e.substr(0, e.find('='));
     if (name != "HOME" && name != "XDG_DATA_HOME" && name != "XDG_CACHE_HOME") merged.push_back(e);
   }
-  pid_t pid = spawnProcess({TAV_GAME_PATH, tmp.file("data")}, merged, out.c_str());
+  pid_t pid = spawnProcess({e2e::gamePath(), tmp.file("data")}, merged, out.c_str());
   ASSERT_GT(pid, 0);
   const std::string user = "No application-data folder (XDG_DATA_HOME and HOME unusable): the profile goes to the data folder \"" +
                            tmp.file("data") + "/\"";
@@ -139,7 +140,7 @@ TEST(GameStartE2E, FifoInCommonIsSkippedAndFramesRun) {
   ASSERT_EQ(mkfifo(tmp.file("data/Common/pipe.xml").c_str(), 0600), 0);
   const std::string out = tmp.file("output.txt");
   const std::string frames = tmp.file("frames.txt");
-  pid_t pid = spawnProcess({TAV_GAME_PATH, tmp.file("data")},
+  pid_t pid = spawnProcess({e2e::gamePath(), tmp.file("data")},
                            gameEnvironment(tmp, x.display(), {"TAV_DEBUG_OUTPUT=1", "TAV_TEST_FRAME_FILE=" + frames}),
                            out.c_str());
   ASSERT_GT(pid, 0);

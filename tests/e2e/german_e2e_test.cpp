@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
 
@@ -159,7 +160,7 @@ public:
     if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"" + language + "\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
-    m_ready = m_ready && run({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp.file("profile.json"),
+    m_ready = m_ready && run({e2e::tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
                               m_tmp.file("data-home/Velkor Games/WendrickVN.per")}) == 0;
     const std::vector<std::string> env = environmentWith(
         {"SDL_VIDEODRIVER"}, {"DISPLAY=" + m_display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
@@ -167,7 +168,7 @@ public:
                               "XDG_DATA_HOME=" + m_tmp.file("data-home"), "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
                               "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"),
                               "TAV_TEST_SCREEN_FILE=" + screenFile()});
-    if (m_ready) m_pid = spawnProcess({TAV_GAME_PATH, m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
+    if (m_ready) m_pid = spawnProcess({e2e::gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
   }
   ~Game() {
     if (m_pid > 0) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
 
@@ -45,7 +46,7 @@ public:
   }
   bool start() {
     if (!m_ready) return false;
-    m_pid = spawnProcess({TAV_GAME_PATH, m_tmp.file("gamedata")}, m_env, output().c_str());
+    m_pid = spawnProcess({e2e::gamePath(), m_tmp.file("gamedata")}, m_env, output().c_str());
     return m_pid > 0;
   }
   pid_t pid() const { return m_pid; }
@@ -132,7 +133,7 @@ bool sealProfile(const TempDir& home, const std::string& dataHome) {
   home.write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
   home.mkdirs(dataHome.substr(home.path().size() + 1) + "/Velkor Games");
   const std::string out = home.file("seal.txt");
-  pid_t pid = spawnProcess({TAV_TAVTOOL_PATH, "profile", "seal", home.file("profile.json"),
+  pid_t pid = spawnProcess({e2e::tavtoolPath(), "profile", "seal", home.file("profile.json"),
                             dataHome + "/Velkor Games/WendrickVN.per"},
                            environmentWith({}, {}), out.c_str());
   return pid > 0 && waitExit(pid, kToolDeadlineMs) == 0;

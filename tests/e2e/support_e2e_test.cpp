@@ -1,9 +1,11 @@
 // The process helpers the end-to-end tests and the start-up benchmark share: an exit is reported
 // once, a process whose end was collected before is not taken for a running one (its ID may be
-// another process's by then), and a repeated action stops once its aim holds.
+// another process's by then), a repeated action stops once its aim holds, and a program the
+// environment names replaces the one built beside the tests.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -64,4 +66,26 @@ TEST(E2ESupport, RepeatUntilActsAgainUntilItsAimHolds) {
   EXPECT_FALSE(repeatUntil([&] { ++acts; }, [] { return false; }, 100, 1000));
   EXPECT_GE(acts, 2);
   EXPECT_LE(acts, 11);  // once a period at the most
+}
+
+TEST(E2ESupport, AProgramNamedByTheEnvironmentReplacesTheBuiltOne) {
+  const char* const variable = "TAV_E2E_SUPPORT_PROGRAM";
+  struct Case {
+    const char* value;  // nullptr: unset
+    const char* want;
+  } cases[] = {
+      {nullptr, "/build/app/game"},
+      {"", "/build/app/game"},
+      {"/optimised/app/game", "/optimised/app/game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value) {
+      setenv(variable, c.value, 1);
+    } else {
+      unsetenv(variable);
+    }
+    EXPECT_EQ(programPath(variable, "/build/app/game"), c.want);
+  }
+  unsetenv(variable);
 }

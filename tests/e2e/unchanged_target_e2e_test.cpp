@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
 
@@ -38,7 +39,7 @@ public:
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
     int rc = -1;
-    runTool({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp.file("profile.json"),
+    runTool({e2e::tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
              m_tmp.file("data-home/Velkor Games/WendrickVN.per")},
             environmentWith({}, {}), m_tmp.file("seal.txt"), &rc);
     m_ready = m_ready && rc == 0;
@@ -52,7 +53,7 @@ public:
                                           "TAV_TEST_FRAME_FILE=" + frameFile(),
                                           "TAV_TEST_SCREEN_FILE=" + screenFile(),
                                           "TAV_TEST_TARGET_CHECK_LOG=" + checkLog()};
-    m_pid = spawnProcess({TAV_GAME_PATH, m_tmp.file("gamedata")}, environmentWith({"SDL_VIDEODRIVER"}, env),
+    m_pid = spawnProcess({e2e::gamePath(), m_tmp.file("gamedata")}, environmentWith({"SDL_VIDEODRIVER"}, env),
                          output().c_str());
   }
   ~CheckedGame() {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
 
@@ -47,14 +48,14 @@ public:
     m_tmp.write("profile.json", std::string("{\"fullscreen\":") + (fullScreen ? "1" : "0") + ",\"language\":\"US\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
     int rc = -1;
-    const std::string out = runTool({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp.file("profile.json"), profileFile()},
+    const std::string out = runTool({e2e::tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"), profileFile()},
                                     environmentWith({}, {}), m_tmp.file("seal.txt"), &rc);
     return rc == 0;
   }
   // The profile's "fullscreen" value as the data makers' tool dumps it; -1 when unreadable.
   int profileFullScreen() const {
     int rc = -1;
-    const std::string text = runTool({TAV_TAVTOOL_PATH, "profile", "dump", profileFile()}, environmentWith({}, {}),
+    const std::string text = runTool({e2e::tavtoolPath(), "profile", "dump", profileFile()}, environmentWith({}, {}),
                                      m_tmp.file("dump.txt"), &rc);
     const size_t at = text.find("\"fullscreen\":");
     return rc != 0 || at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 13);
@@ -81,7 +82,7 @@ public:
                                     "TAV_TEST_FRAME_FILE=" + frameFile(),
                                     "TAV_TEST_SCREEN_FILE=" + screenFile()};
     env.insert(env.end(), extra.begin(), extra.end());
-    m_pid = spawnProcess({TAV_GAME_PATH, install.data()}, environmentWith({"SDL_VIDEODRIVER"}, env), output().c_str());
+    m_pid = spawnProcess({e2e::gamePath(), install.data()}, environmentWith({"SDL_VIDEODRIVER"}, env), output().c_str());
     m_started = Clock::now();
   }
   ~Game() {
