@@ -2,6 +2,17 @@
 
 set(TAV_WARNINGS -Wall -Wextra)
 
+# Unity builds: each library and program compiles its sources in batches, one translation unit
+# per batch, so the headers they share (the engine's, the C++ library's, gtest's) are parsed once
+# a batch instead of once a source. Most of the build time went there. -DTAV_UNITY_BUILD=OFF
+# compiles every source alone (quicker while editing one file and rebuilding).
+option(TAV_UNITY_BUILD "Compile the sources of each target in batches (unity build)" ON)
+set(TAV_UNITY_BATCH_SIZE 8 CACHE STRING "How many sources a unity batch holds at most")
+if(TAV_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TAV_UNITY_BATCH_SIZE})
+endif()
+
 # __FILE__ names a source by its path in the project ("engine/files/ResourceManager.cpp"), so log
 # lines and assertion texts read the same on every machine and in every build folder. The compiler
 # may see a source by its absolute path or, when ccache's base_dir rewrites it, relative to the
@@ -37,4 +48,20 @@ function(tav_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${TAV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+endfunction()
+
+# tav_unity_alone(sources...): sources compiled alone in a unity build, because a name of their
+# own (in an anonymous namespace or static) is also defined by another source of the same
+# target, and the two would meet in one batch. A clash shows as a redefinition error in the
+# unity build only; list the file here, or give the helper a name of its own.
+function(tav_unity_alone)
+  foreach(_src ${ARGN})
+    if(NOT IS_ABSOLUTE ${_src})
+      set(_src ${CMAKE_CURRENT_SOURCE_DIR}/${_src})
+    endif()
+    if(NOT EXISTS ${_src})
+      message(AUTHOR_WARNING "tav_unity_alone: no source ${_src}")
+    endif()
+    set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()

@@ -690,7 +690,7 @@ TEST_F(ShellTest, QuitThroughServicesRestoresGammaAndEndsWithZero) {
 }
 
 namespace {
-std::string narrow(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+std::string pathText(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 
 bool isFolderAt(const std::string& path) {
   struct stat st;
@@ -712,10 +712,10 @@ TEST_F(ShellTest, FoldersFollowTheArgumentAndFallBackToTheDataFolder) {
     char* argv[] = {const_cast<char*>("game"), const_cast<char*>(arg.c_str()), nullptr};
     LogCapture log;
     setUpFolders(2, argv);
-    EXPECT_EQ(narrow(rm->getDataPath()), data + "/");
+    EXPECT_EQ(pathText(rm->getDataPath()), data + "/");
     EXPECT_TRUE(log.contains("Setting the data path to \"" + data + "/\""));
-    EXPECT_EQ(narrow(rm->getUserPath()), xdgData + "/Velkor Games/");
-    EXPECT_EQ(narrow(rm->getCachePath()), xdgCache + "/VLR/Cache/");
+    EXPECT_EQ(pathText(rm->getUserPath()), xdgData + "/Velkor Games/");
+    EXPECT_EQ(pathText(rm->getCachePath()), xdgCache + "/VLR/Cache/");
     EXPECT_TRUE(isFolderAt(xdgData + "/Velkor Games"));
     EXPECT_TRUE(isFolderAt(xdgCache + "/VLR/Cache"));
   }
@@ -725,9 +725,9 @@ TEST_F(ShellTest, FoldersFollowTheArgumentAndFallBackToTheDataFolder) {
     char* argv[] = {const_cast<char*>("game"), const_cast<char*>("/srv/data/"), nullptr};
     LogCapture log;
     setUpFolders(2, argv);
-    EXPECT_EQ(narrow(rm->getDataPath()), "/srv/data/");
-    EXPECT_EQ(narrow(rm->getUserPath()), "/srv/data/");
-    EXPECT_EQ(narrow(rm->getCachePath()), "/srv/data/");
+    EXPECT_EQ(pathText(rm->getDataPath()), "/srv/data/");
+    EXPECT_EQ(pathText(rm->getUserPath()), "/srv/data/");
+    EXPECT_EQ(pathText(rm->getCachePath()), "/srv/data/");
   }
   {
     // No argument: the working folder's "Data".
@@ -736,7 +736,7 @@ TEST_F(ShellTest, FoldersFollowTheArgumentAndFallBackToTheDataFolder) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     char* argv[] = {const_cast<char*>("game"), nullptr};
     setUpFolders(1, argv);
-    EXPECT_EQ(narrow(rm->getDataPath()), std::string(cwd) + "/Data/");
+    EXPECT_EQ(pathText(rm->getDataPath()), std::string(cwd) + "/Data/");
   }
 }
 

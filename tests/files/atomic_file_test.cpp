@@ -20,7 +20,7 @@
 
 namespace {
 
-TavWString wide(const std::string& s) { return TavWString(s.c_str()); }
+TavWString widePath(const std::string& s) { return TavWString(s.c_str()); }
 std::string narrowOf(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 
 // The names in a folder, "." and ".." left out.
@@ -50,11 +50,11 @@ TEST(CheckedFile, AFullDiskFailsTheFlushAndTheClose) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
     int failures = 0;
     IOFile flushed;
-    if (!flushed.open(wide(flushedPath), kFileModeWrite)) failures |= 1;
+    if (!flushed.open(widePath(flushedPath), kFileModeWrite)) failures |= 1;
     if (flushed.write(5, "hello") != 5u) failures |= 2;
     if (flushed.flush()) failures |= 4;
     IOFile closed;
-    if (!closed.open(wide(closedPath), kFileModeWrite)) failures |= 8;
+    if (!closed.open(widePath(closedPath), kFileModeWrite)) failures |= 8;
     if (closed.write(5, "hello") != 5u) failures |= 16;
     if (closed.close()) failures |= 32;
     if (closed.close()) failures |= 64;  // nothing left to close
@@ -66,7 +66,7 @@ TEST(CheckedFile, AFullDiskFailsTheFlushAndTheClose) {
 TEST(CheckedFile, AGoodFileFlushesAndClosesTrue) {
   TempDir dir;
   IOFile file;
-  ASSERT_TRUE(file.open(wide(dir.file("a.bin")), kFileModeWrite));
+  ASSERT_TRUE(file.open(widePath(dir.file("a.bin")), kFileModeWrite));
   EXPECT_EQ(file.write(3, "abc"), 3u);
   EXPECT_TRUE(file.flush());
   EXPECT_EQ(dir.read("a.bin"), "abc");  // on the file before the close
@@ -81,7 +81,7 @@ TEST(CheckedFile, AGoodFileFlushesAndClosesTrue) {
 TEST(AtomicFileWriter, ReplacesTheFileOnlyAtTheCommit) {
   TempDir dir;
   dir.write("p.dat", "old");
-  AtomicFileWriter writer(wide(dir.file("p.dat")));
+  AtomicFileWriter writer(widePath(dir.file("p.dat")));
   ASSERT_TRUE(writer.begin());
   ASSERT_TRUE(writer.write("new ", 4));
   ASSERT_TRUE(writer.write("bytes", 5));
@@ -102,7 +102,7 @@ TEST(AtomicFileWriter, AWriterDroppedWithoutACommitLeavesTheOldFile) {
   TempDir dir;
   dir.write("p.dat", "old");
   {
-    AtomicFileWriter writer(wide(dir.file("p.dat")));
+    AtomicFileWriter writer(widePath(dir.file("p.dat")));
     ASSERT_TRUE(writer.begin());
     ASSERT_TRUE(writer.write("half", 4));
   }
@@ -115,7 +115,7 @@ TEST(AtomicFileWriter, RealFailuresAreLoggedAndKeepTheOldFile) {
   {
     // No such folder: the temporary file cannot be opened.
     LogCapture log;
-    AtomicFileWriter writer(wide(dir.file("missing/p.dat")));
+    AtomicFileWriter writer(widePath(dir.file("missing/p.dat")));
     EXPECT_FALSE(writer.begin());
     EXPECT_STREQ(writer.getFailedStep(), "open");
     EXPECT_FALSE(writer.write("x", 1));
@@ -128,7 +128,7 @@ TEST(AtomicFileWriter, RealFailuresAreLoggedAndKeepTheOldFile) {
     // The target is a folder with something in it: the rename fails.
     dir.write("p.dat/keep", "kept");
     LogCapture log;
-    AtomicFileWriter writer(wide(dir.file("p.dat")));
+    AtomicFileWriter writer(widePath(dir.file("p.dat")));
     ASSERT_TRUE(writer.begin());
     ASSERT_TRUE(writer.write("x", 1));
     EXPECT_FALSE(writer.commit());
@@ -144,7 +144,7 @@ TEST(AtomicFileWriter, RealFailuresAreLoggedAndKeepTheOldFile) {
 TEST(AtomicFileWriter, InterleavedWritersOfOneFileEachCommitTheirOwnCompleteFile) {
   TempDir dir;
   dir.write("p.dat", "old");
-  const TavWString path = wide(dir.file("p.dat"));
+  const TavWString path = widePath(dir.file("p.dat"));
   struct Case {
     const char* what;
     bool firstCommitsFirst;
@@ -172,7 +172,7 @@ TEST(AtomicFileWriter, InterleavedWritersOfOneFileEachCommitTheirOwnCompleteFile
 // the file holds one whole text of one of them, never a mix, a part or nothing.
 TEST(AtomicFileWriter, TwoProcessesSavingOneFileNeverFailOrMixTheirTexts) {
   TempDir dir;
-  const TavWString path = wide(dir.file("p.dat"));
+  const TavWString path = widePath(dir.file("p.dat"));
   const std::string texts[2] = {std::string(3000, 'a') + "end of a", std::string(5000, 'b') + "end of b"};
   pid_t children[2];
   for (int i = 0; i < 2; ++i) {

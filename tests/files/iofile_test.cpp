@@ -25,16 +25,16 @@
 
 namespace {
 
-std::string str(const TavWString& s) { return TavWStringToChar(s).c_str(); }
-TavWString wide(const std::string& s) { return TavWString(s.c_str()); }
+std::string utf8Of(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+TavWString wideOf(const std::string& s) { return TavWString(s.c_str()); }
 
 std::vector<std::string> toVector(TavPathList& list) {
   std::vector<std::string> out;
-  for (TavPathList::Node* n = list.begin(); n != list.end(); n = list.next(n)) out.push_back(str(n->value));
+  for (TavPathList::Node* n = list.begin(); n != list.end(); n = list.next(n)) out.push_back(utf8Of(n->value));
   return out;
 }
 
-std::string readAll(const TavWString& path) {
+std::string readWhole(const TavWString& path) {
   size_t size = 99;
   void* data = readWholeFile(path, size);
   if (!data) return "<null>";
@@ -54,9 +54,9 @@ protected:
     root.mkdirs("Data");
     root.mkdirs("Cache");
     root.mkdirs("User");
-    manager->setDataPath(wide(data));
-    manager->setCachePath(wide(cache));
-    manager->setUserPath(wide(user));
+    manager->setDataPath(wideOf(data));
+    manager->setCachePath(wideOf(cache));
+    manager->setUserPath(wideOf(user));
   }
   void TearDown() override {
     manager->setDataPath(TavWString());
@@ -76,7 +76,7 @@ TEST_F(FileLayer, NativeModes) {
   std::string path = data + "f.bin";
   IOFile file;
 
-  ASSERT_TRUE(file.open(wide(path), kFileModeReadWrite));
+  ASSERT_TRUE(file.open(wideOf(path), kFileModeReadWrite));
   EXPECT_TRUE(file.seek(kSeekStart, 4));
   EXPECT_EQ(file.getSize(), 10);
   EXPECT_EQ(file.tell(), 4);  // getSize keeps the position
@@ -84,20 +84,20 @@ TEST_F(FileLayer, NativeModes) {
   file.close();
   EXPECT_EQ(root.read("Data/f.bin"), "0123ab6789");
 
-  ASSERT_TRUE(file.open(wide(path), kFileModeAppend));
+  ASSERT_TRUE(file.open(wideOf(path), kFileModeAppend));
   EXPECT_EQ(file.writeU16(0x4241), 2u);  // little-endian
   EXPECT_EQ(file.writeU32(0x46454443), 4u);
   EXPECT_EQ(file.writeU8('G'), 1u);
   file.close();
   EXPECT_EQ(root.read("Data/f.bin"), "0123ab6789ABCDEFG");
 
-  ASSERT_TRUE(file.open(wide(path), kFileModeWrite));  // truncates
+  ASSERT_TRUE(file.open(wideOf(path), kFileModeWrite));  // truncates
   file.close();
   EXPECT_EQ(root.read("Data/f.bin"), "");
 
-  EXPECT_FALSE(file.open(wide(data + "missing"), kFileModeReadWrite));
+  EXPECT_FALSE(file.open(wideOf(data + "missing"), kFileModeReadWrite));
   EXPECT_FALSE(file.isOpen());
-  EXPECT_FALSE(file.open(wide(data), kFileModeRead));  // a folder is not a file
+  EXPECT_FALSE(file.open(wideOf(data), kFileModeRead));  // a folder is not a file
 }
 
 TEST_F(FileLayer, ReadsResolveBelowTheDataFolder) {
@@ -118,16 +118,16 @@ TEST_F(FileLayer, ReadsResolveBelowTheDataFolder) {
       {"ui\\a.txt", "<null>"},                   // a backslash is part of a Linux name
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readAll(wide(c.path)), c.expected) << c.path;
+    EXPECT_EQ(readWhole(wideOf(c.path)), c.expected) << c.path;
     IOFile file;
-    bool opened = file.open(wide(c.path), kFileModeRead);
+    bool opened = file.open(wideOf(c.path), kFileModeRead);
     EXPECT_EQ(opened, c.expected != "<null>") << c.path;
     if (opened) {
       char buffer[16] = {};
       EXPECT_EQ(file.read(sizeof(buffer), buffer), c.expected.size());
       EXPECT_EQ(std::string(buffer), c.expected);
       EXPECT_TRUE(file.isEOF());
-      EXPECT_EQ(str(file.getPath()), c.path);
+      EXPECT_EQ(utf8Of(file.getPath()), c.path);
     }
   }
 }
@@ -140,16 +140,16 @@ TEST_F(FileLayer, NamesFromDataCannotClimbOut) {
        {std::string("../secret.txt"), std::string("ok/../../secret.txt"), data + "../secret.txt",
         std::string("ok\\..\\..\\secret.txt")}) {
     log.clear();
-    EXPECT_EQ(readAll(wide(path)), "<null>") << path;
+    EXPECT_EQ(readWhole(wideOf(path)), "<null>") << path;
     EXPECT_NE(log.debugger().find("Refused"), std::string::npos) << path;
     IOFile file;
-    EXPECT_FALSE(file.open(wide(path), kFileModeRead)) << path;
+    EXPECT_FALSE(file.open(wideOf(path), kFileModeRead)) << path;
     IODir dir;
-    EXPECT_FALSE(dir.open(wide(path))) << path;
+    EXPECT_FALSE(dir.open(wideOf(path))) << path;
   }
   // ".." inside a name is not a parent segment.
   root.write("Data/ok/a..b", "dots");
-  EXPECT_EQ(readAll(wide("ok/a..b")), "dots");
+  EXPECT_EQ(readWhole(wideOf("ok/a..b")), "dots");
 
   struct Case {
     const char* name;
@@ -230,7 +230,7 @@ TEST_F(FileLayer, FolderListings) {
   IODir dir;
   ASSERT_TRUE(dir.open(TavWString("pkg")));
   std::string base = data + "pkg";
-  EXPECT_EQ(str(dir.getPath()), base);
+  EXPECT_EQ(utf8Of(dir.getPath()), base);
 
   TavPathList all, files, folders, tree, treeFolders;
   EXPECT_TRUE(dir.listEntries(all, kListFolders | kListFiles, false));
@@ -249,7 +249,7 @@ TEST_F(FileLayer, FolderListings) {
   EXPECT_EQ(toVector(treeFolders), (std::vector<std::string>{base + "/sub", base + "/sub/deeper"}));
 
   // Every listed file reads back.
-  for (const std::string& path : toVector(tree)) EXPECT_NE(readAll(wide(path)), "<null>") << path;
+  for (const std::string& path : toVector(tree)) EXPECT_NE(readWhole(wideOf(path)), "<null>") << path;
 
   IODir upper;
   EXPECT_TRUE(upper.open(TavWString("PKG/SUB")));  // case-insensitive fallback
@@ -264,7 +264,7 @@ TEST_F(FileLayer, FolderListings) {
 TEST_F(FileLayer, ListingsJoinNamesWithOneSeparator) {
   root.write("Data/pkg/a.txt", "a");
   IODir dir;
-  ASSERT_TRUE(dir.open(wide(data + "pkg/")));
+  ASSERT_TRUE(dir.open(wideOf(data + "pkg/")));
   TavPathList entries;
   dir.listEntries(entries, kListFiles, true);
   EXPECT_EQ(toVector(entries), std::vector<std::string>{data + "pkg/a.txt"});
@@ -279,7 +279,7 @@ TEST_F(FileLayer, ListingsJoinNamesWithOneSeparator) {
   bool opened = cwd.open(TavWString(""));
   TavPathList names;
   cwd.listEntries(names, kListFiles, false);
-  std::string content = names.count() == 1 ? readAll(names.begin()->value) : "<none>";
+  std::string content = names.count() == 1 ? readWhole(names.begin()->value) : "<none>";
   ASSERT_EQ(chdir(saved), 0);
   EXPECT_TRUE(opened);
   EXPECT_EQ(toVector(names), std::vector<std::string>{"here.txt"});
@@ -299,11 +299,11 @@ TEST_F(FileLayer, LongFolderPathsFailInsteadOfBeingCut) {
   root.mkdirs(relative + "y");
 
   IODir exact, longer;
-  EXPECT_TRUE(exact.open(wide(path)));
+  EXPECT_TRUE(exact.open(wideOf(path)));
   TavPathList entries;
   exact.listEntries(entries, kListFiles, false);
   EXPECT_EQ(toVector(entries), (std::vector<std::string>{path + "/file"}));
-  EXPECT_FALSE(longer.open(wide(path + "y")));
+  EXPECT_FALSE(longer.open(wideOf(path + "y")));
 }
 
 TEST(FileNames, Extensions) {
@@ -313,8 +313,8 @@ TEST(FileNames, Extensions) {
   } cases[] = {{"ui/a.png", "png"},   {"a.tar.gz", "gz"},  {"dir.d/file", ""}, {".hidden", ""},
                {"x/.hidden", "hidden"}, {"noext", ""},   {"a.", ""},         {"", ""},
                {"a\\b.c", "c"}};
-  for (const Case& c : cases) EXPECT_EQ(str(getFileExtension(TavWString(c.path))), c.extension) << c.path;
-  EXPECT_EQ(str(toNativePath(TavWString("a/b\\c"))), "a/b\\c");
+  for (const Case& c : cases) EXPECT_EQ(utf8Of(getFileExtension(TavWString(c.path))), c.extension) << c.path;
+  EXPECT_EQ(utf8Of(toNativePath(TavWString("a/b\\c"))), "a/b\\c");
 }
 
 TEST_F(FileLayer, OpenStateAndMoves) {
@@ -326,13 +326,13 @@ TEST_F(FileLayer, OpenStateAndMoves) {
 
   ASSERT_TRUE(file.open(TavWString("a.txt"), kFileModeRead));
   ASSERT_TRUE(file.open(file.getPath(), kFileModeRead));  // reopened by its own stored path
-  EXPECT_EQ(str(file.getPath()), "a.txt");
+  EXPECT_EQ(utf8Of(file.getPath()), "a.txt");
   IOFile other;
   other = std::move(file);
   EXPECT_TRUE(other.isOpen());
   EXPECT_FALSE(file.isOpen());
-  EXPECT_EQ(str(file.getPath()), "");
-  EXPECT_EQ(str(other.getPath()), "a.txt");
+  EXPECT_EQ(utf8Of(file.getPath()), "");
+  EXPECT_EQ(utf8Of(other.getPath()), "a.txt");
   char c = 0;
   EXPECT_EQ(other.read(1, &c), 1u);
   EXPECT_EQ(c, 'a');
@@ -348,9 +348,9 @@ TEST_F(FileLayer, OpenStateAndMoves) {
 
 TEST_F(FileLayer, RenameMovesNativeFiles) {
   root.write("Data/from.txt", "moved");
-  EXPECT_TRUE(renameFile(wide(data + "from.txt"), wide(data + "to.txt")));
+  EXPECT_TRUE(renameFile(wideOf(data + "from.txt"), wideOf(data + "to.txt")));
   EXPECT_EQ(root.read("Data/to.txt"), "moved");
-  EXPECT_FALSE(renameFile(wide(data + "from.txt"), wide(data + "again.txt")));
+  EXPECT_FALSE(renameFile(wideOf(data + "from.txt"), wideOf(data + "again.txt")));
 }
 
 TEST_F(FileLayer, FileManagerOpensAndJoinsTheUpdateList) {
@@ -391,19 +391,19 @@ TEST(DataRoots, FileLayerOwnsTheRootsAndTheManagerForwards) {
     ResourceManager::destroyInstance();
     setDataRoot(TavWString(data.c_str()));
     expect(ResourceManager::peekInstance() == nullptr, 1);
-    expect(readAll(TavWString("a.txt")) == "alpha", 2);
+    expect(readWhole(TavWString("a.txt")) == "alpha", 2);
     {
       AssertCapture quiet;
-      expect(readAll(TavWString("../Data/a.txt")) == "<null>", 4);  // refused below the root
+      expect(readWhole(TavWString("../Data/a.txt")) == "<null>", 4);  // refused below the root
     }
     ResourceManager* manager = ResourceManager::getInstance();
-    expect(str(manager->getDataPath()) == data, 8);
+    expect(utf8Of(manager->getDataPath()) == data, 8);
     manager->setCachePath(TavWString("/cache/"));
     manager->setUserPath(TavWString("/user/"));
-    expect(str(getCacheRoot()) == "/cache/" && str(getUserRoot()) == "/user/", 16);
+    expect(utf8Of(getCacheRoot()) == "/cache/" && utf8Of(getUserRoot()) == "/user/", 16);
     ResourceManager::destroyInstance();
     expect(getDataRoot().isEmptyString() && getCacheRoot().isEmptyString() && getUserRoot().isEmptyString(), 32);
-    expect(readAll(TavWString("a.txt")) == "<null>", 64);
+    expect(readWhole(TavWString("a.txt")) == "<null>", 64);
     std::fprintf(stderr, "failures %d\n", failures);
     std::_Exit(failures);
   };
@@ -422,8 +422,8 @@ TEST_F(FileLayer, PermissionErrorsAreLoggedAsSuch) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
         LogCapture log;
         size_t size = 0;
-        void* locked = readWholeFile(wide("locked.txt"), size);
-        void* missing = readWholeFile(wide("missing.txt"), size);
+        void* locked = readWholeFile(wideOf("locked.txt"), size);
+        void* missing = readWholeFile(wideOf("missing.txt"), size);
         const bool ok = !locked && !missing &&
                         log.contains("Permission denied reading the file \"" + data + "locked.txt\"") &&
                         log.contains("Can't find the file") && !log.contains("Can't find the file \"" + data + "locked");

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string utf8(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+std::string jsonText(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 
 // Parses text (exactly its bytes, no terminator) into doc; answers the parse result.
 bool parseText(JOM& doc, const std::string& text) {
@@ -32,7 +32,7 @@ bool parseText(JOM& doc, const std::string& text) {
 
 std::string writeText(const JOM& doc) {
   std::unique_ptr<TavWString> json(doc.getRoot()->toJSON());
-  return utf8(*json);
+  return jsonText(*json);
 }
 
 std::string writeUtf8(const JOM& doc) {
@@ -207,9 +207,9 @@ TEST(Json, GettersUnwrapAndStayNeutral) {
   EXPECT_EQ(root->getArray("obj"), nullptr);
   EXPECT_EQ(root->getString("missing"), nullptr);
   std::unique_ptr<TavWString> plain(root->getString("obj"));
-  EXPECT_EQ(utf8(*plain), "{\"k\":1}");
+  EXPECT_EQ(jsonText(*plain), "{\"k\":1}");
   std::unique_ptr<TavWString> nullText(root->getString("n"));
-  EXPECT_EQ(utf8(*nullText), "null");
+  EXPECT_EQ(jsonText(*nullText), "null");
 
   JOM::Array* two = root->getArray("two");
   EXPECT_EQ(two->getInt(1), 2);
@@ -243,7 +243,7 @@ TEST(Json, BuildEditAndWriteInKeyOrder) {
   ASSERT_TRUE(parseText(other, "{\"volume\":0.5,\"profiles\":[{},null],\"full\":true,\"Name\":\"Ann\"}"));
   EXPECT_EQ(writeText(other), writeText(doc));
   std::unique_ptr<TavWString> s(JOM::ValueString().toJSON());
-  EXPECT_EQ(utf8(*s), "\"\"");
+  EXPECT_EQ(jsonText(*s), "\"\"");
   EXPECT_EQ(JOM::ValueString().toString(), nullptr);
 }
 
@@ -532,10 +532,10 @@ TEST(Json, ReadValuesLiveAndDieOnTheirOwn) {
     ASSERT_TRUE(built.getRoot()->insertValue("moved", moved));
     ASSERT_TRUE(built.getRoot()->insertValue("made", new JOM::ValueNum(2.5)));
     std::unique_ptr<TavWString> last(list->getObject(list->size() - 1)->getString("s"));
-    EXPECT_EQ(utf8(*last), "text number 2998 of many");
+    EXPECT_EQ(jsonText(*last), "text number 2998 of many");
   }
   std::unique_ptr<TavWString> moved(built.getRoot()->getString("moved"));
-  EXPECT_EQ(utf8(*moved), "kept beyond its document");
+  EXPECT_EQ(jsonText(*moved), "kept beyond its document");
   EXPECT_FLOAT_EQ(built.getRoot()->getFloat("made"), 2.5f);
 }
 

@@ -10,10 +10,9 @@
 #include "engine/files/XmlResource.h"
 #include "engine/panes/EngineStrings.h"
 #include "tests/support/LogCapture.h"
+#include "tests/panes/PanesTestText.h"
 
 namespace {
-
-std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 class EngineStringsTest : public ::testing::Test {
 protected:

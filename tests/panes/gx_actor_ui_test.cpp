@@ -15,10 +15,9 @@
 #include "engine/panes/UIConnection.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/panes/PanesTestText.h"
 
 namespace {
-
-std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 struct CommandCase {
   const char* commands;

@@ -17,10 +17,9 @@
 #include "engine/panes/PanesModule.h"
 #include "engine/panes/UIBaseListener.h"
 #include "tests/support/LogCapture.h"
+#include "tests/panes/PanesTestText.h"
 
 namespace {
-
-std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 // The pane runtime: starts an animation that the pane has.
 bool playKnown(GxActorUI* pane, const TavWString& name) { return pane->getAnimation(name) != nullptr; }

@@ -12,10 +12,9 @@
 #include "engine/panes/UIConnection.h"
 #include "engine/panes/UIScreenManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/panes/PanesTestText.h"
 
 namespace {
-
-std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 // The order in which panes were called by hide() / show() slots.
 std::vector<std::string> g_calls;

@@ -19,12 +19,11 @@
 #include "engine/panes/PanesModule.h"
 #include "engine/panes/UIScreenBase.h"
 #include "tests/support/LogCapture.h"
+#include "tests/panes/PanesTestText.h"
 
 namespace {
 
-std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
-
-void* buffer(const std::string& text) {
+void* screenBuffer(const std::string& text) {
   void* data = allocateResourceBuffer(text.size());
   std::memcpy(data, text.data(), text.size());
   return data;
@@ -83,9 +82,9 @@ protected:
     initPanesModule();
     UIScreenBase::releaseStrings();
     const std::string arc("ARC");
-    ResourceManager::getInstance()->assignData(TavWString("Panes/screen_test.arc"), buffer(arc), arc.size());
+    ResourceManager::getInstance()->assignData(TavWString("Panes/screen_test.arc"), screenBuffer(arc), arc.size());
     const std::string text = std::string("<TAV>") + kScreenXml + "</TAV>";
-    ASSERT_TRUE(xml.load(buffer(text), text.size()));
+    ASSERT_TRUE(xml.load(screenBuffer(text), text.size()));
   }
   void TearDown() override {
     UIScreenBase::releaseStrings();
@@ -98,7 +97,7 @@ protected:
     const std::string text = "<TAV>" + body + "</TAV>";
     ResourceManager::getInstance()->unloadResource(TavWString(UIScreenBase::kStringsFile));
     ASSERT_NE(nullptr, ResourceManager::getInstance()->assignData(TavWString(UIScreenBase::kStringsFile),
-                                                                  buffer(text), text.size()));
+                                                                  screenBuffer(text), text.size()));
   }
 
   XmlResource xml;

@@ -14,17 +14,16 @@
 #include "engine/panes/UIScreenBase.h"
 #include "engine/panes/UIScreenManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/panes/PanesTestText.h"
 
 namespace {
 
-std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
-
 std::vector<std::string> g_events;
 
-class TestScreen : public UIScreenBase {
+class ManagedScreen : public UIScreenBase {
 public:
-  explicit TestScreen(const TavWString& name) : m_name(utf8(name)) {}
-  ~TestScreen() override { g_events.push_back("delete " + m_name); }
+  explicit ManagedScreen(const TavWString& name) : m_name(utf8(name)) {}
+  ~ManagedScreen() override { g_events.push_back("delete " + m_name); }
   void enter() override { g_events.push_back("enter " + m_name); }
   bool isLoading() override { return false; }
 
@@ -38,7 +37,7 @@ public:
   UIScreenBase* create(const TavWString& stateID, const TavWString& xmlName,
                        const TavList<TavWString>& packages) override {
     (void)xmlName, (void)packages;
-    TestScreen* screen = new TestScreen(stateID);
+    ManagedScreen* screen = new ManagedScreen(stateID);
     if (stateID == "Sticky") screen->setPopOnLeave(false);
     return screen;
   }
@@ -61,7 +60,7 @@ protected:
     states->setAutoResourceLevels(false);
     screens = UIScreenManager::getInstance();
     // The program's root state, below every screen.
-    states->pushState(new TestScreen(TavWString("Root")));
+    states->pushState(new ManagedScreen(TavWString("Root")));
     states->update(16);
     g_events.clear();
   }

@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -97,23 +97,23 @@ std::vector<Piece> parsePieces(const std::string& json) {
   return pieces;
 }
 
-const std::string kFixtures = std::string(TAV_SOURCE_DIR) + "/tests/tools/fixtures/jigsaw/";
+const std::string kJigsawFixtures = std::string(TAV_SOURCE_DIR) + "/tests/tools/fixtures/jigsaw/";
 
 TEST(JigsawCut, AThreeByThreeGridMatchesItsGoldenOutput) {
   TempDir tmp;
   ASSERT_TRUE(writePng(tmp.file("picture.png"), 240, 180));
   ASSERT_EQ(runCutter({tmp.file("picture.png"), "3", "3", tmp.file("mask.png"), tmp.file("pieces.json")}), 0);
-  EXPECT_EQ(slurp(tmp.file("pieces.json")), slurp(kFixtures + "pieces.json"));
+  EXPECT_EQ(fileBytes(tmp.file("pieces.json")), fileBytes(kJigsawFixtures + "pieces.json"));
   Image mask, golden;
   ASSERT_TRUE(readPng(tmp.file("mask.png"), mask));
-  ASSERT_TRUE(readPng(kFixtures + "mask.png", golden));
+  ASSERT_TRUE(readPng(kJigsawFixtures + "mask.png", golden));
   EXPECT_EQ(mask.width, golden.width);
   EXPECT_EQ(mask.height, golden.height);
   EXPECT_TRUE(mask.rgba == golden.rgba) << "the mask differs from the golden one";
 
   // Every picture pixel lies in exactly one piece: the opaque mask pixels, taken back to the
   // picture through each piece's "src" and "des", cover it once.
-  const std::vector<Piece> pieces = parsePieces(slurp(tmp.file("pieces.json")));
+  const std::vector<Piece> pieces = parsePieces(fileBytes(tmp.file("pieces.json")));
   ASSERT_EQ(pieces.size(), 9u);
   EXPECT_EQ(pieces[0].x0, 0);
   EXPECT_EQ(pieces[0].y0, 0);
@@ -148,10 +148,10 @@ TEST(JigsawCut, TheSameInputGivesTheSameBytesAndAnotherSeedAnotherCut) {
                          tmp.file(std::string(run) + ".json"), "9"}),
               0);
   }
-  EXPECT_EQ(slurp(tmp.file("a.png")), slurp(tmp.file("b.png")));
-  EXPECT_EQ(slurp(tmp.file("a.json")), slurp(tmp.file("b.json")));
+  EXPECT_EQ(fileBytes(tmp.file("a.png")), fileBytes(tmp.file("b.png")));
+  EXPECT_EQ(fileBytes(tmp.file("a.json")), fileBytes(tmp.file("b.json")));
   ASSERT_EQ(runCutter({tmp.file("picture.png"), "2", "4", tmp.file("c.png"), tmp.file("c.json"), "10"}), 0);
-  EXPECT_NE(slurp(tmp.file("a.json")), slurp(tmp.file("c.json")));
+  EXPECT_NE(fileBytes(tmp.file("a.json")), fileBytes(tmp.file("c.json")));
 }
 
 TEST(JigsawCut, RefusesWhatItCannotCut) {

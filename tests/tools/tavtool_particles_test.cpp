@@ -22,7 +22,7 @@ float f32At(const std::string& block, size_t offset) {
   return f;
 }
 
-std::string slurp(const std::string& path) {
+std::string fileText(const std::string& path) {
   std::string out;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
     char buffer[4096];
@@ -43,7 +43,7 @@ TEST(TavtoolParticles, EncodeDecodeAndEncodeAgainGiveTheSameBlock) {
             "colour-end 0.1 0.2 0.3 0\ncolour-variation 0.3\nalpha-variation 0.4\n");
   ToolResult encode = runTavtool({"particles", "encode", dir.file("fx.txt"), dir.file("fx.psi")});
   ASSERT_EQ(encode.exitCode, 0) << encode.err;
-  const std::string block = slurp(dir.file("fx.psi"));
+  const std::string block = fileText(dir.file("fx.psi"));
   ASSERT_EQ(block.size(), 128u);
   EXPECT_EQ(u32At(block, 0), 3u | (2u << 16));
   EXPECT_EQ(u32At(block, 4), 40u);
@@ -62,7 +62,7 @@ TEST(TavtoolParticles, EncodeDecodeAndEncodeAgainGiveTheSameBlock) {
   EXPECT_NE(decode.out.find("cell 3\nblend alpha\nrate 40\nrelative 1\n"), std::string::npos) << decode.out;
   dir.write("again.txt", decode.out);
   ASSERT_EQ(runTavtool({"particles", "encode", dir.file("again.txt"), dir.file("again.psi")}).exitCode, 0);
-  EXPECT_EQ(slurp(dir.file("again.psi")), block);
+  EXPECT_EQ(fileText(dir.file("again.psi")), block);
 }
 
 TEST(TavtoolParticles, BadLinesAndBlocksFailTheRun) {
@@ -97,7 +97,7 @@ TEST(TavtoolParticles, TheSampleBlockIsTheSampleDescription) {
   ToolResult run = runTavtool({"particles", "encode", std::string(TAV_SOURCE_DIR) + "/tools/particles/sparkles.txt",
                                dir.file("sparkles.psi")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(slurp(dir.file("sparkles.psi")), slurp(std::string(TAV_SOURCE_DIR) + "/data/Common/Effects/sparkles.psi"));
+  EXPECT_EQ(fileText(dir.file("sparkles.psi")), fileText(std::string(TAV_SOURCE_DIR) + "/data/Common/Effects/sparkles.psi"));
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 
 namespace {
 
-std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
+std::string dataText(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 std::vector<std::string> strings(const TavArray<TavWString>& items) {
   std::vector<std::string> out;
-  for (uint32_t i = 0; i < items.size(); ++i) out.push_back(utf8(items[i]));
+  for (uint32_t i = 0; i < items.size(); ++i) out.push_back(dataText(items[i]));
   return out;
 }
 
@@ -27,7 +27,7 @@ using Items = std::vector<std::string>;
 Items contents(const UIStyle& style) {
   Items out;
   for (uint32_t i = 0; i < style.getAttributeCount(); ++i)
-    out.push_back(utf8(style.getAttributeAt(i)->m_name) + "=" + utf8(style.getAttributeAt(i)->m_value));
+    out.push_back(dataText(style.getAttributeAt(i)->m_name) + "=" + dataText(style.getAttributeAt(i)->m_value));
   return out;
 }
 
@@ -75,7 +75,7 @@ TEST(UICommaLists, ItemsOfAnyLengthAreKept) {
   TavArray<TavWString> items;
   parseStringArray(text.c_str(), items);
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(utf8(items[1]), longItem);
+  EXPECT_EQ(dataText(items[1]), longItem);
 
   const std::string numbers = "1.5," + std::string(400, '0') + "7,-2";
   TavArray<float> reals;
@@ -89,7 +89,7 @@ TEST(UICommaLists, ItemsOfAnyLengthAreKept) {
   TavArray<TavWString> quoted;
   EXPECT_EQ(parseLineString(line.c_str(), quoted), static_cast<int32_t>(line.size()));
   ASSERT_EQ(quoted.size(), 1u);
-  EXPECT_EQ(utf8(quoted[0]), longItem);
+  EXPECT_EQ(dataText(quoted[0]), longItem);
 }
 
 TEST(UICommaLists, RealArrayOfAttribute) {
@@ -159,7 +159,7 @@ TEST(UIStyle, AddAttributeKeepsDistinctValuesOfOneName) {
   style.addAttribute(&same, true);
   style.addAttribute(&a2, true);
   EXPECT_EQ(contents(style), (Items{"a=1", "a=2"}));
-  EXPECT_EQ(utf8(style.getAttribute("a", 2)->m_value), "2");
+  EXPECT_EQ(dataText(style.getAttribute("a", 2)->m_value), "2");
   EXPECT_EQ(style.getAttribute("a", 3), nullptr);
   EXPECT_EQ(style.getAttribute("b"), nullptr);
   // A copy has no raw text and belongs to the style.
@@ -198,7 +198,7 @@ TEST(UIStyle, DeletesOnlyWhatItOwnsOrNobodyOwns) {
     borrower.addAttribute(owned, false);         // borrowed
     borrower.addAttribute(attr("y", "2"), false);  // nobody's: the borrower deletes it
   }
-  EXPECT_EQ(utf8(owner->getAttribute("x")->m_value), "1");
+  EXPECT_EQ(dataText(owner->getAttribute("x")->m_value), "1");
   delete owner;
 }
 
@@ -215,7 +215,7 @@ TEST(UIEventHandlers, BorrowedHandlersSurviveTheirBorrower) {
     EXPECT_EQ(borrower.getHandlerCount(), 2u);
   }
   ASSERT_EQ(lender.getHandlerCount(), 1u);
-  EXPECT_EQ(utf8(lender.getHandler(0)->getCommand(0)->m_command), "go");
+  EXPECT_EQ(dataText(lender.getHandler(0)->getCommand(0)->m_command), "go");
 
   UIEventHandler copy(*handler, nullptr);
   EXPECT_EQ(copy.m_pParam, handler->m_pParam);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const float kHalfPi = kTavPi / 2;
+const float kQuarterTurn = kTavPi / 2;
 const float kR = 0.70710678f;
 
 void expectVec(const TavVector3D& v, float x, float y, float z, float tol = 1e-5f) {
@@ -50,11 +50,11 @@ TEST(Math3D, TranslateRotateOrder) {
 
   TavMatrix3D tr;
   tr.translate(TavVector3D(10, 0, 0));
-  tr.rotate(kHalfPi, TavVector3D(0, 0, 1));
+  tr.rotate(kQuarterTurn, TavVector3D(0, 0, 1));
   expectVec(apply(tr, 1, 0, 0), 10, 1, 0);
 
   TavMatrix3D rt;
-  rt.rotate(kHalfPi, TavVector3D(0, 0, 1));
+  rt.rotate(kQuarterTurn, TavVector3D(0, 0, 1));
   rt.translate(TavVector3D(10, 0, 0));
   expectVec(apply(rt, 1, 0, 0), 0, 11, 0);
 
@@ -118,7 +118,7 @@ TEST(Math3D, TransposeAndMultiply3x3) {
 
 TEST(Math3D, TransformPointDividesByW) {
   TavMatrix3D p;
-  p.setPerspective(kHalfPi, 1.0f, 1.0f, 100.0f);
+  p.setPerspective(kQuarterTurn, 1.0f, 1.0f, 100.0f);
   // A point on the near plane lands at depth -1, on the far plane at +1.
   EXPECT_NEAR(p.transformPoint(TavVector3D(0, 0, -1)).z, -1.0f, 1e-5f);
   EXPECT_NEAR(p.transformPoint(TavVector3D(0, 0, -100)).z, 1.0f, 1e-4f);
@@ -222,7 +222,7 @@ TEST(Math3D, VectorOperations) {
 
 TEST(Math3D, QuaternionAxisAngle) {
   TavQuaternion q;
-  q.setAxisAngle(kHalfPi, TavVector3D(0, 0, 2));
+  q.setAxisAngle(kQuarterTurn, TavVector3D(0, 0, 2));
   expectQuat(q, 0, 0, kR, kR);
   expectVec(apply(q.toMatrix(), 1, 0, 0), 0, 1, 0);
   expectVec(q.rotate(TavVector3D(1, 0, 0)), 0, 1, 0);
@@ -235,7 +235,7 @@ TEST(Math3D, QuaternionAxisAngle) {
   float angle = 0;
   TavVector3D axis;
   q.toAxisAngle(angle, axis);
-  EXPECT_NEAR(angle, kHalfPi, 1e-5f);
+  EXPECT_NEAR(angle, kQuarterTurn, 1e-5f);
   expectVec(axis, 0, 0, 1);
 }
 
@@ -303,9 +303,9 @@ TEST(Math3D, Slerp) {
 
   // Quarter of the way between identity and a 90 degree turn is a 22.5 degree turn.
   TavQuaternion quarter;
-  quarter.setAxisAngle(kHalfPi, TavVector3D(0, 1, 0));
+  quarter.setAxisAngle(kQuarterTurn, TavVector3D(0, 1, 0));
   TavQuaternion expected;
-  expected.setAxisAngle(kHalfPi / 4, TavVector3D(0, 1, 0));
+  expected.setAxisAngle(kQuarterTurn / 4, TavVector3D(0, 1, 0));
   TavQuaternion s = TavQuaternion::slerp(from, quarter, 0.25f);
   expectQuat(s, expected.x, expected.y, expected.z, expected.w);
 

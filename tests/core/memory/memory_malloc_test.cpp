@@ -36,7 +36,7 @@ Counts countsOf(int32_t heap) {
   return {h->getAllocationCount(), h->getTotalAllocations(), h->getUsedBytes()};
 }
 
-int32_t delta(uint32_t after, uint32_t before) { return static_cast<int32_t>(after - before); }
+int32_t countDelta(uint32_t after, uint32_t before) { return static_cast<int32_t>(after - before); }
 
 // Whether a block lies in the process's malloc heap: mimalloc's own region when it is linked,
 // otherwise a block the C runtime knows the size of.
@@ -85,8 +85,8 @@ TEST(MemoryMalloc, EveryHeapCountsEachAllocationAndFree) {
     ASSERT_NE(block, nullptr) << "heap " << c.heap << " size " << c.size;
     std::memset(block, 0xA5, c.size);
     const Counts after = countsOf(c.heap);
-    EXPECT_EQ(delta(after.total, before.total), 1) << "heap " << c.heap;
-    EXPECT_EQ(delta(after.live, before.live), 1) << "heap " << c.heap;
+    EXPECT_EQ(countDelta(after.total, before.total), 1) << "heap " << c.heap;
+    EXPECT_EQ(countDelta(after.live, before.live), 1) << "heap " << c.heap;
     EXPECT_EQ(after.bytes - before.bytes, c.size) << "heap " << c.heap;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % static_cast<uintptr_t>(c.alignment), 0u) << "heap " << c.heap;
     EXPECT_TRUE(fromProcessMalloc(block, c.size)) << "heap " << c.heap;
@@ -94,7 +94,7 @@ TEST(MemoryMalloc, EveryHeapCountsEachAllocationAndFree) {
     // Every free is counted against the first heap, whichever heap the block was taken for.
     const Counts firstAfter = countsOf(kHeapGraphics);
     const int32_t expectedFirst = c.heap == kHeapGraphics ? 0 : -1;
-    EXPECT_EQ(delta(firstAfter.live, firstBefore.live), expectedFirst) << "heap " << c.heap;
+    EXPECT_EQ(countDelta(firstAfter.live, firstBefore.live), expectedFirst) << "heap " << c.heap;
   }
 }
 
@@ -128,11 +128,11 @@ TEST(MemoryMalloc, GlobalNewOnManyThreadsIsCountedInFull) {
   const Counts after = countsOf(kHeapGeneral);
   // Each thread's vector of pointers is one more allocation of its own, and each std::thread
   // one more; the blocks themselves are kThreads * kBlocks.
-  const int32_t made = delta(after.total, before.total);
+  const int32_t made = countDelta(after.total, before.total);
   EXPECT_GE(made, kThreads * kBlocks);
   EXPECT_LE(made, kThreads * kBlocks + 4 * kThreads);
-  EXPECT_EQ(delta(after.live, before.live), made) << "every allocation is live until freed";
+  EXPECT_EQ(countDelta(after.live, before.live), made) << "every allocation is live until freed";
   // Every free is counted against the first heap: all of them, on every thread.
-  EXPECT_EQ(delta(countsOf(kHeapGraphics).live, firstLive), -made);
+  EXPECT_EQ(countDelta(countsOf(kHeapGraphics).live, firstLive), -made);
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(foreign[t], 0) << "thread " << t;
 }

@@ -21,7 +21,7 @@ uint32_t total(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getTotalA
 uint32_t live(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getAllocationCount(); }
 int32_t delta(uint32_t after, uint32_t before) { return static_cast<int32_t>(after - before); }
 
-struct Tracked {
+struct TrackedBlock {
   int value = 7;
 };
 struct alignas(64) Wide {
@@ -44,9 +44,9 @@ TEST(MemoryCore, GlobalOperatorsAreReplacedAndCountInTheCurrentHeap) {
   if (!TAV_REPLACE_NEW) GTEST_SKIP() << "built with the plain allocator";
   ASSERT_TRUE(MemoryCore::isInitialised());
   uint32_t general = total(kHeapGeneral), graphicsLive = live(kHeapGraphics);
-  Tracked* plain = new Tracked;
-  Tracked* array = new Tracked[3];
-  Tracked* nothrow = new (std::nothrow) Tracked;
+  TrackedBlock* plain = new TrackedBlock;
+  TrackedBlock* array = new TrackedBlock[3];
+  TrackedBlock* nothrow = new (std::nothrow) TrackedBlock;
   EXPECT_EQ(delta(total(kHeapGeneral), general), 3);
   delete plain;  // sized form
   delete[] array;
@@ -56,7 +56,7 @@ TEST(MemoryCore, GlobalOperatorsAreReplacedAndCountInTheCurrentHeap) {
 
   uint32_t before = live(kHeapGraphics);
   operator delete(nullptr);
-  delete static_cast<Tracked*>(nullptr);
+  delete static_cast<TrackedBlock*>(nullptr);
   EXPECT_EQ(live(kHeapGraphics), before);
 }
 
@@ -79,9 +79,9 @@ TEST(MemoryCore, AlignedFormsReturnTheRequestedAlignment) {
 
 TEST(MemoryCore, PlacementFormNamesItsHeap) {
   uint32_t audio = total(kHeapAudio), slow = total(kHeapSlowGfx), general = total(kHeapGeneral);
-  Tracked* a = new (kHeapAudio, 4) Tracked;
-  Tracked* b = new (kHeapSlowGfx, 4) Tracked[2];
-  Tracked* c = new (kHeapCurrent, 4) Tracked;
+  TrackedBlock* a = new (kHeapAudio, 4) TrackedBlock;
+  TrackedBlock* b = new (kHeapSlowGfx, 4) TrackedBlock[2];
+  TrackedBlock* c = new (kHeapCurrent, 4) TrackedBlock;
   EXPECT_EQ(a->value, 7);
   EXPECT_EQ(delta(total(kHeapAudio), audio), 1);
   EXPECT_EQ(delta(total(kHeapSlowGfx), slow), 1);

@@ -8,39 +8,39 @@
 
 namespace {
 
-struct Counted : TavSingleton<Counted> {
+struct CountedSingleton : TavSingleton<CountedSingleton> {
   static inline int s_live = 0;
-  Counted() { ++s_live; }
-  ~Counted() { --s_live; }
+  CountedSingleton() { ++s_live; }
+  ~CountedSingleton() { --s_live; }
 };
 
 TEST(Singleton, CreatesOnFirstGetAndPeekNeverCreates) {
-  EXPECT_EQ(Counted::peekInstance(), nullptr);
-  Counted* first = Counted::getInstance();
+  EXPECT_EQ(CountedSingleton::peekInstance(), nullptr);
+  CountedSingleton* first = CountedSingleton::getInstance();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Counted::getInstance(), first);
-  EXPECT_EQ(Counted::peekInstance(), first);
-  EXPECT_EQ(Counted::s_live, 1);
-  Counted::destroyInstance();
-  EXPECT_EQ(Counted::peekInstance(), nullptr);
-  EXPECT_EQ(Counted::s_live, 0);
-  Counted::destroyInstance();  // nothing to destroy: harmless
-  EXPECT_NE(Counted::getInstance(), nullptr);
-  EXPECT_EQ(Counted::s_live, 1);
-  Counted::destroyInstance();
+  EXPECT_EQ(CountedSingleton::getInstance(), first);
+  EXPECT_EQ(CountedSingleton::peekInstance(), first);
+  EXPECT_EQ(CountedSingleton::s_live, 1);
+  CountedSingleton::destroyInstance();
+  EXPECT_EQ(CountedSingleton::peekInstance(), nullptr);
+  EXPECT_EQ(CountedSingleton::s_live, 0);
+  CountedSingleton::destroyInstance();  // nothing to destroy: harmless
+  EXPECT_NE(CountedSingleton::getInstance(), nullptr);
+  EXPECT_EQ(CountedSingleton::s_live, 1);
+  CountedSingleton::destroyInstance();
 }
 
 TEST(Singleton, DeletingTheInstanceDirectlyClearsThePointer) {
-  delete Counted::getInstance();
-  EXPECT_EQ(Counted::peekInstance(), nullptr);
-  EXPECT_EQ(Counted::s_live, 0);
+  delete CountedSingleton::getInstance();
+  EXPECT_EQ(CountedSingleton::peekInstance(), nullptr);
+  EXPECT_EQ(CountedSingleton::s_live, 0);
 }
 
 TEST(Singleton, AnotherObjectOfTheClassLeavesThePointerAlone) {
-  Counted* instance = Counted::getInstance();
-  { Counted other; }
-  EXPECT_EQ(Counted::peekInstance(), instance);
-  Counted::destroyInstance();
+  CountedSingleton* instance = CountedSingleton::getInstance();
+  { CountedSingleton other; }
+  EXPECT_EQ(CountedSingleton::peekInstance(), instance);
+  CountedSingleton::destroyInstance();
 }
 
 }  // namespace
@@ -53,20 +53,20 @@ struct OnDatabase : TavSingleton<OnDatabase, kHeapDatabase> {
 struct OnCurrent : TavSingleton<OnCurrent, kHeapCurrent> {
   char payload[4096];
 };
-size_t usedBytes(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getUsedBytes(); }
+size_t heapUsedBytes(int32_t heap) { return MemoryCore::getSimpleHeap(heap)->getUsedBytes(); }
 
 TEST(Singleton, CreatedOnTheNamedHeapOrTheCurrentOne) {
-  const size_t database = usedBytes(kHeapDatabase);
+  const size_t database = heapUsedBytes(kHeapDatabase);
   ASSERT_NE(OnDatabase::getInstance(), nullptr);
-  EXPECT_GE(usedBytes(kHeapDatabase) - database, sizeof(OnDatabase)) << "not made on the Database heap";
+  EXPECT_GE(heapUsedBytes(kHeapDatabase) - database, sizeof(OnDatabase)) << "not made on the Database heap";
   OnDatabase::destroyInstance();
 
-  const size_t ui = usedBytes(kHeapUI);
+  const size_t ui = heapUsedBytes(kHeapUI);
   {
     SetHeap heap(kHeapUI);
     ASSERT_NE(OnCurrent::getInstance(), nullptr);
   }
-  EXPECT_GE(usedBytes(kHeapUI) - ui, sizeof(OnCurrent)) << "not made on the heap current at creation";
+  EXPECT_GE(heapUsedBytes(kHeapUI) - ui, sizeof(OnCurrent)) << "not made on the heap current at creation";
   OnCurrent::destroyInstance();
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/text/TavWStringToChar.h"
 
 namespace {
-std::string text(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+std::string textOf(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 }  // namespace
 
 TEST(OmniType, ConversionsOfEachKind) {
@@ -30,14 +30,14 @@ TEST(OmniType, ConversionsOfEachKind) {
     EXPECT_EQ(c.value.getKind(), c.kind);
     EXPECT_EQ(c.value.toInt(), c.asInt);
     EXPECT_FLOAT_EQ(c.value.toFloat(), c.asFloat);
-    EXPECT_EQ(text(c.value.toString()), c.asText);
+    EXPECT_EQ(textOf(c.value.toString()), c.asText);
   }
   EXPECT_EQ(OmniType(3e10f).toInt(), INT32_MAX);  // saturates instead of overflowing
 }
 
 TEST(OmniType, ConversionsInPlaceAndCopies) {
   OmniType pair(TavVector2D(1.5f, 2.0f));
-  EXPECT_EQ(text(pair.convertToString()), "1.5,2,");
+  EXPECT_EQ(textOf(pair.convertToString()), "1.5,2,");
   EXPECT_TRUE(pair.isString());
   EXPECT_EQ(pair.getVector2(), TavVector2D(1.5f, 2.0f));
 

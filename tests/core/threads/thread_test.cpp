@@ -14,7 +14,7 @@
 #include "tests/support/AssertCapture.h"
 
 namespace {
-struct Probe {
+struct ThreadProbe {
   std::atomic<int> ran{0};
   std::atomic<size_t> stackSize{0};
   std::atomic<uint32_t> threadId{0};
@@ -23,7 +23,7 @@ struct Probe {
 };
 
 uint32_t probeEntry(void* argument) {
-  Probe* probe = static_cast<Probe*>(argument);
+  ThreadProbe* probe = static_cast<ThreadProbe*>(argument);
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     size_t size = 0;
@@ -41,7 +41,7 @@ uint32_t probeEntry(void* argument) {
 
 TEST(TavThread, RunsOnlyAfterResumeWithTheStackFloor) {
   recordMainThreadId();
-  Probe probe;
+  ThreadProbe probe;
   TavThread thread;
   EXPECT_FALSE(thread.isValid());
   ASSERT_TRUE(thread.create(&probeEntry, 8192, TavThread::kPriorityIdle, &probe));
@@ -65,7 +65,7 @@ TEST(TavThread, PriorityClassesAndFailedCreation) {
     int32_t priorityClass, priority;
   } cases[] = {{0, -15}, {1, -1}, {2, 0}, {3, 1}, {4, 15}, {7, 0}, {-3, 0}};
   for (const auto& c : cases) {
-    Probe probe;
+    ThreadProbe probe;
     TavThread thread;
     ASSERT_TRUE(thread.create(&probeEntry, 0, c.priorityClass, &probe));
     EXPECT_EQ(thread.getPriority(), c.priority) << c.priorityClass;
@@ -134,7 +134,7 @@ TEST(SleepSeconds, SleepsTheTruncatedMilliseconds) {
 }
 
 namespace {
-void hookThatMustNotRun(const char*, const char*, int32_t) {
+void threadHookThatMustNotRun(const char*, const char*, int32_t) {
   platformDebugOutput("halt hook called\n");
   std::_Exit(5);
 }
@@ -145,7 +145,7 @@ TEST(AssertHaltDeathTest, AnotherThreadNeverReachesTheWindow) {
   EXPECT_EXIT(
       {
         setAssertMode(AssertMode::Halt);
-        setAssertHaltHook(&hookThatMustNotRun);
+        setAssertHaltHook(&threadHookThatMustNotRun);
         std::thread worker([] { TAV_ASSERT(1 == 2); });
         worker.join();
       },

@@ -26,9 +26,9 @@
 #include "game/framework/GameState.h"
 #include "game/framework/GameUIManager.h"
 #include "game/framework/ProfileManager.h"
+#include "tests/game/GameTestText.h"
 #include "tests/support/TempDir.h"
 
-inline std::string narrow(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 inline TavWString wide(const char* s) { return TavWString(s); }
 
 // What the recording screens did, in order, shared by all of them.

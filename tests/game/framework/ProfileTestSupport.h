@@ -18,9 +18,9 @@
 #include "engine/files/Keys.h"
 #include "engine/files/ResourceManager.h"
 #include "game/framework/ProfileManager.h"
+#include "tests/game/GameTestText.h"
 #include "tests/support/TempDir.h"
 
-inline std::string narrow(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 inline TavWString wide(const std::string& s) { return TavWString(s.c_str()); }
 
 // The seal of a text as upper-case hexadecimal digits, computed with OpenSSL.

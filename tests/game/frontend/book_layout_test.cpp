@@ -36,7 +36,7 @@ std::vector<std::string> breakAll(const std::string& text, float perByte = 10.0f
   return lines;
 }
 
-std::string narrow(const TavWString& text) { return TavWStringToChar(text).c_str(); }
+std::string layoutText(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 Layout layoutOf(const std::string& xml, bool titles, float perByte = 10.0f) {
   TiXmlBase::SetCondenseWhiteSpace(false);  // as the resource loader reads books
@@ -102,10 +102,10 @@ TEST(BookLayout, ASixteenLinePageElementFillsTwoPagesAndTheNextStartsOnANewPage)
   for (int i = 0; i < 16; ++i) page += "Line.\n";
   const Layout layout = layoutOf("<Book><chapter name=\"C\"><page>" + page + "</page><page>Next.</page></chapter></Book>", false);
   ASSERT_EQ(layout.lines.size(), 60u);
-  EXPECT_EQ(narrow(layout.lines[0]), "Line.\n");
-  EXPECT_EQ(narrow(layout.lines[15]), "    Line.\n");
+  EXPECT_EQ(layoutText(layout.lines[0]), "Line.\n");
+  EXPECT_EQ(layoutText(layout.lines[15]), "    Line.\n");
   for (uint32_t i = 16; i < 30; ++i) EXPECT_TRUE(layout.lines[i].isEmptyString()) << i;
-  EXPECT_EQ(narrow(layout.lines[30]), "Next.");
+  EXPECT_EQ(layoutText(layout.lines[30]), "Next.");
   ASSERT_EQ(layout.chapters.size(), 1u);
   EXPECT_EQ(layout.chapters[0].m_iFirstPage, 0);
 }
@@ -117,13 +117,13 @@ TEST(BookLayout, ChapterTitlesAreFiveSpaceLinesBetweenEmptyOnesAndChaptersKnowTh
       true);
   ASSERT_EQ(layout.lines.size(), 30u);
   EXPECT_TRUE(layout.lines[0].isEmptyString());
-  EXPECT_EQ(narrow(layout.lines[1]), "     One");
+  EXPECT_EQ(layoutText(layout.lines[1]), "     One");
   EXPECT_TRUE(layout.lines[2].isEmptyString());
-  EXPECT_EQ(narrow(layout.lines[3]), "Text.");
+  EXPECT_EQ(layoutText(layout.lines[3]), "Text.");
   // The second chapter starts on line 15 (page 1), inside spread 0.
-  EXPECT_EQ(narrow(layout.lines[16]), "     Two");
+  EXPECT_EQ(layoutText(layout.lines[16]), "     Two");
   ASSERT_EQ(layout.chapters.size(), 2u);
-  EXPECT_EQ(narrow(layout.chapters[1].m_name), "Two");
+  EXPECT_EQ(layoutText(layout.chapters[1].m_name), "Two");
   EXPECT_EQ(layout.chapters[1].m_iFirstPage, 0);
   EXPECT_EQ(layout.lines.size() % kSpreadLines, 0u);
 }
@@ -228,25 +228,25 @@ TEST(JournalDocument, WithNoFinishedBoardTheDocumentParsesAsAnEmptyChapter) {
 
 TEST(JournalDocument, OneBoardGivesItsTextsAsIndentedParagraphs) {
   const Layout layout = journalLayout({{TavWString("First."), TavWString("Second.")}});
-  EXPECT_EQ(narrow(layout.lines[0]), "\n");
-  EXPECT_EQ(narrow(layout.lines[1]), "    First.\n");
-  EXPECT_EQ(narrow(layout.lines[2]), "    Second.\n");
+  EXPECT_EQ(layoutText(layout.lines[0]), "\n");
+  EXPECT_EQ(layoutText(layout.lines[1]), "    First.\n");
+  EXPECT_EQ(layoutText(layout.lines[2]), "    Second.\n");
   EXPECT_TRUE(layout.lines[3].isEmptyString());
 }
 
 TEST(JournalDocument, BoardsAreKeptApartByThreeIndentOnlyLinesAndABoardWithoutTextsAddsNothing) {
   const Layout layout = journalLayout({{TavWString("One.")}, {}, {TavWString("Two.")}});
   const std::vector<std::string> want = {"\n", "    One.\n", "    \n", "    \n", "    \n", "    Two.\n"};
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(narrow(layout.lines[static_cast<uint32_t>(i)]), want[i]) << i;
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(layoutText(layout.lines[static_cast<uint32_t>(i)]), want[i]) << i;
   EXPECT_TRUE(layout.lines[6].isEmptyString());
 }
 
 TEST(JournalDocument, MarkupCharactersInTextsAndTitleAreEscaped) {
   const Layout layout = journalLayout({{TavWString("Salt & <pepper> \"quoted\"")}}, TavWString("Mira's \"Book\" & <co>"));
   ASSERT_EQ(layout.chapters.size(), 1u);
-  EXPECT_EQ(narrow(layout.chapters[0].m_name), "Mira's \"Book\" & <co>");
+  EXPECT_EQ(layoutText(layout.chapters[0].m_name), "Mira's \"Book\" & <co>");
   std::string text;
-  for (uint32_t i = 0; i < layout.lines.size(); ++i) text += narrow(layout.lines[i]);
+  for (uint32_t i = 0; i < layout.lines.size(); ++i) text += layoutText(layout.lines[i]);
   EXPECT_NE(text.find("Salt & <pepper> \"quoted\""), std::string::npos) << text;
 }
 

@@ -40,7 +40,7 @@ protected:
   GameFlow m_flow;
 };
 
-std::vector<std::string> items(const TavArray<TavWString>& list) {
+std::vector<std::string> flowItems(const TavArray<TavWString>& list) {
   std::vector<std::string> out;
   for (uint32_t i = 0; i < list.size(); ++i) out.push_back(narrow(list[i]));
   return out;
@@ -67,12 +67,12 @@ TEST_F(GameFlowTest, ListsKeepEmptyMiddleItemsAndDropTrailingComma) {
                              "afterward=\"pop,skipChapter,\" size=\"3\" grouptitle=\"$Part\" noautocomplete=\"\">"
                              "<Location id=\"l\" keepUnlocked=\"x\" advanceCount=\"+12abc\"/></Chapter>"));
   const GameFlow::Chapter* c = m_flow.getChapters()[0];
-  EXPECT_EQ(items(c->autoplay), (std::vector<std::string>{"storyboard=a", "", "minigame=MemoryGame:1"}));
-  EXPECT_EQ(items(c->afterward), (std::vector<std::string>{"pop", "skipChapter"}));
+  EXPECT_EQ(flowItems(c->autoplay), (std::vector<std::string>{"storyboard=a", "", "minigame=MemoryGame:1"}));
+  EXPECT_EQ(flowItems(c->afterward), (std::vector<std::string>{"pop", "skipChapter"}));
   EXPECT_EQ(narrow(c->groupTitle), "$Part");
   EXPECT_TRUE(c->noAutoComplete);
   EXPECT_EQ(location()->advanceCount, 12);
-  EXPECT_EQ(items(location()->keepUnlocked), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(flowItems(location()->keepUnlocked), (std::vector<std::string>{"x"}));
 }
 
 TEST_F(GameFlowTest, ScenesTakeItemListsKeyItemsAndChainsInFileOrder) {
@@ -106,18 +106,18 @@ TEST_F(GameFlowTest, ScenesTakeItemListsKeyItemsAndChainsInFileOrder) {
   const GameFlow::Interlude* i = location()->firstInterlude;
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->min, 5);
-  EXPECT_EQ(items(i->show), (std::vector<std::string>{"storyboard=b"}));
+  EXPECT_EQ(flowItems(i->show), (std::vector<std::string>{"storyboard=b"}));
 
   // The index, its key items and the avoid lists in the game-wide table.
   ASSERT_EQ(m_flow.getLocations().size(), 1u);
-  EXPECT_EQ(items(m_flow.getLocations()[0]->scenes), (std::vector<std::string>{"s1", "s2", "s3"}));
+  EXPECT_EQ(flowItems(m_flow.getLocations()[0]->scenes), (std::vector<std::string>{"s1", "s2", "s3"}));
   EXPECT_EQ(narrow(GameManager::getInstance()->getValue(wide("s1.avoidList"))), "cup,vase");
   EXPECT_TRUE(m_flow.hasSceneSetup(wide("s2")));
   EXPECT_TRUE(m_flow.hasSceneSetup(wide("MemoryGame")));
   EXPECT_FALSE(m_flow.hasSceneSetup(wide("s3")));
   // The first set-up entry of an id stays.
   ASSERT_NE(m_flow.findSceneSetup(wide("s1")), nullptr);
-  EXPECT_EQ(items(*m_flow.findSceneSetup(wide("s1"))), (std::vector<std::string>{"env=Hall", "merge=a.xml"}));
+  EXPECT_EQ(flowItems(*m_flow.findSceneSetup(wide("s1"))), (std::vector<std::string>{"env=Hall", "merge=a.xml"}));
 }
 
 TEST_F(GameFlowTest, StoryBoardsExtendAndUpdateShowcasesInPlace) {
@@ -136,7 +136,7 @@ TEST_F(GameFlowTest, StoryBoardsExtendAndUpdateShowcasesInPlace) {
   EXPECT_FLOAT_EQ(intro->popupDelay, 1.5f);
   EXPECT_TRUE(intro->fade);
   EXPECT_EQ(narrow(intro->chapter), "intro");
-  EXPECT_EQ(items(intro->texts), (std::vector<std::string>{"t1", "t2"}));
+  EXPECT_EQ(flowItems(intro->texts), (std::vector<std::string>{"t1", "t2"}));
   ASSERT_EQ(intro->showcases.size(), 2u);
   EXPECT_TRUE(intro->showcases[0].fade);  // the board's fade
   EXPECT_FALSE(intro->showcases[1].fade);
@@ -270,7 +270,7 @@ TEST_F(GameFlowTest, SampleFlowFileHoldsTheShortStory) {
   std::vector<std::string> entries;
   for (const GameFlow::StringList* list : std::initializer_list<const GameFlow::StringList*>{&chapter->autoplay, &chapter->afterward, &chapter->firstLocation->afterward,
                            &chapter->firstLocation->firstInterlude->show}) {
-    for (const std::string& e : items(*list)) entries.push_back(e);
+    for (const std::string& e : flowItems(*list)) entries.push_back(e);
   }
   for (const char* game : {"DifferenceGame", "MemoryGame", "PuzzleGame", "ThoughtLiberationGame", "WordSearchGame"}) {
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),

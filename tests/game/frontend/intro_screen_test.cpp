@@ -28,7 +28,7 @@ std::string sourceFile(const std::string& relative) {
 const char* kXml = "<TAV/>";
 
 // The GL fixture's window, opened through its own entry points.
-struct Window : GLFixture {
+struct IntroWindow : GLFixture {
   using GLFixture::SetUp;
   void TestBody() override {}
 };
@@ -59,7 +59,7 @@ protected:
   // Splash pictures (the sample's first, 640 by 320) under those numbers, with the window and
   // graphics that show them.
   void withSplashes(std::initializer_list<int> numbers) {
-    Window window;
+    IntroWindow window;
     window.SetUp();
     recordMainThreadId();
     if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string sourceFile(const char* path) {
+std::string profilesSourceFile(const char* path) {
   std::ifstream in(std::string(TAV_SOURCE_DIR "/") + path);
   std::stringstream text;
   text << in.rdbuf();
@@ -65,8 +65,8 @@ class MainMenuProfilesTest : public FrameworkTest {
 protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    m_data.write("States/GameFlowPart1.xml", sourceFile("data/States/GameFlowPart1.xml"));
-    m_data.write("States/MainMenuPopups.xml", sourceFile("data/States/MainMenuPopups.xml"));
+    m_data.write("States/GameFlowPart1.xml", profilesSourceFile("data/States/GameFlowPart1.xml"));
+    m_data.write("States/MainMenuPopups.xml", profilesSourceFile("data/States/MainMenuPopups.xml"));
     m_data.write("States/MainMenuPart1.xml",
                  "<TAV><Include file=\"States/MainMenuPopups.xml\"/>"
                  "<UIManager id=\"MainMenu\" loadAll=\"true\"><UIInclude id=\"MenuPopups\"/>"
@@ -78,8 +78,8 @@ protected:
                  "</GxAnim2DAttribute>"
                  "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>"
                  "</UIManager></TAV>");
-    m_data.write("Loc/US/txtUI/popups.str", sourceFile("data/Loc/US/txtUI/popups.str"));
-    m_data.write("Loc/DE/txtUI/popups.str", sourceFile("data/Loc/DE/txtUI/popups.str"));
+    m_data.write("Loc/US/txtUI/popups.str", profilesSourceFile("data/Loc/US/txtUI/popups.str"));
+    m_data.write("Loc/DE/txtUI/popups.str", profilesSourceFile("data/Loc/DE/txtUI/popups.str"));
     installShellServices(&kShell);
     g_fullScreenRequests = 0;
   }
@@ -498,8 +498,8 @@ protected:
                  "<UIActor id=\"storybook\" class=\"UIActorText\" position=\"272,262\"/>"
                  "</UILayer><UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>"
                  "</UIManager></TAV>");
-    m_data.write("Loc/US/txtUI/menu.str", sourceFile("data/Loc/US/txtUI/menu.str"));
-    m_data.write("Loc/DE/txtUI/menu.str", sourceFile("data/Loc/DE/txtUI/menu.str"));
+    m_data.write("Loc/US/txtUI/menu.str", profilesSourceFile("data/Loc/US/txtUI/menu.str"));
+    m_data.write("Loc/DE/txtUI/menu.str", profilesSourceFile("data/Loc/DE/txtUI/menu.str"));
   }
   static std::string text(TestMenu* menu, const char* id) {
     auto* actor = dynamic_cast<UIActorText*>(menu->actor("GameLayer", id));
@@ -619,9 +619,9 @@ TEST_F(MainMenuLanguageTest, WithoutTheLanguageTablesTheWelcomeComesFromTheScree
 // Every text and tooltip key of the sample menu is in both languages' menu tables, and the
 // tables hold the same keys.
 TEST(MainMenuSampleTexts, EveryKeyOfTheMenuIsTranslated) {
-  const std::string menu = sourceFile("data/States/MainMenuPart1.xml");
-  const std::string us = sourceFile("data/Loc/US/txtUI/menu.str");
-  const std::string de = sourceFile("data/Loc/DE/txtUI/menu.str");
+  const std::string menu = profilesSourceFile("data/States/MainMenuPart1.xml");
+  const std::string us = profilesSourceFile("data/Loc/US/txtUI/menu.str");
+  const std::string de = profilesSourceFile("data/Loc/DE/txtUI/menu.str");
   ASSERT_FALSE(menu.empty());
   std::vector<std::string> keys;
   for (const char* attribute : {" text=\"", " tooltip=\""}) {

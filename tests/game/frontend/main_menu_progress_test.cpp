@@ -39,7 +39,7 @@ const char* kFlow =
     "<Location id=\"loc4\" advanceCount=\"1\"><Scene id=\"s5\" find=\"1\"/></Location>"
     "</Chapter></Chapters></GameFlow></TAV>";
 
-Lines items(const TavArray<TavWString>& list) {
+Lines progressItems(const TavArray<TavWString>& list) {
   Lines out;
   for (uint32_t i = 0; i < list.size(); ++i) out.push_back(narrow(list[i]));
   return out;
@@ -79,7 +79,7 @@ protected:
   static Lines stored() {
     TavArray<TavWString> out;
     profile()->getStringArray(wide("autoplayScenes"), out);
-    return items(out);
+    return progressItems(out);
   }
   // The state the menu named for the GameManager's next update (taken).
   static std::string takeNext() {
@@ -322,7 +322,7 @@ TEST_F(MainMenuProgressTest, UnlocksAndInterludesFollowTheLocationTotal) {
 
   endVisit("a1,a2,a3,a4,a5,a6,a7,a8,a9");  // 9: the interlude, once
   EXPECT_TRUE(flag("i1.finished"));
-  EXPECT_EQ(items(menu()->getAutoPlayList()), (Lines{"storyboard=inter", "minigame=MemoryGame:m"}));
+  EXPECT_EQ(progressItems(menu()->getAutoPlayList()), (Lines{"storyboard=inter", "minigame=MemoryGame:m"}));
   EXPECT_FALSE(flag("s2.unlocked"));
 
   endVisit("a1,a2,a3,a4,a5,a6,a7,a8,a9,a10");  // 10: "s2" opens; the interlude does not repeat
@@ -341,8 +341,8 @@ TEST_F(MainMenuProgressTest, ACompletedLocationReopensTheOthersAndQueuesItsAfter
   endVisit("a1,a2,a3,a4,a5,a6,a7,a8,a9,a10,a11,key");
   EXPECT_TRUE(flag("loc1.finished"));
   EXPECT_FALSE(flag("loc1.unlocked"));
-  EXPECT_EQ(items(menu()->getAutoPlayList()), (Lines{"storyboard=inter", "minigame=MemoryGame:m", "storyboard=locdone"}));
-  EXPECT_EQ(stored(), items(menu()->getAutoPlayList()));
+  EXPECT_EQ(progressItems(menu()->getAutoPlayList()), (Lines{"storyboard=inter", "minigame=MemoryGame:m", "storyboard=locdone"}));
+  EXPECT_EQ(stored(), progressItems(menu()->getAutoPlayList()));
 }
 
 TEST_F(MainMenuProgressTest, TheLastOpenLocationCompletedEndsTheChapter) {
@@ -361,7 +361,7 @@ TEST_F(MainMenuProgressTest, TheLastOpenLocationCompletedEndsTheChapter) {
   menu()->resetLocation(const_cast<MainMenu::ChapterLocation*>(location("loc3")));
   profile()->setBool(wide("loc1.unlocked"), false);
   endVisit("a,b,c,d");
-  EXPECT_EQ(items(menu()->getAutoPlayList()), Lines{"skipChapter"});
+  EXPECT_EQ(progressItems(menu()->getAutoPlayList()), Lines{"skipChapter"});
 }
 
 TEST_F(MainMenuProgressTest, CompletingTheLastChapterLeavesNoChapterCurrent) {
@@ -379,7 +379,7 @@ TEST_F(MainMenuProgressTest, CompletingTheLastChapterLeavesNoChapterCurrent) {
   EXPECT_EQ(text("currentChapter"), "");
   EXPECT_TRUE(flag("c2.finished"));
   EXPECT_EQ(number("currentPoints"), 357);
-  EXPECT_EQ(items(menu()->getAutoPlayList()), (Lines{"storyboard=end1", "storyboard=c2start", "storyboard=gameover"}));
+  EXPECT_EQ(progressItems(menu()->getAutoPlayList()), (Lines{"storyboard=end1", "storyboard=c2start", "storyboard=gameover"}));
   // Without a chapter the chapter operations do nothing.
   EXPECT_FALSE(menu()->queueChapterAutoPlay());
   EXPECT_EQ(narrow(menu()->prepareScene(wide("s5"))), "");

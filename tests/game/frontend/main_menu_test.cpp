@@ -140,7 +140,7 @@ struct MenuResourcesWindow : GLFixture {
   void TestBody() override {}
 };
 
-std::string sourceFile(const std::string& relative) {
+std::string menuSourceFile(const std::string& relative) {
   std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -152,7 +152,7 @@ TEST_F(MainMenuTest, ALowerSpriteShowingAMenuPictureForgetsItOnTheUnloadAndFinds
   window.SetUp();
   if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
   GraphicsManager::getInstance()->initGraphics();
-  m_data.write("UI_FrontendCommon/plate.png", sourceFile("data/Common/UI/plate.png"));
+  m_data.write("UI_FrontendCommon/plate.png", menuSourceFile("data/Common/UI/plate.png"));
   m_data.write("Shared/shared.sprite",
                "<TAV><GxSpriteResource><Animation id=\"plate\"><Cells texture=\"UI_FrontendCommon/plate.png\" "
                "coordinates=\"0,0,8,8\"/></Animation></GxSpriteResource></TAV>");
@@ -195,8 +195,8 @@ TEST_F(MainMenuTest, ASecondUnloadKeepsWhatTheScreenLoadedAfterTheFirst) {
   window.SetUp();
   if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
   GraphicsManager::getInstance()->initGraphics();
-  m_data.write("UI_FrontendCommon/plate.png", sourceFile("data/Common/UI/plate.png"));
-  m_data.write("Game/plate.png", sourceFile("data/Common/UI/plate.png"));
+  m_data.write("UI_FrontendCommon/plate.png", menuSourceFile("data/Common/UI/plate.png"));
+  m_data.write("Game/plate.png", menuSourceFile("data/Common/UI/plate.png"));
   m_data.write("Game/game.sprite",
                "<TAV><GxSpriteResource><Animation id=\"plate\"><Cells texture=\"Game/plate.png\" "
                "coordinates=\"0,0,8,8\"/></Animation></GxSpriteResource></TAV>");

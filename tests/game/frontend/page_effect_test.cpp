@@ -23,9 +23,9 @@
 namespace {
 
 // An image resource over a texture built here (the resource owns it).
-class TextureImage : public GxImageResource {
+class PageTextureImage : public GxImageResource {
 public:
-  explicit TextureImage(GxTexture* texture) { m_pTexture = texture; }
+  explicit PageTextureImage(GxTexture* texture) { m_pTexture = texture; }
 };
 
 // The test's colours, by a pixel's strongest channels: 'F' the front picture's top half (red),
@@ -71,8 +71,8 @@ protected:
     }
     front->upload();
     back->upload();
-    ASSERT_NE(resources->insertResource(new TextureImage(front), TavWString(PageEffect::kFrontPages)), nullptr);
-    ASSERT_NE(resources->insertResource(new TextureImage(back), TavWString(PageEffect::kBackPages)), nullptr);
+    ASSERT_NE(resources->insertResource(new PageTextureImage(front), TavWString(PageEffect::kFrontPages)), nullptr);
+    ASSERT_NE(resources->insertResource(new PageTextureImage(back), TavWString(PageEffect::kBackPages)), nullptr);
   }
   void TearDown() override {
     resources->unloadResource(TavWString(PageEffect::kFrontPages));

@@ -15,7 +15,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-const char* kLayers = "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>";
+const char* kPlainLayers = "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>";
 const char* kResultLayers =
     "<UILayer id=\"GameLayer\"><UIActor id=\"title\" class=\"UIActorText\"/>"
     "<UIActor id=\"body\" class=\"UIActorText\"/></UILayer>"
@@ -27,8 +27,8 @@ class ResultScreenTest : public FrameworkTest {
 protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    writeState("menu", kLayers);
-    writeState("scene", kLayers);
+    writeState("menu", kPlainLayers);
+    writeState("scene", kPlainLayers);
     writeState("Result", kResultLayers);
     writeState("NoTexts", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/>");
     writeState("Popup", "<UILayer id=\"GameLayer\"><UIActor id=\"yes\"/></UILayer>");

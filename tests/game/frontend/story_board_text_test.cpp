@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string narrowText(const TavWString& s) { return TavWStringToChar(s).c_str(); }
+std::string boardText(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 
 // Records what the timeline asks of the screen.
 class RecordingStage : public StoryBoardStage {
@@ -19,16 +19,16 @@ public:
   bool isWaiting(const TavWString& id) override {
     if (id == "text") return !textShown;
     if (id == "next") return !nextShown;
-    return std::find(missing.begin(), missing.end(), narrowText(id)) == missing.end() &&
-           std::find(shown.begin(), shown.end(), narrowText(id)) == shown.end();
+    return std::find(missing.begin(), missing.end(), boardText(id)) == missing.end() &&
+           std::find(shown.begin(), shown.end(), boardText(id)) == shown.end();
   }
   void showPicture(const TavWString& id, bool fade) override {
-    shown.push_back(narrowText(id));
-    log.push_back("picture:" + narrowText(id) + (fade ? "/fade" : ""));
+    shown.push_back(boardText(id));
+    log.push_back("picture:" + boardText(id) + (fade ? "/fade" : ""));
   }
   void showPage(const TavWString& key) override {
     textShown = true;
-    log.push_back("page:" + narrowText(key));
+    log.push_back("page:" + boardText(key));
   }
   void showNextButton(bool show) override {
     nextShown = show;
@@ -88,7 +88,7 @@ TEST(StoryBoardTextTest, LeadingBraceBlocksAreDropped) {
       {"{a}{unclosed", "{unclosed"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(narrowText(stripBraceBlocks(TavWString(c.key))), c.shown) << c.key;
+  for (const Case& c : cases) EXPECT_EQ(boardText(stripBraceBlocks(TavWString(c.key))), c.shown) << c.key;
 }
 
 TEST(StoryBoardTextTest, OneLinePageIsCentredOnItsLine) {

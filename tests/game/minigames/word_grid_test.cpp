@@ -12,7 +12,7 @@
 
 namespace {
 
-TavWString wide(const char* text) { return TavWString(text); }
+TavWString wideText(const char* text) { return TavWString(text); }
 
 // A grid from rows of ASCII text.
 WordGrid gridOf(const std::vector<std::string>& rows) {
@@ -28,7 +28,7 @@ WordGrid gridOf(const std::vector<std::string>& rows) {
   return grid;
 }
 
-std::string narrow(const TavWString& text) {
+std::string narrowed(const TavWString& text) {
   std::string out;
   for (uint32_t i = 0; i < text.length(); ++i) out += static_cast<char>(text.charAt(i));
   return out;
@@ -39,10 +39,10 @@ std::string narrow(const TavWString& text) {
 TEST(WordGridTest, WordFoundForwardsAndBackwards) {
   for (bool backwards : {false, true}) {
     WordGrid grid = gridOf({"XCATX", "QQQQQ"});
-    ASSERT_TRUE(grid.addWord(wide("CAT")));
+    ASSERT_TRUE(grid.addWord(wideText("CAT")));
     grid.setPlaced(0);
     ASSERT_TRUE(backwards ? grid.selectLine(0, 3, 0, 1) : grid.selectLine(0, 1, 0, 3));
-    EXPECT_EQ(narrow(grid.getSelection()), backwards ? "TAC" : "CAT");
+    EXPECT_EQ(narrowed(grid.getSelection()), backwards ? "TAC" : "CAT");
     EXPECT_EQ(grid.matchSelection(), 0);
     EXPECT_TRUE(grid.isFound(0));
     EXPECT_EQ(grid.matchSelection(), -1);   // found words match no more
@@ -51,7 +51,7 @@ TEST(WordGridTest, WordFoundForwardsAndBackwards) {
 
 TEST(WordGridTest, LettersCompareCaseBlindForAsciiOnly) {
   WordGrid grid = gridOf({"cat"});
-  ASSERT_TRUE(grid.addWord(wide("Cat")));
+  ASSERT_TRUE(grid.addWord(wideText("Cat")));
   grid.setPlaced(0);
   ASSERT_TRUE(grid.selectLine(0, 0, 0, 2));
   EXPECT_EQ(grid.matchSelection(), 0);
@@ -60,8 +60,8 @@ TEST(WordGridTest, LettersCompareCaseBlindForAsciiOnly) {
 
 TEST(WordGridTest, OnlyTheFirstOfTwoCopiesIsFoundPerRelease) {
   WordGrid grid = gridOf({"DOG"});
-  ASSERT_TRUE(grid.addWord(wide("DOG")));
-  ASSERT_TRUE(grid.addWord(wide("DOG")));
+  ASSERT_TRUE(grid.addWord(wideText("DOG")));
+  ASSERT_TRUE(grid.addWord(wideText("DOG")));
   grid.setPlaced(0);
   grid.setPlaced(1);
   ASSERT_TRUE(grid.selectLine(0, 0, 0, 2));
@@ -74,14 +74,14 @@ TEST(WordGridTest, UnplacedWordNeverMatches) {
   // Random mode: a word too long for the grid is not placed, and spelling it finds nothing.
   WordGrid grid;
   ASSERT_TRUE(grid.setSize(3, 3));
-  ASSERT_TRUE(grid.addWord(wide("LONGWORD")));
-  ASSERT_TRUE(grid.addWord(wide("AB")));
+  ASSERT_TRUE(grid.addWord(wideText("LONGWORD")));
+  ASSERT_TRUE(grid.addWord(wideText("AB")));
   TavRandom random(7);
   EXPECT_FALSE(grid.placeRandomly(0, random));
   EXPECT_TRUE(grid.placeRandomly(1, random));
   EXPECT_EQ(grid.getPlacedCount(), 1);
   WordGrid spelled = gridOf({"LONGWORD"});
-  ASSERT_TRUE(spelled.addWord(wide("LONGWORD")));
+  ASSERT_TRUE(spelled.addWord(wideText("LONGWORD")));
   ASSERT_TRUE(spelled.selectLine(0, 0, 0, 7));
   EXPECT_EQ(spelled.matchSelection(), -1);
   EXPECT_FALSE(spelled.isFound(0));
@@ -93,7 +93,7 @@ TEST(WordGridTest, PlaceWordInEachDirection) {
   for (int32_t d = 0; d < 8; ++d) {
     WordGrid grid;
     ASSERT_TRUE(grid.setSize(5, 5));
-    ASSERT_TRUE(grid.addWord(wide("ABC")));
+    ASSERT_TRUE(grid.addWord(wideText("ABC")));
     ASSERT_TRUE(grid.placeWord(0, 2, 2, d)) << d;
     for (int32_t i = 0; i < 3; ++i) {
       EXPECT_EQ(grid.letterAt(2 + i * steps[d][0], 2 + i * steps[d][1]), 'A' + i) << d;
@@ -103,7 +103,7 @@ TEST(WordGridTest, PlaceWordInEachDirection) {
     // Off the edge: from the corner the word does not fit in the outward directions.
     WordGrid corner;
     ASSERT_TRUE(corner.setSize(5, 5));
-    ASSERT_TRUE(corner.addWord(wide("ABC")));
+    ASSERT_TRUE(corner.addWord(wideText("ABC")));
     const bool fits = steps[d][0] >= 0 && steps[d][1] >= 0;
     EXPECT_EQ(corner.placeWord(0, 0, 0, d), fits) << d;
   }
@@ -115,8 +115,8 @@ TEST(WordGridTest, PlaceWordSharesEqualLettersOnly) {
     if (c != 2) grid.setLetter(0, c, 0);
   }
   grid.setLetter(0, 2, 'A');
-  ASSERT_TRUE(grid.addWord(wide("CAT")));
-  ASSERT_TRUE(grid.addWord(wide("XYZ")));
+  ASSERT_TRUE(grid.addWord(wideText("CAT")));
+  ASSERT_TRUE(grid.addWord(wideText("XYZ")));
   EXPECT_TRUE(grid.placeWord(0, 0, 1, 4));
   EXPECT_FALSE(grid.placeWord(1, 0, 0, 4));
   EXPECT_EQ(grid.letterAt(0, 0), 0);
@@ -125,12 +125,12 @@ TEST(WordGridTest, PlaceWordSharesEqualLettersOnly) {
 TEST(WordGridTest, WordAsLongAsTheGridStartsAtTheEdge) {
   WordGrid grid;
   ASSERT_TRUE(grid.setSize(4, 5));
-  ASSERT_TRUE(grid.addWord(wide("FIVES")));
+  ASSERT_TRUE(grid.addWord(wideText("FIVES")));
   EXPECT_TRUE(grid.placeWord(0, 2, 3, 4));   // column 3 becomes 0
   EXPECT_EQ(grid.letterAt(2, 0), 'F');
   WordGrid tall;
   ASSERT_TRUE(tall.setSize(4, 4));
-  ASSERT_TRUE(tall.addWord(wide("FOUR")));
+  ASSERT_TRUE(tall.addWord(wideText("FOUR")));
   EXPECT_TRUE(tall.placeWord(0, 1, 2, 2));    // odd row and as long as the rows: row 0
   EXPECT_EQ(tall.letterAt(0, 2), 'F');
   EXPECT_EQ(tall.letterAt(3, 2), 'R');
@@ -155,14 +155,14 @@ TEST(WordGridTest, FillerTakesOnlyEmptyCells) {
 TEST(WordGridTest, SelectLineKeepsTheLastStraightLine) {
   WordGrid grid = gridOf({"ABCD", "EFGH", "IJKL"});
   ASSERT_TRUE(grid.selectLine(0, 0, 2, 2));
-  EXPECT_EQ(narrow(grid.getSelection()), "AFK");
+  EXPECT_EQ(narrowed(grid.getSelection()), "AFK");
   EXPECT_FALSE(grid.selectLine(0, 0, 1, 2));   // two right, one down: not straight
-  EXPECT_EQ(narrow(grid.getSelection()), "AFK");
+  EXPECT_EQ(narrowed(grid.getSelection()), "AFK");
   EXPECT_EQ(grid.getSelectedCells().size(), 3u);
   ASSERT_TRUE(grid.selectLine(2, 3, 2, 0));
-  EXPECT_EQ(narrow(grid.getSelection()), "LKJI");
+  EXPECT_EQ(narrowed(grid.getSelection()), "LKJI");
   ASSERT_TRUE(grid.selectLine(1, 1, 1, 1));
-  EXPECT_EQ(narrow(grid.getSelection()), "F");
+  EXPECT_EQ(narrowed(grid.getSelection()), "F");
 }
 
 TEST(WordGridTest, DirectionTestWithEqualSpacingPassesAllEight) {
@@ -206,13 +206,13 @@ TEST(WordGridTest, OneCellReleaseTestsNothing) {
 TEST(WordGridTest, LimitsCheckedBeforeStoring) {
   LogCapture log;
   WordGrid grid;
-  EXPECT_TRUE(grid.addWord(wide("ABCDEFGHIJKLMNO")));    // 15
-  EXPECT_FALSE(grid.addWord(wide("ABCDEFGHIJKLMNOP")));  // 16
+  EXPECT_TRUE(grid.addWord(wideText("ABCDEFGHIJKLMNO")));    // 15
+  EXPECT_FALSE(grid.addWord(wideText("ABCDEFGHIJKLMNOP")));  // 16
   EXPECT_TRUE(log.contains("longer than 15"));
   EXPECT_FALSE(grid.addWord(TavWString()));
-  for (int32_t i = 1; i < WordGrid::kMaxWords; ++i) EXPECT_TRUE(grid.addWord(wide("WORD")));
+  for (int32_t i = 1; i < WordGrid::kMaxWords; ++i) EXPECT_TRUE(grid.addWord(wideText("WORD")));
   EXPECT_EQ(grid.getWordCount(), 65);
-  EXPECT_FALSE(grid.addWord(wide("MORE")));
+  EXPECT_FALSE(grid.addWord(wideText("MORE")));
   EXPECT_EQ(grid.getWordCount(), 65);
   EXPECT_TRUE(log.contains("too many words"));
   EXPECT_FALSE(grid.setSize(16, 15));

@@ -11,7 +11,7 @@
 
 namespace {
 
-class CountedAnim : public GxAnim {
+class ReaderCountedAnim : public GxAnim {
 public:
   float getFrameCount() const override { return 100.0f; }
   void applyFrame(float frame) override { m_applied = frame; }
@@ -34,7 +34,7 @@ protected:
 }  // namespace
 
 TEST_F(ReaderTest, AppliesEveryPlaybackAttribute) {
-  CountedAnim anim;
+  ReaderCountedAnim anim;
   parseGxAnimAttribs(&anim, parse("<Animation repeat=\"2\" minFrame=\"3\" maxFrame=\"40.5\" updateRate=\"1.5\" "
                                   "paused=\"true\" reversed=\"true\" discrete=\"true\" start=\"12\" "
                                   "blendMode=\"from\"/>"));
@@ -49,7 +49,7 @@ TEST_F(ReaderTest, AppliesEveryPlaybackAttribute) {
 }
 
 TEST_F(ReaderTest, AbsentAttributesChangeNothingAndWordsAreExact) {
-  CountedAnim anim;
+  ReaderCountedAnim anim;
   anim.setRepeat(5.0f);
   anim.setPaused(true);
   anim.setBlendMode(GxAnim::kBlendTo);
@@ -71,7 +71,7 @@ TEST_F(ReaderTest, AbsentAttributesChangeNothingAndWordsAreExact) {
   };
   const Case cases[] = {{"never", 0}, {"from", 1}, {"to", 2}, {"always", 3}, {"Never", 3}, {"", 3}, {"sometimes", 3}};
   for (const Case& c : cases) {
-    CountedAnim a;
+    ReaderCountedAnim a;
     const std::string xml = std::string("<Animation blendMode=\"") + c.word + "\"/>";
     parseGxAnimAttribs(&a, parse(xml.c_str()));
     EXPECT_EQ(a.getBlendMode(), c.mode) << c.word;
@@ -81,7 +81,7 @@ TEST_F(ReaderTest, AbsentAttributesChangeNothingAndWordsAreExact) {
 TEST_F(ReaderTest, RandomStartPicksAFrameOfTheAnimation) {
   bool moved = false;
   for (int i = 0; i < 8; ++i) {
-    CountedAnim anim;
+    ReaderCountedAnim anim;
     parseGxAnimAttribs(&anim, parse("<Animation start=\"random\"/>"));
     EXPECT_GE(anim.getCurrentFrame(), 0.0f);
     EXPECT_LE(anim.getCurrentFrame(), 100.0f);
@@ -91,7 +91,7 @@ TEST_F(ReaderTest, RandomStartPicksAFrameOfTheAnimation) {
 }
 
 TEST_F(ReaderTest, EventCategoriesFollowTheirType) {
-  CountedAnim anim;
+  ReaderCountedAnim anim;
   parseGxAnimAttribs(&anim, parse("<Animation>"
                                   "<AnimEvent id=\"plain\" type=\"event\" frames=\"1,2\" params=\"go,button\"/>"
                                   "<AnimEvent id=\"sound\" type=\"sound\" frames=\"3\" params=\"Door\"/>"
@@ -128,7 +128,7 @@ TEST_F(ReaderTest, EventCategoriesFollowTheirType) {
 // An event without an id is data, not a programming error: logged and skipped, and the others
 // still read. A duplicate id keeps the first event.
 TEST_F(ReaderTest, BadEventsAreSkipped) {
-  CountedAnim anim;
+  ReaderCountedAnim anim;
   LogCapture log;
   parseAnimEvents(&anim, parse("<Animation>"
                                "<AnimEvent type=\"event\" frames=\"1\"/>"
@@ -144,7 +144,7 @@ TEST_F(ReaderTest, BadEventsAreSkipped) {
 }
 
 TEST_F(ReaderTest, NullArgumentsAreReported) {
-  CountedAnim anim;
+  ReaderCountedAnim anim;
   AssertCapture asserts;
   parseGxAnimAttribs(nullptr, parse("<Animation repeat=\"2\"/>"));
   EXPECT_TRUE(asserts.saw("ERROR: NULL GxAnim passed to parseGxAnimAttribs"));

@@ -27,7 +27,7 @@ namespace {
 
 const std::string kData = TAV_SOURCE_DIR "/data";
 
-std::string readFile(const std::string& path) {
+std::string readFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -54,7 +54,7 @@ std::vector<char32_t> codePoints(const std::string& text) {
 // A face opened from a file, asked for glyphs by character.
 class Face {
 public:
-  explicit Face(const std::string& path) : m_bytes(readFile(path)) {
+  explicit Face(const std::string& path) : m_bytes(readFileText(path)) {
     m_ok = FT_Init_FreeType(&m_library) == 0 &&
            FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(m_bytes.data()),
                               static_cast<FT_Long>(m_bytes.size()), 0, &m_face) == 0 &&

@@ -218,9 +218,9 @@ TEST(GxMeshTest, BuiltInCode) {
 }
 
 // A shader that counts its applies and restores.
-class CountingShader : public GxGeomShader {
+class MeshCountingShader : public GxGeomShader {
 public:
-  CountingShader() : GxGeomShader(nullptr) {}
+  MeshCountingShader() : GxGeomShader(nullptr) {}
   void apply() override { ++applied; }
   void restore() override { ++restored; }
   int applied = 0, restored = 0;
@@ -263,7 +263,7 @@ TEST_F(MeshDrawTest, EachSetAppliesItsShaderAndAnEmptySetDrawsNothing) {
   std::memcpy(data, xy, sizeof xy);
   uint16_t* indices = mesh.allocateTriangles(1);
   indices[0] = 0, indices[1] = 1, indices[2] = 2;
-  CountingShader a, b;
+  MeshCountingShader a, b;
   mesh.setIndexSet(0, &a, 0, 0, 0, 0);  // no triangles
   mesh.setIndexSet(1, &b, 0, 1, 0, 0);
   glColor4ub(0, 0, 255, 255);

@@ -10,9 +10,9 @@
 
 namespace {
 
-struct Doc {
+struct RigDoc {
   JOM doc;
-  explicit Doc(const std::string& json) {
+  explicit RigDoc(const std::string& json) {
     JOM::StringReader reader(json.data(), json.size());
     EXPECT_TRUE(doc.parse(reader)) << json;
   }
@@ -27,7 +27,7 @@ TEST(GxRigTest, TreeBounds) {
     int bound;
   } cases[] = {{"[]", 1}, {"[[1, 0, 2], [3, 0, 4]]", 1}, {"[[0, 5, 0], [1, 2, 1]]", 6}, {"[[0, 65535, 0]]", 65535}};
   for (const Case& c : cases) {
-    Doc d(std::string(R"({"tree": )") + c.tree + "}");
+    RigDoc d(std::string(R"({"tree": )") + c.tree + "}");
     GxRig rig(d.get());
     EXPECT_TRUE(rig.isValid()) << c.tree;
     EXPECT_EQ(rig.getTreeBound(), c.bound) << c.tree;
@@ -38,7 +38,7 @@ TEST(GxRigTest, TreeBounds) {
 
 TEST(GxRigTest, JointsPosesAndClips) {
   LogCapture log;
-  Doc d(std::string(R"({"tree": [[4, 2, 7], [0, 0, 1]], "bindpose": [)") + kPose + R"(],
+  RigDoc d(std::string(R"({"tree": [[4, 2, 7], [0, 0, 1]], "bindpose": [)") + kPose + R"(],
     "clips": [
       {"name": "walk", "rate": 30, "framenum": 12.9, "channels": [
         {"identmask": 65537, "animmask": 3, "transscale": 0.5, "basetrs": [1,2,3,4,5,6,7,8,9],
@@ -96,10 +96,10 @@ TEST(GxRigTest, ShortArraysRefuseTheRigAndItsModel) {
   };
   for (const std::string& json : cases) {
     LogCapture log;
-    Doc d(json);
+    RigDoc d(json);
     GxRig rig(d.get());
     EXPECT_FALSE(rig.isValid()) << json;
-    Doc model(R"({"vattrs": [{"name": "p", "type": 1, "usage": 0, "data": [[0, 0], [1, 0], [0, 1]]}],
+    RigDoc model(R"({"vattrs": [{"name": "p", "type": 1, "usage": 0, "data": [[0, 0], [1, 0], [0, 1]]}],
                   "strips": [{"tri3IA": [0, 1, 2]}], "rig": )" + json + "}");
     GxMesh mesh(model.get());
     EXPECT_EQ(mesh.getAttributeCount(), 0) << json;
@@ -114,7 +114,7 @@ TEST(GxRigTest, CountsBeyondSixteenBitsRefuseTheRig) {
   for (int i = 0; i < 65536; ++i) tree += i ? ",[0,0,0]" : "[0,0,0]";
   tree += "]}";
   LogCapture log;
-  Doc d(tree);
+  RigDoc d(tree);
   GxRig rig(d.get());
   EXPECT_FALSE(rig.isValid());
   EXPECT_EQ(rig.getJointCount(), 0);

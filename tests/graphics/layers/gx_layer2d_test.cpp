@@ -47,7 +47,7 @@ GxActor2DRect* named(GxActor2DRect& actor, const char* name) {
 }
 
 // A filled rectangle over the whole logical screen in one colour.
-void fillScreen(GxActor2DRect& rect, const TavColour& colour) {
+void fillLayerScreen(GxActor2DRect& rect, const TavColour& colour) {
   rect.setRect(0, 0, 1024, 768);
   rect.setFilled(true);
   rect.setColor(colour);
@@ -195,7 +195,7 @@ TEST_F(Layer2DTest, TheBlendModesOnTheWindow) {
   for (const BlendCase& c : cases) {
     GxLayer2D layer;
     GxActor2DRect back, front;
-    fillScreen(back, d);
+    fillLayerScreen(back, d);
     front.setRect(100, 100, 50, 50);
     front.setFilled(true);
     front.setColor(c.source);
@@ -218,7 +218,7 @@ TEST_F(Layer2DTest, ModeTwoKeepsTheStateThePreviousLayerLeft) {
   const TavColour d(100, 150, 50, 255), s(60, 200, 240, 160);
   GxLayer2D first, second;
   GxActor2DRect back, multiply, kept;
-  fillScreen(back, d);
+  fillLayerScreen(back, d);
   multiply.setRect(0, 0, 10, 10);  // out of the way, but it sets multiply last
   multiply.setFilled(true);
   multiply.setBlendMode(GxLayer2D::kBlendMultiply);
@@ -346,7 +346,7 @@ TEST_F(Layer2DTest, AnAnimatedParentMovesADrawingChildAcrossFrames) {
   parent.setAnim(&anim);
   parent.setColor(TavColour(9, 8, 7, 255));
   GxActor2DRect back, child;
-  fillScreen(back, TavColour(0, 0, 0, 255));
+  fillLayerScreen(back, TavColour(0, 0, 0, 255));
   child.setRect(0, 0, 20, 20);
   child.setFilled(true);
   child.setPosition(TavVector2D(100, 300));

@@ -23,7 +23,7 @@
 namespace {
 
 // A picture whose pixels differ from their neighbours, half translucent, in one of two tints.
-imagewriters::Bytes pattern(uint32_t width, uint32_t height, uint8_t tint) {
+imagewriters::Bytes targetPattern(uint32_t width, uint32_t height, uint8_t tint) {
   std::vector<uint8_t> rgba(size_t(width) * height * 4);
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x) {
@@ -69,7 +69,7 @@ struct TargetCase {
   bool redraws;  // the layer draws into its target again
 };
 
-const TargetCase kCases[] = {
+const TargetCase kTargetCases[] = {
     {"nothing changes", [](Scene&) {}, false},
     {"an actor moves one pixel", [](Scene& s) { s.rect->setPosition(TavVector2D(21, 20)); }, true},
     {"an actor's parent moves", [](Scene& s) { s.parent->setPosition(TavVector2D(41, 30)); }, true},
@@ -108,8 +108,8 @@ class UnchangedTargetTest : public SpriteFixture, public ::testing::WithParamInt
 protected:
   void SetUp() override {
     SpriteFixture::SetUp();
-    writeData("T/a.png", pattern(64, 64, 0));
-    writeData("T/b.png", pattern(64, 64, 90));
+    writeData("T/a.png", targetPattern(64, 64, 0));
+    writeData("T/b.png", targetPattern(64, 64, 90));
     writeSprite("T/t.sprite",
                 "<Animation id=\"a\"><Cells texture=\"T/a.png\"/></Animation>"
                 "<Animation id=\"b\"><Cells texture=\"T/b.png\"/></Animation>");
@@ -197,7 +197,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, UnchangedTargetTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Changes, UnchangedTargetTest, ::testing::ValuesIn(kTargetCases),
                          caseName<TargetCase>);
 
 // The texts' cases: a text in a texture font, then one change.

@@ -232,14 +232,14 @@ TEST_F(ConsoleTest, PerfCountersRollUpPerFrame) {
 }
 
 namespace {
-struct Heard {
+struct HeardMessage {
   std::string op;
   int32_t code;
   Connection* connection;
 };
 class NetRecorder : public NetworkListener {
 public:
-  std::vector<Heard> heard;
+  std::vector<HeardMessage> heard;
   void onConnectionEvent(NetworkEvent e) override { heard.push_back({"connection", e.getCode(), e.getConnection()}); }
   void onSendEvent(NetworkEvent e) override { heard.push_back({"send", e.getCode(), e.getConnection()}); }
   void onReceiveEvent(NetworkEvent e) override { heard.push_back({"receive", e.getCode(), e.getConnection()}); }
@@ -298,7 +298,7 @@ TEST_F(NetworkTest, EveryTransportFails) {
   Kernel::getInstance()->update(16);
   // Newest first: the bluetooth connection's four, then the socket's.
   std::vector<int32_t> codes;
-  for (const Heard& h : listener.heard) codes.push_back(h.code);
+  for (const HeardMessage& h : listener.heard) codes.push_back(h.code);
   EXPECT_EQ(codes, (std::vector<int32_t>{4, 9, 7, 2, 4, 9, 7, 2}));
   EXPECT_EQ(listener.heard[0].connection, &bluetooth);
   EXPECT_EQ(listener.heard[0].op, "connection");

@@ -14,7 +14,7 @@ using namespace scene_test;
 
 namespace {
 
-void load(CameraFollow& camera, const std::string& attributes) {
+void loadFollow(CameraFollow& camera, const std::string& attributes) {
   const std::string xml = "<Camera " + attributes + "/>";
   TiXmlDocument doc;
   doc.Parse(xml.c_str());
@@ -48,7 +48,7 @@ TEST(CameraFollow, KeyOrderDecidesTheModes) {
   };
   for (const Case& c : cases) {
     CameraFollow camera;
-    load(camera, c.attributes);
+    loadFollow(camera, c.attributes);
     EXPECT_EQ(camera.getFollowMode(), c.followMode) << c.attributes;
     EXPECT_EQ(camera.getTargetMode(), c.targetMode) << c.attributes;
   }
@@ -65,7 +65,7 @@ TEST(CameraFollow, LimitBoxTakesAnyTwoCorners) {
   };
   for (const Case& c : cases) {
     CameraFollow camera;
-    load(camera, std::string("targetlimitbox=\"") + c.box + "\"");
+    loadFollow(camera, std::string("targetlimitbox=\"") + c.box + "\"");
     SCOPED_TRACE(c.box);
     EXPECT_VEC3_NEAR(c.min, camera.getLimitMin(), 0.0f);
     EXPECT_VEC3_NEAR(c.max, camera.getLimitMax(), 0.0f);
@@ -77,7 +77,7 @@ TEST(CameraFollow, FollowsTheFixedPointOverTheActorAndAimsAtTheActorOverThePoint
   TestSceneHost host;
   host.actors = {{"hero", &hero.actor}, {"door", &door.actor}};
   CameraFollow camera;
-  load(camera, "follow=\"hero\" followpos=\"1,2,3\" target=\"door\" targetpos=\"7,7,7\" camoffset=\"0,1,0\"");
+  loadFollow(camera, "follow=\"hero\" followpos=\"1,2,3\" target=\"door\" targetpos=\"7,7,7\" camoffset=\"0,1,0\"");
   camera.setOwner(&host);
   camera.update(0.016f);
   EXPECT_VEC3_NEAR(TavVector3D(1, 3, 3), camera.getPosition(), 1e-5f);
@@ -96,7 +96,7 @@ TEST(CameraFollow, AimsAheadOfTheFollowedActorAndClampsIntoTheBox) {
   TestSceneHost host;
   host.actors = {{"hero", &hero.actor}};
   CameraFollow camera;
-  load(camera, "follow=\"hero\" camoffset=\"0,2,-4\" tgtoffset=\"0,1,0\" targetlimitbox=\"-3,-3,-3;3,3,3\"");
+  loadFollow(camera, "follow=\"hero\" camoffset=\"0,2,-4\" tgtoffset=\"0,1,0\" targetlimitbox=\"-3,-3,-3;3,3,3\"");
   camera.setOwner(&host);
   camera.update(0.016f);
   EXPECT_VEC3_NEAR(TavVector3D(3, 1, 0), camera.getTarget(), 1e-5f);  // (5, 1, 0) clamped on x
@@ -106,7 +106,7 @@ TEST(CameraFollow, AimsAheadOfTheFollowedActorAndClampsIntoTheBox) {
 TEST(CameraFollow, FixedPointWithoutAnActorToLookAheadOfKeepsThePreviousTarget) {
   TestSceneHost host;
   CameraFollow camera;
-  load(camera, "followpos=\"1,0,1\" tgtoffset=\"0,1,0\"");
+  loadFollow(camera, "followpos=\"1,0,1\" tgtoffset=\"0,1,0\"");
   camera.setOwner(&host);
   camera.setTarget(TavVector3D(4, 4, 4));
   camera.update(0.016f);
@@ -118,7 +118,7 @@ TEST(CameraFollow, FixedPointWithoutAnActorToLookAheadOfKeepsThePreviousTarget) 
 TEST(CameraFollow, MissingFollowedActorLeavesThePointsWhereTheyAre) {
   TestSceneHost host;
   CameraFollow camera;
-  load(camera, "follow=\"ghost\"");
+  loadFollow(camera, "follow=\"ghost\"");
   camera.setOwner(&host);
   camera.setPosition(TavVector3D(1, 1, 1));
   camera.update(0.016f);
@@ -138,7 +138,7 @@ TEST(CameraFollow, RelativeOffsetsTurnToTheViewingHeading) {
   for (const Case& c : cases) {
     TestSceneHost host;
     CameraFollow camera;
-    load(camera, "type=\"relative\" followpos=\"0,0,0\" camoffset=\"1,0,-2\"");
+    loadFollow(camera, "type=\"relative\" followpos=\"0,0,0\" camoffset=\"1,0,-2\"");
     camera.setTargetPosition(c.target);
     camera.setOwner(&host);
     camera.update(0.016f);
@@ -151,7 +151,7 @@ TEST(CameraFollow, RelativeTargetOffsetTurnsWithTheAimedActor) {
   TestSceneHost host;
   host.actors = {{"door", &door.actor}};
   CameraFollow camera;
-  load(camera, "type=\"relative\" followpos=\"0,0,0\" target=\"door\" tgtoffset=\"0,0,1\"");
+  loadFollow(camera, "type=\"relative\" followpos=\"0,0,0\" target=\"door\" tgtoffset=\"0,0,1\"");
   camera.setOwner(&host);
   camera.update(0.016f);
   EXPECT_VEC3_NEAR(TavVector3D(1, 0, 10), camera.getTarget(), 1e-5f);
@@ -175,7 +175,7 @@ TEST(CameraFollow, FieldOfViewFollowsAnActorAlongAnAxis) {
     TestSceneHost host;
     host.actors = {{"lens", &lens.actor}};
     CameraFollow camera;
-    load(camera, std::string("followpos=\"0,0,0\" fovtarget=\"lens\" ") + c.keys);
+    loadFollow(camera, std::string("followpos=\"0,0,0\" fovtarget=\"lens\" ") + c.keys);
     camera.setOwner(&host);
     camera.update(0.016f);
     EXPECT_NEAR(camera.getFov(), c.fov, 1e-4f) << c.keys;
@@ -187,8 +187,8 @@ TEST(CameraFollow, BoneAndAngleKeysAreKeptButMoveNothing) {
   TestSceneHost host;
   host.actors = {{"hero", &hero.actor}};
   CameraFollow plain, withKeys;
-  load(plain, "follow=\"hero\" camoffset=\"0,1,-3\"");
-  load(withKeys, "follow=\"hero\" camoffset=\"0,1,-3\" followbone=\"head\" followbonesetting=\"no_vertical\" "
+  loadFollow(plain, "follow=\"hero\" camoffset=\"0,1,-3\"");
+  loadFollow(withKeys, "follow=\"hero\" camoffset=\"0,1,-3\" followbone=\"head\" followbonesetting=\"no_vertical\" "
                  "forceangle=\"45\"");
   EXPECT_EQ(withKeys.getFollowBone(), TavWString("head"));
   EXPECT_TRUE(withKeys.isNoVertical());
@@ -230,7 +230,7 @@ TEST(CameraFollow, ObstructionPullsTheEyeInOnlyForANearerHit) {
   host.world = world.get();
 
   CameraFollow camera;
-  load(camera, "follow=\"hero\" camoffset=\"0,1,10\"");
+  loadFollow(camera, "follow=\"hero\" camoffset=\"0,1,10\"");
   camera.setOwner(&host);
   camera.update(0.016f);
   ASSERT_NE(camera.getQuery(), nullptr);
@@ -242,7 +242,7 @@ TEST(CameraFollow, ObstructionPullsTheEyeInOnlyForANearerHit) {
   EXPECT_VEC3_NEAR(TavVector3D(0, 1, 5.5f), camera.getPosition(), 1e-3f);  // the sphere's near side
 
   // The eye asked for now lies before the last hit: it is not pushed out to it.
-  load(camera, "camoffset=\"0,1,3\"");
+  loadFollow(camera, "camoffset=\"0,1,3\"");
   camera.update(0.016f);
   EXPECT_VEC3_NEAR(TavVector3D(0, 1, 3), camera.getPosition(), 1e-5f);
   EXPECT_TRUE(camera.getQuery()->hit);

@@ -18,7 +18,7 @@ using state_test::utf8;
 
 namespace {
 
-const char* const kArc = "Panes/state_test.arc";
+const char* const kMessageBoxArc = "Panes/state_test.arc";
 
 std::string layout(const char* id, bool threeLines) {
   std::string xml = std::string("<UILayer id='") + id + "' arcFile='Panes/state_test.arc' layout='" + id +
@@ -75,7 +75,7 @@ class MessageBoxTest : public state_test::GameStateTest {
 protected:
   void SetUp() override {
     GameStateTest::SetUp();
-    assign(kArc, "ARC");
+    assign(kMessageBoxArc, "ARC");
     assign(StateMessageBox::kXmlFile, boxXml());
     useStrings("Hold on");
     states->pushState(owner);

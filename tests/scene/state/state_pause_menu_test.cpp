@@ -23,7 +23,7 @@ using state_test::steps;
 
 namespace {
 
-const char* const kArc = "Panes/state_test.arc";
+const char* const kPauseMenuArc = "Panes/state_test.arc";
 
 std::string menuXml(bool withPause = true, bool withPopUp = true) {
   std::string xml = "<State id='StatePauseMenu'><UILayers id='PauseLayers'>";
@@ -49,7 +49,7 @@ class PauseMenuTest : public state_test::GameStateTest {
 protected:
   void SetUp() override {
     GameStateTest::SetUp();
-    assign(kArc, "ARC");
+    assign(kPauseMenuArc, "ARC");
     assign(StatePauseMenu::kXmlFile, menuXml());
   }
   void TearDown() override {

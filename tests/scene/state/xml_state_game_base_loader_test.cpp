@@ -370,7 +370,7 @@ TEST_F(StateLoaderTest, SpawnActorByIdAndFromAnElement) {
 }
 
 namespace {
-std::string readSource(const std::string& relative) {
+std::string readStateSource(const std::string& relative) {
   std::ifstream in(std::string(TAV_SOURCE_DIR "/data/") + relative, std::ios::binary);
   EXPECT_TRUE(in.good()) << relative;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -378,7 +378,7 @@ std::string readSource(const std::string& relative) {
 
 // Enters a file of the sample data under its id, as the data folder would give it.
 void assignSource(const std::string& relative) {
-  const std::string text = readSource(relative);
+  const std::string text = readStateSource(relative);
   ResourceManager* resources = ResourceManager::getInstance();
   resources->unloadResource(TavWString(relative.c_str()));
   void* data = allocateResourceBuffer(text.size());
