@@ -1,5 +1,8 @@
 // Start-up, memory and frame cost of the real game on the sample data, beside a bare SDL 1.2 +
-// OpenGL program that only clears and swaps a window of the same size, in one run.
+// OpenGL program that only clears and swaps a window of the same size, in one run. The bare
+// program runs twice: with SDL's default window attributes, and with the attributes the game's
+// window asks for (24-bit colour, a 16-bit depth buffer, a multisample buffer, swap control),
+// which under Mesa give a window with four samples a pixel: the second is the fair comparison.
 //
 // Both run on an X server of this program's own (Xvfb, 1024 by 768) with Mesa's software
 // OpenGL, fresh user folders, and the game's test switches for its frame count and its current
@@ -16,7 +19,10 @@
 //
 //   startup_bench            the whole run
 //   startup_bench --bare W H FRAMEFILE
-//                            the bare program (the run starts itself in this mode)
+//   startup_bench --bare-like-game W H FRAMEFILE
+//                            the bare program, with SDL's default window attributes or with
+//                            the game's (the run starts itself in these modes); it writes the
+//                            multisample buffers and samples it got to FRAMEFILE.visual
 #include <SDL/SDL.h>
 #include <GL/gl.h>
 #include <signal.h>
@@ -70,11 +76,25 @@ void writeFile(const std::string& path, const std::string& text) {
 
 // ---- The bare program ----
 
-int runBare(int width, int height, const char* frameFile) {
+int runBare(int width, int height, const char* frameFile, bool likeGame) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  if (!SDL_SetVideoMode(width, height, 0, SDL_OPENGL)) return 1;
+  int bitsPerPixel = 0;
+  if (likeGame) {
+    // What the game's window asks for (app/SDLApp.cpp).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+    bitsPerPixel = 24;
+  }
+  if (!SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL)) return 1;
   SDL_WM_SetCaption("bare", "bare");
+  int buffers = 0, samples = 0;
+  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+  writeFile(std::string(frameFile) + ".visual",
+            "multisample buffers " + std::to_string(buffers) + ", samples " + std::to_string(samples));
   unsigned frames = 0;
   auto lastWrite = Clock::now() - std::chrono::seconds(1);
   for (;;) {
@@ -242,11 +262,14 @@ public:
     return f;
   }
 
-  Figures bare(char* self) {
+  // The bare program, with SDL's default window attributes or with the game's; visual tells
+  // the multisample buffers and samples its window got.
+  Figures bare(char* self, bool likeGame, std::string& visual) {
     Figures f;
-    const std::string frameFile = m_tmp + "/bare-frames.txt";
+    const std::string frameFile = m_tmp + (likeGame ? "/bare-like-game-frames.txt" : "/bare-frames.txt");
     const auto start = Clock::now();
-    const pid_t pid = spawn({self, "--bare", std::to_string(kWidth), std::to_string(kHeight), frameFile},
+    const pid_t pid = spawn({self, likeGame ? "--bare-like-game" : "--bare", std::to_string(kWidth),
+                             std::to_string(kHeight), frameFile},
                             displayEnv(), m_tmp + "/bare.log");
     if (pid <= 0) return f;
     if (waitUntil(kStartDeadlineMs, pid, [&] { return frames(frameFile) >= 1; })) {
@@ -256,6 +279,7 @@ public:
       f.rssMB = statusMB(pid, "VmRSS:");
       f.ok = true;
     }
+    visual = slurp(frameFile + ".visual");
     stop(pid);
     return f;
   }
@@ -334,7 +358,8 @@ std::string ratio(double game, double bare) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--bare") == 0) return runBare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+  if (argc == 5 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--bare-like-game") == 0))
+    return runBare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::strcmp(argv[1], "--bare-like-game") == 0);
   std::printf("load average before: %s\n", loadAverage().c_str());
   std::fflush(stdout);
   Run run;
@@ -342,30 +367,39 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
     return 1;
   }
-  const Figures bare = run.bare(argv[0]);
+  std::string plainVisual, gameVisual;
+  const Figures bare = run.bare(argv[0], false, plainVisual);
+  const Figures like = run.bare(argv[0], true, gameVisual);
   const Figures game = run.game();
   std::printf("load average after:  %s\n", loadAverage().c_str());
-  std::printf("%-34s %12s %12s %8s\n", "figure", "game", "bare", "ratio");
-  std::printf("%-34s %10.0f ms %10.0f ms %8s\n", "start to first frame", game.firstFrameMs, bare.firstFrameMs,
-              ratio(game.firstFrameMs, bare.firstFrameMs).c_str());
-  std::printf("%-34s %10.0f ms %12s\n", "start to main menu", game.mainMenuMs, "-");
-  std::printf("%-34s %10.0f MB %10.0f MB %8s\n", "peak resident (VmHWM), main menu", game.hwmMB, bare.hwmMB,
-              ratio(game.hwmMB, bare.hwmMB).c_str());
-  std::printf("%-34s %10.0f MB %10.0f MB %8s\n", "resident (VmRSS), main menu", game.rssMB, bare.rssMB,
-              ratio(game.rssMB, bare.rssMB).c_str());
-  std::printf("%-34s %10.2f ms %10.2f ms %8s\n", "frame CPU, main menu", game.menu.cpuPerFrame,
-              bare.menu.cpuPerFrame, ratio(game.menu.cpuPerFrame, bare.menu.cpuPerFrame).c_str());
-  std::printf("%-34s %10.0f %% %11.0f %%\n", "core share, main menu", 100.0 * game.menu.coreShare,
-              100.0 * bare.menu.coreShare);
-  std::printf("%-34s %10.2f ms %10.2f ms %8s\n", "frame CPU, hidden-object scene", game.scene.cpuPerFrame,
-              bare.menu.cpuPerFrame, ratio(game.scene.cpuPerFrame, bare.menu.cpuPerFrame).c_str());
-  std::printf("%-34s %10.0f %% %11.0f %%\n", "core share, hidden-object scene", 100.0 * game.scene.coreShare,
-              100.0 * bare.menu.coreShare);
-  std::printf("frames measured: main menu %u, scene %u, bare %u (over %d ms each)\n", game.menu.frames,
-              game.scene.frames, bare.menu.frames, kMeasureMs);
-  if (!bare.ok || game.mainMenuMs <= 0.0 || !game.ok) {
+  std::printf("bare:               SDL's default window attributes (%s)\n", plainVisual.c_str());
+  std::printf("bare, game's attr.: the game's window attributes (%s)\n", gameVisual.c_str());
+  std::printf("%-34s %12s %12s %8s %12s %8s\n", "figure", "game", "bare", "ratio", "bare, game's", "ratio");
+  const auto row = [](const char* name, const char* unit, const char* format, double g, double b, double l,
+                      bool ratios = true) {
+    char text[3][24];
+    std::snprintf(text[0], sizeof text[0], format, g);
+    std::snprintf(text[1], sizeof text[1], format, b);
+    std::snprintf(text[2], sizeof text[2], format, l);
+    std::printf("%-34s %9s %-2s %9s %-2s %8s %9s %-2s %8s\n", name, text[0], unit, text[1], unit,
+                ratios ? ratio(g, b).c_str() : "-", text[2], unit, ratios ? ratio(g, l).c_str() : "-");
+  };
+  row("start to first frame", "ms", "%.0f", game.firstFrameMs, bare.firstFrameMs, like.firstFrameMs);
+  std::printf("%-34s %9.0f ms\n", "start to main menu", game.mainMenuMs);
+  row("peak resident (VmHWM), main menu", "MB", "%.0f", game.hwmMB, bare.hwmMB, like.hwmMB);
+  row("resident (VmRSS), main menu", "MB", "%.0f", game.rssMB, bare.rssMB, like.rssMB);
+  row("frame CPU, main menu", "ms", "%.2f", game.menu.cpuPerFrame, bare.menu.cpuPerFrame, like.menu.cpuPerFrame);
+  row("core share, main menu", "%", "%.0f", 100.0 * game.menu.coreShare, 100.0 * bare.menu.coreShare,
+      100.0 * like.menu.coreShare, false);
+  row("frame CPU, hidden-object scene", "ms", "%.2f", game.scene.cpuPerFrame, bare.menu.cpuPerFrame,
+      like.menu.cpuPerFrame);
+  row("core share, hidden-object scene", "%", "%.0f", 100.0 * game.scene.coreShare, 100.0 * bare.menu.coreShare,
+      100.0 * like.menu.coreShare, false);
+  std::printf("frames measured: main menu %u, scene %u, bare %u, bare with the game's attributes %u (over %d ms each)\n",
+              game.menu.frames, game.scene.frames, bare.menu.frames, like.menu.frames, kMeasureMs);
+  if (!bare.ok || !like.ok || game.mainMenuMs <= 0.0 || !game.ok) {
     std::fprintf(stderr, "startup_bench: %s\n",
-                 !bare.ok ? "the bare program drew no frame"
+                 !bare.ok || !like.ok ? "a bare program drew no frame"
                  : game.mainMenuMs <= 0.0 ? "the game did not reach its main menu"
                                           : "the game did not reach the hidden-object scene");
     return 1;

@@ -36,6 +36,16 @@ public:
     return false;
   }
 
+  // Whether the next render, drawn on a window of windowWidth by windowHeight pixels with the
+  // layer's screen camera (scaleX and scaleY window pixels a layer unit), draws one quad whose
+  // every pixel comes out fully opaque in the normal blend mode: drawing it without blending
+  // then gives the same pixels without reading those beneath. Only an answer that is sure says
+  // true; the base says false.
+  virtual bool paintsOpaquely(float scaleX, float scaleY, uint32_t windowWidth, uint32_t windowHeight) {
+    (void)scaleX, (void)scaleY, (void)windowWidth, (void)windowHeight;
+    return false;
+  }
+
   // Adds to the stamp everything the next render draws from (attributes, world matrix, picture,
   // the content serials of the textures it samples), so that an equal stamp means the same
   // pixels. False when the actor cannot tell (its picture may change by itself, as a movie's

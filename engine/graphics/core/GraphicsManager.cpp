@@ -192,6 +192,7 @@ void GraphicsManager::renderFrame(uint32_t milliseconds, bool loadingMode) {
   glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   const float dt = static_cast<float>(milliseconds) / 1000.0f * getTimeScale();
+  m_uUnblendedDraws = 0;
   updateAndRenderLayers(loadingMode ? m_loadingLayers : m_activeLayers, dt, loadingMode);
 
   // The fade timer.

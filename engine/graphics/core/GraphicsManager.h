@@ -109,6 +109,13 @@ public:
   // picture is the same either way).
   void setSkippingCovered(bool skip) { m_bSkipCovered = skip; }
   bool isSkippingCovered() const { return m_bSkipCovered; }
+  // Whether frames draw an actor that paints only opaque pixels on the window without blending
+  // (GxActor2D::paintsOpaquely; on unless turned off, and the picture is the same either way).
+  void setDrawingOpaqueUnblended(bool unblended) { m_bOpaqueUnblended = unblended; }
+  bool isDrawingOpaqueUnblended() const { return m_bOpaqueUnblended; }
+  // The draws the last frame made without blending for that (counted by the layers).
+  uint32_t getUnblendedDraws() const { return m_uUnblendedDraws; }
+  void countUnblendedDraw() { ++m_uUnblendedDraws; }
   // Whether frames leave out a layer's draw into its render target when the target still holds
   // what the draw would make (GxLayer::addDrawState, GxLayer::targetHolds); on unless turned
   // off, and the picture is the same either way.
@@ -267,6 +274,8 @@ private:
   const GxMesh* m_pCurrentMesh;
   bool m_bGraphicsInitialised;  // initGraphics has run
   bool m_bSkipCovered = true;   // frames leave out covered layers and actors
+  bool m_bOpaqueUnblended = true;  // frames draw opaque actors without blending
+  uint32_t m_uUnblendedDraws = 0;  // such draws in the last frame
   bool m_bSkipUnchangedTargets = true;              // frames leave out draws a target holds
   UnchangedTargetCheck m_pfnTargetCheck = nullptr;  // the tests' check of that, or null
 };

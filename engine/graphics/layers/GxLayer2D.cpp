@@ -155,14 +155,38 @@ void GxLayer2D::render() {
   if (!renderTarget) {
     if (ActorList::Node* cover = findCoveringActor(); cover != m_actors.end()) n = cover;
   }
+  // On the window, an actor whose pixels all come out opaque is drawn without blending: the
+  // same pixels, without reading those beneath. The screen camera's viewport must be the whole
+  // window, so that the logical screen's pixel centres are the window's.
+  uint32_t surfaceWidth = 0, surfaceHeight = 0;
+  GraphicsManager* graphics = GraphicsManager::peekInstance();
+  if (!renderTarget && m_bScreenCamera && graphics && graphics->isDrawingOpaqueUnblended()) {
+    platformGetGLSurfaceSize(surfaceWidth, surfaceHeight);
+    int32_t viewport[4];
+    GxCamera3DData::windowViewport(m_pCamera->viewportX, m_pCamera->viewportY, m_pCamera->viewportWidth,
+                                   m_pCamera->viewportHeight, getHeight(), surfaceWidth, surfaceHeight, viewport);
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != static_cast<int32_t>(surfaceWidth) ||
+        viewport[3] != static_cast<int32_t>(surfaceHeight))
+      surfaceWidth = surfaceHeight = 0;
+  }
+  const float scaleX = static_cast<float>(surfaceWidth) / GraphicsManager::getVirtualWidth();
+  const float scaleY = static_cast<float>(surfaceHeight) / GraphicsManager::getVirtualHeight();
   while (n != m_actors.end()) {
     // The neighbour is taken first: an actor's render may take itself out of the list.
     ActorList::Node* following = renderTarget ? m_actors.prev(n) : m_actors.next(n);
     GxActor2D* actor = n->value;
     if (actor->isVisible()) {
       glPushMatrix();
-      applyBlendMode(actor->getBlendMode(), renderTarget);
+      const uint8_t mode = actor->getBlendMode();
+      applyBlendMode(mode, renderTarget);
+      const bool unblended = surfaceWidth > 0 && surfaceHeight > 0 && mode == kBlendNormal &&
+                             actor->paintsOpaquely(scaleX, scaleY, surfaceWidth, surfaceHeight);
+      if (unblended) {
+        glDisable(GL_BLEND);
+        graphics->countUnblendedDraw();
+      }
       actor->render();
+      if (unblended) glEnable(GL_BLEND);
       glPopMatrix();
     }
     n = following;

@@ -31,7 +31,9 @@ class GxCamera3DData;
 // On the window with its screen camera, the walk starts at the topmost actor that covers the
 // whole screen with opaque pixels (GxActor2D::coversOpaquely): what lies under it is not drawn,
 // and such a layer covers the window for the GraphicsManager. The manager's switch for skipping
-// covered drawing turns both off.
+// covered drawing turns both off. On the window with its screen camera, an actor in the normal
+// mode whose every pixel comes out opaque (GxActor2D::paintsOpaquely) is drawn with blending
+// off, which gives the same pixels; the manager's switch for that turns it off.
 class GxLayer2D : public GxLayer {
 public:
   TAV_CLASS_NAME(GxLayer2D)

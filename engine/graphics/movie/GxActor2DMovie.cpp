@@ -17,7 +17,9 @@ GxActor2DMovie::GxActor2DMovie()
       m_drawPosition(0.0f, 0.0f),
       m_drawSize(0.0f, 0.0f),
       m_bPaused(false),
-      m_bWaitedInVain(false) {}
+      m_bWaitedInVain(false),
+      m_pShownPixels(nullptr),
+      m_shownFrameNumber(0) {}
 
 GxActor2DMovie::~GxActor2DMovie() { releaseMovie(); }
 
@@ -33,6 +35,7 @@ void GxActor2DMovie::play() {
   m_pPlayer = createMovieFromFile(path.c_str());
   m_pPlayer->setSpeed(1.0f);
   m_bWaitedInVain = false;
+  m_pShownPixels = nullptr;
 }
 
 void GxActor2DMovie::pause() {
@@ -43,6 +46,7 @@ void GxActor2DMovie::pause() {
 void GxActor2DMovie::stop() {
   delete m_pPlayer;
   m_pPlayer = nullptr;
+  m_pShownPixels = nullptr;
 }
 
 bool GxActor2DMovie::isPlaying() { return m_pPlayer && !m_pPlayer->isFinished(); }
@@ -52,6 +56,7 @@ void GxActor2DMovie::releaseMovie() {
   m_pTexture = nullptr;
   delete m_pPlayer;
   m_pPlayer = nullptr;
+  m_pShownPixels = nullptr;
 }
 
 void GxActor2DMovie::reset() {
@@ -63,9 +68,13 @@ void GxActor2DMovie::update(float dt) {
   (void)dt;
   if (m_bPaused) return;
   if (m_pPlayer && !m_pPlayer->isFinished()) return;
+  // A finished movie's last picture stays on screen: the texture already holds it, and the
+  // next render would only make the same texture again.
+  if (m_pPlayer && m_pTexture && m_pShownPixels) return;
   if (m_pTexture) {
     delete m_pTexture;
     m_pTexture = nullptr;
+    m_pShownPixels = nullptr;
   } else if (m_pPlayer) {
     delete m_pPlayer;
     m_pPlayer = nullptr;
@@ -93,9 +102,15 @@ void GxActor2DMovie::render() {
       uint32_t width = static_cast<uint32_t>(info.size.x);
       if (width > kWideMovie) width >>= 1;
       m_pTexture = new GxTexture(width, static_cast<uint32_t>(info.size.y), false, true);
+      m_pShownPixels = nullptr;
     }
-    convertMovieFrame(frame, *m_pTexture);
-    m_pTexture->upload();
+    // Only another picture is converted and uploaded.
+    if (frame.pixels != m_pShownPixels || frame.frameNumber != m_shownFrameNumber) {
+      convertMovieFrame(frame, *m_pTexture);
+      m_pTexture->upload();
+      m_pShownPixels = frame.pixels;
+      m_shownFrameNumber = frame.frameNumber;
+    }
   }
   if (!m_pTexture || m_pTexture->getWidth() == 0 || m_pTexture->getHeight() == 0) return;
 

@@ -7,6 +7,9 @@
 // A 2D actor that plays a movie file and draws it: by default across the virtual screen width at
 // the movie's aspect ratio, or in the rectangle set with setDrawRect. The first render after play
 // waits (a bounded time) for the first picture, so a started movie shows from its first frame.
+// The texture is converted and uploaded only when the player hands out another picture: a
+// finished movie keeps its last picture on screen from the texture it already holds, until the
+// caller stops or resets the actor.
 class GxActor2DMovie : public GxActor2D {
 public:
   TAV_CLASS_NAME(GxActor2DMovie)
@@ -48,4 +51,9 @@ private:
   TavVector2D m_drawSize;
   bool m_bPaused;
   bool m_bWaitedInVain;  // the current player gave no picture within the first-picture wait
+  // The picture the texture holds, as the current player handed it out: its buffer and number
+  // (a picture read while the next one is being counted comes with the next one's number, so
+  // the number alone does not name it). Null while the texture holds none of this player's.
+  const uint8_t* m_pShownPixels;
+  int32_t m_shownFrameNumber;
 };

@@ -1,5 +1,6 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -122,44 +123,88 @@ bool GxActor2DSprite::addDrawState(DrawStamp& stamp) {
   return true;
 }
 
-bool GxActor2DSprite::coversOpaquely(float width, float height, float insetX, float insetY) {
+const GxSpriteResource::ResCell* GxActor2DSprite::opaqueRectangleCell(TavMatrix2D& world) {
   if (!isVisible() || getBlendMode() != GxLayer2D::kBlendNormal || getColorBlend() != GraphicsManager::kBlendModulate ||
       getColor().a != 255)
-    return false;
+    return nullptr;
   GxAnim2DSprite* anim = getCurrentAnim();
   GxSpriteResource::ResAnim* resAnim = anim ? anim->getResAnim() : nullptr;
-  if (!resAnim || resAnim->isMovie()) return false;
+  if (!resAnim || resAnim->isMovie()) return nullptr;
   const GxSpriteResource::ResCell* cell = currentCell();
-  if (!cell || cell->width == 0 || cell->height == 0) return false;
+  if (!cell || cell->width == 0 || cell->height == 0) return nullptr;
   const GxTexture* texture = cell->texture;
-  if (!texture->isOpaque() || texture->isOneDimensional()) return false;
+  if (!texture->isOpaque() || texture->isOneDimensional()) return nullptr;
 
   // The quad must stay an unturned, unmirrored rectangle.
-  TavMatrix2D world, own;
+  TavMatrix2D own;
   getWorldMatrix(world);
   cell->getMatrix(own);
   world.multiply(own);
-  if (world.b != 0.0f || world.c != 0.0f || !(world.a > 0.0f) || !(world.d > 0.0f)) return false;
+  if (world.b != 0.0f || world.c != 0.0f || !(world.a > 0.0f) || !(world.d > 0.0f)) return nullptr;
   // Shrunk, a mipmapped texture reads its smaller levels, whose edges mix in the padding.
-  if (texture->isMipmapped() && (world.a < 1.0f || world.d < 1.0f)) return false;
+  if (texture->isMipmapped() && (world.a < 1.0f || world.d < 1.0f)) return nullptr;
+  return cell;
+}
+
+namespace {
+// Linear filtering blends each pixel centre's texel with its neighbours: along one axis, the
+// texel positions first and last (in texels of the storage, first <= last) read only the
+// picture's texels when the neighbour of the last centre is still in the picture, unless the
+// picture fills its storage to that edge (the texture clamps there). Before the first texel
+// centre the neighbour is the clamped first texel, or the last stored one where the texture
+// repeats: the picture must fill its storage then, or the first centres stay past the first
+// texel's centre.
+bool filtersInsidePicture(double first, double last, uint32_t size, uint32_t paddedSize) {
+  return size == paddedSize || (first >= 0.5 && last <= static_cast<double>(size) - 0.5);
+}
+}  // namespace
+
+bool GxActor2DSprite::coversOpaquely(float width, float height, float insetX, float insetY) {
+  TavMatrix2D world;
+  const GxSpriteResource::ResCell* cell = opaqueRectangleCell(world);
+  if (!cell) return false;
+  const GxTexture* texture = cell->texture;
   const float left = world.tx, top = world.ty;
   const float right = left + world.a * cell->width, bottom = top + world.d * cell->height;
   if (!(left <= 0.0f && top <= 0.0f && right >= width && bottom >= height)) return false;
 
-  // Linear filtering blends each pixel centre's texel with its neighbours: at the last pixel
-  // centres the neighbour must still be in the picture, unless the picture fills its storage
-  // to that edge (the texture clamps there). Before the first texel centre the neighbour is the
-  // clamped first texel, or the last stored one where the texture repeats: the picture must
-  // fill its storage then, or the first centres stay past the first texel's centre.
+  // The first and last pixel centres lie half a window pixel inside the window's edges.
   const float firstU = cell->x + (insetX - left) / world.a;
   const float firstV = cell->y + (insetY - top) / world.d;
   const float lastU = cell->x + (width - insetX - left) / world.a;
   const float lastV = cell->y + (height - insetY - top) / world.d;
-  const bool fillsWidth = texture->getWidth() == texture->getPaddedWidth();
-  const bool fillsHeight = texture->getHeight() == texture->getPaddedHeight();
-  if (!fillsWidth && !(firstU >= 0.5f && lastU <= static_cast<float>(texture->getWidth()) - 0.5f)) return false;
-  if (!fillsHeight && !(firstV >= 0.5f && lastV <= static_cast<float>(texture->getHeight()) - 0.5f)) return false;
-  return true;
+  return filtersInsidePicture(firstU, lastU, texture->getWidth(), texture->getPaddedWidth()) &&
+         filtersInsidePicture(firstV, lastV, texture->getHeight(), texture->getPaddedHeight());
+}
+
+bool GxActor2DSprite::paintsOpaquely(float scaleX, float scaleY, uint32_t windowWidth, uint32_t windowHeight) {
+  // A derived class may draw more than this class knows of.
+  if (typeid(*this) != typeid(GxActor2DSprite)) return false;
+  if (!(scaleX > 0.0f) || !(scaleY > 0.0f)) return false;
+  TavMatrix2D world;
+  const GxSpriteResource::ResCell* cell = opaqueRectangleCell(world);
+  if (!cell) return false;
+  const GxTexture* texture = cell->texture;
+
+  // The pixel centres the quad covers along one axis, in window pixels (centres on the first
+  // edge belong to the quad, those on the last edge do not), and inside the window; the cell
+  // texels they fall on. An axis without a covered centre draws nothing.
+  struct Span {
+    double first, last;
+    bool empty;
+  };
+  const auto span = [](double start, double length, double scale, uint32_t window, double cellStart, double stretch) {
+    const double edge0 = start * scale, edge1 = (start + length) * scale;
+    const double centre0 = std::max(std::ceil(edge0 - 0.5) + 0.5, 0.5);
+    const double centre1 = std::min(std::ceil(edge1 - 0.5) - 0.5, static_cast<double>(window) - 0.5);
+    if (centre0 > centre1) return Span{0.0, 0.0, true};
+    return Span{cellStart + (centre0 / scale - start) / stretch, cellStart + (centre1 / scale - start) / stretch, false};
+  };
+  const Span u = span(world.tx, double(world.a) * cell->width, scaleX, windowWidth, cell->x, world.a);
+  const Span v = span(world.ty, double(world.d) * cell->height, scaleY, windowHeight, cell->y, world.d);
+  if (u.empty || v.empty) return true;
+  return filtersInsidePicture(u.first, u.last, texture->getWidth(), texture->getPaddedWidth()) &&
+         filtersInsidePicture(v.first, v.last, texture->getHeight(), texture->getPaddedHeight());
 }
 
 bool GxActor2DSprite::hitTestPixel(float x, float y, float threshold, const TavVector2D& margin) {

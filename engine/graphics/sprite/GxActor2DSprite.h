@@ -35,6 +35,10 @@ public:
   // opaque colour, over the whole rectangle, where the filtering at its edges reads no texel
   // outside the picture. A movie cell never says true.
   bool coversOpaquely(float width, float height, float insetX, float insetY) override;
+  // True for this class's own draw (not a derived class's) of an opaque picture's cell as for
+  // coversOpaquely, wherever the quad lies, when the filtering at the pixel centres it covers
+  // reads no texel outside the picture.
+  bool paintsOpaquely(float scaleX, float scaleY, uint32_t windowWidth, uint32_t windowHeight) override;
   // The attributes, the shown cell and its texture's content; false for a movie animation.
   bool addDrawState(DrawStamp& stamp) override;
 
@@ -71,6 +75,10 @@ public:
 private:
   // The shown cell of the current animation, or null (asserts when it has no resource animation).
   GxSpriteResource::ResCell* currentCell() const;
+  // The shown cell when the next render draws it as one unturned, unmirrored rectangle of an
+  // opaque, still picture in the normal blend mode with an opaque modulating colour, and not
+  // shrunk from a mipmapped texture; null otherwise. world gets the cell's full matrix.
+  const GxSpriteResource::ResCell* opaqueRectangleCell(TavMatrix2D& world);
 
   GxSpriteResource* m_pResource;  // not owned
   AnimMap m_anims;                // owned animations by id

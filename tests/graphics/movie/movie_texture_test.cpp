@@ -171,10 +171,80 @@ TEST_F(MovieTextureTest, ActorPlaysDrawsAndReleases) {
   const Pixel p = readPixel(0, 0);
   EXPECT_TRUE(near(p, Pixel{uint8_t(first), uint8_t(first >> 8), uint8_t(first >> 16), 255}, 4)) << int(p.r) << "," << int(p.g) << "," << int(p.b);
   ASSERT_TRUE(pollUntil([&] { return !actor.isPlaying(); }));
-  actor.update(0.0f);  // finished: the texture goes first
+  // Finished: the last picture stays on screen from the texture that holds it, which is neither
+  // made nor uploaded again while the picture stays the same.
+  actor.update(0.0f);
+  actor.render();
+  ASSERT_NE(actor.getTexture(), nullptr);
+  GxTexture* held = actor.getTexture();
+  const uint64_t serial = held->getContentSerial();
+  const uint32_t last = held->getPixels()[0];
+  for (int frame = 0; frame < 3; ++frame) {
+    actor.update(0.0f);
+    ASSERT_EQ(actor.getTexture(), held);
+    ASSERT_NE(actor.getPlayer(), nullptr);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    actor.render();
+    EXPECT_EQ(actor.getTexture()->getContentSerial(), serial);
+    const Pixel shown = readPixel(0, 0);
+    EXPECT_TRUE(near(shown, Pixel{uint8_t(last), uint8_t(last >> 8), uint8_t(last >> 16), 255}, 4))
+        << int(shown.r) << "," << int(shown.g) << "," << int(shown.b);
+  }
+  // Stopped: the next update takes the texture, and nothing is drawn.
+  actor.stop();
+  EXPECT_FALSE(actor.isPlaying());
+  actor.update(0.0f);
   EXPECT_EQ(actor.getTexture(), nullptr);
-  actor.update(0.0f);  // then the player
-  EXPECT_EQ(actor.getPlayer(), nullptr);
+  glClear(GL_COLOR_BUFFER_BIT);
+  actor.render();
+  EXPECT_EQ(readPixel(0, 0).a, 0);
+}
+
+TEST_F(MovieTextureTest, ActorUploadsOnlyAnotherPicture) {
+  // Bands that move with each picture: every new picture changes the first row.
+  writeData("D/each.m4v", movie(64, 32, 12));  // kPictures
+  GxActor2DMovie actor;
+  actor.setMovieFile(TavWString("D/each.m4v"));
+  actor.play();
+  setPixelProjection();
+  glDisable(GL_BLEND);
+  actor.setDrawRect(0.0f, 0.0f, 64.0f, 32.0f);
+  // A render converts and uploads only when the player hands out another picture (a picture
+  // read while the next is being counted may be handed out once more, under the next number):
+  // well over twice as many renders as pictures, before and after the end, upload at most
+  // twice per picture.
+  constexpr int32_t kPictures = 12;
+  uint64_t serial = 0;
+  int32_t uploads = 0, renders = 0;
+  while (actor.isPlaying() || renders < 6 * kPictures) {
+    actor.update(0.0f);
+    actor.render();
+    ++renders;
+    ASSERT_NE(actor.getTexture(), nullptr);
+    if (actor.getTexture()->getContentSerial() != serial) {
+      serial = actor.getTexture()->getContentSerial();
+      ++uploads;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(uploads, 2);
+  EXPECT_LE(uploads, 2 * kPictures);
+  // The finished movie's picture is its last one: a player started anew and run to its end
+  // gives the same first row.
+  std::vector<uint32_t> shown(actor.getTexture()->getPixels(), actor.getTexture()->getPixels() + 64);
+  GxActor2DMovie again;
+  again.setMovieFile(TavWString("D/each.m4v"));
+  again.play();
+  again.setDrawRect(0.0f, 0.0f, 64.0f, 32.0f);
+  ASSERT_TRUE(pollUntil([&] {
+    again.render();
+    return !again.isPlaying();
+  }));
+  again.render();
+  actor.render();
+  EXPECT_EQ(std::vector<uint32_t>(again.getTexture()->getPixels(), again.getTexture()->getPixels() + 64), shown);
+  EXPECT_EQ(std::vector<uint32_t>(actor.getTexture()->getPixels(), actor.getTexture()->getPixels() + 64), shown);
 }
 
 TEST_F(MovieTextureTest, ActorWithMissingMovieDoesNotHoldTheFrame) {
