@@ -454,13 +454,15 @@ public:
       const JOM::Value* const* items = array->data();
       for (uint32_t i = 0; i < n; ++i) {
         // Elements ahead are loaded in steps, each from what the step before brought in: the
-        // value four ahead, the root member of an object three ahead, the root's children two
-        // ahead, their children one ahead (the member nodes of a large document lie far apart, and the walk over them
-        // would otherwise wait for each in turn).
-        if (i + 4 < n) __builtin_prefetch(items[i + 4]);
-        if (i + 3 < n) prefetchObjectLevel(items[i + 3], 0);
-        if (i + 2 < n) prefetchObjectLevel(items[i + 2], 1);
-        if (i + 1 < n) prefetchObjectLevel(items[i + 1], 2);
+        // value five ahead, the root member of an object four ahead, the root's children three
+        // ahead, their children two ahead, and the values of those one ahead (the member nodes
+        // of a large document lie far apart, and the walk over them would otherwise wait for
+        // each in turn).
+        if (i + 5 < n) __builtin_prefetch(items[i + 5]);
+        if (i + 4 < n) prefetchObjectLevel(items[i + 4], 0);
+        if (i + 3 < n) prefetchObjectLevel(items[i + 3], 1);
+        if (i + 2 < n) prefetchObjectLevel(items[i + 2], 2);
+        if (i + 1 < n) prefetchObjectLevel(items[i + 1], 3);
         if (i) put(',');
         writeValue(items[i]);
       }
@@ -469,7 +471,8 @@ public:
   }
 
   // Starts loading the member nodes of an object value at one level of its tree (0 the root, 1
-  // its children, 2 their children) with their values.
+  // its children, 2 their children) with the values of the level above, or (3) the values of
+  // the grandchildren.
   static void prefetchObjectLevel(const JOM::Value* v, int level) {
     if (!v || v->getKind() != JOM::KindObject) return;
     const JOM::Object* object = static_cast<const JOM::ValueObj*>(v)->getObject();
@@ -488,9 +491,14 @@ public:
     }
     for (auto* child : {root->left, root->right}) {
       if (child == nil) continue;
-      __builtin_prefetch(child->value);
-      for (auto* grandchild : {child->left, child->right})
-        if (grandchild != nil) prefetchNode(grandchild);
+      if (level == 2) __builtin_prefetch(child->value);
+      for (auto* grandchild : {child->left, child->right}) {
+        if (grandchild == nil) continue;
+        if (level == 2)
+          prefetchNode(grandchild);
+        else
+          __builtin_prefetch(grandchild->value);
+      }
     }
   }
   template <class Node>
