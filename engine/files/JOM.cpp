@@ -36,9 +36,9 @@
 // with the filling arena's share (kOwnerShare); the arena gives back its share less the values
 // it placed when it moves on to a new slab or ends, every delete takes one (deletes in a row
 // from one slab inside an object's or array's release take theirs in one step), and whoever
-// brings the count to 0 frees the slab. Under AddressSanitizer the parts of a slab that hold no live
-// value are poisoned, so a read past a value or after its delete is reported as for a block of
-// its own.
+// brings the count to 0 frees the slab. Under AddressSanitizer the parts of a slab that hold no
+// live value are poisoned, so a read past a value or after its delete is reported as for a block
+// of its own.
 
 namespace {
 
@@ -916,7 +916,9 @@ private:
     if constexpr (std::is_same<R, TextCursor>::value) {
       // Compact text: the next byte is mostly a token's already, and stays next.
       const unsigned char c = m_reader.peek();
-      if (c > 32 && c < 128 && c != '/') return !expected || c == static_cast<unsigned char>(a) || c == static_cast<unsigned char>(b);
+      if (c > 32 && c < 128 && c != '/') {
+        return !expected || c == static_cast<unsigned char>(a) || c == static_cast<unsigned char>(b);
+      }
     }
     return skipSlowly(a, b, expected);
   }
