@@ -34,10 +34,11 @@
 // Every value lies behind a block header that names the slab holding it (null for a block of
 // its own) and its byte count. A slab counts the values in it that are still alive: it starts
 // with the filling arena's share (kOwnerShare); the arena gives back its share less the values
-// it placed when it moves on to a new slab or ends, every delete takes one, and whoever brings
-// the count to 0 frees the slab. Under AddressSanitizer the parts of a slab that hold no live
-// value are poisoned, so a read past a value or after its delete is reported as for a block of
-// its own.
+// it placed when it moves on to a new slab or ends, every delete takes one (deletes in a row
+// from one slab inside an object's or array's release take theirs in one step), and whoever
+// brings the count to 0 frees the slab. Under AddressSanitizer the parts of a slab that hold no
+// live value are poisoned, so a read past a value or after its delete is reported as for a block
+// of its own.
 
 namespace {
 
@@ -64,6 +65,57 @@ void releaseSlab(Slab* slab, size_t count) {
     TAV_JOM_UNPOISON(slab, slab->bytes);
     ::operator delete(slab);
   }
+}
+
+// Blocks released one after another from the same slab, counted on this thread and taken from
+// the slab's live count in one step (a tree of values is released in about the order it was
+// placed, so most releases follow one from the same slab). Runs are gathered while a
+// BatchedRelease lives on the thread.
+struct ReleaseRun {
+  Slab* slab;      // the slab of the run, null for none
+  size_t count;    // the blocks released from it so far
+  uint32_t depth;  // the BatchedRelease objects alive on the thread
+
+  void flush() {
+    if (slab) releaseSlab(slab, count);
+    slab = nullptr;
+    count = 0;
+  }
+};
+
+thread_local ReleaseRun t_releaseRun = {nullptr, 0, 0};
+
+// Objects and arrays take one while they release their trees; the outermost one gives the last
+// run back when it ends.
+class BatchedRelease {
+public:
+  BatchedRelease() { ++t_releaseRun.depth; }
+  ~BatchedRelease() {
+    if (--t_releaseRun.depth == 0) t_releaseRun.flush();
+  }
+  BatchedRelease(const BatchedRelease&) = delete;
+  BatchedRelease& operator=(const BatchedRelease&) = delete;
+};
+
+// Releases a block made by ownBlock, ValueArena::take or Value::operator new.
+void releaseBlock(void* block) noexcept {
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  Slab* slab = header->slab;
+  if (!slab) {
+    ::operator delete(header);
+    return;
+  }
+  TAV_JOM_POISON(header, sizeof(BlockHeader) + header->bytes);
+  ReleaseRun& run = t_releaseRun;
+  if (run.depth) {
+    if (run.slab != slab) {
+      run.flush();
+      run.slab = slab;
+    }
+    ++run.count;
+    return;
+  }
+  releaseSlab(slab, 1);
 }
 
 // A block of its own for a value of bytes bytes; null when the heap has no room.
@@ -160,15 +212,7 @@ __attribute__((noinline)) void* JOM::Value::operator new(size_t size) {
 }
 
 __attribute__((noinline)) void JOM::Value::operator delete(void* block) noexcept {
-  if (!block) return;
-  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-  Slab* slab = header->slab;
-  if (!slab) {
-    ::operator delete(header);
-    return;
-  }
-  TAV_JOM_POISON(header, sizeof(BlockHeader) + header->bytes);
-  releaseSlab(slab, 1);
+  if (block) releaseBlock(block);
 }
 
 // ---- number text ---------------------------------------------------------------------------
@@ -210,6 +254,24 @@ double parseNumber(const char* begin, const char* end) {
     const char* d = q;
     for (; d < end && *d >= '0' && *d <= '9'; ++d) value = value * 10 + (*d - '0');
     if (d == end) return negative ? (value == 0 ? -0.0 : -static_cast<double>(value)) : static_cast<double>(value);
+  }
+  // A decimal fraction of up to 15 digits in all and no exponent: the digits as an integer and
+  // the power of ten are both exact in a double, so their quotient is the correctly rounded
+  // value (what the full conversion below gives).
+  if (q < end && end - q <= 16) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    long long digits = 0;
+    const char* d = q;
+    for (; d < end && *d >= '0' && *d <= '9'; ++d) digits = digits * 10 + (*d - '0');
+    if (d > q && d < end && *d == '.') {
+      const char* fraction = ++d;
+      for (; d < end && *d >= '0' && *d <= '9'; ++d) digits = digits * 10 + (*d - '0');
+      if (d == end && d > fraction) {
+        const double value = static_cast<double>(digits) / kPowersOfTen[end - fraction];
+        return negative ? -value : value;
+      }
+    }
   }
   double value = 0.0;
   std::from_chars_result r = std::from_chars(p, end, value);
@@ -392,13 +454,15 @@ public:
       const JOM::Value* const* items = array->data();
       for (uint32_t i = 0; i < n; ++i) {
         // Elements ahead are loaded in steps, each from what the step before brought in: the
-        // value four ahead, the root member of an object three ahead, the root's children two
-        // ahead, their children one ahead (the member nodes of a large document lie far apart, and the walk over them
-        // would otherwise wait for each in turn).
-        if (i + 4 < n) __builtin_prefetch(items[i + 4]);
-        if (i + 3 < n) prefetchObjectLevel(items[i + 3], 0);
-        if (i + 2 < n) prefetchObjectLevel(items[i + 2], 1);
-        if (i + 1 < n) prefetchObjectLevel(items[i + 1], 2);
+        // value five ahead, the root member of an object four ahead, the root's children three
+        // ahead, their children two ahead, and the values of those one ahead (the member nodes
+        // of a large document lie far apart, and the walk over them would otherwise wait for
+        // each in turn).
+        if (i + 5 < n) __builtin_prefetch(items[i + 5]);
+        if (i + 4 < n) prefetchObjectLevel(items[i + 4], 0);
+        if (i + 3 < n) prefetchObjectLevel(items[i + 3], 1);
+        if (i + 2 < n) prefetchObjectLevel(items[i + 2], 2);
+        if (i + 1 < n) prefetchObjectLevel(items[i + 1], 3);
         if (i) put(',');
         writeValue(items[i]);
       }
@@ -407,7 +471,8 @@ public:
   }
 
   // Starts loading the member nodes of an object value at one level of its tree (0 the root, 1
-  // its children, 2 their children) with their values.
+  // its children, 2 their children) with the values of the level above, or (3) the values of
+  // the grandchildren.
   static void prefetchObjectLevel(const JOM::Value* v, int level) {
     if (!v || v->getKind() != JOM::KindObject) return;
     const JOM::Object* object = static_cast<const JOM::ValueObj*>(v)->getObject();
@@ -426,9 +491,14 @@ public:
     }
     for (auto* child : {root->left, root->right}) {
       if (child == nil) continue;
-      __builtin_prefetch(child->value);
-      for (auto* grandchild : {child->left, child->right})
-        if (grandchild != nil) prefetchNode(grandchild);
+      if (level == 2) __builtin_prefetch(child->value);
+      for (auto* grandchild : {child->left, child->right}) {
+        if (grandchild == nil) continue;
+        if (level == 2)
+          prefetchNode(grandchild);
+        else
+          __builtin_prefetch(grandchild->value);
+      }
     }
   }
   template <class Node>
@@ -472,7 +542,7 @@ private:
     if (wanted < used + n) wanted = used + n;
     if (m_pOut) {
       // The array keeps the text written so far when it grows.
-      if (!m_pOut->setSize(static_cast<uint32_t>(wanted))) {
+      if (!m_pOut->setSizeForOverwrite(static_cast<uint32_t>(wanted))) {
         fail();
         return false;
       }
@@ -547,6 +617,8 @@ public:
     return m_pPos;
   }
   void skip(size_t n) { m_pPos += n; }
+  // The next byte without reading it; 0 at the end.
+  unsigned char peek() const { return m_pPos < m_pEnd ? static_cast<unsigned char>(*m_pPos) : 0; }
   // Bytes read from the start (a pushed-back character counts as not read).
   size_t consumed() const { return static_cast<size_t>(m_pPos - m_pBegin); }
 
@@ -841,6 +913,17 @@ private:
   bool skipTo(char a, char b) { return skipToAny(a, b, true); }
 
   bool skipToAny(char a, char b, bool expected) {
+    if constexpr (std::is_same<R, TextCursor>::value) {
+      // Compact text: the next byte is mostly a token's already, and stays next.
+      const unsigned char c = m_reader.peek();
+      if (c > 32 && c < 128 && c != '/') {
+        return !expected || c == static_cast<unsigned char>(a) || c == static_cast<unsigned char>(b);
+      }
+    }
+    return skipSlowly(a, b, expected);
+  }
+
+  bool skipSlowly(char a, char b, bool expected) {
     size_t length;
     const char* p;
     while ((p = m_reader.next(length)) != nullptr) {
@@ -1033,6 +1116,7 @@ TavWString* JOM::ValueArray::toJSON() const { return m_array.toJSON(); }
 
 JOM::Object::~Object() {
   // One walk over the nodes: each value goes with its node.
+  BatchedRelease batch;
   clearWith([](Node* n) {
     delete n->value;
     n->value = nullptr;
@@ -1081,8 +1165,10 @@ void JOM::Object::toJSONUtf8(TavArray<char>& out) const {
     w.writeObject(this);
     m_uTextSizeHint = static_cast<uint32_t>(w.size() + 1);
     const size_t n = w.size();
-    if (w.ensure(1) && w.ok() && out.setSize(static_cast<uint32_t>(n) + 1)) {
-      out.data()[n] = 0;
+    if (w.ensure(1) && w.ok()) {
+      // The room made but not written is cleared, as a grown array's room always is.
+      std::memset(out.data() + n, 0, out.size() - n);
+      out.setSize(static_cast<uint32_t>(n) + 1);
     } else if (out.setSize(1)) {
       out.data()[0] = 0;
     }
@@ -1100,6 +1186,7 @@ void JOM::Object::toJSONUtf8(TavArray<char>& out) const {
 }
 
 JOM::Array::~Array() {
+  BatchedRelease batch;
   for (uint32_t i = 0; i < m_uSize; ++i) {
     delete m_pData[i];
     m_pData[i] = nullptr;

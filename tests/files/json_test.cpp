@@ -115,6 +115,36 @@ TEST(Json, NumbersReadBackToTheSameValue) {
   EXPECT_EQ(writeText(doc), "{\"n\":1234567,\"nan\":null}");  // no unreadable output
 }
 
+// Decimal fractions as people and other writers put them (few digits, no exponent) read to the
+// double the C library reads, the last bit included.
+TEST(Json, DecimalFractionsReadAsTheCLibraryReadsThem) {
+  std::vector<std::string> texts = {"0.1",   "-0.0",  "0.30000000000000004", "123456789012.345", "999999999999999.9",
+                                    "00.5",  "-.5",   "1.",                  "1.2.3",            "0.000000000000001",
+                                    "5e-1",  "+2.25", "-1234.5678",          "9007199254740.993", "0.0000000000000001"};
+  std::mt19937_64 rng(23);
+  for (int i = 0; i < 4000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 17);
+    std::string text = (rng() & 1) ? "-" : "";
+    const int point = static_cast<int>(rng() % digits);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && d > 0) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& number : texts) {
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, "{\"v\":" + number + "}")) << number;
+    auto* value = static_cast<JOM::ValueNum*>(doc.getRoot()->getValue("v"));
+    ASSERT_EQ(value->getKind(), JOM::KindNumber) << number;
+    // The longest prefix that forms a number counts.
+    const std::string prefix = number.substr(number[0] == '+' ? 1 : 0);
+    const double expected = std::strtod(prefix.c_str(), nullptr);
+    EXPECT_EQ(value->getValue(), expected) << number;
+    EXPECT_EQ(std::signbit(value->getValue()), std::signbit(expected)) << number;
+  }
+}
+
 TEST(Json, StringsRoundTripEveryUnit) {
   std::mt19937 rng(5);
   std::vector<uint16_t> units;
@@ -381,6 +411,15 @@ TEST(Json, WritingAgainAfterTheDocumentChangesGivesItsNewText) {
   EXPECT_EQ(writeText(doc), bigger);
   doc.getRoot()->toJSONUtf8(out);
   EXPECT_EQ(std::string(out.data(), out.size() - 1), bigger);
+  // The room the writer made beyond the text holds zeros, as any grown array's room does.
+  const uint32_t written = out.size();
+  ASSERT_TRUE(out.setSize(out.capacity()));
+  for (uint32_t i = written; i < out.size(); ++i) ASSERT_EQ(out.data()[i], 0) << i;
+  TavArray<char> fresh;
+  doc.getRoot()->toJSONUtf8(fresh);  // started at the size of the text written before
+  EXPECT_EQ(std::string(fresh.data(), fresh.size() - 1), bigger);
+  ASSERT_TRUE(fresh.setSize(fresh.capacity()));
+  for (uint32_t i = written; i < fresh.size(); ++i) ASSERT_EQ(fresh.data()[i], 0) << i;
 
   char storage[8000];
   TavArray<char> fixed;

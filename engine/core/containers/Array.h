@@ -54,6 +54,17 @@ public:
     return grow(n);
   }
 
+  // As setSize, but when the buffer grows, the plain elements from the old size up to n are left
+  // as the heap gave them, for a caller that writes all of them next (the room past n is still
+  // cleared, and class elements are still constructed).
+  bool setSizeForOverwrite(uint32_t n) {
+    if (n <= m_uCapacity) {
+      m_uSize = n;
+      return true;
+    }
+    return grow(n, true);
+  }
+
   // Adopts a buffer that belongs to the caller: never freed, never grown beyond its capacity.
   void setExternalBuffer(T* buffer, uint32_t capacity, uint32_t size) {
     clear();
@@ -238,7 +249,9 @@ protected:
     ::operator delete(static_cast<void*>(m_pData));
   }
 
-  bool grow(uint32_t n) {
+  // Moves the elements to a buffer with room for n. Plain elements past the old size are cleared;
+  // with overwrite, only those past n.
+  bool grow(uint32_t n, bool overwrite = false) {
     if (m_bExternal) {
       // An external buffer cannot grow. The failure's text is empty: callers match it as it is.
       TAV_ASSERT_MSG(false, "");
@@ -262,7 +275,8 @@ protected:
     }
     if (kPlain) {
       if (m_uSize) std::memcpy(static_cast<void*>(buffer), m_pData, sizeof(T) * m_uSize);
-      std::memset(static_cast<void*>(buffer + m_uSize), 0, sizeof(T) * (newCapacity - m_uSize));
+      const uint32_t cleared = overwrite ? n : m_uSize;
+      std::memset(static_cast<void*>(buffer + cleared), 0, sizeof(T) * (newCapacity - cleared));
     } else {
       for (uint32_t i = 0; i < newCapacity; ++i) new (buffer + i) T();
       for (uint32_t i = 0; i < m_uSize; ++i) buffer[i] = std::move(m_pData[i]);

@@ -231,11 +231,16 @@ protected:
   template <class F>
   void deleteSubtree(Node* n, F onNode) {
     // Iterative post-order: each subtree before its root, without recursion depth limits.
+    // Pointer values start loading when their node is first reached, so that onNode finds them
+    // at hand after the node's subtrees.
+    if (n != m_pNil) prefetchValue(n);
     while (n != m_pNil) {
       if (n->left != m_pNil) {
         n = n->left;
+        prefetchValue(n);
       } else if (n->right != m_pNil) {
         n = n->right;
+        prefetchValue(n);
       } else {
         Node* p = n->parent;
         if (p != m_pHeader) {
@@ -249,6 +254,10 @@ protected:
         n = p == m_pHeader ? m_pNil : p;
       }
     }
+  }
+
+  static void prefetchValue(const Node* n) {
+    if constexpr (std::is_pointer<V>::value) __builtin_prefetch(n->value);
   }
 
   // Replaces the subtree at u by the one at v (the root hangs from the header's left link).
