@@ -18,7 +18,7 @@ using namespace physics_test;
 
 namespace {
 
-constexpr float kDt = 0.016f;
+constexpr float kSolverDt = 0.016f;
 
 struct Rig {
   std::vector<std::unique_ptr<PhysicsActor>> bodies;
@@ -67,7 +67,7 @@ struct Rig {
         arbiter.addContact(point - normal * 0.01f, point + normal * 0.01f, normal);
       }
     }
-    for (auto& arbiter : arbiters) arbiter->preStep(kDt);
+    for (auto& arbiter : arbiters) arbiter->preStep(kSolverDt);
   }
 };
 
@@ -108,7 +108,7 @@ TEST(ContactSolver, RowsEndWithTheBitsOfTheContactsThemselves) {
     Rig byContacts(c.seed, c.bodies, c.arbiters);
     Rig byRows(c.seed, c.bodies, c.arbiters);
     for (int pass = 0; pass < c.passes; ++pass)
-      for (auto& arbiter : byContacts.arbiters) arbiter->applyImpulses(kDt);
+      for (auto& arbiter : byContacts.arbiters) arbiter->applyImpulses(kSolverDt);
 
     ContactSolver solver;
     solver.begin();
@@ -146,7 +146,7 @@ TEST(ContactSolver, LaterStepsMeetingTheBodiesInAnotherOrderKeepTheBits) {
     // Both rigs walk the arbiters from another start each step.
     auto at = [&](const Rig& rig, size_t n) -> PhysicsArbiter& { return *rig.arbiters[(n + step * 7) % count]; };
     for (int pass = 0; pass < 9; ++pass)
-      for (size_t n = 0; n < count; ++n) at(byContacts, n).applyImpulses(kDt);
+      for (size_t n = 0; n < count; ++n) at(byContacts, n).applyImpulses(kSolverDt);
     solver.begin();
     for (size_t n = 0; n < count; ++n) {
       PhysicsArbiter& arbiter = at(byRows, n);
@@ -156,7 +156,7 @@ TEST(ContactSolver, LaterStepsMeetingTheBodiesInAnotherOrderKeepTheBits) {
     }
     solver.solve(9);
     expectSameBits(byContacts, byRows);
-    for (size_t n = 0; n < count; ++n) at(byContacts, n).preStep(kDt);
-    for (size_t n = 0; n < count; ++n) at(byRows, n).preStep(kDt);
+    for (size_t n = 0; n < count; ++n) at(byContacts, n).preStep(kSolverDt);
+    for (size_t n = 0; n < count; ++n) at(byRows, n).preStep(kSolverDt);
   }
 }

@@ -19,22 +19,6 @@
 
 namespace {
 
-// A picture whose every pixel differs from its neighbours (so a shifted or blended read shows),
-// opaque unless a translucent pixel is asked for.
-imagewriters::Bytes pattern(uint32_t width, uint32_t height, bool oneTranslucentPixel = false) {
-  std::vector<uint8_t> rgba(size_t(width) * height * 4);
-  for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x) {
-      uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-      p[0] = static_cast<uint8_t>(x * 7 + y * 3);
-      p[1] = static_cast<uint8_t>(x * 5 + y * 11);
-      p[2] = static_cast<uint8_t>(x ^ y);
-      p[3] = 255;
-    }
-  if (oneTranslucentPixel) rgba[(size_t(height / 2) * width + width / 2) * 4 + 3] = 254;
-  return imagewriters::encodePng(width, height, rgba.data(), true);
-}
-
 struct CoverCase {
   const char* name;
   const char* anim;
@@ -65,11 +49,11 @@ class CoveredDrawingTest : public SpriteFixture, public ::testing::WithParamInte
 protected:
   void SetUp() override {
     SpriteFixture::SetUp();
-    writeData("C/screen.png", pattern(1024, 768));
-    writeData("C/quarter.png", pattern(256, 192));
-    writeData("C/square.png", pattern(256, 256));
-    writeData("C/holey.png", pattern(1024, 768, true));
-    writeData("C/under.png", pattern(64, 64));
+    writeData("C/screen.png", patternPng(1024, 768));
+    writeData("C/quarter.png", patternPng(256, 192));
+    writeData("C/square.png", patternPng(256, 256));
+    writeData("C/holey.png", patternPng(1024, 768, 254));
+    writeData("C/under.png", patternPng(64, 64));
     writeSprite("C/c.sprite",
                 "<Animation id=\"screen\"><Cells texture=\"C/screen.png\"/></Animation>"
                 "<Animation id=\"quarter\"><Cells texture=\"C/quarter.png\"/></Animation>"

@@ -18,22 +18,6 @@
 
 namespace {
 
-// A picture whose every pixel differs from its neighbours (so a shifted or blended read shows),
-// opaque unless a translucent pixel is asked for.
-imagewriters::Bytes pattern(uint32_t width, uint32_t height, bool oneTranslucentPixel = false) {
-  std::vector<uint8_t> rgba(size_t(width) * height * 4);
-  for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x) {
-      uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-      p[0] = static_cast<uint8_t>(x * 7 + y * 3);
-      p[1] = static_cast<uint8_t>(x * 5 + y * 11);
-      p[2] = static_cast<uint8_t>(x ^ y);
-      p[3] = 255;
-    }
-  if (oneTranslucentPixel) rgba[(size_t(height / 2) * width + width / 2) * 4 + 3] = 128;
-  return imagewriters::encodePng(width, height, rgba.data(), true);
-}
-
 struct OpaqueCase {
   const char* name;
   const char* anim;
@@ -45,7 +29,7 @@ struct OpaqueCase {
   bool unblended;     // drawn without blending
 };
 
-const OpaqueCase kCases[] = {
+const OpaqueCase kOpaqueCases[] = {
     {"page 960 by 640 at whole pixels", "page", 31, 27, 1, 1, 0, 255, GxLayer2D::kBlendNormal, true},
     {"page at half a pixel: the edge reads the padding", "page", 31.5f, 27, 1, 1, 0, 255, GxLayer2D::kBlendNormal,
      false},
@@ -67,10 +51,10 @@ class OpaqueUnblendedTest : public SpriteFixture, public ::testing::WithParamInt
 protected:
   void SetUp() override {
     SpriteFixture::SetUp();
-    writeData("O/page.png", pattern(960, 640));
-    writeData("O/quarter.png", pattern(256, 192));
-    writeData("O/square.png", pattern(256, 256));
-    writeData("O/holey.png", pattern(960, 640, true));
+    writeData("O/page.png", patternPng(960, 640));
+    writeData("O/quarter.png", patternPng(256, 192));
+    writeData("O/square.png", patternPng(256, 256));
+    writeData("O/holey.png", patternPng(960, 640, 128));
     writeSprite("O/o.sprite",
                 "<Animation id=\"page\"><Cells texture=\"O/page.png\"/></Animation>"
                 "<Animation id=\"quarter\"><Cells texture=\"O/quarter.png\"/></Animation>"
@@ -155,7 +139,7 @@ TEST_P(OpaqueUnblendedTest, TheFrameIsTheSameAndOnlyOpaqueDrawsGoUnblended) {
   layer.clearLayer();
 }
 
-INSTANTIATE_TEST_SUITE_P(Draws, OpaqueUnblendedTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Draws, OpaqueUnblendedTest, ::testing::ValuesIn(kOpaqueCases),
                          [](const ::testing::TestParamInfo<OpaqueCase>& info) {
                            std::string name;
                            for (const char* p = info.param.name; *p; ++p)

@@ -29,6 +29,22 @@ protected:
     return imagewriters::encodePng(width, height, rgba.data(), true);
   }
   static imagewriters::Bytes text(const std::string& s) { return imagewriters::Bytes(s.begin(), s.end()); }
+  // A picture whose every pixel differs from its neighbours (so a shifted or blended read
+  // shows), opaque but for its middle pixel, which gets middleAlpha.
+  static imagewriters::Bytes patternPng(uint32_t width, uint32_t height, uint8_t middleAlpha = 255) {
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) {
+        uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+        p[0] = static_cast<uint8_t>(x * 7 + y * 3);
+        p[1] = static_cast<uint8_t>(x * 5 + y * 11);
+        p[2] = static_cast<uint8_t>(x ^ y);
+        p[3] = 255;
+      }
+    }
+    rgba[(size_t(height / 2) * width + width / 2) * 4 + 3] = middleAlpha;
+    return imagewriters::encodePng(width, height, rgba.data(), true);
+  }
 
   // Writes a sprite file whose GxSpriteResource element holds body.
   void writeSprite(const std::string& relative, const std::string& body, const std::string& texture = "") const {
