@@ -55,6 +55,33 @@ protected:
     return close(p.r, want.r) && close(p.g, want.g) && close(p.b, want.b) && close(p.a, want.a);
   }
 
+  // Both buffers cleared to a colour (and alpha) no layer draws, then one frame of the layers;
+  // the frame read back whole (RGBA rows from the bottom).
+  std::vector<uint8_t> renderFrameOver(float r, float g, float b, float a) {
+    for (int i = 0; i < 2; ++i) {
+      glClearColor(r, g, b, a);
+      glClear(GL_COLOR_BUFFER_BIT);
+      swap();
+    }
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    graphics->renderFrame(16, false);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  }
+  // How many pixels of two frames differ (in colour, and in alpha when asked).
+  static size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool alphaToo) {
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || (alphaToo && a[i + 3] != b[i + 3])) ++count;
+    }
+    return count;
+  }
+
   GraphicsManager* graphics = nullptr;
 };
 

@@ -69,32 +69,12 @@ protected:
     SpriteFixture::TearDown();
   }
 
-  // Both buffers painted a colour no layer draws, then one frame of the layers; the frame read
-  // back whole.
-  std::vector<uint8_t> frame(bool skip) {
-    graphics->setSkippingCovered(skip);
-    for (int i = 0; i < 2; ++i) {
-      glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      swap();
-    }
-    glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    graphics->renderFrame(16, false);
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+  // The frame read back whole, with the drawing under test off or on.
+  std::vector<uint8_t> frame(bool on) {
+    graphics->setSkippingCovered(on);
+    return renderFrameOver(0.0f, 1.0f, 1.0f, 1.0f);
   }
 
-  static size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    size_t count = 0;
-    for (size_t i = 0; i + 3 < a.size(); i += 4)
-      if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++count;
-    return count;
-  }
 
   GxSpriteResource* resource = nullptr;
 };
@@ -144,7 +124,7 @@ TEST_P(CoveredDrawingTest, TheFrameIsTheSameAndOnlyWhatIsCoveredIsLeftOut) {
   const bool bottomDrawn = std::find(log.begin(), log.end(), "bottom.render") != log.end();
   const bool bottomUpdated = std::find(log.begin(), log.end(), "bottom.update") != log.end();
 
-  EXPECT_EQ(differingPixels(drawn, skipped), 0u) << c.name;
+  EXPECT_EQ(differingPixels(drawn, skipped, false), 0u) << c.name;
   EXPECT_EQ(bottomDrawn, !c.skips) << c.name;
   EXPECT_TRUE(bottomUpdated) << c.name << ": a covered layer still updates";
   EXPECT_EQ(top.coversWindow(), c.skips) << c.name;

@@ -69,32 +69,12 @@ protected:
     SpriteFixture::TearDown();
   }
 
-  // Both buffers cleared to a colour and alpha no layer draws, then one frame of the layers;
-  // the frame read back whole.
-  std::vector<uint8_t> frame(bool unblended) {
-    graphics->setDrawingOpaqueUnblended(unblended);
-    for (int i = 0; i < 2; ++i) {
-      glClearColor(0.0f, 1.0f, 1.0f, 0.5f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      swap();
-    }
-    glClearColor(0.0f, 1.0f, 1.0f, 0.5f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    graphics->renderFrame(16, false);
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+  // The frame read back whole, with the drawing under test off or on.
+  std::vector<uint8_t> frame(bool on) {
+    graphics->setDrawingOpaqueUnblended(on);
+    return renderFrameOver(0.0f, 1.0f, 1.0f, 0.5f);
   }
 
-  static size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    size_t count = 0;
-    for (size_t i = 0; i + 3 < a.size(); i += 4)
-      if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3]) ++count;
-    return count;
-  }
 
   GxSpriteResource* resource = nullptr;
 };
@@ -127,7 +107,7 @@ TEST_P(OpaqueUnblendedTest, TheFrameIsTheSameAndOnlyOpaqueDrawsGoUnblended) {
   EXPECT_EQ(graphics->getUnblendedDraws(), 0u) << c.name;
   const std::vector<uint8_t> unblended = frame(true);
   EXPECT_EQ(graphics->getUnblendedDraws(), c.unblended ? 1u : 0u) << c.name;
-  EXPECT_EQ(differingPixels(blended, unblended), 0u) << c.name;
+  EXPECT_EQ(differingPixels(blended, unblended, true), 0u) << c.name;
   const bool opaque = c.blendMode == GxLayer2D::kBlendNormal && picture.paintsOpaquely(1.0f, 1.0f, kWidth, kHeight);
   EXPECT_EQ(opaque, c.unblended) << c.name;
   // The translucent square on top still blends over the picture.
