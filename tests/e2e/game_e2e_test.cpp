@@ -243,9 +243,47 @@ void withSampleSounds(const Game& game) {
   withIntroState(game);
 }
 
+// A prepare step for Game: the whole sample data and a sealed profile that is past its first run.
+void withSampleDataAndProfile(const Game& g);
+
+// Most cases start the same way: an X server of their own of one screen size and the game on it,
+// both kept until the case ends (the game ends first), then a wait for the game's first screen.
+class GameE2E : public ::testing::Test {
+protected:
+  // Starts the server and the game (env and prepare as for Game); a server that did not start or
+  // a prepare step that failed ends the case.
+  void start(const char* screen, std::vector<std::string> env = {},
+             const std::function<void(const Game&)>& prepare = {}) {
+    m_x = std::make_unique<XServer>(screen);
+    ASSERT_FALSE(m_x->display().empty());
+    m_game = std::make_unique<Game>(*m_x, std::move(env), prepare);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  // As start, then waits for the first frames, the game's window (m_window) and the sample
+  // showcase that the test menu opens.
+  void startToShowcase(const char* screen, std::vector<std::string> env = {},
+                       const std::function<void(const Game&)>& prepare = {}) {
+    ASSERT_NO_FATAL_FAILURE(start(screen, std::move(env), prepare));
+    ASSERT_TRUE(m_game->waitFrames(3)) << slurp(m_game->output());
+    ASSERT_TRUE(m_game->find("name", kTitle, m_window)) << slurp(m_game->output());
+    ASSERT_TRUE(m_game->waitForMenu()) << slurp(m_game->screenFile());
+  }
+  // As start on a 1024 by 768 desktop (by default on the whole sample data with a profile past
+  // its first run), then waits for the game's 1024 by 768 window (m_window) and its main menu.
+  void startToMainMenu(const std::function<void(const Game&)>& prepare = withSampleDataAndProfile) {
+    ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, prepare));
+    ASSERT_TRUE(m_game->find("name", kTitle, m_window, kGameDeadlineMs, 1024, 768)) << slurp(m_game->output());
+    ASSERT_TRUE(m_game->waitForMainMenu()) << slurp(m_game->screenFile()) << slurp(m_game->output());
+  }
+
+  std::unique_ptr<XServer> m_x;
+  std::unique_ptr<Game> m_game;
+  WindowInfo m_window;
+};
+
 }  // namespace
 
-TEST(GameE2E, FullScreenWindowsOnTwoDesktopSizes) {
+TEST_F(GameE2E, FullScreenWindowsOnTwoDesktopSizes) {
   struct Case {
     const char* screen;
     WindowInfo want;
@@ -277,14 +315,10 @@ TEST(GameE2E, FullScreenWindowsOnTwoDesktopSizes) {
   }
 }
 
-TEST(GameE2E, ClickArrivesScaledAndCloseEndsWithZeroRestoringGamma) {
-  XServer x("1920x1080x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x);
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+TEST_F(GameE2E, ClickArrivesScaledAndCloseEndsWithZeroRestoringGamma) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1920x1080x24"));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   // Window pixel (720, 540) of the 1440 by 1080 window is the logical (512, 384).
   game.run({"xdotool", "mousemove", std::to_string(w.x + 720), std::to_string(w.y + 540)});
   game.run({"xdotool", "click", "1"});
@@ -307,10 +341,9 @@ TEST(GameE2E, ClickArrivesScaledAndCloseEndsWithZeroRestoringGamma) {
   EXPECT_EQ(gamma.substr(gamma.size() - 10), "set saved\n") << gamma;
 }
 
-TEST(GameE2E, FailedAssertionShowsTheBlueScreenUntilTheWindowCloses) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {"TAV_TEST_FORCE_ASSERT=5"});
+TEST_F(GameE2E, FailedAssertionShowsTheBlueScreenUntilTheWindowCloses) {
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {"TAV_TEST_FORCE_ASSERT=5"}));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_TRUE(game.waitFor(game.output(), "Forced assertion for the tests")) << slurp(game.output());
@@ -325,14 +358,10 @@ TEST(GameE2E, FailedAssertionShowsTheBlueScreenUntilTheWindowCloses) {
   EXPECT_EQ(gamma.substr(gamma.size() - 10), "set saved\n") << gamma;
 }
 
-TEST(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x);
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+TEST_F(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1280x1024x24"));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   // Unmapping is what SDL on X11 sees of a minimise (a loss of both states), mapping of a
   // restore (a gain of the active state alone).
   // The frames stop: none for a second, where a running game draws dozens.
@@ -345,12 +374,10 @@ TEST(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
-TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
   std::string sealOutput;
   int sealExit = -1;
-  Game game(x, {}, [&](const Game& g) {
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, [&](const Game& g) {
     // A profile sealed with the data makers' tool, in the game's user folder.
     g.tmp().write("profile.json", "{\"fullscreen\":0}");
     g.tmp().mkdirs("data-home/Velkor Games");
@@ -358,7 +385,8 @@ TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
     pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       sealOutput.c_str());
     sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
-  });
+  }));
+  Game& game = *m_game;
   ASSERT_EQ(sealExit, 0) << slurp(sealOutput);
   // The shell starts full screen; the root state's option switches to the window, which is then
   // centred on the desktop.
@@ -383,13 +411,12 @@ TEST(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
   EXPECT_NE(text.find("\"musicvol\":0.5,"), std::string::npos) << text;
 }
 
-TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, [](const Game& g) {
     // {"fullscreen":0} with a seal that is not its own: the game must not believe it.
     g.tmp().write("data-home/Velkor Games/WendrickVN.per", "{\"fullscreen\":0}0123456789ABCDEF0123456789ABCDEF");
-  });
+  }));
+  Game& game = *m_game;
   ASSERT_TRUE(game.waitFrames(10)) << slurp(game.output());  // long past the root state's options
   WindowInfo w, backdrop;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
@@ -408,14 +435,10 @@ TEST(GameE2E, TamperedProfileIsIgnoredAndTheGameStaysFullScreen) {
   EXPECT_NE(text.find("\"fullscreen\":1,"), std::string::npos) << text;
 }
 
-TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x);
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+TEST_F(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1280x1024x24"));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_EQ(w.width, 1280);
   // The sample layer's background picture: the middle of its tile (2, 1) is the logical
   // (640, 384), the window's (800, 480) at 1.25 window pixels per logical one. Its colour is the
@@ -446,20 +469,16 @@ TEST(GameE2E, TheSampleLayerCoversTheWindowAndFramesArePacedToSixtyASecond) {
 // sequence) and the wheel (a table over an atlas sub-image), each drawn twice its size about its
 // middle. The probes lie on parts that every frame shares: the lantern's dark top bar and the
 // wheel's blue rim.
-TEST(GameE2E, SampleSpritesShowInTheTopRow) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, SampleSpritesShowInTheTopRow) {
   auto copySprites = [](const Game& g) {
     withSampleFiles(g, "Common/",
                     {"Sprites/samples.sprite", "Sprites/Lantern/lantern.0000.png", "Sprites/Lantern/lantern.0001.png",
                      "Sprites/Lantern/lantern.0002.png", "Sprites/Lantern/lantern.0003.png", "Sprites/Atlas/sheet.png",
                      "Sprites/Atlas/sheet.atlas", "TexNotFound.PNG"});
   };
-  Game game(x, {}, copySprites);
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1280x1024x24", {}, copySprites));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   // Window pixels, 1.25 a logical one: the lantern's bar at the logical (576, 68), the wheel's rim
   // at (688, 56).
   struct Probe {
@@ -483,7 +502,7 @@ TEST(GameE2E, SampleSpritesShowInTheTopRow) {
 // The sample pictures of the data folder (PNG, JPEG, JPEG-2000, TGA and the atlas) reach the
 // screen, and the first run leaves one cache file per distinct picture, which the second run
 // reads instead of decoding.
-TEST(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
+TEST_F(GameE2E, SamplePicturesShowAndTheSecondRunReadsThemFromTheCache) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
   TempDir shared;
@@ -591,17 +610,13 @@ bool silentFrom(const std::vector<int16_t>& samples, size_t from) {
 
 }  // namespace
 
-TEST(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, TheMenuMusicPlaysAtTheAppliedVolumeAndPausesWhileTheFocusIsLost) {
   TempDir capture;
   const std::string audio = capture.file("audio.raw");
   // The disk driver writes a buffer every 10 ms: faster than real time, never behind it.
-  Game game(x, {"SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=10"}, withSampleSounds);
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1280x1024x24", {"SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=10"}, withSampleSounds));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_TRUE(waitForAudio(audio, 0, 7.0)) << slurp(game.output());
 
   // The theme loops with a two-second fade-in; after it every sample is the theme's at the
@@ -681,16 +696,12 @@ bool orbitCentre(const Shot& shot, double& x, double& y) {
 }
 }  // namespace
 
-TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimatedParent) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimatedParent) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1280x1024x24", {}, [](const Game& g) {
     g.tmp().write("gamedata/Common/animations.xml", slurp(TAV_SOURCE_DIR "/data/Common/animations.xml"));
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_EQ(w.width, 1280);
 
   // Six rectangles of (60 200 240) at alpha 160 in the blend modes 0 to 5, left to right, over
@@ -756,18 +767,14 @@ TEST(GameE2E, TheSampleLayerShowsTheBlendRowAndASquareCirclingThroughItsAnimated
 
 // The sample effects in the middle-right tile: the photo drawn as a waving mesh and the fountain
 // of orange sparks beside it.
-TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1280x1024x24", {}, [](const Game& g) {
     withSampleFiles(g, "Common/",
                     {"Effects/sparkles.psi", "Effects/sparkles.png", "Effects/grid.geom", "Samples/photo.jpg"});
     withIntroState(g);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_EQ(w.width, 1280);
   // The mesh covers the logical (814 .. 936, 368 .. 496); the tile under it is (232 232 220).
   // The photo's sea (blue) fills the lower part of the grid: logical (872, 470). Sparks: pixels
@@ -800,17 +807,13 @@ TEST(GameE2E, TheSampleLayerShowsTheMeshAndTheSparks) {
 // The sample movies play in the lower half of the top-right tile: the opaque one changes from
 // picture to picture, and the alpha movie's transparent corner shows the tile beneath while the
 // middle of its disc shows the movie.
-TEST(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1280x1024x24", {}, [](const Game& g) {
     withSampleFiles(g, "Common/", {"Samples/Movies/loop.m4v", "Samples/Movies/alpha.m4v"});
     withIntroState(g);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   const auto at = [](const Shot& shot, int lx, int ly) {
     const unsigned char* p = shot.at(static_cast<int>(lx * 1.25), static_cast<int>(ly * 1.25));
     return std::vector<int>{p[0], p[1], p[2]};
@@ -844,7 +847,7 @@ TEST(GameE2E, TheSampleLayerPlaysTheOpaqueAndTheAlphaMovie) {
 
 // The engine's located log lines are debugger output: they reach the program's stderr only when
 // TAV_DEBUG_OUTPUT asks for them, and then name each source file by its path in the project.
-TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
+TEST_F(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
   const std::string located = "engine/files/ResourceManager.cpp(";
@@ -868,12 +871,11 @@ TEST(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
   }
 }
 
-TEST(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
   TempDir logs;
   const std::string classLog = logs.file("classes.log");
-  Game game(x, {"TAV_TEST_CLASS_LOG=" + classLog});
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {"TAV_TEST_CLASS_LOG=" + classLog}));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
@@ -898,11 +900,9 @@ int countPixels(const Shot& shot, int x0, int y0, int x1, int y1, Accept accept)
 
 }  // namespace
 
-TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
   int sealExit = -1;
-  Game game(x, {}, [&](const Game& g) {
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, [&](const Game& g) {
     withSampleFiles(g, "Common/Fonts/", {"fonts.font", "DejaVuSans.ttf", "DejaVuSansMono.ttf"});
     // A windowed profile: the shell starts full screen and the root state switches to the
     // window, a new OpenGL context. (The switch comes before the texts' first frame, so this
@@ -913,7 +913,8 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
     pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       g.tmp().file("seal.txt").c_str());
     sealExit = pid > 0 ? waitExit(pid, 30000) : -1;
-  });
+  }));
+  Game& game = *m_game;
   ASSERT_EQ(sealExit, 0);
   WindowInfo w;
   bool windowed = false;
@@ -958,18 +959,14 @@ TEST(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
 
 // The sample data's first UI screen: a click on the hot spot reaches its "stylusTap" handler,
 // which switches the layer, and the other layer's panel shows.
-TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1024x768x24", {}, [](const Game& g) {
     g.tmp().write("gamedata/Common/UI/SampleState.xml",
                   slurp(std::string(TAV_DATA_DIR) + "/Common/UI/SampleState.xml"));
     withIntroState(g);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_EQ(w.width, 1024);
   // The hot spot covers the logical (64, 288) to (224, 448); the game layer's panel is red.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
@@ -996,19 +993,15 @@ TEST(GameE2E, AClickOnTheSampleHotSpotSwitchesTheUIScreen) {
 // The sample screen's sprite buttons: a click on a button's transparent corner takes no press;
 // a click on its plate shows the pressed look, whose animation event runs the button's handler
 // ("buttonDone" logged, then the layer switch: the green panel shows).
-TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1024x768x24", {}, [](const Game& g) {
     withSampleFiles(g, "Common/",
                     {"UI/SampleState.xml", "UI/SampleStrings.str", "Sprites/button.sprite", "Sprites/button.png",
                      "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
     withIntroState(g);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_EQ(w.width, 1024);
   // The "Play" plate (160 by 48 about (128, 716)) at rest, above its caption; the red panel.
   ASSERT_EQ(game.waitForPixel(w, 128, 700, "40 142 192\n"), "40 142 192\n") << slurp(game.output());
@@ -1052,18 +1045,14 @@ TEST(GameE2E, ASampleButtonAnswersAClickOnItsPlateButNotOnItsTransparentCorner) 
 // purple tile; once it is over, a press there falls through the effect (no live particle under
 // it) to the hot spot beneath, which restarts it; a press on the live particles then restarts it
 // from the effect itself. Beside it the movie actor plays the sample movie.
-TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1024x768x24", {}, [](const Game& g) {
     withSampleFiles(g, "Common/",
                     {"UI/SampleState.xml", "Effects/burst.psi", "Effects/sparkles.png", "Samples/Movies/loop.m4v"});
     withIntroState(g);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_EQ(w.width, 1024);
   // The burst and its hot spot cover the logical (652, 396) to (748, 492); the movie (536, 396)
   // to (632, 492), over the purple tile.
@@ -1112,17 +1101,16 @@ TEST(GameE2E, TheSampleUIScreenRestartsItsEffectOnAClickAndPlaysItsMovie) {
 
 // The root state applies the gamma option of a sealed profile: 0.75 asks the display for the
 // exponent 2 g - 1 = 0.5, a ramp other than the saved one; closing restores the saved ramp.
-TEST(GameE2E, TheProfilesGammaOptionReachesTheDisplay) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, TheProfilesGammaOptionReachesTheDisplay) {
   int sealExit = -1;
-  Game game(x, {}, [&](const Game& g) {
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, [&](const Game& g) {
     g.tmp().write("profile.json", "{\"gamma\":0.75}");
     g.tmp().mkdirs("data-home/Velkor Games");
     pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                       g.tmp().file("seal.txt").c_str());
     sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
-  });
+  }));
+  Game& game = *m_game;
   ASSERT_EQ(sealExit, 0);
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
@@ -1138,12 +1126,10 @@ TEST(GameE2E, TheProfilesGammaOptionReachesTheDisplay) {
 
 // A press that nothing on the screen handles sounds one of the five click sounds (at the effects
 // volume the root state applied, 0.5) a fifth of a second later; before it, all is silent.
-TEST(GameE2E, AClickOnNothingSoundsAClick) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, AClickOnNothingSoundsAClick) {
   TempDir capture;
   const std::string audio = capture.file("audio.raw");
-  Game game(x, {"SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=10"}, [](const Game& g) {
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {"SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=10"}, [](const Game& g) {
     for (int n = 1; n <= 5; ++n) {
       const std::string name = "Sound/Click" + std::to_string(n) + ".wav";
       g.tmp().write("gamedata/" + name, slurp(std::string(TAV_DATA_DIR) + "/" + name));
@@ -1151,7 +1137,8 @@ TEST(GameE2E, AClickOnNothingSoundsAClick) {
     // A main menu with nothing to press.
     g.tmp().write("gamedata/States/MainMenuPart1.xml",
                   "<TAV><UIManager id=\"MainMenu\"><UILayer id=\"GameLayer\" visible=\"true\"/></UIManager></TAV>\n");
-  });
+  }));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
@@ -1182,18 +1169,16 @@ TEST(GameE2E, AClickOnNothingSoundsAClick) {
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 
-TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboard) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+// The sample's name field, then its on-screen keyboard, in one run: both start from the intro's
+// game layer with the name field holding the focus.
+TEST_F(GameE2E, TheSampleNameFieldTakesTypedAccentedAndCyrillicLettersAndTheOnScreenKeyboardTypesItsClickedKeys) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1024x768x24", {}, [](const Game& g) {
     withSampleFiles(g, "Common/",
                     {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
     withIntroState(g);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   // The intro's game layer is up (its red panel shows); its name field holds the focus.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
   ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
@@ -1206,24 +1191,9 @@ TEST(GameE2E, TheSampleNameFieldTakesAccentedAndCyrillicLettersTypedOnTheKeyboar
   EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \xD0\x96\n")) << slurp(game.inputLog());
   game.run({"xdotool", "key", "BackSpace"});
   EXPECT_TRUE(game.waitFor(game.inputLog(), "ui text name A\xC3\xA9 \n")) << slurp(game.inputLog());
-  game.close(w);
-  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
-}
 
-TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
-    withSampleFiles(g, "Common/",
-                    {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
-    withIntroState(g);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  // The on-screen keyboard types its clicked keys into KBText.
   ASSERT_EQ(game.waitForPixel(w, 144, 368, "230 40 40\n"), "230 40 40\n") << slurp(game.output());
-  ASSERT_TRUE(game.waitFrames(game.frames() + 12)) << slurp(game.output());
   const auto click = [&](int x, int y) {
     game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
     game.run({"xdotool", "click", "1"});
@@ -1264,10 +1234,8 @@ TEST(GameE2E, TheSampleOnScreenKeyboardTypesItsClickedKeysIntoKBText) {
 // over a button, the "Open a page" button pushing the sample page (its framed panel) over the
 // showcase, whose "Back" pops it, and "Quit" opening the exit popup, whose "Yes" ends the program
 // with exit code 0.
-TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1024x768x24", {}, [](const Game& g) {
     for (const std::string name :
          {"States/SampleShowcase.xml", "States/SamplePage.xml", "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
           "Loc/US/txtUI/menu.str", "Loc/US/txtUI/screens.str", "Common/UI/Furniture.xml", "Common/UI/furniture.sprite",
@@ -1277,11 +1245,9 @@ TEST(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
           "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
     }
-  });
-  WindowInfo w;
-  ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
-  ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());
+  }));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_EQ(w.width, 1024);
   auto move = [&](int x, int y) {
     game.run({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y)});
@@ -1413,10 +1379,8 @@ std::vector<SplashStep> splashSteps(const Game& game) {
 // full colours and falling back to black, frame by frame as the game drew them; each centred,
 // the first blue, the second brown; then the intro's title, then the menu; its "Quit" opens the
 // exit popup, whose "Yes" ends the game with exit code 0. All input goes through the X server.
-TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, [](const Game& g) {
     for (const std::string name :
          {"branding/splash1.png", "branding/splash2.png", "States/IntroScreen.xml", "States/SampleShowcase.xml",
           "States/ExitScreen.xml", "Common/UI/SampleState.xml", "Common/UI/SampleStrings.str",
@@ -1426,7 +1390,8 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
           "Common/Fonts/fonts.font", "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
     }
-  });
+  }));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1024);
@@ -1487,7 +1452,9 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
     int last = -1, between = 0, full = 0;
     for (const SplashStep& step : steps) {
       if (step.picture != picture) continue;
-      if (last < 0) EXPECT_LT(step.brightness, 255) << "the first frame of a splash is at its full colours";
+      if (last < 0) {
+        EXPECT_LT(step.brightness, 255) << "the first frame of a splash is at its full colours";
+      }
       if (step.brightness > 0 && step.brightness < 255 && phase == kRising) ++between;
       if (step.brightness == 255) {
         ++full;
@@ -1495,8 +1462,12 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
       } else if (phase == kFull) {
         phase = kFalling;
       }
-      if (phase == kRising) EXPECT_GT(step.brightness, last) << slurp(game.splashLog());
-      if (phase == kFalling) EXPECT_LT(step.brightness, last) << slurp(game.splashLog());
+      if (phase == kRising) {
+        EXPECT_GT(step.brightness, last) << slurp(game.splashLog());
+      }
+      if (phase == kFalling) {
+        EXPECT_LT(step.brightness, last) << slurp(game.splashLog());
+      }
       last = step.brightness;
     }
     EXPECT_GE(between, 1) << slurp(game.splashLog());
@@ -1526,10 +1497,8 @@ TEST(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 // then the story book.
 // The click comes when the torch glow (which follows the stylus, and which the menu's reveal
 // enables with the rest of its layer) lies over the entry: it must not take the press.
-TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, [](const Game& g) {
+TEST_F(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, [](const Game& g) {
     for (const std::string name :
          {"States/MainMenuPart1.xml", "States/GameFlowPart1.xml", "UI_FrontendCommon/menu.sprite",
           "UI_FrontendCommon/MenuStrings.str", "UI_FrontendCommon/Frontpages.png", "UI_FrontendCommon/Backpages.png",
@@ -1540,7 +1509,8 @@ TEST(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
           "Common/Fonts/DejaVuSans.ttf", "Common/Fonts/DejaVuSansMono.ttf"}) {
       g.tmp().write("gamedata/" + name, slurp(TAV_SOURCE_DIR "/data/" + name));
     }
-  });
+  }));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_EQ(w.width, 1024);
@@ -1648,7 +1618,6 @@ long profileNumber(const std::string& text, const std::string& key) {
   return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + needle.size(), nullptr, 10);
 }
 
-// A prepare step for Game: the whole sample data and a sealed profile that is past its first run.
 void withSampleDataAndProfile(const Game& g) {
   withAllSampleData(g);
   g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
@@ -1685,12 +1654,10 @@ bool playToTheDifferenceGame(const Game& game, const WindowInfo& w) {
 // server where the actor list shows it (in whichever picture it was drawn), the result screen
 // with the time taken, whose "Continue" goes on with the playlist; the points are in the
 // profile's "currentPoints".
-TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withSampleDataAndProfile);
-  WindowInfo w;
-  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+TEST_F(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(startToMainMenu());
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
   // The differences once each has its hit border: a picture that comes a few frames after its
   // actor (a slow machine) is measured when it comes, and the click aims at its middle.
@@ -1737,12 +1704,10 @@ TEST(GameE2E, TheDifferenceGameOfThePlaylistIsPlayedToItsResultAndContinueGoesOn
 }
 
 // The menu button of a mini-game leaves it for the main menu, adding no points.
-TEST(GameE2E, TheDifferenceGamesMenuButtonGoesBackToTheMainMenu) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withSampleDataAndProfile);
-  WindowInfo w;
-  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+TEST_F(GameE2E, TheDifferenceGamesMenuButtonGoesBackToTheMainMenu) {
+  ASSERT_NO_FATAL_FAILURE(startToMainMenu());
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
   ASSERT_TRUE(clickActor(game, w, "DifferenceGame", "MENU_BTN")) << slurp(game.screenFile());
   EXPECT_TRUE(game.waitFor(game.inputLog(), "ui MinigameMenu")) << slurp(game.inputLog());
@@ -1820,10 +1785,9 @@ bool waitForScreen(const Game& game, const std::string& screenClass) {
 
 // The memory game from the menu's button, solved by clicking each pair (its pictures read from
 // the actor list), ends on its result with every pair found and the points in the profile.
-TEST(GameE2E, TheMemoryGameIsSolvedPairByPairToItsResult) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withMiniGames);
+TEST_F(GameE2E, TheMemoryGameIsSolvedPairByPairToItsResult) {
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, withMiniGames));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   int bx = 0, by = 0;
@@ -1876,10 +1840,9 @@ TEST(GameE2E, TheMemoryGameIsSolvedPairByPairToItsResult) {
 
 // The 3 by 3 jigsaw from the menu's button, its pieces dragged into place through xdotool (their
 // places from the actor list and the coordinates file), completes, glides and ends on its result.
-TEST(GameE2E, TheJigsawIsAssembledByDragsToItsResult) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withMiniGames);
+TEST_F(GameE2E, TheJigsawIsAssembledByDragsToItsResult) {
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, withMiniGames));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   int bx = 0, by = 0;
@@ -2117,10 +2080,9 @@ std::map<std::pair<int, int>, std::string> boardTiles(const std::vector<ScreenAc
 // stand-in menu starts it; the stylus rests on a tile of a group (which then glows) and presses
 // it, group after group (targets from the screen's actor list), until no two touching tiles
 // share a kind; the result screen grades the board, and "Continue" goes back to the menu.
-TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withPuzzleFiles);
+TEST_F(GameE2E, TheTilePuzzlePlaysToItsResult) {
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, withPuzzleFiles));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
@@ -2192,16 +2154,15 @@ TEST(GameE2E, TheTilePuzzlePlaysToItsResult) {
 // texts) and dragged over with the mouse button held, some from the last letter to the first;
 // each find shows its strike-through; the Cyrillic word's Й stands 4 pixels above its row; once
 // all seven are found the result reports them, and "Continue" goes back to the menu.
-TEST(GameE2E, TheWordSearchPlaysToItsResult) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, TheWordSearchPlaysToItsResult) {
   // A puzzle with a Cyrillic word in place of the English one (the shipped puzzles hold words of
   // their own language only).
-  Game game(x, {}, [](const Game& g) {
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, [](const Game& g) {
     withPuzzleFiles(g);
     g.tmp().write("gamedata/WordSearchMG/US/WordSearchGame.xml",
                   slurp(std::string(TAV_SOURCE_DIR) + "/tests/e2e/fixtures/WordSearchGameCyrillic.xml"));
-  });
+  }));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(game.waitFrames(3)) << slurp(game.output());
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
@@ -2367,22 +2328,10 @@ void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::stri
 
 // "Play": the sample playlist's prologue board, the spot-the-difference game (skipped), the
 // hidden-object scene played to its result, whose "Continue" records the visit and goes on.
-TEST(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  std::string sealOutput;
-  Game game(x, {}, [&](const Game& g) {
-    withAllSampleData(g);
-    // Not a first run: a sealed profile with a language and a window.
-    g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
-    g.tmp().mkdirs("data-home/Velkor Games");
-    sealOutput = g.tmp().file("seal.txt");
-    pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
-                      sealOutput.c_str());
-    ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
-  });
-  WindowInfo w;
-  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+TEST_F(GameE2E, PlayWalksTheSamplePlaylistThroughTheHiddenObjectScene) {
+  ASSERT_NO_FATAL_FAILURE(startToMainMenu());
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_TRUE(playToTheDifferenceGame(game, w)) << slurp(game.screenFile());
   // The spot-the-difference game is skipped once its skip button is usable.
   ASSERT_TRUE(clickUntilTheScreenGoes(game, w, "DifferenceGame", "SKIP_BTN")) << slurp(game.screenFile());
@@ -2565,7 +2514,7 @@ private:
 // above the scene and the game is in the profile file; "Menu" leaves the scene and the game ends.
 // A second run on the same user folder starts the scene again: the same list, the same struck and
 // replaced entries, the found items gone and the same score.
-TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
+TEST_F(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
 
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
@@ -2646,12 +2595,11 @@ TEST(GameE2E, EscapePausesTheSceneAndASecondRunRestoresItAsItWas) {
 
 // A hint as a player asks for it: a click on the locket sends the smoke to one of the listed
 // items, and the spark settles on that item.
-TEST(GameE2E, TheLocketSendsAHintToAListedItem) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, TheLocketSendsAHintToAListedItem) {
   TempDir home;
   const std::string profileFile = home.file("data-home/Velkor Games/WendrickVN.per");
-  Game game(x, {"XDG_DATA_HOME=" + home.file("data-home")}, withSceneProfile(profileFile));
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {"XDG_DATA_HOME=" + home.file("data-home")}, withSceneProfile(profileFile)));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   SceneDriver driver(game, w);
@@ -2707,10 +2655,9 @@ bool ink(const unsigned char* p) { return p[0] < 140 && p[1] < 110 && p[2] < 90;
 // The story book as a player reads it: "Story" opens it over the menu with the chapter's first
 // spread in ink; "Next page" turns to pages 3 and 4; the largest text size moves the lines (the
 // first one to y 115) and the size highlight, and keeps the reader within the story.
-TEST(GameE2E, TheStoryBookOpensTurnsAPageAndChangesItsTextSize) {
-  XServer x("1280x1024x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withSampleDataAndProfile);
+TEST_F(GameE2E, TheStoryBookOpensTurnsAPageAndChangesItsTextSize) {
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, withSampleDataAndProfile));
+  Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
   auto click = [&](int cx, int cy) { clickLogical(game, w, cx, cy); };
@@ -2770,11 +2717,10 @@ TEST(GameE2E, TheStoryBookOpensTurnsAPageAndChangesItsTextSize) {
 // opens the credits book, whose pages fill with the credits (the project and its tools) through
 // the ink blotch; "Back to the menu" turns the page back to the menu. Screenshots of both
 // screens are kept in the build tree (e2e-artefacts/).
-TEST(GameE2E, TheMenusCreditsEntryOpensTheCreditsWhoseBackButtonTurnsBackToTheMenu) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
+TEST_F(GameE2E, TheMenusCreditsEntryOpensTheCreditsWhoseBackButtonTurnsBackToTheMenu) {
   // The whole sample data, as the game ships it, and a player past the first run's popups.
-  Game game(x, {}, withSampleDataAndProfile);
+  ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, withSampleDataAndProfile));
+  Game& game = *m_game;
   const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
   mkdir(artefacts.c_str(), 0755);
   WindowInfo w;
@@ -2931,7 +2877,7 @@ double dumpedNumber(const std::string& text, const std::string& key) {
 // own "Quit" popup. A second run on the same user folder keeps all of it: the window, the German
 // menu greeting the player, the name in its slot, the knobs where they were left, and the values
 // in the profile file.
-TEST(GameE2E, AFirstRunsProfileNameOptionsAndLanguageOutliveARestart) {
+TEST_F(GameE2E, AFirstRunsProfileNameOptionsAndLanguageOutliveARestart) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
   TempDir home;
@@ -3064,13 +3010,10 @@ TEST(GameE2E, AFirstRunsProfileNameOptionsAndLanguageOutliveARestart) {
 
 // "Play" on the menu as a player sees it: the loading screen comes over the menu, then the
 // playlist's first entry, the prologue's story board.
-TEST(GameE2E, PlayShowsTheLoadingScreenThenTheProloguesStoryBoard) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withSampleDataAndProfile);
-  WindowInfo w;
-  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile()) << slurp(game.output());
+TEST_F(GameE2E, PlayShowsTheLoadingScreenThenTheProloguesStoryBoard) {
+  ASSERT_NO_FATAL_FAILURE(startToMainMenu());
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   bool loadingSeen = false;
   auto watch = [&] {
     const std::string screen = slurp(game.screenFile());
@@ -3154,13 +3097,10 @@ bool keepShot(const Game& game, const WindowInfo& w, const std::string& name, Sh
 // game is chosen on the page ("minigame-2-shells": its title shows), started with "Play" and
 // skipped back to the book.
 // Screenshots of every step are kept in the build tree (e2e-artefacts/).
-TEST(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPage) {
-  XServer x("1024x768x24");
-  ASSERT_FALSE(x.display().empty());
-  Game game(x, {}, withSampleDataAndPlaylistToTheBook);
-  WindowInfo w;
-  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
-  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.output());
+TEST_F(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromItsPage) {
+  ASSERT_NO_FATAL_FAILURE(startToMainMenu(withSampleDataAndPlaylistToTheBook));
+  Game& game = *m_game;
+  WindowInfo& w = m_window;
   ASSERT_TRUE(clickActor(game, w, "MainMenu", "menuBtn_Play")) << slurp(game.screenFile());
 
   // The prologue board: its text page, then its next button once it takes input.
