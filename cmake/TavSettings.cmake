@@ -27,6 +27,11 @@ endif()
 if(TAV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitizer build's programs link position-dependent. As position-independent executables
+  # every pointer in their data (the sanitizers' descriptions of each global among them, about
+  # 760,000 in tavtool) was a relocation the loader applied at each start: a third of the time
+  # a tavtool run takes, which the tool tests and the end-to-end tests pay hundreds of times.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(TAV_TSAN)
