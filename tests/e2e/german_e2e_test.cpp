@@ -157,7 +157,7 @@ public:
     const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + m_tmp.file("gamedata") + "/'";
     m_tmp.mkdirs("gamedata");
     m_ready = std::system(copy.c_str()) == 0;
-    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
+    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenu.xml", menu);
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"" + language + "\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
     m_ready = m_ready && run({e2e::tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
