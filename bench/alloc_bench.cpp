@@ -88,14 +88,20 @@ void baseJemalloc(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(tavNewDelete)->Name("tav/alloc batch of 64 (glibc)")->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(baseBatch<__libc_malloc, __libc_free>)->Name("base/alloc batch of 64 (glibc)")->Threads(1)->Threads(8)->UseRealTime();
+// One thread on the CPU time of that thread (a busy machine's preemptions stay out of it); eight
+// threads on the wall clock, which is what they share.
+#define TAV_ALLOC_BENCH(function, label)                     \
+  BENCHMARK(function)->Name(label)->Threads(1);              \
+  BENCHMARK(function)->Name(label)->Threads(8)->UseRealTime()
+
+TAV_ALLOC_BENCH(tavNewDelete, "tav/alloc batch of 64 (glibc)");
+TAV_ALLOC_BENCH((baseBatch<__libc_malloc, __libc_free>), "base/alloc batch of 64 (glibc)");
 #if TAV_MIMALLOC
-BENCHMARK(tavNewDelete)->Name("tav/alloc batch of 64 (mimalloc)")->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(baseBatch<mimallocAllocate, mimallocRelease>)->Name("base/alloc batch of 64 (mimalloc)")->Threads(1)->Threads(8)->UseRealTime();
+TAV_ALLOC_BENCH(tavNewDelete, "tav/alloc batch of 64 (mimalloc)");
+TAV_ALLOC_BENCH((baseBatch<mimallocAllocate, mimallocRelease>), "base/alloc batch of 64 (mimalloc)");
 #endif
-BENCHMARK(tavNewDelete)->Name("tav/alloc batch of 64 (jemalloc)")->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(baseJemalloc)->Name("base/alloc batch of 64 (jemalloc)")->Threads(1)->Threads(8)->UseRealTime();
+TAV_ALLOC_BENCH(tavNewDelete, "tav/alloc batch of 64 (jemalloc)");
+TAV_ALLOC_BENCH(baseJemalloc, "base/alloc batch of 64 (jemalloc)");
 
 namespace {
 constexpr const char* kTlsTunable = "glibc.rtld.optional_static_tls=65536";
