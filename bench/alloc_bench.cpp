@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 
@@ -114,5 +115,12 @@ int main(int argc, char** argv) {
     setenv("GLIBC_TUNABLES", value.c_str(), 1);
     execv("/proc/self/exe", argv);  // on failure jemalloc's rows report that it could not be loaded
   }
-  return tavbench::runMain(argc, argv);
+  // Each repetition runs 0.2 s: a batch takes well under a microsecond, and shorter repetitions on
+  // a busy machine gave medians that moved by a third between runs. Flags given on the command
+  // line come after this one and win.
+  static char minTime[] = "--benchmark_min_time=0.2";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, minTime);
+  args.push_back(nullptr);
+  return tavbench::runMain(argc + 1, args.data());
 }
