@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 
@@ -88,14 +89,20 @@ void baseJemalloc(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(tavNewDelete)->Name("tav/alloc batch of 64 (glibc)")->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(baseBatch<__libc_malloc, __libc_free>)->Name("base/alloc batch of 64 (glibc)")->Threads(1)->Threads(8)->UseRealTime();
+// One thread on the CPU time of that thread (a busy machine's preemptions stay out of it); eight
+// threads on the wall clock, which is what they share.
+#define TAV_ALLOC_BENCH(function, label)                     \
+  BENCHMARK(function)->Name(label)->Threads(1);              \
+  BENCHMARK(function)->Name(label)->Threads(8)->UseRealTime()
+
+TAV_ALLOC_BENCH(tavNewDelete, "tav/alloc batch of 64 (glibc)");
+TAV_ALLOC_BENCH((baseBatch<__libc_malloc, __libc_free>), "base/alloc batch of 64 (glibc)");
 #if TAV_MIMALLOC
-BENCHMARK(tavNewDelete)->Name("tav/alloc batch of 64 (mimalloc)")->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(baseBatch<mimallocAllocate, mimallocRelease>)->Name("base/alloc batch of 64 (mimalloc)")->Threads(1)->Threads(8)->UseRealTime();
+TAV_ALLOC_BENCH(tavNewDelete, "tav/alloc batch of 64 (mimalloc)");
+TAV_ALLOC_BENCH((baseBatch<mimallocAllocate, mimallocRelease>), "base/alloc batch of 64 (mimalloc)");
 #endif
-BENCHMARK(tavNewDelete)->Name("tav/alloc batch of 64 (jemalloc)")->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(baseJemalloc)->Name("base/alloc batch of 64 (jemalloc)")->Threads(1)->Threads(8)->UseRealTime();
+TAV_ALLOC_BENCH(tavNewDelete, "tav/alloc batch of 64 (jemalloc)");
+TAV_ALLOC_BENCH(baseJemalloc, "base/alloc batch of 64 (jemalloc)");
 
 namespace {
 constexpr const char* kTlsTunable = "glibc.rtld.optional_static_tls=65536";
@@ -108,5 +115,12 @@ int main(int argc, char** argv) {
     setenv("GLIBC_TUNABLES", value.c_str(), 1);
     execv("/proc/self/exe", argv);  // on failure jemalloc's rows report that it could not be loaded
   }
-  return tavbench::runMain(argc, argv);
+  // Each repetition runs 0.2 s: a batch takes well under a microsecond, and shorter repetitions on
+  // a busy machine gave medians that moved by a third between runs. Flags given on the command
+  // line come after this one and win.
+  static char minTime[] = "--benchmark_min_time=0.2";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, minTime);
+  args.push_back(nullptr);
+  return tavbench::runMain(argc + 1, args.data());
 }

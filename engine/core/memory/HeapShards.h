@@ -34,14 +34,27 @@ public:
 
   // Release stores: a reader that sees a free also sees the allocation counted before it, so a
   // heap's live count (allocations less frees) read while threads run never drops below 0.
-  void countAllocation(int32_t heap, size_t bytes) {
-    Counters& c = m_heaps[heap];
-    c.total.store(c.total.load(std::memory_order_relaxed) + 1u, std::memory_order_release);
-    c.bytes.store(c.bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-  }
+  void countAllocation(int32_t heap, size_t bytes) { countAllocation(m_heaps[heap], bytes); }
   void countFree(int32_t heap) {
     Counters& c = m_heaps[heap];
     c.frees.store(c.frees.load(std::memory_order_relaxed) + 1u, std::memory_order_release);
+  }
+
+  // One heap's counters in this shard, for a caller that counts an allocation before it is made
+  // and takes the count back when the C runtime refuses it.
+  struct Counters {
+    std::atomic<uint32_t> total{0};  // allocations made
+    std::atomic<uint32_t> frees{0};  // frees counted
+    std::atomic<size_t> bytes{0};
+  };
+  Counters& countersOf(int32_t heap) { return m_heaps[heap]; }
+  static void countAllocation(Counters& c, size_t bytes) {
+    c.total.store(c.total.load(std::memory_order_relaxed) + 1u, std::memory_order_release);
+    c.bytes.store(c.bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+  }
+  __attribute__((cold, noinline)) static void uncountAllocation(Counters& c, size_t bytes) {
+    c.bytes.store(c.bytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+    c.total.store(c.total.load(std::memory_order_relaxed) - 1u, std::memory_order_release);
   }
 
   // Sums over every shard ever claimed (those of ended threads included).
@@ -55,12 +68,6 @@ public:
   static size_t shardCount();
 
 private:
-  struct Counters {
-    std::atomic<uint32_t> total{0};  // allocations made
-    std::atomic<uint32_t> frees{0};  // frees counted
-    std::atomic<size_t> bytes{0};
-  };
-
   HeapShard() = default;
   static HeapShard* claimSlow();
   static void handBack(void* shard);

@@ -24,11 +24,13 @@ inline void* memoryAllocatePlain(size_t size, int32_t alignment, int32_t heap) {
                        1)) {
     const int32_t resolved = heap == kHeapCurrent ? peekThreadData(kHeapGeneral) : heap;
     if (__builtin_expect(static_cast<uint32_t>(resolved) < static_cast<uint32_t>(kHeapCount), 1)) {
+      // Counted before the call, so that only the counter and the size wait across it; a failed
+      // malloc takes its count back.
+      HeapShard::Counters& counters = shard->countersOf(resolved);
+      HeapShard::countAllocation(counters, size);
       void* block = std::malloc(size);
-      if (__builtin_expect(block != nullptr, 1)) {
-        shard->countAllocation(resolved, size);
-        return block;
-      }
+      if (__builtin_expect(block != nullptr, 1)) return block;
+      HeapShard::uncountAllocation(counters, size);
     }
   }
   return nullptr;

@@ -5,7 +5,7 @@
 #include <openjpeg.h>
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -249,6 +249,23 @@ DirectLayout directLayout(const SDL_Surface* surface) {
 }
 
 #if defined(__x86_64__)
+// With AVX2 (checked at run time): eight pixels a step, two 16-byte loads 12 bytes apart put
+// side by side and spread with one shuffle (the shuffle works within each 16-byte half). The
+// second load reaches 28 bytes in, so the loop stops while at least two pixels more lie in the
+// row; the rest goes the SSSE3 or the plain way.
+__attribute__((target("avx2"))) void widenRgbRowAvx2(const uint8_t*& in, uint8_t*& out, uint32_t& x,
+                                                      uint32_t width) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 10 <= width; x += 8, in += 24, out += 32) {
+    const __m256i rgb = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(_mm256_shuffle_epi8(rgb, spread), opaque));
+  }
+}
+
 // With SSSE3 (nearly every x86-64 processor, checked at run time): four pixels a step through
 // one byte shuffle. Each step loads 16 bytes of which it uses 12, so it stops while at least
 // two pixels more lie in the row; the rest goes the plain way.
@@ -268,7 +285,9 @@ __attribute__((target("ssse3"))) void widenRgbRowShuffled(const uint8_t*& in, ui
 void widenRgbRow(const uint8_t* in, uint8_t* out, uint32_t width) {
   uint32_t x = 0;
 #if defined(__x86_64__)
+  static const bool wideShuffles = __builtin_cpu_supports("avx2");
   static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (wideShuffles) widenRgbRowAvx2(in, out, x, width);
   if (shuffles) widenRgbRowShuffled(in, out, x, width);
 #endif
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN

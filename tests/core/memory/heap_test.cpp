@@ -228,7 +228,8 @@ TEST(UnitHeap, MisalignedFreesNeverWritePastThePool) {
 TEST(UnitHeap, CorruptFreeListAndBadPoolsAreReported) {
   alignas(16) char pool[64];
   UnitHeap heap(pool, 16, sizeof pool);
-  void* garbage = pool + 4096;
+  static char elsewhere;  // an address outside the pool
+  void* garbage = &elsewhere;
   std::memcpy(pool + 48, &garbage, sizeof garbage);  // the head unit's link now leaves the pool
   EXPECT_EQ(heap.alloc(), pool + 48);
   AssertCapture capture;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/memory/MemoryFastPath.h"
 #include "engine/core/memory/SimpleHeap.h"
 
 #if TAV_MIMALLOC
@@ -35,6 +36,12 @@ Counts countsOf(int32_t heap) {
   const SimpleHeap* h = MemoryCore::getSimpleHeap(heap);
   return {h->getAllocationCount(), h->getTotalAllocations(), h->getUsedBytes()};
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 int32_t countDelta(uint32_t after, uint32_t before) { return static_cast<int32_t>(after - before); }
 
@@ -135,4 +142,22 @@ TEST(MemoryMalloc, GlobalNewOnManyThreadsIsCountedInFull) {
   // Every free is counted against the first heap: all of them, on every thread.
   EXPECT_EQ(countDelta(countsOf(kHeapGraphics).live, firstLive), -made);
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(foreign[t], 0) << "thread " << t;
+}
+
+TEST(MemoryMalloc, ARequestTheCRuntimeRefusesLeavesTheCountsAsTheyWere) {
+  // The common case counts a block before it asks malloc for it: a refusal must take that count
+  // back before the request goes on to the heap manager's full way (and its report).
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's malloc ends the process on a request this large";
+  ASSERT_TRUE(g_memoryPlainPath.load()) << "the common case is not in use";
+  const size_t huge = static_cast<size_t>(1) << 62;
+  for (int32_t heap : {kHeapGeneral, kHeapGraphics, kHeapSlowGfx}) {
+    const Counts before = countsOf(heap);
+    const Counts firstBefore = countsOf(kHeapGraphics);
+    EXPECT_EQ(memoryAllocatePlain(huge, 4, heap), nullptr) << "heap " << heap;
+    const Counts after = countsOf(heap);
+    EXPECT_EQ(after.total, before.total) << "heap " << heap;
+    EXPECT_EQ(after.live, before.live) << "heap " << heap;
+    EXPECT_EQ(after.bytes, before.bytes) << "heap " << heap;
+    EXPECT_EQ(countsOf(kHeapGraphics).live, firstBefore.live) << "heap " << heap;
+  }
 }

@@ -40,8 +40,11 @@ TEST_F(ImageDecodersTest, PngWithAndWithoutAlphaGivesTheSourcePixels) {
 }
 
 TEST_F(ImageDecodersTest, RgbRowsOfEveryWidthAreWidenedWhole) {
-  // Rows are widened four pixels at a time: every remainder, and widths that need no padding.
-  for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 16u, 33u}) {
+  // Rows are widened eight or four pixels at a time, each step reading a little past the pixels
+  // it takes: every remainder of both steps, the widths where a step must stop short of the row's
+  // end, and widths that need no padding.
+  for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 23u,
+                         25u, 26u, 31u, 32u, 33u, 34u, 64u, 71u}) {
     SCOPED_TRACE(width);
     const uint32_t height = 3;
     const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
