@@ -21,6 +21,9 @@ struct PhysicsRotation {
     inverseInverse = inverse.inverse();
   }
   bool holds(const TavQuaternion& orientation) const { return std::memcmp(&q, &orientation, sizeof q) == 0; }
-  TavVector3D toWorld(const TavVector3D& v) const { return q.rotate(v, inverse); }
-  TavVector3D toBody(const TavVector3D& v) const { return inverse.rotate(v, inverseInverse); }
+  // Inline in every caller: a call would cost about as much as the arithmetic.
+  __attribute__((always_inline)) TavVector3D toWorld(const TavVector3D& v) const { return q.rotate(v, inverse); }
+  __attribute__((always_inline)) TavVector3D toBody(const TavVector3D& v) const {
+    return inverse.rotate(v, inverseInverse);
+  }
 };
