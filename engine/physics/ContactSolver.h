@@ -22,6 +22,8 @@ class PhysicsActor;
 // PhysicsActor::applyContactImpulse in the same order, and the rows of each body run in the
 // order they were added (rows that share no moving body may run in another order: see
 // schedule), so the results are the values the contacts and bodies would reach by themselves.
+// Where the processor has four float lanes (SSE2), the rows of one level and kind run four at
+// a time, one row in each lane, every lane taking the same operations in the same order.
 // The arrays keep their storage from step to step: no allocation once they have grown to the
 // largest step.
 class ContactSolver {
@@ -87,7 +89,7 @@ private:
   // Orders the rows into m_ordered by level: a row's level is one past that of the last row
   // before it that shares a moving body with it, so rows of one level share no moving body and
   // their arithmetic can overlap, while the rows of each body keep their order (and the result
-  // its bits). Within a level the rows are grouped by kind (m_runs). False when the arrays
+  // its bits). Within a level the rows are grouped by kind. False when the arrays
   // could not grow (the rows then run as added, every one in the full form).
   bool schedule();
   void store(const TavArray<Row>& rows);
@@ -99,10 +101,5 @@ private:
   TavArray<Row> m_ordered;             // the rows by level
   TavArray<uint32_t> m_bodyLevels;     // per body: the level of its last row so far
   TavArray<uint32_t> m_rowLevels;      // per row: its level and kind
-  TavArray<uint32_t> m_levelStarts;    // per level and kind: where its rows begin in m_ordered
-  struct Run {
-    uint32_t end;                      // one past its last row in m_ordered
-    uint32_t kind;                     // RowKind
-  };
-  TavArray<Run> m_runs;                // m_ordered as runs of one kind
+  TavArray<uint32_t> m_levelStarts;    // per level and kind: where its rows begin in m_ordered (then end)
 };

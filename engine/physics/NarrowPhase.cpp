@@ -162,8 +162,8 @@ bool CollisionDetector::testCubeSphere(PhysicsActor* cubeBody, PhysicsActor* sph
   if (offset.lengthSquared() > reach * reach) return false;
 
   // The sphere's centre in the cube's frame.
-  const TavQuaternion& q = cubeBody->getOrientation();
-  const TavVector3D d = q.inverse().rotate(offset);
+  const PhysicsRotation& rotation = cubeBody->getRotation();
+  const TavVector3D d = rotation.toBody(offset);
 
   // Wholly outside one face's plane (the normals point inwards).
   for (int i = 0; i < PhysicsCube::kFaceCount; ++i) {
@@ -268,11 +268,10 @@ bool CollisionDetector::testCubeSphere(PhysicsActor* cubeBody, PhysicsActor* sph
   }
   if (!found) return false;
 
-  const PhysicsState& state = cubeBody->getCurrentState();
   record.time = dt * 0.5f;
-  record.normal = q.rotate(M);
-  record.pointA = state.toWorld(pointA);
-  record.pointB = state.toWorld(pointB);
+  record.normal = rotation.toWorld(M);
+  record.pointA = cubeBody->toWorld(pointA);
+  record.pointB = cubeBody->toWorld(pointB);
   // The negative of the penetration: M points into the cube, point B is the sphere's deepest point.
   record.depth = record.normal.dot(record.pointA - record.pointB);
   return true;

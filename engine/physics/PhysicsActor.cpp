@@ -202,26 +202,26 @@ TavVector3D PhysicsActor::getSupportPoint(const TavVector3D& d) const {
   if (!shape) return m_current.position;
   if (shape->getType() == kPhysicsAssetSphere)
     return m_current.position + physicsNormalised(d, TavVector3D(0.0f, 1.0f, 0.0f)) * shape->getBoundingRadius();
-  const TavQuaternion& q = m_current.orientation;
-  return m_current.position + q.rotate(shape->getSupportPoint(q.inverse().rotate(d)));
+  const PhysicsRotation& rotation = getRotation();
+  return m_current.position + rotation.toWorld(shape->getSupportPoint(rotation.toBody(d)));
 }
 
 TavVector3D PhysicsActor::getSweptSupportPoint(const TavVector3D& d, const TavVector3D& sweep) const {
   const PhysicsAsset* shape = getShape();
   if (!shape) return m_current.position;
-  const TavQuaternion& q = m_current.orientation;
-  const TavQuaternion inverse = q.inverse();
-  return m_current.position + q.rotate(shape->getSweptSupportPoint(inverse.rotate(d), inverse.rotate(sweep)));
+  const PhysicsRotation& rotation = getRotation();
+  return m_current.position +
+         rotation.toWorld(shape->getSweptSupportPoint(rotation.toBody(d), rotation.toBody(sweep)));
 }
 
 float PhysicsActor::getMaxAbsProjection(const TavVector3D& d) const {
   if (!getShape()) return 0.0f;
-  return getShape()->getMaxAbsProjection(m_current.orientation.inverse().rotate(d));
+  return getShape()->getMaxAbsProjection(getRotation().toBody(d));
 }
 
 float PhysicsActor::getMaxProjection(const TavVector3D& d) const {
   if (!getShape()) return 0.0f;
-  return getShape()->getMaxProjection(m_current.orientation.inverse().rotate(d));
+  return getShape()->getMaxProjection(getRotation().toBody(d));
 }
 
 bool PhysicsActor::getCrossSection(float height, PhysicsCrossSection& section) const {

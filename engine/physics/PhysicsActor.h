@@ -6,6 +6,7 @@
 #include "engine/core/object/TavObject.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/physics/PhysicsAsset.h"
+#include "engine/physics/PhysicsRotation.h"
 #include "engine/physics/PhysicsState.h"
 
 class ActorBase;
@@ -92,6 +93,15 @@ public:
   const TavVector3D& getAngularMomentum() const { return m_current.angularMomentum; }
   PhysicsState& getCurrentState() { return m_current; }
   const PhysicsState& getCurrentState() const { return m_current; }
+  // The current orientation ready for rotating many vectors, made again whenever the
+  // orientation has changed since it was last made.
+  const PhysicsRotation& getRotation() const {
+    if (!m_rotation.holds(m_current.orientation)) m_rotation.set(m_current.orientation);
+    return m_rotation;
+  }
+  // The current state's toWorld and toLocal through getRotation (the same values).
+  TavVector3D toWorld(const TavVector3D& p) const { return m_current.position + getRotation().toWorld(p); }
+  TavVector3D toLocal(const TavVector3D& p) const { return getRotation().toBody(p - m_current.position); }
   PhysicsState& getPreviousState() { return m_previous; }
   const PhysicsState& getPreviousState() const { return m_previous; }
   void restorePreviousState() { m_current = m_previous; }
@@ -189,4 +199,5 @@ private:
   TavArray<Force> m_stepForces;
   PhysicsManager* m_pWorld;
   uint32_t m_uSolverSlot = 0;
+  mutable PhysicsRotation m_rotation;  // of m_current.orientation, made when first needed
 };

@@ -58,26 +58,26 @@ void ConstraintContact::setContact(PhysicsActor* a, PhysicsActor* b, const TavVe
 }
 
 TavVector3D ConstraintContact::getWorldMidpoint(const PhysicsActor* a, const PhysicsActor* b) const {
-  return a->getCurrentState().toWorld(localA) * 0.5f + b->getCurrentState().toWorld(localB) * 0.5f;
+  return a->toWorld(localA) * 0.5f + b->toWorld(localB) * 0.5f;
 }
 
 bool ConstraintContact::isValid(PhysicsActor* a, PhysicsActor* b, float tolerance) const {
   if (age == 0) return true;
-  const TavVector3D d = a->getCurrentState().toWorld(localA) - b->getCurrentState().toWorld(localB);
+  const TavVector3D d = a->toWorld(localA) - b->toWorld(localB);
   return d.lengthSquared() <= tolerance * tolerance;
 }
 
 void ConstraintContact::preStep(PhysicsActor* a, PhysicsActor* b, float dt) {
-  const TavVector3D rA = a->getOrientation().rotate(localA);
-  const TavVector3D rB = b->getOrientation().rotate(localB);
+  const TavVector3D rA = a->getRotation().toWorld(localA);
+  const TavVector3D rB = b->getRotation().toWorld(localB);
   prepare(a, b, dt, rA, rB, a->getPosition() + rA, b->getPosition() + rB);
 }
 
 bool ConstraintContact::checkAndPrepare(PhysicsActor* a, PhysicsActor* b, float dt, float tolerance,
                                         TavVector3D& midpoint) {
   // The anchors in the world, rotated once for the validity test, the midpoint and the pre-step.
-  const TavVector3D rA = a->getOrientation().rotate(localA);
-  const TavVector3D rB = b->getOrientation().rotate(localB);
+  const TavVector3D rA = a->getRotation().toWorld(localA);
+  const TavVector3D rB = b->getRotation().toWorld(localB);
   const TavVector3D pA = a->getPosition() + rA;
   const TavVector3D pB = b->getPosition() + rB;
   if (age != 0 && !((pA - pB).lengthSquared() <= tolerance * tolerance)) return false;
@@ -236,8 +236,7 @@ void PhysicsArbiter::addContact(const TavVector3D& pointA, const TavVector3D& po
     if (best > d) return;
   }
   if (!chosen) return;
-  chosen->setContact(m_pActorA, m_pActorB, m_pActorA->getCurrentState().toLocal(pointA),
-                     m_pActorB->getCurrentState().toLocal(pointB), normal);
+  chosen->setContact(m_pActorA, m_pActorB, m_pActorA->toLocal(pointA), m_pActorB->toLocal(pointB), normal);
 }
 
 void PhysicsArbiter::preStep(float dt) {

@@ -52,6 +52,7 @@ PhysicsManager::~PhysicsManager() {
     removeActor(actor);
     if (m_actors.size() == before) m_actors.remove(before - 1);
   }
+  m_arbiterIndex.clear();
   m_arbiters.clear();
   delete m_pPerfPage;
   delete m_pDetector;
@@ -74,6 +75,17 @@ uint32_t PhysicsManager::pairKey(uint16_t a, uint16_t b) {
     b = t;
   }
   return (static_cast<uint32_t>(a) << 16) | b;
+}
+
+PhysicsManager::ArbiterMap::Node* PhysicsManager::findArbiter(uint32_t key) const {
+  if (m_bIndexed) return m_arbiterIndex.find(key);
+  ArbiterMap::Node* node = m_arbiters.find(key);
+  return node == m_arbiters.end() ? nullptr : node;
+}
+
+void PhysicsManager::eraseArbiter(ArbiterMap::Node* node) {
+  if (m_bIndexed) m_arbiterIndex.erase(node->key);
+  m_arbiters.erase(node);
 }
 
 // Membership.
@@ -134,7 +146,7 @@ void PhysicsManager::removeArbitersOf(uint16_t id) {
   ArbiterMap::Node* n = m_arbiters.begin();
   while (n != m_arbiters.end()) {
     ArbiterMap::Node* next = m_arbiters.next(n);
-    if (keyMatches(n->key, id)) m_arbiters.erase(n);
+    if (keyMatches(n->key, id)) eraseArbiter(n);
     n = next;
   }
 }
@@ -228,13 +240,18 @@ void PhysicsManager::recordContacts() {
     if (a->isStatic() && b->isStatic()) continue;
 
     const uint32_t key = pairKey(a->getId(), b->getId());
-    ArbiterMap::Node* node = m_arbiters.find(key);
-    if (node == m_arbiters.end()) {
+    ArbiterMap::Node* node = findArbiter(key);
+    if (!node) {
       // The arbiter holds its contacts: both on the general heap, where contacts belong.
       SetHeap heap(kHeapGeneral);
       node = m_arbiters.insert(PhysicsArbiter(), key);
       if (node == m_arbiters.end()) continue;  // allocation failure, reported by the map
       node->value.setActors(a, b);
+      if (m_bIndexed && !m_arbiterIndex.insert(key, node)) {
+        TAV_LOG_AT("WARNING! physics arbiter index could not grow; arbiters are looked up in the map");
+        m_bIndexed = false;
+        m_arbiterIndex.clear();
+      }
     }
     node->value.addContact(pointA, pointB, normal);
   }
@@ -252,7 +269,7 @@ void PhysicsManager::solve(float dt) {
     ArbiterMap::Node* next = m_arbiters.next(n);
     PhysicsArbiter& arbiter = n->value;
     if (arbiter.getConstraints().size() == 0) {
-      m_arbiters.erase(n);
+      eraseArbiter(n);
     } else {
       m_uContactCount += arbiter.getConstraints().size();
       arbiter.preStep(dt);

@@ -8,6 +8,7 @@
 #include "engine/physics/CollisionDetector.h"
 #include "engine/physics/ContactSolver.h"
 #include "engine/physics/PhysicsArbiter.h"
+#include "engine/physics/PhysicsArbiterIndex.h"
 #include "engine/physics/PhysicsCollision.h"
 
 class ConsoleLayerPhysicsPerf;
@@ -145,6 +146,10 @@ private:
   // The next id no listed body holds.
   uint16_t takeId();
   void deleteOwnedActors();
+  // The arbiter of a pair key, or nullptr.
+  ArbiterMap::Node* findArbiter(uint32_t key) const;
+  // Erases an arbiter from the map and the index.
+  void eraseArbiter(ArbiterMap::Node* node);
 
   uint32_t m_uNextId;
   uint32_t m_uContactCount;
@@ -163,6 +168,10 @@ private:
   TavArray<IntersectQuery*> m_queries;
   bool m_bVariableStep;
   ArbiterMap m_arbiters;
+  // Every arbiter of the map by its key, while m_bIndexed; once the index could not grow, the
+  // lookups walk the map.
+  PhysicsArbiterIndex m_arbiterIndex;
+  bool m_bIndexed = true;
   CollisionDetector* m_pDetector;
   ConsoleLayerPhysicsPerf* m_pPerfPage;
   // Bodies made by serialize (owned; also listed).

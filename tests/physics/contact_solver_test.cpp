@@ -102,7 +102,9 @@ TEST(ContactSolver, RowsEndWithTheBitsOfTheContactsThemselves) {
   const struct {
     uint32_t seed;
     int bodies, arbiters, passes;
-  } cases[] = {{1, 6, 8, 1}, {2, 12, 30, 9}, {3, 30, 80, 9}, {4, 8, 40, 20}};
+  } cases[] = {{1, 6, 8, 1}, {2, 12, 30, 9}, {3, 30, 80, 9}, {4, 8, 40, 20},
+               // Wide levels of every kind of row, which the passes take four rows at a time.
+               {5, 64, 240, 9}, {6, 150, 300, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seed);
     Rig byContacts(c.seed, c.bodies, c.arbiters);

@@ -56,35 +56,10 @@ TavMatrix3D TavQuaternion::toMatrix() const {
                      0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-TavQuaternion TavQuaternion::inverse() const {
-  float n = x * x + y * y + z * z + w * w;
-  return TavQuaternion(-x / n, -y / n, -z / n, w / n);
-}
-
-TavQuaternion& TavQuaternion::operator*=(const TavQuaternion& o) {
-  // The factored form of the Hamilton product (eight products).
-  const float x1 = x, y1 = y, z1 = z, w1 = w;
-  const float x2 = o.x, y2 = o.y, z2 = o.z, w2 = o.w;
-  float A = (x1 + z1) * (x2 + y2);
-  float B = (x1 - z1) * (x2 - y2);
-  float C = (w1 + y1) * (w2 - z2);
-  float D = (w1 - y1) * (w2 + z2);
-  w = (C + D - A - B) * 0.5f + (z1 - y1) * (y2 - z2);
-  x = (x1 + w1) * (x2 + w2) - (A + B + C + D) * 0.5f;
-  y = (C + A - B - D) * 0.5f + (w1 - x1) * (y2 + z2);
-  z = (D + A - B - C) * 0.5f + (z1 + y1) * (w2 - x2);
-  return *this;
-}
-
 void TavQuaternion::rotateAxisAngle(float angle, const TavVector3D& axis) {
   TavQuaternion q;
   q.setAxisAngle(angle, axis);
   *this *= q;
-}
-
-TavVector3D TavQuaternion::rotate(const TavVector3D& v) const {
-  TavQuaternion r = *this * TavQuaternion(v.x, v.y, v.z, 0.0f) * inverse();
-  return TavVector3D(r.x, r.y, r.z);
 }
 
 TavQuaternion TavQuaternion::normalised() const {

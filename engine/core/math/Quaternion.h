@@ -21,10 +21,26 @@ public:
   TavMatrix3D toMatrix() const;
 
   // The conjugate divided by the squared norm.
-  TavQuaternion inverse() const;
-  // Hamilton product: this = this * other.
-  TavQuaternion& operator*=(const TavQuaternion& other);
-  TavQuaternion operator*(const TavQuaternion& other) const {
+  TavQuaternion inverse() const {
+    const float n = x * x + y * y + z * z + w * w;
+    return TavQuaternion(-x / n, -y / n, -z / n, w / n);
+  }
+  // Hamilton product: this = this * other, in its factored form (eight products). Always
+  // inline, so that a caller rotating many vectors keeps the operands in registers.
+  __attribute__((always_inline)) TavQuaternion& operator*=(const TavQuaternion& o) {
+    const float x1 = x, y1 = y, z1 = z, w1 = w;
+    const float x2 = o.x, y2 = o.y, z2 = o.z, w2 = o.w;
+    const float A = (x1 + z1) * (x2 + y2);
+    const float B = (x1 - z1) * (x2 - y2);
+    const float C = (w1 + y1) * (w2 - z2);
+    const float D = (w1 - y1) * (w2 + z2);
+    w = (C + D - A - B) * 0.5f + (z1 - y1) * (y2 - z2);
+    x = (x1 + w1) * (x2 + w2) - (A + B + C + D) * 0.5f;
+    y = (C + A - B - D) * 0.5f + (w1 - x1) * (y2 + z2);
+    z = (D + A - B - C) * 0.5f + (z1 + y1) * (w2 - x2);
+    return *this;
+  }
+  __attribute__((always_inline)) TavQuaternion operator*(const TavQuaternion& other) const {
     TavQuaternion r(*this);
     r *= other;
     return r;
@@ -32,7 +48,12 @@ public:
   // this = this * (the rotation by angle about axis).
   void rotateAxisAngle(float angle, const TavVector3D& axis);
   // The vector part of q * (v, 0) * inverse(q).
-  TavVector3D rotate(const TavVector3D& v) const;
+  TavVector3D rotate(const TavVector3D& v) const { return rotate(v, inverse()); }
+  // The same with inverse(q) already at hand (exactly q.inverse()), for many vectors.
+  __attribute__((always_inline)) TavVector3D rotate(const TavVector3D& v, const TavQuaternion& inverseOfThis) const {
+    const TavQuaternion r = *this * TavQuaternion(v.x, v.y, v.z, 0.0f) * inverseOfThis;
+    return TavVector3D(r.x, r.y, r.z);
+  }
   TavQuaternion normalised() const;
   float dot(const TavQuaternion& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
 
