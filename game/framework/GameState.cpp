@@ -14,11 +14,11 @@
 #include "engine/ui/UILoader.h"
 #include "game/framework/BackHook.h"
 #include "game/framework/BufferedEffect.h"
-#include "game/framework/UIHelpers.h"
-#include "game/frontend/PageEffect.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/GameUIManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
+#include "game/frontend/PageEffect.h"
 
 namespace {
 
@@ -370,7 +370,8 @@ void GameState::addLayers() {
     if (!extra.isEmptyString()) {
       manager->removeValue(key);
       const int32_t count = extra.countFields(',');
-      for (int32_t i = 0; i < count; ++i) showLayer(gameui::layerOf(m_pUIManager->findLayerPtr(extra.getField(i, ','))));
+      for (int32_t i = 0; i < count; ++i)
+        showLayer(gameui::layerOf(m_pUIManager->findLayerPtr(extra.getField(i, ','))));
     }
   }
   addOverlayLayers();

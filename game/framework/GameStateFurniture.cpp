@@ -21,8 +21,9 @@
 #include "engine/core/math/Random.h"
 #include "engine/files/StringManager.h"
 #include "engine/graphics/actors/GxActor2DText.h"
-#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UIActorButton.h"
@@ -34,7 +35,6 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/UIHelpers.h"
 #include "game/frontend/PageEffect.h"
-#include "engine/graphics/layers/GxLayer2D.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MainGame.h"
-#include "game/framework/ProfileManager.h"
 #include "game/framework/MainGameMenu.h"
+#include "game/framework/ProfileManager.h"
 #include "game/framework/UIHelpers.h"
 
 namespace {

@@ -167,7 +167,8 @@ void Credits::addLayers() {
     page->setActive(true);
     page->setVisible(true);
   }
-  if (UILayer* main = gameui::layerOf(m_pMainLayer); main && g && gameui::isActiveLayer(g, main)) g->moveLayerToTop(main);
+  if (UILayer* main = gameui::layerOf(m_pMainLayer); main && g && gameui::isActiveLayer(g, main))
+    g->moveLayerToTop(main);
   m_leftColumn = Column{m_pLeftLayer, &m_leftActors, left, left, "leftcredit", m_fLeft, m_fRight, &m_fLeftTime};
   m_rightColumn =
       Column{m_pRightLayer, &m_rightActors, right, right, "rightcredit", m_fRight, m_fLeft, &m_fRightTime};

@@ -35,7 +35,8 @@ void Journal::addLayers() {
 }
 
 void Journal::saveFontIndex() {
-  if (ProfileManager* profile = ProfileManager::peekInstance()) profile->setInt(TavWString(kJournalFontKey), m_iFontIndex);
+  if (ProfileManager* profile = ProfileManager::peekInstance())
+    profile->setInt(TavWString(kJournalFontKey), m_iFontIndex);
 }
 
 int32_t Journal::loadFontIndex() {

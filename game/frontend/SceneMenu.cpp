@@ -193,15 +193,16 @@ void SceneMenu::setUpPageSets() {
     }
   }
   TavArray<TavWString> pageSet;
-  currentPageSet(attrList(defaults, "pageSets"), ProfileManager::getInstance()->getString(TavWString("nextLocation")),
-                 [defaults](const TavWString& name) {
-                   TavArray<TavWString> set;
-                   if (UIAttribute* attribute = defaults->getAttribute(TavWStringToChar(name).c_str())) {
-                     attribute->asStringArray(set);
-                   }
-                   return set;
-                 },
-                 pageSet);
+  currentPageSet(
+      attrList(defaults, "pageSets"), ProfileManager::getInstance()->getString(TavWString("nextLocation")),
+      [defaults](const TavWString& name) {
+        TavArray<TavWString> set;
+        if (UIAttribute* attribute = defaults->getAttribute(TavWStringToChar(name).c_str())) {
+          attribute->asStringArray(set);
+        }
+        return set;
+      },
+      pageSet);
   const TavArray<TavWString> buttons = attrList(defaults, "buttonList");
   for (uint32_t b = 0; b < buttons.size(); ++b) {
     UIActor* button = left->findActor(buttons[b]);
@@ -582,7 +583,8 @@ void SceneMenu::setHiddenSceneInfo(UIActor* button) {
     }
   }
   if (passValue("sceneImage", value) && page) {
-    if (UIActor* image = page->findActor(gameui::attrOf(defaults, "sceneImage"))) gameui::setAttr(image, "spriteResource", value);
+    if (UIActor* image = page->findActor(gameui::attrOf(defaults, "sceneImage")))
+      gameui::setAttr(image, "spriteResource", value);
   }
   if (passValue("keyValues", value)) {
     UIAttribute keys{TavWString("keyValues"), value};

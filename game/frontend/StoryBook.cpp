@@ -9,8 +9,8 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
-#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/actors/GxActor2DText.h"
+#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/font/GxFont.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/movie/GxActor2DMovie.h"
@@ -283,7 +283,8 @@ int32_t StoryBook::loadCurrentPage() {
 }
 
 void StoryBook::saveFontIndex() {
-  if (ProfileManager* profile = ProfileManager::peekInstance()) profile->setInt(TavWString(kStoryFontKey), m_iFontIndex);
+  if (ProfileManager* profile = ProfileManager::peekInstance())
+    profile->setInt(TavWString(kStoryFontKey), m_iFontIndex);
 }
 
 int32_t StoryBook::loadFontIndex() {

@@ -78,7 +78,8 @@ void ThoughtLiberationGame::initState() { initFromXML(TavWString(kThoughtStatePa
 
 void ThoughtLiberationGame::initFromXML(const TavWString& path) {
   MiniGame::initFromXML(path);
-  const TiXmlElement* game = m_pStateXml ? m_pStateXml->getElement(TavWString(kThoughtGameElement), TavWString()) : nullptr;
+  const TiXmlElement* game =
+      m_pStateXml ? m_pStateXml->getElement(TavWString(kThoughtGameElement), TavWString()) : nullptr;
   if (!game) {
     logMessage("ERROR: ThoughtLiberationGame: \"%s\" has no \"%s\" - No board", TavWStringToChar(path).c_str(),
                kThoughtGameElement);
@@ -106,7 +107,8 @@ bool ThoughtLiberationGame::readLayout(const TiXmlElement* game) {
     return false;
   }
   if (!m_board.setSize(rows, cols)) {
-    logMessage("ERROR: ThoughtLiberationGame: A board of %d by %d is outside 1 .. %d - No board", rows, cols, kTileSide);
+    logMessage("ERROR: ThoughtLiberationGame: A board of %d by %d is outside 1 .. %d - No board", rows, cols,
+               kTileSide);
     return false;
   }
 

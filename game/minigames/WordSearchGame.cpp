@@ -298,9 +298,11 @@ void WordSearchGame::initState() { initFromXML(TavWString("WordSearchMG/") + lan
 
 void WordSearchGame::initFromXML(const TavWString& path) {
   MiniGame::initFromXML(path);
-  const TiXmlElement* game = m_pStateXml ? m_pStateXml->getElement(TavWString(kWordSearchElement), TavWString()) : nullptr;
+  const TiXmlElement* game =
+      m_pStateXml ? m_pStateXml->getElement(TavWString(kWordSearchElement), TavWString()) : nullptr;
   if (!game) {
-    logMessage("ERROR: WordSearchGame: \"%s\" has no \"%s\" - No puzzle", TavWStringToChar(path).c_str(), kWordSearchElement);
+    logMessage("ERROR: WordSearchGame: \"%s\" has no \"%s\" - No puzzle", TavWStringToChar(path).c_str(),
+               kWordSearchElement);
   } else {
     m_bReady = readPuzzle(game);
   }

@@ -36,7 +36,6 @@ constexpr uint32_t kPhasePanesFirst = 25;
 constexpr uint32_t kPhasePanesLast = 28;
 constexpr uint32_t kPhaseAnimation = 29;
 
-
 std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 GxUIBaseController* makeController(State* owner, GxLayerUI* layer) {

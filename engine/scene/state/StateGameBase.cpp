@@ -41,7 +41,6 @@ constexpr uint32_t kFogColourValue = 65535;
 // What the pause marker of the base state is set to when the world pauses.
 constexpr int32_t kPausedFrameCounter = 15;
 
-
 TavColour colourFromValue(uint32_t value) {
   return TavColour((value >> 24) & 0xFFu, (value >> 16) & 0xFFu, (value >> 8) & 0xFFu, value & 0xFFu);
 }
@@ -122,7 +121,8 @@ StateGameBase::~StateGameBase() {
     if (UILayerPtr* entry = m_pUIManager->findLayerPtr(m_sCursorLayerId)) {
       if (entry->isLoaded()) {
         entry->m_pLayer->setActive(false);
-        if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->removeLayer(entry->m_pLayer->getLayer2D());
+        if (GraphicsManager* manager = GraphicsManager::peekInstance())
+          manager->removeLayer(entry->m_pLayer->getLayer2D());
       }
     }
   }

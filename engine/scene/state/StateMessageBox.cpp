@@ -20,7 +20,6 @@ const char* const kPopUp3 = "PopUp3";
 const char* const kComLost = "ComLost";
 const char* const kAccessoryLost = "AccessoryLost";
 
-
 TavWString keyOr(const char* key, const char* fallback) { return TavWString(key ? key : fallback); }
 }  // namespace
 
