@@ -11,14 +11,12 @@
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/StateManager.h"
 #include "game/framework/GameState.h"
+#include "game/framework/UIHelpers.h"
 
 namespace {
 
 bool g_bGlobalPause = false;
 bool globalPauseQuery() { return g_bGlobalPause; }
-
-// The one-character name that matches no screen: nothing stays visible beneath.
-TavWString belowNothing() { return TavWString(static_cast<uint16_t>(0xFFFF)); }
 
 GameState* asGameState(State* state) { return dynamic_cast<GameState*>(state); }
 GameState* asGameStateObject(TavObject* object) { return dynamic_cast<GameState*>(object); }
@@ -127,7 +125,7 @@ void GameManager::update(uint32_t) {
 void GameManager::queueNextStateByName() {
   const TavWString name = m_nextStateName;
   m_nextStateName = TavWString();
-  pushState(hashWString(name), belowNothing(), TavWString());
+  pushState(hashWString(name), gameui::belowNothing(), TavWString());
 }
 
 void GameManager::pushQueuedState() {

@@ -14,10 +14,11 @@
 #include "engine/ui/UILoader.h"
 #include "game/framework/BackHook.h"
 #include "game/framework/BufferedEffect.h"
-#include "game/frontend/PageEffect.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/GameUIManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
+#include "game/frontend/PageEffect.h"
 
 namespace {
 
@@ -40,14 +41,7 @@ const char* const kHard = "hard";
 constexpr double kHourLimit = 3599.999;
 constexpr double kHour = 3600.0;
 
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
 GraphicsManager* graphics() { return GraphicsManager::peekInstance(); }
-
-bool isInGraphics(GraphicsManager* g, GxLayer* layer) {
-  const TavList<GxLayer*>& list = g->getActiveLayers();
-  return list.find(layer) != list.end();
-}
 
 }  // namespace
 
@@ -154,12 +148,12 @@ void GameState::suspend(bool removeLayers) {
   UILayerPtr** held[] = {&m_pMainLayer, &m_pGameLayer, &m_pLoadingLayer, &m_pHudLayer};
   if (removeLayers) {
     for (UILayerPtr** entry : held) {
-      removeFromGraphics(loadedLayer(*entry));
+      removeFromGraphics(gameui::layerOf(*entry));
       *entry = nullptr;
     }
   }
   for (UILayerPtr** entry : held) {
-    if (UILayer* layer = loadedLayer(*entry)) {
+    if (UILayer* layer = gameui::layerOf(*entry)) {
       layer->setActive(false);
       layer->setVisible(m_bLayersVisible);
     }
@@ -169,7 +163,7 @@ void GameState::suspend(bool removeLayers) {
 
 void GameState::resume() {
   for (UILayerPtr* entry : {m_pGameLayer, m_pMainLayer, m_pLoadingLayer}) {
-    if (UILayer* layer = loadedLayer(entry)) layer->setActive(true);
+    if (UILayer* layer = gameui::layerOf(entry)) layer->setActive(true);
   }
   if (GameManager* manager = GameManager::peekInstance()) {
     if (manager->isReloadPending()) {
@@ -185,7 +179,7 @@ void GameState::resume() {
   m_stylusListener.registerListener();
   m_pUIManager->registerListeners();
   m_bLayersVisible = false;
-  if (UILayer* hud = loadedLayer(m_pHudLayer)) hud->setActive(true);
+  if (UILayer* hud = gameui::layerOf(m_pHudLayer)) hud->setActive(true);
   placeOverlayLayers();
 }
 
@@ -234,7 +228,7 @@ void GameState::update(float seconds) {
   m_fTorchLevel = (m_fTorchLevel + m_fTorchSwitch) * 0.5f;
   updateEffects(seconds);
   m_pUIManager->update(secondsToMilliseconds(seconds));
-  if (loadedLayer(m_pMainLayer)) updateCursor();
+  if (gameui::layerOf(m_pMainLayer)) updateCursor();
   updateClickFeedback(seconds);
   if (m_pPauseButton) updatePauseRibbon(seconds);
   updateOverlays(seconds);
@@ -354,7 +348,7 @@ void GameState::showLayer(UILayer* layer) {
   GraphicsManager* g = graphics();
   if (!g) return;
   // A layer listed twice would be drawn twice and stay listed after its deletion.
-  if (isInGraphics(g, layer)) {
+  if (gameui::isActiveLayer(g, layer)) {
     g->moveLayerToTop(layer);
   } else {
     g->addLayer(layer);
@@ -363,12 +357,12 @@ void GameState::showLayer(UILayer* layer) {
 
 void GameState::removeFromGraphics(UILayer* layer) {
   GraphicsManager* g = graphics();
-  if (layer && g && isInGraphics(g, layer)) g->removeLayer(layer);
+  if (layer && g && gameui::isActiveLayer(g, layer)) g->removeLayer(layer);
 }
 
 void GameState::addLayers() {
   m_pGameLayer = m_pUIManager->findLayerPtr(m_gameLayerName);
-  showLayer(loadedLayer(m_pGameLayer));
+  showLayer(gameui::layerOf(m_pGameLayer));
   initHUD();
   if (GameManager* manager = GameManager::peekInstance()) {
     const TavWString key("addLayers");
@@ -376,20 +370,21 @@ void GameState::addLayers() {
     if (!extra.isEmptyString()) {
       manager->removeValue(key);
       const int32_t count = extra.countFields(',');
-      for (int32_t i = 0; i < count; ++i) showLayer(loadedLayer(m_pUIManager->findLayerPtr(extra.getField(i, ','))));
+      for (int32_t i = 0; i < count; ++i)
+        showLayer(gameui::layerOf(m_pUIManager->findLayerPtr(extra.getField(i, ','))));
     }
   }
   addOverlayLayers();
   m_pMainLayer = m_pUIManager->findLayerPtr(m_mainLayerName);
-  showLayer(loadedLayer(m_pMainLayer));
+  showLayer(gameui::layerOf(m_pMainLayer));
   m_pLoadingLayer = m_pUIManager->findLayerPtr(m_loadingLayerName);
-  showLayer(loadedLayer(m_pLoadingLayer));
+  showLayer(gameui::layerOf(m_pLoadingLayer));
   placeOverlayLayers();
 }
 
 void GameState::initHUD() {
   m_pHudLayer = m_pUIManager->findLayerPtr(TavWString(kHudLayer));
-  showLayer(loadedLayer(m_pHudLayer));
+  showLayer(gameui::layerOf(m_pHudLayer));
   initHUDActors();
 }
 
@@ -404,11 +399,11 @@ void GameState::addOverlayLayers() {
       resetOverlayFade();
     }
   }
-  showLayer(loadedLayer(g_overlays.dust));
-  if (UILayer* glow = loadedLayer(g_overlays.glow)) {
+  showLayer(gameui::layerOf(g_overlays.dust));
+  if (UILayer* glow = gameui::layerOf(g_overlays.glow)) {
     if (!g_overlays.glowHidden) {
       showLayer(glow);
-    } else if (GraphicsManager* g = graphics(); g && !isInGraphics(g, glow)) {
+    } else if (GraphicsManager* g = graphics(); g && !gameui::isActiveLayer(g, glow)) {
       g->addLayer(glow);
     }
   }
@@ -416,17 +411,17 @@ void GameState::addOverlayLayers() {
 
 void GameState::placeOverlayLayers() {
   GraphicsManager* g = graphics();
-  UILayer* main = loadedLayer(m_pMainLayer);
-  if (!g || !main || !isInGraphics(g, main)) return;
+  UILayer* main = gameui::layerOf(m_pMainLayer);
+  if (!g || !main || !gameui::isActiveLayer(g, main)) return;
   for (UILayerPtr* overlay : {g_overlays.dust, g_overlays.glow}) {
-    UILayer* layer = loadedLayer(overlay);
-    if (layer && layer != main && isInGraphics(g, layer)) g->moveLayerBelow(layer, main);
+    UILayer* layer = gameui::layerOf(overlay);
+    if (layer && layer != main && gameui::isActiveLayer(g, layer)) g->moveLayerBelow(layer, main);
   }
 }
 
 void GameState::setLayersVisible(bool visible) {
   for (UILayerPtr* entry : {m_pGameLayer, m_pMainLayer, m_pHudLayer, m_pLoadingLayer}) {
-    if (UILayer* layer = loadedLayer(entry)) layer->setVisible(visible);
+    if (UILayer* layer = gameui::layerOf(entry)) layer->setVisible(visible);
   }
   m_bLayersVisible = visible;
 }

@@ -24,6 +24,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/GameState.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ struct Params {
 };
 
 AudioManager* audio() { return isAudioModuleRunning() ? AudioManager::getInstance() : nullptr; }
-
-bool isListed(GraphicsManager* g, GxLayer* layer) {
-  const TavList<GxLayer*>& list = g->getActiveLayers();
-  return list.find(layer) != list.end();
-}
 
 // The slider's four bounds (x0, y0, width, height); false, with a log line, when it lacks any.
 bool readBounds(UIActor* slider, float bounds[4]) {
@@ -105,7 +101,7 @@ void GameState::onUICommand(UICommand* command) {
       showLayer(layer);  // listed once, on top
       GraphicsManager* g = GraphicsManager::peekInstance();
       UILayer* main = m_pMainLayer ? m_pMainLayer->m_pLayer : nullptr;
-      if (g && main && isListed(g, main)) g->moveLayerToTop(main);
+      if (g && main && gameui::isActiveLayer(g, main)) g->moveLayerToTop(main);
     }
   } else if (name == "enableLayer") {
     if (UILayer* layer = m_pUIManager->getLayer(command->getParam())) {

@@ -21,8 +21,9 @@
 #include "engine/core/math/Random.h"
 #include "engine/files/StringManager.h"
 #include "engine/graphics/actors/GxActor2DText.h"
-#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/ui/UIActor.h"
 #include "engine/ui/UIActorButton.h"
@@ -32,8 +33,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/GameState.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
 #include "game/frontend/PageEffect.h"
-#include "engine/graphics/layers/GxLayer2D.h"
 
 namespace {
 
@@ -99,23 +100,6 @@ void systemWallClock(int32_t& hours, int32_t& minutes) {
   minutes = local.tm_min;
 }
 
-UILayer* loaded(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-bool isListed(GraphicsManager* g, GxLayer* layer) {
-  const TavList<GxLayer*>& list = g->getActiveLayers();
-  return list.find(layer) != list.end();
-}
-
-// A fresh copy of the library's animation on the actor, unpaused and rewound (as "playAnim").
-void playAnim(UIActor* actor, const GxAnim* anim) {
-  if (!actor || !anim) return;
-  actor->setAnim(anim);
-  if (GxAnim2DAttribute* own = actor->getAnim()) {
-    own->setPaused(false);
-    own->rewind();
-  }
-}
-
 bool isHard(ProfileManager* profile) {
   return profile && profile->getString(TavWString("profile.difficulty")) == kHardDifficulty;
 }
@@ -150,9 +134,9 @@ bool GameState::areTooltipsEnabled() { return g_tooltip.enabled; }
 // Cursor
 
 void GameState::updateCursor() {
-  UILayer* main = loaded(m_pMainLayer);
+  UILayer* main = gameui::layerOf(m_pMainLayer);
   if (!main) return;
-  UILayer* game = loaded(m_pGameLayer);
+  UILayer* game = gameui::layerOf(m_pGameLayer);
   UIActor* cursor = main->findActor(TavWString("Cursor"));
   UIActor* effect = main->findActor(TavWString("CursorEffect"));
   UIActor* glow = main->findActor(TavWString("CursorGlow"));
@@ -215,8 +199,8 @@ void GameState::updateCursor() {
 }
 
 void GameState::hideCursor() {
-  UILayer* main = loaded(m_pMainLayer);
-  UILayer* game = loaded(m_pGameLayer);
+  UILayer* main = gameui::layerOf(m_pMainLayer);
+  UILayer* game = gameui::layerOf(m_pGameLayer);
   for (UILayer* layer : {main, game}) {
     if (!layer) continue;
     for (const char* id : {"Cursor", "CursorEffect", "CursorGlow"}) {
@@ -231,8 +215,8 @@ void GameState::hideCursor() {
 // Overlays
 
 void GameState::updateOverlays(float seconds) {
-  UILayer* dust = loaded(getDustOverlay());
-  UILayer* glow = loaded(getGlowOverlay());
+  UILayer* dust = gameui::layerOf(getDustOverlay());
+  UILayer* glow = gameui::layerOf(getGlowOverlay());
   if (!dust && !glow) return;
   ProfileManager* profile = ProfileManager::peekInstance();
   const float quality = profile ? profile->getRenderQuality() : 1.0f;
@@ -293,7 +277,7 @@ void GameState::updatePauseRibbon(float seconds) {
 }
 
 void GameState::initHUDActors() {
-  UILayer* hud = loaded(m_pHudLayer);
+  UILayer* hud = gameui::layerOf(m_pHudLayer);
   m_pTimeText = hud ? hud->findActor(TavWString("timeRemaining")) : nullptr;
   m_pPauseButton = hud ? hud->findActor(TavWString("pauseButton")) : nullptr;
   m_pPauseText = hud ? hud->findActor(TavWString("pauseText")) : nullptr;
@@ -307,7 +291,7 @@ void GameState::initHUDActors() {
 // Clock and time text
 
 void GameState::updateClockArrows() {
-  UILayer* hud = loaded(m_pHudLayer);
+  UILayer* hud = gameui::layerOf(m_pHudLayer);
   if (!hud) return;
   UIActorButton* longHand = dynamic_cast<UIActorButton*>(hud->findActor(TavWString("arrow")));
   UIActorButton* shortHand = dynamic_cast<UIActorButton*>(hud->findActor(TavWString("arrowshort")));
@@ -334,7 +318,7 @@ void GameState::updateClockArrows() {
 }
 
 void GameState::showClockArrows() {
-  UILayer* hud = loaded(m_pHudLayer);
+  UILayer* hud = gameui::layerOf(m_pHudLayer);
   if (!hud) return;
   for (const char* id : {"arrow", "arrowshort"}) {
     if (UIActorButton* hand = dynamic_cast<UIActorButton*>(hud->findActor(TavWString(id)))) hand->setAnimPaused(true);
@@ -356,20 +340,20 @@ void GameState::updateTimeText() {
   // A divisor of 0 or less (from data) means that fly never plays.
   if (m_iShowInterval > 0 && s % m_iShowInterval == 0 && s != m_iLastFlySecond) {
     m_iLastFlySecond = static_cast<int32_t>(s);
-    playAnim(text, m_pUIManager->findAnim(TavWString("textFly")));
+    gameui::playAnim(text, m_pUIManager->findAnim(TavWString("textFly")));
   }
   if (m_iRedInterval > 0 && m_iRedStart >= s && s % m_iRedInterval == 0 && s != m_iLastFlySecond) {
     m_iLastFlySecond = static_cast<int32_t>(s);
-    playAnim(text, m_pUIManager->findAnim(TavWString("textFlyRed")));
+    gameui::playAnim(text, m_pUIManager->findAnim(TavWString("textFlyRed")));
   }
 }
 
 void GameState::playTimeTextFly() {
-  if (UILayer* hud = loaded(m_pHudLayer)) {
+  if (UILayer* hud = gameui::layerOf(m_pHudLayer)) {
     const UILayer::ActorList& actors = hud->getActorList();
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) n->value->setAlpha(255);
   }
-  playAnim(m_pTimeText, m_pUIManager->findAnim(TavWString("textFly")));
+  gameui::playAnim(m_pTimeText, m_pUIManager->findAnim(TavWString("textFly")));
 }
 
 // Tooltips
@@ -409,7 +393,7 @@ void GameState::showTooltipAtStylus() {
 }
 
 void GameState::hideTooltip() {
-  UILayer* main = loaded(m_pMainLayer);
+  UILayer* main = gameui::layerOf(m_pMainLayer);
   UIActor* tooltip = main ? main->findActor(TavWString("tooltip")) : nullptr;
   if (!tooltip) return;
   g_tooltip.shown = false;
@@ -418,7 +402,7 @@ void GameState::hideTooltip() {
 }
 
 void GameState::updateTooltip(float x, float y) {
-  UILayer* main = loaded(m_pMainLayer);
+  UILayer* main = gameui::layerOf(m_pMainLayer);
   if (!main || hasRunningEffects()) return;
   // The topmost actor under the point that carries a tooltip for its state.
   const UIActor* found = nullptr;
@@ -459,14 +443,14 @@ void GameState::updateTooltip(float x, float y) {
     tooltip->setText(shownText);
     tooltip->setUIPosition(keepTooltipOnScreen(tooltip, m_tooltipPos.x < 0.0f ? point : m_tooltipPos));
     if (const GxAnim* anim = m_pUIManager->findAnim(TavWString("fadeInTooltip"))) {
-      playAnim(tooltip, anim);
+      gameui::playAnim(tooltip, anim);
     } else {
       tooltip->setAlpha(255);
     }
   } else if (!found && wasShown) {
     g_tooltip.shown = false;
     if (const GxAnim* anim = m_pUIManager->findAnim(TavWString("fadeOutTooltip"))) {
-      playAnim(tooltip, anim);
+      gameui::playAnim(tooltip, anim);
     } else {
       tooltip->hide();
     }
@@ -482,13 +466,13 @@ void GameState::showProgressScreen(const TavWString& layerId) {
   hideTooltip();
   showTooltipAtStylus();
   GraphicsManager* g = GraphicsManager::peekInstance();
-  if (UILayer* previous = loaded(m_pPopupLayer)) {
+  if (UILayer* previous = gameui::layerOf(m_pPopupLayer)) {
     previous->setActive(false);
-    if (g && isListed(g, previous)) g->removeLayer(previous);
+    if (g && gameui::isActiveLayer(g, previous)) g->removeLayer(previous);
   }
   m_pPopupLayer = entry;
-  if (g && !isListed(g, popup)) g->addLayer(popup);
-  if (UILayer* main = loaded(m_pMainLayer); main && g) g->moveLayerToTop(main);
+  if (g && !gameui::isActiveLayer(g, popup)) g->addLayer(popup);
+  if (UILayer* main = gameui::layerOf(m_pMainLayer); main && g) g->moveLayerToTop(main);
   placeOverlayLayers();
   popup->setVisible(true);
   popup->setActive(true);
@@ -509,31 +493,31 @@ void GameState::showProgressScreen(const TavWString& layerId) {
     }
   }
   animateLayer(entry, TavWString("fadeIn"));
-  if (UILayer* game = loaded(m_pGameLayer)) {
+  if (UILayer* game = gameui::layerOf(m_pGameLayer)) {
     game->setActive(false);
     game->setVisible(true);
   }
-  if (UILayer* second = loaded(m_pSecondLayer)) {
+  if (UILayer* second = gameui::layerOf(m_pSecondLayer)) {
     second->setActive(false);
     second->setVisible(true);
   }
 }
 
 void GameState::hidePopupLayer() {
-  if (UILayer* popup = loaded(m_pPopupLayer)) {
+  if (UILayer* popup = gameui::layerOf(m_pPopupLayer)) {
     popup->setActive(false);
     GraphicsManager* g = GraphicsManager::peekInstance();
-    if (g && isListed(g, popup)) g->removeLayer(popup);
+    if (g && gameui::isActiveLayer(g, popup)) g->removeLayer(popup);
   }
   m_pPopupLayer = nullptr;
-  if (UILayer* game = loaded(m_pGameLayer)) game->setActive(true);
-  if (UILayer* second = loaded(m_pSecondLayer)) second->setActive(true);
+  if (UILayer* game = gameui::layerOf(m_pGameLayer)) game->setActive(true);
+  if (UILayer* second = gameui::layerOf(m_pSecondLayer)) second->setActive(true);
 }
 
 // Layer actor operations
 
 void GameState::animateLayer(UILayerPtr* entry, const TavWString& animName) {
-  UILayer* layer = loaded(entry);
+  UILayer* layer = gameui::layerOf(entry);
   const GxAnim* anim = m_pUIManager->findAnim(animName);
   if (!layer || !anim) return;
   const bool fadeOut = animName == "fadeOut";
@@ -549,20 +533,20 @@ void GameState::animateLayer(UILayerPtr* entry, const TavWString& animName) {
 
 void GameState::playOutAnims() {
   for (UILayerPtr* entry : {m_pGameLayer, m_pHudLayer}) {
-    UILayer* layer = loaded(entry);
+    UILayer* layer = gameui::layerOf(entry);
     if (!layer) continue;
     const UILayer::ActorList& actors = layer->getActorList();
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
       UIActor* actor = n->value;
       UIAttribute* outAnim = actor->getAttribute("outAnim");
       if (!actor->isVisible() || !outAnim || outAnim->m_value.isEmptyString()) continue;
-      playAnim(actor, m_pUIManager->findAnim(outAnim->m_value));
+      gameui::playAnim(actor, m_pUIManager->findAnim(outAnim->m_value));
     }
   }
 }
 
 void GameState::enableActors(UILayerPtr* entry) {
-  UILayer* layer = loaded(entry);
+  UILayer* layer = gameui::layerOf(entry);
   if (!layer) return;
   const UILayer::ActorList& actors = layer->getActorList();
   for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
@@ -571,7 +555,7 @@ void GameState::enableActors(UILayerPtr* entry) {
 }
 
 void GameState::enableMenuButtons() {
-  UILayer* layer = loaded(m_pGameLayer);
+  UILayer* layer = gameui::layerOf(m_pGameLayer);
   if (!layer) return;
   const UILayer::ActorList& actors = layer->getActorList();
   for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
@@ -581,7 +565,7 @@ void GameState::enableMenuButtons() {
 }
 
 void GameState::setLoadingChapterText() {
-  UILayer* loading = loaded(m_pLoadingLayer);
+  UILayer* loading = gameui::layerOf(m_pLoadingLayer);
   UIActorText* desc = loading ? dynamic_cast<UIActorText*>(loading->findActor(TavWString("loadingChapterGroupDesc"))) : nullptr;
   if (!desc || !g_chapterQuery) return;
   TavWString chapter;

@@ -115,6 +115,8 @@ public:
   static constexpr float kClickProbe = 5.0f;
   // A release within this square (half side) around the press is a tap at the release point.
   static constexpr float kTapHalfSide = 2.5f;
+  // How fast the dimming overlay fades in and out (full opacity per second).
+  static constexpr float kOverlaySpeed = 2.0f;
   // Phases of the update.
   enum Phase : int32_t { kPhaseWait = 0, kPhaseFadeLoading, kPhaseSetClock, kPhaseWaitStart, kPhasePlay, kPhaseEnd };
   static constexpr int32_t kWaitFrames = 10;

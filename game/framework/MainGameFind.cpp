@@ -14,8 +14,9 @@
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/MainGame.h"
-#include "game/framework/ProfileManager.h"
 #include "game/framework/MainGameMenu.h"
+#include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ int32_t parseDifficulty(const TavWString& word) {
   if (word == "medium") return CategoryItem::kMedium;
   if (word == "hard") return CategoryItem::kHard;
   return CategoryItem::kUnset;
-}
-
-bool listHolds(const TavArray<TavWString>& list, const TavWString& name) {
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    if (list[i] == name) return true;
-  }
-  return false;
 }
 
 void splitCommas(const TavWString& text, TavArray<TavWString>& out) {
@@ -234,7 +228,7 @@ void MainGame::buildFindList() {
     const int32_t difficulty = parseDifficulty(difficultyWord->m_value);
     if (difficulty == CategoryItem::kUnset) continue;
     const TavWString& name = category->m_value;
-    const bool accepted = options.exclusive ? listHolds(exclusive, name) : !listHolds(avoid, name);
+    const bool accepted = options.exclusive ? gameui::listHolds(exclusive, name) : !gameui::listHolds(avoid, name);
     if (!accepted) continue;
     CategoryItem* entry = nullptr;
     for (uint32_t i = 0; i < m_findList.size() && !entry; ++i) {

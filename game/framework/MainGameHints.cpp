@@ -25,7 +25,7 @@ bool g_hintReady = true;
 constexpr int kHintDraws = 256;
 
 // A whole index in 0 .. count - 1 from one draw of the game generator.
-uint32_t drawIndex(uint32_t count) {
+uint32_t drawHintIndex(uint32_t count) {
   const uint32_t i = static_cast<uint32_t>(gameRandom.range(0.0f, static_cast<float>(count)));
   return i < count ? i : count - 1;
 }
@@ -76,11 +76,11 @@ UIActor* MainGame::chooseHintTarget() {
   }
   if (!first) return nullptr;
   for (int attempt = 0; attempt < kHintDraws; ++attempt) {
-    const ActorCategoryList* actors = m_findList[drawIndex(m_findList.size())]->actors;
+    const ActorCategoryList* actors = m_findList[drawHintIndex(m_findList.size())]->actors;
     const uint32_t count = actors->count();
     if (count == 0) continue;
     auto* n = actors->begin();
-    for (uint32_t k = drawIndex(count); k > 0; --k) n = n->next;
+    for (uint32_t k = drawHintIndex(count); k > 0; --k) n = n->next;
     if (n->value->isEnabled()) return n->value;
   }
   return first;

@@ -23,7 +23,6 @@ bool g_tenSecondWarning = false;
 
 const char* const kTickerSound = "Sound/10Sec_Ticker.wav";
 constexpr double kNoLimit = 432000.0;
-constexpr float kOverlaySpeed = 2.0f;
 
 // A whole draw from the game generator in a..b.
 int32_t drawWhole(float a, float b) { return static_cast<int32_t>(gameRandom.range(a, b)); }

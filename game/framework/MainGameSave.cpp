@@ -28,7 +28,6 @@ const char* const kPauseScreenXml = "States/PauseScreen.xml";
 const char* const kSaveResultValue = "saveResult";
 const char* const kSavedText = "pause_saved";
 const char* const kNotSavedText = "pause_not_saved";
-constexpr float kOverlaySpeed = 2.0f;
 
 TavWString key(const TavWString& sceneId, const char* suffix) { return sceneId + TavWString(suffix); }
 

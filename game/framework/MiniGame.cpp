@@ -25,7 +25,7 @@ namespace {
 const char* const kCommonPackage = "MinigameCommon";
 const char* const kCommonLayer = "MinigameCommonLayer";
 const char* const kMinigameHudLayer = "MinigameHudLayer";
-const char* const kHudLayer = "HudLayer";
+const char* const kMiniGameHudLayer = "HudLayer";
 const char* const kSkipButton = "SKIP_BTN";
 const char* const kSkipButtonText = "SKIP_BTN_text";
 const char* const kPointsKey = "currentPoints";
@@ -113,7 +113,7 @@ void MiniGame::initFromXML(const TavWString& path) {
 
 void MiniGame::addLayers() {
   GameState::addLayers();
-  m_pHudLayer = m_pUIManager->findLayerPtr(TavWString(kHudLayer));
+  m_pHudLayer = m_pUIManager->findLayerPtr(TavWString(kMiniGameHudLayer));
   GraphicsManager* graphics = GraphicsManager::peekInstance();
 
   // The common backdrop: behind everything.

@@ -137,6 +137,11 @@ public:
   static const char* const kHiddenHudActors[13];
 
 protected:
+  // The feedback sounds the mini-games share.
+  static constexpr const char* kSelectSound = "Sound/Object_Select_Success0.wav";
+  static constexpr const char* kClickSound = "Sound/click_Alt.ogg";
+  static constexpr const char* kCompleteSound = "Sound/Scene_Complete.wav";
+
   // An integer attribute the layout cannot do without; false, logged with what is lost (the
   // consequence, such as "No board"), when it is missing or no number.
   bool requiredInt(const TiXmlElement* element, const char* name, int32_t& out, const char* consequence) const;

@@ -24,6 +24,7 @@
 #include "game/framework/BackHook.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
 #include "game/frontend/BlotchText.h"
 #include "game/frontend/BookEffects.h"
 #include "game/frontend/BookMenuLink.h"
@@ -37,8 +38,6 @@ const TavColour kCreditText(44, 23, 8, 255);
 const char* const kLineLength = "300";
 const char* const kTextFlags = "8";
 
-UILayer* loaded(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
 float attrFloat(const UIObject* object, const char* name) {
   UIAttribute* attribute = object ? object->getAttribute(name) : nullptr;
   return attribute ? attribute->asFloat() : 0.0f;
@@ -47,11 +46,6 @@ float attrFloat(const UIObject* object, const char* name) {
 TavWString attrText(const UIObject* object, const char* name) {
   UIAttribute* attribute = object ? object->getAttribute(name) : nullptr;
   return attribute ? attribute->m_value : TavWString();
-}
-
-void setAttr(UIObject* object, const char* name, const TavWString& value) {
-  UIAttribute attribute{TavWString(name), value};
-  object->setAttribute(&attribute);
 }
 
 bool isType(const char* type, const char* name) { return type && std::strcmp(type, name) == 0; }
@@ -79,11 +73,6 @@ void menuBackwardFlip() {
   } else {
     bookmenu::flipMenuPage(TavWString("back"));
   }
-}
-
-bool isListed(GraphicsManager* g, GxLayer* layer) {
-  const TavList<GxLayer*>& list = g->getActiveLayers();
-  return list.find(layer) != list.end();
 }
 
 }  // namespace
@@ -174,18 +163,19 @@ void Credits::addLayers() {
   GraphicsManager* g = GraphicsManager::peekInstance();
   for (UILayer* page : {m_pLeftLayer, m_pRightLayer}) {
     if (!page) continue;
-    if (g && !isListed(g, page)) g->addLayer(page);
+    if (g && !gameui::isActiveLayer(g, page)) g->addLayer(page);
     page->setActive(true);
     page->setVisible(true);
   }
-  if (UILayer* main = loaded(m_pMainLayer); main && g && isListed(g, main)) g->moveLayerToTop(main);
+  if (UILayer* main = gameui::layerOf(m_pMainLayer); main && g && gameui::isActiveLayer(g, main))
+    g->moveLayerToTop(main);
   m_leftColumn = Column{m_pLeftLayer, &m_leftActors, left, left, "leftcredit", m_fLeft, m_fRight, &m_fLeftTime};
   m_rightColumn =
       Column{m_pRightLayer, &m_rightActors, right, right, "rightcredit", m_fRight, m_fLeft, &m_fRightTime};
 }
 
 void Credits::readDefaults() {
-  UILayer* game = loaded(m_pGameLayer);
+  UILayer* game = gameui::layerOf(m_pGameLayer);
   UIActor* defaults = game ? game->findActor(TavWString("defaults")) : nullptr;
   if (!defaults) logMessage("WARNING: Credits: the game layer has no actor \"defaults\" - Every set-up value is 0");
   m_fLeft = attrFloat(defaults, "left");
@@ -210,14 +200,14 @@ void Credits::readDefaults() {
 void Credits::hideScreen() {
   const GxAnim* invisible = m_pUIManager->findAnim(TavWString("invisible"));
   animatePages(invisible, false);
-  animateBookCursor(loaded(m_pMainLayer), invisible);
+  animateBookCursor(gameui::layerOf(m_pMainLayer), invisible);
   m_pProfile = ProfileManager::getInstance();
 }
 
 void Credits::fadeInScreen() {
   const GxAnim* fadeIn = m_pUIManager->findAnim(TavWString("fadeIn"));
   animatePages(fadeIn, true);
-  animateBookCursor(loaded(m_pMainLayer), fadeIn);
+  animateBookCursor(gameui::layerOf(m_pMainLayer), fadeIn);
   hideTooltip();
   showTooltipAtStylus();
 }
@@ -225,7 +215,7 @@ void Credits::fadeInScreen() {
 // The game layer's actors: a named one plays its own animation; the others but the book's frame
 // play anim and are disabled (hiding) or, when shown, enabled unless "donotenable" (fading in).
 void Credits::animatePages(const GxAnim* anim, bool fadingIn) {
-  UILayer* game = loaded(m_pGameLayer);
+  UILayer* game = gameui::layerOf(m_pGameLayer);
   if (!game) return;
   const UILayer::ActorList& actors = game->getActorList();
   for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
@@ -325,10 +315,10 @@ UIActor* Credits::makeTextEntry(const TiXmlElement* entry, bool header) {
   auto* text = new UIActorText();
   text->setUIManager(m_pUIManager);
   const TavWString& font = header ? m_headerFont : m_normalFont;
-  setAttr(text, "textFont", font);
-  setAttr(text, "textFlags", TavWString(kTextFlags));
-  setAttr(text, "textLineLength", TavWString(kLineLength));
-  setAttr(text, "textLineSpacing", header ? m_headerSpacing : m_normalSpacing);
+  gameui::setAttr(text, "textFont", font);
+  gameui::setAttr(text, "textFlags", TavWString(kTextFlags));
+  gameui::setAttr(text, "textLineLength", TavWString(kLineLength));
+  gameui::setAttr(text, "textLineSpacing", header ? m_headerSpacing : m_normalSpacing);
   float& line = header ? m_fHeaderLine : m_fNormalLine;
   if (line < 0.0f) {
     text->setText(TavWString("$A"));
@@ -364,7 +354,7 @@ UIActor* Credits::makeImageEntry(const TiXmlElement* entry, float& width, float&
 }
 
 void Credits::applySectionHeading(const TavWString& value) {
-  UILayer* game = loaded(m_pGameLayer);
+  UILayer* game = gameui::layerOf(m_pGameLayer);
   UIActor* title = game ? game->findActor(TavWString("sectiontitle")) : nullptr;
   if (!title) return;
   const char* anim = nullptr;
@@ -497,7 +487,7 @@ void Credits::finish() {
   m_fLeftTime = kFinishedHold;
   m_fRightTime = kFinishedHold;
   m_iScreenState = 2;
-  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
+  animateBookCursor(gameui::layerOf(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
   playOutAnims();
   // The actors a blotch holds go back to their page, as they look now and without their own
   // animation, so that the page turn takes them along and gives them back to that page.
@@ -520,7 +510,7 @@ void Credits::finish() {
   }
   for (auto* n = m_effects.begin(); n != m_effects.end(); n = m_effects.next(n)) delete n->value;
   m_effects.clear();
-  if (UILayer* game = loaded(m_pGameLayer)) {
+  if (UILayer* game = gameui::layerOf(m_pGameLayer)) {
     auto* turn = new PageEffect(kScreenWidth, kScreenHeight, game->getLayer2D(), game, false);
     turn->setSpeed(effectSpeedFor(m_pUIManager, TavWString("fadeOut")));
     for (UILayer* page : {m_pLeftLayer, m_pRightLayer}) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kFontKey = "journal.iFont";
+const char* const kJournalFontKey = "journal.iFont";
 
 }  // namespace
 
@@ -35,12 +35,13 @@ void Journal::addLayers() {
 }
 
 void Journal::saveFontIndex() {
-  if (ProfileManager* profile = ProfileManager::peekInstance()) profile->setInt(TavWString(kFontKey), m_iFontIndex);
+  if (ProfileManager* profile = ProfileManager::peekInstance())
+    profile->setInt(TavWString(kJournalFontKey), m_iFontIndex);
 }
 
 int32_t Journal::loadFontIndex() {
   ProfileManager* profile = ProfileManager::peekInstance();
-  return profile ? profile->getInt(TavWString(kFontKey)) : 0;
+  return profile ? profile->getInt(TavWString(kJournalFontKey)) : 0;
 }
 
 std::string Journal::buildDocument() {

@@ -28,6 +28,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileOptions.h"
+#include "game/framework/UIHelpers.h"
 #include "game/frontend/BlotchText.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/PageEffect.h"
@@ -44,42 +45,25 @@ int32_t s_frameCounter = 0;
 TavThread* s_idleThread = nullptr;
 bool s_idleThreadStarted = false;
 
-constexpr float kHighlightOffset = 30.0f;
+constexpr float kMenuHighlightOffset = 30.0f;
 constexpr float kHighlightJump = 1000.0f;
 constexpr size_t kIdleThreadStack = 8192;
 const char* const kMoveCursorEvent = "moveCursorTO";
 constexpr int32_t kMoveCursorPrefix = 12;
 
-UILayer* loaded(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-bool isListed(GraphicsManager* g, GxLayer* layer) {
-  const TavList<GxLayer*>& list = g->getActiveLayers();
-  return list.find(layer) != list.end();
-}
-
 void addToGraphics(GxLayer* layer) {
   GraphicsManager* g = GraphicsManager::peekInstance();
-  if (g && layer && !isListed(g, layer)) g->addLayer(layer);
+  if (g && layer && !gameui::isActiveLayer(g, layer)) g->addLayer(layer);
 }
 
 void removeFromGraphicsList(GxLayer* layer) {
   GraphicsManager* g = GraphicsManager::peekInstance();
-  if (g && layer && isListed(g, layer)) g->removeLayer(layer);
+  if (g && layer && gameui::isActiveLayer(g, layer)) g->removeLayer(layer);
 }
 
 void moveToTop(GxLayer* layer) {
   GraphicsManager* g = GraphicsManager::peekInstance();
-  if (g && layer && isListed(g, layer)) g->moveLayerToTop(layer);
-}
-
-// A fresh copy of the animation on the actor, unpaused and rewound.
-void playAnim(UIActor* actor, const GxAnim* anim) {
-  if (!actor || !anim) return;
-  actor->setAnim(anim);
-  if (GxAnim2DAttribute* own = actor->getAnim()) {
-    own->setPaused(false);
-    own->rewind();
-  }
+  if (g && layer && gameui::isActiveLayer(g, layer)) g->moveLayerToTop(layer);
 }
 
 // The movie actor of a layer's "movie", or null.
@@ -172,8 +156,8 @@ MainMenu::~MainMenu() {
   dropMovieLayer();
 }
 
-UILayer* MainMenu::gameLayer() const { return loaded(m_pGameLayer); }
-UILayer* MainMenu::loadingLayer() const { return loaded(m_pLoadingLayer); }
+UILayer* MainMenu::gameLayer() const { return gameui::layerOf(m_pGameLayer); }
+UILayer* MainMenu::loadingLayer() const { return gameui::layerOf(m_pLoadingLayer); }
 
 UIActor* MainMenu::findGameActor(const char* id) const {
   UILayer* layer = gameLayer();
@@ -300,10 +284,10 @@ void MainMenu::initFromXML(const TavWString& path) {
 void MainMenu::addLayers() {
   GameState::addLayers();
   m_pMovieLayer = m_pUIManager->findLayerPtr(TavWString("MovieLayer"));
-  if (UILayer* movie = loaded(m_pMovieLayer)) {
+  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) {
     movie->setActive(true);
     addToGraphics(movie);
-    moveToTop(loaded(m_pMainLayer));
+    moveToTop(gameui::layerOf(m_pMainLayer));
     moveToTop(loadingLayer());
     placeOverlayLayers();
   } else {
@@ -324,7 +308,7 @@ void MainMenu::applyUIIncludes(const TavWString& path) {
 
 void MainMenu::setLayersVisible(bool visible) {
   GameState::setLayersVisible(visible);
-  if (UILayer* movie = loaded(m_pMovieLayer)) movie->setVisible(true);
+  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) movie->setVisible(true);
 }
 
 void MainMenu::suspend(bool removeLayers) {
@@ -334,7 +318,7 @@ void MainMenu::suspend(bool removeLayers) {
 }
 
 void MainMenu::dropMovieLayer() {
-  if (UILayer* movie = loaded(m_pMovieLayer)) removeFromGraphicsList(movie);
+  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) removeFromGraphicsList(movie);
   m_pMovieLayer = nullptr;
 }
 
@@ -347,7 +331,7 @@ void MainMenu::resume() {
     m_bSuspended = false;
     GameState::resume();
   }
-  if (UILayer* movie = loaded(m_pMovieLayer)) movie->setActive(true);
+  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) movie->setActive(true);
   hideLoadingActors();
   hideMenu();
   s_frameCounter = 0;
@@ -394,7 +378,7 @@ void MainMenu::update(float seconds) {
   switch (m_iMenuPhase) {
     case kPhaseOpening: {
       setBackgroundVisible(false);
-      UILayer* movieLayer = loaded(m_pMovieLayer);
+      UILayer* movieLayer = gameui::layerOf(m_pMovieLayer);
       GxActor2DMovie* movie = movieOf(movieLayer);
       // Without an opening movie the menu comes at once.
       if (movie && movie->isPlaying()) break;
@@ -408,7 +392,7 @@ void MainMenu::update(float seconds) {
       break;
     }
     case kPhaseIdle: {
-      if (UILayer* movieLayer = loaded(m_pMovieLayer)) {
+      if (UILayer* movieLayer = gameui::layerOf(m_pMovieLayer)) {
         if (UIActor* movie = movieLayer->findActor(TavWString("movie"))) {
           const uint8_t alpha = static_cast<uint8_t>(movie->getColor().a * 2 / 3);
           movie->setAlpha(alpha);
@@ -440,7 +424,7 @@ void MainMenu::update(float seconds) {
       }
       break;
     case kPhaseFlipMovie: {
-      UILayer* movieLayer = loaded(m_pMovieLayer);
+      UILayer* movieLayer = gameui::layerOf(m_pMovieLayer);
       if (!movieLayer) {
         s_frameCounter = 0;
         m_iMenuPhase = kPhaseAfterFlip;
@@ -497,11 +481,11 @@ void MainMenu::showMenu() {
     UIActor* actor = n->value;
     const TavWString& id = actor->getId();
     if (isStaticMenuActor(id) || actor->getRotation() != 0.0f || id == "menuBtn_survey") continue;
-    playAnim(actor, fadeIn);
+    gameui::playAnim(actor, fadeIn);
     if (!actor->getAttribute("donotenable")) actor->setEnabled(true);
   }
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeIn")));
+  if (UILayer* main = gameui::layerOf(m_pMainLayer)) {
+    gameui::playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeIn")));
     if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->setVisible(false);
   }
   BlotchText* blotch = new BlotchText(kScreenWidth, kScreenHeight, game->getLayer2D(), game, true);
@@ -521,18 +505,18 @@ void MainMenu::hideMenuWithPageTurn() {
     UIActor* actor = n->value;
     const TavWString& id = actor->getId();
     if (UIAttribute* outAnim = actor->getAttribute("outAnim")) {
-      playAnim(actor, m_pUIManager->findAnim(outAnim->m_value));
+      gameui::playAnim(actor, m_pUIManager->findAnim(outAnim->m_value));
       continue;
     }
     if (isStaticMenuActor(id) || actor->getRotation() != 0.0f || id == "menuBtn_survey") continue;
-    playAnim(actor, fadeOut);
+    gameui::playAnim(actor, fadeOut);
     actor->setEnabled(false);
   }
   PageEffect* turn = new PageEffect(kScreenWidth, kScreenHeight, game->getLayer2D(), game, true);
   turn->setSpeed(speedOf(fadeOut));
   addEffect(turn);
-  if (UILayer* main = loaded(m_pMainLayer)) {
-    playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
+  if (UILayer* main = gameui::layerOf(m_pMainLayer)) {
+    gameui::playAnim(main->findActor(TavWString("Cursor")), m_pUIManager->findAnim(TavWString("fadeOut")));
     if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->setVisible(false);
   }
 }
@@ -547,14 +531,14 @@ void MainMenu::hideMenu() {
       const TavWString& id = actor->getId();
       const TavWString name = actor->getName();
       if (!name.isEmptyString() && !(id == "menuBtn_survey")) {
-        playAnim(actor, m_pUIManager->findAnim(name));
+        gameui::playAnim(actor, m_pUIManager->findAnim(name));
       } else if (!isStaticMenuActor(id) && actor->getRotation() == 0.0f) {
-        playAnim(actor, invisible);
+        gameui::playAnim(actor, invisible);
         actor->setEnabled(false);
       }
     }
-    if (UILayer* main = loaded(m_pMainLayer)) {
-      playAnim(main->findActor(TavWString("Cursor")), invisible);
+    if (UILayer* main = gameui::layerOf(m_pMainLayer)) {
+      gameui::playAnim(main->findActor(TavWString("Cursor")), invisible);
       if (UIActor* effect = main->findActor(TavWString("CursorEffect"))) effect->setVisible(false);
     }
   }
@@ -574,7 +558,7 @@ void MainMenu::updateWelcomeText() {
 }
 
 void MainMenu::animateLayer(UILayerPtr* entry, const TavWString& animName) {
-  UILayer* layer = loaded(entry);
+  UILayer* layer = gameui::layerOf(entry);
   const GxAnim* anim = m_pUIManager->findAnim(animName);
   const GxAnim* darken = m_pUIManager->findAnim(animName + "_screen_darken");
   if (!layer || !anim || !darken) return;
@@ -583,20 +567,20 @@ void MainMenu::animateLayer(UILayerPtr* entry, const TavWString& animName) {
     UIActor* actor = n->value;
     if (!actor->isVisible() || actor->getAttribute("donotanimate") || actor->getRotation() != 0.0f) continue;
     actor->setEnabled(false);
-    playAnim(actor, actor->getId().find(TavWString("_screen_darken")) >= 0 ? darken : anim);
+    gameui::playAnim(actor, actor->getId().find(TavWString("_screen_darken")) >= 0 ? darken : anim);
   }
 }
 
 void MainMenu::showProgressScreen(const TavWString& layerId) {
   m_popupLayerName = layerId;
-  if (UILayer* previous = loaded(m_pPopupLayer)) removeFromGraphicsList(previous);
+  if (UILayer* previous = gameui::layerOf(m_pPopupLayer)) removeFromGraphicsList(previous);
   m_pPopupLayer = nullptr;
   UILayerPtr* entry = m_pUIManager->findLayerPtr(layerId);
   if (!entry || !m_pUIManager->loadLayer(entry)) return;
   m_pPopupLayer = entry;
   UILayer* popup = entry->m_pLayer;
   addToGraphics(popup);
-  moveToTop(loaded(m_pMainLayer));
+  moveToTop(gameui::layerOf(m_pMainLayer));
   popup->setVisible(true);
   popup->setActive(true);
   animateLayer(entry, TavWString("fadeIn"));
@@ -620,7 +604,7 @@ void MainMenu::enableMenuButtons() {
   if (language.isEmptyString() && select) {
     addToGraphics(select);
     select->setActive(true);
-    moveToTop(loaded(m_pMainLayer));
+    moveToTop(gameui::layerOf(m_pMainLayer));
     select->setVisible(true);
     popupShown = true;
   } else {
@@ -646,8 +630,8 @@ void MainMenu::enableMenuButtons() {
 
 void MainMenu::playFlipMovie(const char* layerId, bool onlyWhenMainActive) {
   m_pMovieLayer = m_pUIManager->findLayerPtr(TavWString(layerId));
-  if (UILayer* movieLayer = loaded(m_pMovieLayer)) {
-    UILayer* main = loaded(m_pMainLayer);
+  if (UILayer* movieLayer = gameui::layerOf(m_pMovieLayer)) {
+    UILayer* main = gameui::layerOf(m_pMainLayer);
     if (!onlyWhenMainActive || (main && main->isActive())) movieLayer->setActive(true);
     addToGraphics(movieLayer);
     moveToTop(main);
@@ -684,7 +668,7 @@ void MainMenu::showLoadingChapter() {
   const UILayer::ActorList& actors = loading->getActorList();
   for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
     n->value->setVisible(!(n->value->getId() == "loadingChapterGroupDesc"));
-    playAnim(n->value, visible);
+    gameui::playAnim(n->value, visible);
   }
   loading->setVisible(true);
 }
@@ -694,7 +678,7 @@ void MainMenu::hideLoadingChapter() {
     const GxAnim* invisible = m_pUIManager->findAnim(TavWString("invisible"));
     const UILayer::ActorList& actors = loading->getActorList();
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
-      playAnim(n->value, invisible);
+      gameui::playAnim(n->value, invisible);
       n->value->setVisible(false);
     }
     loading->setVisible(false);
@@ -724,7 +708,7 @@ bool MainMenu::backHandler(GameState* owner) {
 
 bool MainMenu::onBackKey() {
   if (m_iMenuPhase != kPhaseIdle) return false;
-  UILayer* popup = loaded(m_pPopupLayer);
+  UILayer* popup = gameui::layerOf(m_pPopupLayer);
   if (popup && m_popupLayerName == "ProfileLayer") {
     UILayerPtr* question = m_pUIManager->findLayerPtr(TavWString("ProfileDeleteLayer"));
     UILayer* ask = question ? question->m_pLayer : nullptr;
@@ -745,7 +729,7 @@ void MainMenu::onUIEvent(UIEvent* event) {
   if (name.find(TavWString(kMoveCursorEvent)) >= 0) {
     const TavWString id = name.substring(kMoveCursorPrefix);
     if (UIActor* actor = findGameActor(TavWStringToChar(id).c_str())) {
-      m_fHighlightTargetY = actor->getUIPosition().y + actor->getPosition().y - kHighlightOffset;
+      m_fHighlightTargetY = actor->getUIPosition().y + actor->getPosition().y - kMenuHighlightOffset;
     }
     return;
   }

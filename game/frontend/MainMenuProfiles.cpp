@@ -24,6 +24,7 @@
 #include "game/framework/LanguageFolder.h"
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileOptions.h"
+#include "game/framework/UIHelpers.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/StoryBook.h"
 
@@ -34,7 +35,7 @@ const char* const kDeleteLayer = "ProfileDeleteLayer";
 const char* const kOptionsLayer = "OptionsLayer";
 const char* const kTipsLayer = "HelpfulTipsLayer";
 const char* const kLanguageLayer = "LanguageSelectLayer";
-const char* const kDifficultyKey = "profile.difficulty";
+const char* const kProfileDifficultyKey = "profile.difficulty";
 
 // Bracket glide speed (pixels per second) and spacing of the slots.
 constexpr float kBracketSpeed = 500.0f;
@@ -48,8 +49,6 @@ constexpr int32_t kDialogTextFade = 20;
 constexpr float kNearZero = 0.001f;
 
 const char* const kDialogTexts[] = {"delete_profile_heading", "menuBtn_YES_label", "menuBtn_NO_label"};
-
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
 
 bool isLayerLive(UILayer* layer) { return layer && layer->isActive(); }
 
@@ -170,7 +169,7 @@ int32_t MainMenu::parseProfileSlotEvent(const TavWString& name) {
 void MainMenu::showProfiles() {
   showProgressScreen(TavWString(kProfileLayer));
   setOverlayFade(0.0f, 2.0f);
-  if (UILayer* game = loadedLayer(m_pGameLayer)) {
+  if (UILayer* game = gameui::layerOf(m_pGameLayer)) {
     game->setActive(false);
     game->setVisible(true);
   }
@@ -266,7 +265,7 @@ void MainMenu::openProfileDeleteDialog(float x, float y) {
     // Over the profile popup, under the cursor.
     g->removeLayer(layer);
     g->addLayer(layer);
-    if (UILayer* main = loadedLayer(m_pMainLayer)) g->moveLayerToTop(main);
+    if (UILayer* main = gameui::layerOf(m_pMainLayer)) g->moveLayerToTop(main);
   }
   dialog->setPosition(TavVector2D(x, y) - dialog->getUIPosition());
   dialog->setScale(TavVector2D(kDialogStartScale, kDialogStartScale));
@@ -335,12 +334,12 @@ void MainMenu::showTick(const char* id, bool shown) {
 
 void MainMenu::showOptions() {
   showProgressScreen(TavWString(kOptionsLayer));
-  if (UILayer* game = loadedLayer(m_pGameLayer)) {
+  if (UILayer* game = gameui::layerOf(m_pGameLayer)) {
     game->setActive(false);
     game->setVisible(true);
   }
   setOverlayFade(0.0f, 2.0f);
-  const bool hard = m_pProfile->getString(TavWString(kDifficultyKey)) == "hard";
+  const bool hard = m_pProfile->getString(TavWString(kProfileDifficultyKey)) == "hard";
   if (UIActor* button = findOptionsActor(hard ? "menuBtn_Hard" : "menuBtn_Easy")) {
     UIEvent action(TavWString("action"), button->getId());
     button->handleUIEvent(&action);
@@ -400,7 +399,7 @@ void MainMenu::closePopup(bool negativeClick) {
 void MainMenu::removePopup() {
   showTooltipAtStylus();
   hidePopupLayer();
-  if (UILayer* game = loadedLayer(m_pGameLayer)) game->setActive(true);
+  if (UILayer* game = gameui::layerOf(m_pGameLayer)) game->setActive(true);
   setOverlayFade(1.0f, 2.0f);
   requestFullScreen(m_pProfile->getFullscreen() > 0.5f);
 }

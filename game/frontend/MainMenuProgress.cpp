@@ -21,6 +21,7 @@
 #include "engine/ui/UIParsers.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
 #include "game/frontend/MainMenu.h"
 
 namespace {
@@ -35,15 +36,6 @@ const char* const kBelowNone = "\xef\xbf\xbf";
 constexpr uint32_t kMaxLaunchSteps = 100000;
 
 TavWString withSuffix(const TavWString& id, const char* suffix) { return id + suffix; }
-
-UILayer* loadedLayer(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-bool listHolds(const TavArray<TavWString>& list, const TavWString& value) {
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    if (list[i] == value) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -103,7 +95,7 @@ bool MainMenu::isAutoPlayIndexInList() const {
 // Launching
 
 bool MainMenu::playNext(bool pushNow) {
-  UILayer* loading = loadedLayer(m_pLoadingLayer);
+  UILayer* loading = gameui::layerOf(m_pLoadingLayer);
   UIActor* desc = loading ? loading->findActor(TavWString("loadingChapterGroupDesc")) : nullptr;
   if (desc) desc->hide();
   if (m_autoPlayList.isEmpty()) return false;
@@ -216,7 +208,7 @@ TavWString MainMenu::prepareScene(const TavWString& sceneId) {
       manager->setKeyValue(TavWString("lastLocation=") + location->id);
       manager->setKeyValue(TavWString("findCount=") + TavWString::fromInt(scene->find));
       manager->setKeyValue(TavWString("itemList=") + scene->itemList);
-      if (listHolds(location->keyItemLocations, scene->id)) {
+      if (gameui::listHolds(location->keyItemLocations, scene->id)) {
         manager->setKeyValue(TavWString("useKeyItem=true"));
       } else {
         manager->removeValue(TavWString("useKeyItem"));
@@ -256,13 +248,13 @@ bool MainMenu::startPlayRun() {
 }
 
 void MainMenu::showLoadingScreen() {
-  if (UILayer* main = loadedLayer(m_pMainLayer)) main->setVisible(false);
-  if (UILayer* game = loadedLayer(m_pGameLayer)) {
+  if (UILayer* main = gameui::layerOf(m_pMainLayer)) main->setVisible(false);
+  if (UILayer* game = gameui::layerOf(m_pGameLayer)) {
     game->setActive(false);
     game->setVisible(true);
   }
   setLoadingChapterText();
-  if (UILayer* loading = loadedLayer(m_pLoadingLayer)) {
+  if (UILayer* loading = gameui::layerOf(m_pLoadingLayer)) {
     showLayer(loading);
     loading->setVisible(true);
     GxAnim* fadeIn = m_pUIManager->findAnim(TavWString("fadeIn"));
@@ -335,7 +327,7 @@ void MainMenu::finishScene() {
   if (!keyDone) {
     const bool keyScene = !GameManager::getInstance()->getValue(TavWString("useKeyItem")).isEmptyString();
     if (!key.isEmptyString() && keyScene) {
-      if (listHolds(found, key)) {
+      if (gameui::listHolds(found, key)) {
         profile->removeKey(withSuffix(scene->id, ".keyNotFound"));
         profile->setBool(withSuffix(scene->id, ".keyItemFound"), true);
         const TavWString keysLeft = withSuffix(location->id, ".keysLeft");
@@ -413,7 +405,7 @@ bool MainMenu::isUnlockThreshold(int32_t count) const {
 void MainMenu::markOtherLocationsRevisit() {
   if (!m_pCurrentChapter || !m_pCurrentLocation) return;
   for (ChapterLocation* other = m_pCurrentChapter->firstLocation; other; other = other->next) {
-    if (other == m_pCurrentLocation || listHolds(m_pCurrentLocation->keepUnlocked, other->id)) continue;
+    if (other == m_pCurrentLocation || gameui::listHolds(m_pCurrentLocation->keepUnlocked, other->id)) continue;
     const TavWString unlocked = withSuffix(other->id, ".unlocked");
     if (m_pProfile->getBool(unlocked)) {
       m_pProfile->setBool(unlocked, false);

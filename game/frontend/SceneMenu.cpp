@@ -17,6 +17,7 @@
 #include "game/framework/BufferedEffect.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
 #include "game/frontend/BookEffects.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/BookRules.h"
@@ -28,35 +29,14 @@ const char* const kPackages[] = {"SceneEditor/UI/SceneMenu", "SceneEditor/UI/Pro
                                  "SceneEditor/UI/Part1ProgressScreen"};
 const TavColour kUnlockedText(44, 23, 8, 255);
 const TavColour kLockedText(133, 88, 54, 255);
-constexpr float kHighlightOffset = 25.0f;
+constexpr float kSceneHighlightOffset = 25.0f;
 
-TavWString belowNothing() { return TavWString(static_cast<uint16_t>(0xFFFF)); }
-
-UILayer* loaded(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-TavWString attrOf(const UIObject* object, const char* name) {
-  UIAttribute* attribute = object ? object->getAttribute(name) : nullptr;
-  return attribute ? attribute->m_value : TavWString();
-}
 bool hasAttr(const UIObject* object, const char* name) { return object && object->getAttribute(name); }
 
-TavArray<TavWString> listOf(const UIObject* object, const char* name) {
+TavArray<TavWString> attrList(const UIObject* object, const char* name) {
   TavArray<TavWString> out;
   if (UIAttribute* attribute = object ? object->getAttribute(name) : nullptr) attribute->asStringArray(out);
   return out;
-}
-
-bool listHolds(const TavArray<TavWString>& list, const TavWString& value) {
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    if (list[i] == value) return true;
-  }
-  return false;
-}
-
-void setAttr(UIObject* object, const char* name, const TavWString& value) {
-  if (!object) return;
-  UIAttribute attribute{TavWString(name), value};
-  object->setAttribute(&attribute);
 }
 
 void setColourOf(UIActor* actor, const TavColour& colour) {
@@ -70,13 +50,6 @@ void setColourOf(UIActor* actor, const TavColour& colour) {
 void sendAction(UIActor* actor) {
   UIEvent action(TavWString("action"), actor->getId());
   actor->handleUIEvent(&action);
-}
-
-void removeLayerFromGraphics(UILayer* layer) {
-  GraphicsManager* graphics = GraphicsManager::peekInstance();
-  if (!graphics || !layer) return;
-  const TavList<GxLayer*>& list = graphics->getActiveLayers();
-  if (list.find(layer) != list.end()) graphics->removeLayer(layer);
 }
 
 }  // namespace
@@ -141,8 +114,8 @@ void SceneMenu::addLayers() {
   resume();
 }
 
-UILayer* SceneMenu::leftPage() const { return loaded(m_pGameLayer); }
-UILayer* SceneMenu::getRightPage() const { return loaded(m_pSecondLayer); }
+UILayer* SceneMenu::leftPage() const { return gameui::layerOf(m_pGameLayer); }
+UILayer* SceneMenu::getRightPage() const { return gameui::layerOf(m_pSecondLayer); }
 
 UIActor* SceneMenu::leftDefaults() const {
   UILayer* left = leftPage();
@@ -220,16 +193,17 @@ void SceneMenu::setUpPageSets() {
     }
   }
   TavArray<TavWString> pageSet;
-  currentPageSet(listOf(defaults, "pageSets"), ProfileManager::getInstance()->getString(TavWString("nextLocation")),
-                 [defaults](const TavWString& name) {
-                   TavArray<TavWString> set;
-                   if (UIAttribute* attribute = defaults->getAttribute(TavWStringToChar(name).c_str())) {
-                     attribute->asStringArray(set);
-                   }
-                   return set;
-                 },
-                 pageSet);
-  const TavArray<TavWString> buttons = listOf(defaults, "buttonList");
+  currentPageSet(
+      attrList(defaults, "pageSets"), ProfileManager::getInstance()->getString(TavWString("nextLocation")),
+      [defaults](const TavWString& name) {
+        TavArray<TavWString> set;
+        if (UIAttribute* attribute = defaults->getAttribute(TavWStringToChar(name).c_str())) {
+          attribute->asStringArray(set);
+        }
+        return set;
+      },
+      pageSet);
+  const TavArray<TavWString> buttons = attrList(defaults, "buttonList");
   for (uint32_t b = 0; b < buttons.size(); ++b) {
     UIActor* button = left->findActor(buttons[b]);
     if (!button) continue;
@@ -250,12 +224,12 @@ void SceneMenu::setUpPageSets() {
       }
       if (text) found.add(text);
     };
-    const TavArray<TavWString> texts = listOf(button, "sceneText");
+    const TavArray<TavWString> texts = attrList(button, "sceneText");
     for (uint32_t t = 0; t < texts.size(); ++t) fetch(texts[t], true);
-    const TavWString complete = attrOf(button, "complete");
+    const TavWString complete = gameui::attrOf(button, "complete");
     if (!complete.isEmptyString()) fetch(complete, false);
-    const TavWString location = attrOf(button, "location");
-    const bool offPage = !location.isEmptyString() && pageSet.size() > 0 && !listHolds(pageSet, location);
+    const TavWString location = gameui::attrOf(button, "location");
+    const bool offPage = !location.isEmptyString() && pageSet.size() > 0 && !gameui::listHolds(pageSet, location);
     for (uint32_t i = 0; i < found.size(); ++i) {
       UIActor* text = found[i];
       if (offPage) {
@@ -276,7 +250,7 @@ void SceneMenu::setUpPageSets() {
 
 void SceneMenu::hideBook() {
   animateBook(TavWString("invisible"));
-  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("invisible")));
+  animateBookCursor(gameui::layerOf(m_pMainLayer), m_pUIManager->findAnim(TavWString("invisible")));
   setGlowHidden(false);
 }
 
@@ -290,7 +264,7 @@ void SceneMenu::animateBook(const TavWString& animName) {
     UIActor* actor = n->value;
     if (!actor->isVisible()) continue;
     if (backOut && hasAttr(actor, "outAnim")) {
-      if (const GxAnim* own = m_pUIManager->findAnim(attrOf(actor, "outAnim"))) {
+      if (const GxAnim* own = m_pUIManager->findAnim(gameui::attrOf(actor, "outAnim"))) {
         playUIAnim(actor, own);
         continue;
       }
@@ -342,15 +316,15 @@ void SceneMenu::fadeInPage() {
   UIActor* defaults = leftDefaults();
   ProfileManager* profile = ProfileManager::getInstance();
   if (left && defaults) {
-    TavArray<TavWString> buttons = listOf(defaults, "buttonList");
+    TavArray<TavWString> buttons = attrList(defaults, "buttonList");
     const TavWString next = profile->getString(TavWString("nextLocation"));
     swapMatchesToFront(buttons, [left, &next](const TavWString& id) {
       UIActor* button = left->findActor(id);
-      return button && attrOf(button, "location") == next;
+      return button && gameui::attrOf(button, "location") == next;
     });
     for (uint32_t i = 0; i < buttons.size(); ++i) {
       UIActor* button = left->findActor(buttons[i]);
-      if (button && isAvailable(attrOf(button, "location"))) {
+      if (button && isAvailable(gameui::attrOf(button, "location"))) {
         sendAction(button);
         break;
       }
@@ -362,10 +336,10 @@ void SceneMenu::fadeInPage() {
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
       UIActor* button = n->value;
       if (!hasAttr(button, "sceneText")) continue;
-      const TavWString location = attrOf(button, "location");
+      const TavWString location = gameui::attrOf(button, "location");
       const bool unlocked = m_bHasChapter && profile->getBool(location + ".unlocked");
       const TavColour& colour = unlocked ? kUnlockedText : kLockedText;
-      const TavArray<TavWString> texts = listOf(button, "sceneText");
+      const TavArray<TavWString> texts = attrList(button, "sceneText");
       for (uint32_t t = 0; t < texts.size(); ++t) {
         UIActor* text = left->findActor(texts[t]);
         if (!text) continue;
@@ -373,7 +347,7 @@ void SceneMenu::fadeInPage() {
         text->show();
         setColourOf(text, colour);
       }
-      if (UIActor* complete = left->findActor(attrOf(button, "complete"))) {
+      if (UIActor* complete = left->findActor(gameui::attrOf(button, "complete"))) {
         complete->show();
         if (UIActorText* progress = dynamic_cast<UIActorText*>(complete)) {
           progress->setText(m_bHasChapter ? bookmenu::locationProgressText(location) : TavWString());
@@ -382,7 +356,7 @@ void SceneMenu::fadeInPage() {
       }
     }
   }
-  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeIn")));
+  animateBookCursor(gameui::layerOf(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeIn")));
   addBlotch(*this, left, kPageWidth, kScreenHeight, true, effectSpeedFor(m_pUIManager, TavWString("fadeIn")));
   bookmenu::hideLoadingChapter();
   setOverlayFade(1.0f, kOverlaySpeed);
@@ -391,7 +365,7 @@ void SceneMenu::fadeInPage() {
 void SceneMenu::fadeOutPage() {
   playSound(TavWString("Sound/Fade_Out.wav"));
   animateBook(TavWString("bfadeOut"));
-  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
+  animateBookCursor(gameui::layerOf(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
   const float speed = effectSpeedFor(m_pUIManager, TavWString("fadeOut"));
   addBlotch(*this, leftPage(), kPageWidth, kScreenHeight, false, speed);
   if (getRightPage() && !m_bRightPageGone) addBlotch(*this, getRightPage(), kScreenWidth, kScreenHeight, false, speed);
@@ -403,7 +377,7 @@ void SceneMenu::fadeOutPage() {
 void SceneMenu::removeRightPage() {
   if (UILayer* right = getRightPage()) {
     right->setActive(false);
-    removeLayerFromGraphics(right);
+    gameui::removeLayerFromGraphics(right);
   }
   m_pSecondLayer = nullptr;
   m_pMovingSelector = nullptr;
@@ -439,7 +413,7 @@ void SceneMenu::showNextLayer() {
   manager->removeValue(TavWString("nextLayer"));
   UILayerPtr* entry = name.isEmptyString() ? nullptr : m_pUIManager->findLayerPtr(name);
   if (entry && !entry->isLoaded()) m_pUIManager->loadLayer(entry);
-  UILayer* page = loaded(entry);
+  UILayer* page = gameui::layerOf(entry);
   if (!page) {
     enableBookButtons();
     return;
@@ -448,7 +422,7 @@ void SceneMenu::showNextLayer() {
   const TavList<GxLayer*>& listed = graphics->getActiveLayers();
   if (listed.find(page) == listed.end()) graphics->addLayer(page);
   page->setActive(true);
-  if (UILayer* main = loaded(m_pMainLayer)) graphics->moveLayerToTop(main);
+  if (UILayer* main = gameui::layerOf(m_pMainLayer)) graphics->moveLayerToTop(main);
   placeOverlayLayers();
   page->setVisible(true);
   page->setActive(true);
@@ -472,14 +446,14 @@ void SceneMenu::setUpLocationPage() {
   if (!page || !defaults) return;
   ProfileManager* profile = ProfileManager::getInstance();
   GameManager* manager = GameManager::getInstance();
-  const TavWString location = attrOf(defaults, "location");
-  TavArray<TavWString> buttons = listOf(defaults, "buttonList");
-  if (hasAttr(defaults, "minigame")) buttons.add(attrOf(defaults, "minigame"));
+  const TavWString location = gameui::attrOf(defaults, "location");
+  TavArray<TavWString> buttons = attrList(defaults, "buttonList");
+  if (hasAttr(defaults, "minigame")) buttons.add(gameui::attrOf(defaults, "minigame"));
   if (profile->getString(TavWString("lastLocation")) == location) {
     const TavWString lastScene = profile->getString(TavWString("lastScene"));
     for (uint32_t i = 1; i < buttons.size(); ++i) {
       UIActor* button = page->findActor(buttons[i]);
-      if (button && attrOf(button, "sceneName") == lastScene) {
+      if (button && gameui::attrOf(button, "sceneName") == lastScene) {
         buttons.swap(0, i);
         break;
       }
@@ -492,7 +466,7 @@ void SceneMenu::setUpLocationPage() {
   for (uint32_t i = 0; i < buttons.size(); ++i) {
     UIActor* button = page->findActor(buttons[i]);
     if (!button) continue;
-    const TavWString scene = attrOf(button, "sceneName");
+    const TavWString scene = gameui::attrOf(button, "sceneName");
     const bool locked = !profile->getBool(scene + ".unlocked");
     const bool finished = profile->getBool(scene + ".finished");
     const bool prepared = bookmenu::hasSceneSetup(scene);
@@ -508,11 +482,11 @@ void SceneMenu::setUpLocationPage() {
       continue;
     }
     button->setEnabled(available);
-    setAttr(button, "spriteResource", image->m_value);
+    gameui::setAttr(button, "spriteResource", image->m_value);
     if (!prepared) {
-      setAttr(button, "disabled-tooltip", TavWString());
+      gameui::setAttr(button, "disabled-tooltip", TavWString());
     } else if (finished) {
-      setAttr(button, "disabled-tooltip", TavWString("Complete"));
+      gameui::setAttr(button, "disabled-tooltip", TavWString("Complete"));
     }
     const TavWString id = button->getId();
     const struct {
@@ -526,7 +500,7 @@ void SceneMenu::setUpLocationPage() {
       if (UIActor* actor = page->findActor(id + decoration.suffix)) actor->setVisible(decoration.shown);
     }
   }
-  if (UIActorButton* meta = dynamic_cast<UIActorButton*>(page->findActor(attrOf(defaults, "metaObject")))) {
+  if (UIActorButton* meta = dynamic_cast<UIActorButton*>(page->findActor(gameui::attrOf(defaults, "metaObject")))) {
     const int32_t alpha = profile->getInt(location + ".metaObject");
     meta->setSpriteAlpha(static_cast<uint8_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha)));
   }
@@ -537,21 +511,21 @@ void SceneMenu::enableBookButtons() {
   ProfileManager* profile = ProfileManager::getInstance();
   UILayer* page = getRightPage();
   if (UIActor* defaults = rightDefaults()) {
-    const TavArray<TavWString> buttons = listOf(defaults, "buttonList");
+    const TavArray<TavWString> buttons = attrList(defaults, "buttonList");
     for (uint32_t i = 0; i < buttons.size(); ++i) {
       UIActor* button = page->findActor(buttons[i]);
       if (!button) continue;
       if (!hasAttr(button, "sceneName")) {
         button->setEnabled(true);
-      } else if (isAvailable(attrOf(button, "sceneName"))) {
+      } else if (isAvailable(gameui::attrOf(button, "sceneName"))) {
         button->setEnabled(true);
       }
     }
-    const TavArray<TavWString> activate = listOf(defaults, "activateList");
+    const TavArray<TavWString> activate = attrList(defaults, "activateList");
     for (uint32_t i = 0; i < activate.size(); ++i) {
       if (UIActor* actor = page->findActor(activate[i])) actor->setEnabled(true);
     }
-    if (UIActor* image = page->findActor(attrOf(defaults, "sceneImage"))) image->setEnabled(true);
+    if (UIActor* image = page->findActor(gameui::attrOf(defaults, "sceneImage"))) image->setEnabled(true);
   }
   GameManager* manager = GameManager::getInstance();
   const TavWString inactive = manager->getValue(TavWString("inactiveButton"));
@@ -564,13 +538,13 @@ void SceneMenu::enableBookButtons() {
     if (!actor->isVisible()) continue;
     if (hasAttr(actor, "location")) {
       actor->setEnabled(actor->getId() != inactive && m_bHasChapter &&
-                        profile->getBool(attrOf(actor, "location") + ".unlocked"));
+                        profile->getBool(gameui::attrOf(actor, "location") + ".unlocked"));
     } else if (!hasAttr(actor, "donotenable")) {
       actor->setEnabled(true);
     }
   }
   if (UIActor* map = left->findActor(TavWString("menuBtn_Coin"))) {
-    const TavArray<TavWString> after = listOf(leftDefaults(), "mapAvailableAfter");
+    const TavArray<TavWString> after = attrList(leftDefaults(), "mapAvailableAfter");
     bool open = false;
     for (uint32_t i = 0; i < after.size() && !open; ++i) open = profile->getBool(after[i] + ".finished");
     map->setEnabled(open);
@@ -585,12 +559,12 @@ void SceneMenu::setHiddenSceneInfo(UIActor* button) {
   UIActor* defaults = rightDefaults();
   const TavWString lastLocation = profile->getString(TavWString("lastLocation"));
   const TavWString prefix = passPrefix(profile->getInt(lastLocation + ".pass"));
-  const TavWString scene = attrOf(button, "sceneName");
+  const TavWString scene = gameui::attrOf(button, "sceneName");
   if (hasAttr(button, "sceneName")) {
     bookmenu::prepareScene(scene);
     profile->setString(TavWString("lastScene"), scene);
     manager->setKeyValue(TavWString("lastScene=") + scene);
-    if (UIActor* image = page ? page->findActor(attrOf(defaults, "sceneImage")) : nullptr) {
+    if (UIActor* image = page ? page->findActor(gameui::attrOf(defaults, "sceneImage")) : nullptr) {
       image->setEnabled(isAvailable(scene));
     }
   }
@@ -603,13 +577,14 @@ void SceneMenu::setHiddenSceneInfo(UIActor* button) {
   };
   TavWString value;
   if (passValue("sceneTitle", value) && page) {
-    if (UIActor* title = page->findActor(attrOf(defaults, "sceneTitle"))) {
+    if (UIActor* title = page->findActor(gameui::attrOf(defaults, "sceneTitle"))) {
       title->show();
-      setAttr(title, "text", value);
+      gameui::setAttr(title, "text", value);
     }
   }
   if (passValue("sceneImage", value) && page) {
-    if (UIActor* image = page->findActor(attrOf(defaults, "sceneImage"))) setAttr(image, "spriteResource", value);
+    if (UIActor* image = page->findActor(gameui::attrOf(defaults, "sceneImage")))
+      gameui::setAttr(image, "spriteResource", value);
   }
   if (passValue("keyValues", value)) {
     UIAttribute keys{TavWString("keyValues"), value};
@@ -618,11 +593,11 @@ void SceneMenu::setHiddenSceneInfo(UIActor* button) {
     for (uint32_t i = 0; i < entries.size(); ++i) manager->setKeyValue(entries[i]);
   }
   m_pMovingSelector = nullptr;
-  UIActor* selector = page ? page->findActor(attrOf(defaults, "sceneSelector")) : nullptr;
+  UIActor* selector = page ? page->findActor(gameui::attrOf(defaults, "sceneSelector")) : nullptr;
   if (!selector) return;
   if (hasAttr(button, "sceneSelector")) {
     selector->show();
-    setAttr(selector, "position", attrOf(button, "sceneSelector"));
+    gameui::setAttr(selector, "position", gameui::attrOf(button, "sceneSelector"));
   } else if (hasAttr(defaults, "selectorOffset")) {
     TavArray<float> offset;
     defaults->getAttribute("selectorOffset")->asRealArray(offset);
@@ -646,7 +621,7 @@ void SceneMenu::setHiddenSceneInfo(UIActor* button) {
 void SceneMenu::moveHighlightTo(const TavWString& id) {
   UILayer* left = leftPage();
   UIActor* actor = left && !id.isEmptyString() ? left->findActor(id) : nullptr;
-  if (actor) m_fHighlightTargetY = actor->getUIPosition().y - kHighlightOffset;
+  if (actor) m_fHighlightTargetY = actor->getUIPosition().y - kSceneHighlightOffset;
 }
 
 // Leaving the book
@@ -654,7 +629,7 @@ void SceneMenu::moveHighlightTo(const TavWString& id) {
 void SceneMenu::pageTurnOut() {
   animateBook(TavWString("fadeBackOut"));
   bookmenu::playPageTurnSound();
-  animateBookCursor(loaded(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
+  animateBookCursor(gameui::layerOf(m_pMainLayer), m_pUIManager->findAnim(TavWString("fadeOut")));
   addPageTurn(*this, leftPage(), false, effectSpeedFor(m_pUIManager, TavWString("fadeOut")),
               getRightPage() && !m_bRightPageGone ? getRightPage() : nullptr);
 }
@@ -678,12 +653,12 @@ void SceneMenu::startGame() {
   GameManager* manager = GameManager::getInstance();
   const BookLaunch launch = bookLaunchFor(manager->getValue(TavWString("game")));
   if (launch.withBookParams) {
-    manager->pushState(hashString("MainGame"), belowNothing(), getParameters());
+    manager->pushState(hashString("MainGame"), gameui::belowNothing(), getParameters());
     return;
   }
   manager->setValue(TavWString("phase"), launch.phase);
   if (!launch.className.isEmptyString()) {
-    manager->pushState(hashWString(launch.className), belowNothing(), TavWString());
+    manager->pushState(hashWString(launch.className), gameui::belowNothing(), TavWString());
   }
 }
 
@@ -705,7 +680,7 @@ void SceneMenu::hideForPush(bool loadingToo) {
       if (!isBookFrameActor(n->value->getId()) && n->value->getRotation() == 0.0f) playUIAnim(n->value, invisible);
     }
   }
-  for (UILayer* layer : {getRightPage(), loadingToo ? loaded(m_pLoadingLayer) : nullptr}) {
+  for (UILayer* layer : {getRightPage(), loadingToo ? gameui::layerOf(m_pLoadingLayer) : nullptr}) {
     if (!layer) continue;
     const UILayer::ActorList& actors = layer->getActorList();
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) playUIAnim(n->value, invisible);
@@ -754,7 +729,7 @@ void SceneMenu::update(float seconds) {
         removeRightPage();
         // One push: the book waits idle until the journal covers it.
         m_iPhase = 0;
-        GameManager::getInstance()->pushState(m_iPendingClassID, belowNothing(), TavWString());
+        GameManager::getInstance()->pushState(m_iPendingClassID, gameui::belowNothing(), TavWString());
       }
       break;
     default:
@@ -812,7 +787,7 @@ void SceneMenu::onUIEvent(UIEvent* event) {
     fadeToNext();
   } else if (name == "removeRight") {
     removeRightPage();
-    UILayer* loading = loaded(m_pLoadingLayer);
+    UILayer* loading = gameui::layerOf(m_pLoadingLayer);
     if (UIActorButton* arrow = loading ? dynamic_cast<UIActorButton*>(loading->findActor(TavWString("arrow"))) : nullptr) {
       arrow->setSpriteAnimFrame(0.0f);
     }

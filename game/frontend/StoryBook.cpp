@@ -9,8 +9,8 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
-#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/actors/GxActor2DText.h"
+#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/font/GxFont.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "engine/graphics/movie/GxActor2DMovie.h"
@@ -24,6 +24,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LanguageFolder.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/UIHelpers.h"
 #include "game/frontend/BookEffects.h"
 #include "game/frontend/BookMenuLink.h"
 #include "game/frontend/BookRules.h"
@@ -41,22 +42,8 @@ const float kLineStep[booklayout::kFontCount] = {27.0f, 29.0f, 31.0f};
 constexpr float kHighlightX = 798.0f;
 constexpr float kHighlightStep = 43.0f;
 const char* const kPageKey = "storybook.iCurPage";
-const char* const kFontKey = "storybook.iFont";
+const char* const kStoryFontKey = "storybook.iFont";
 const char* const kUrlSetting = "buyTheBookUrl";
-
-UILayer* loaded(UILayerPtr* entry) { return entry ? entry->m_pLayer : nullptr; }
-
-TavWString attrOf(const UIObject* object, const char* name) {
-  UIAttribute* attribute = object ? object->getAttribute(name) : nullptr;
-  return attribute ? attribute->m_value : TavWString();
-}
-
-void removeLayerFromGraphics(UILayer* layer) {
-  GraphicsManager* graphics = GraphicsManager::peekInstance();
-  if (!graphics || !layer) return;
-  const TavList<GxLayer*>& list = graphics->getActiveLayers();
-  if (list.find(layer) != list.end()) graphics->removeLayer(layer);
-}
 
 void setShown(UIActor* actor, bool shown) {
   if (!actor) return;
@@ -119,7 +106,7 @@ void StoryBook::suspend(bool removeLayers) {
   clearBackHook(this);
   m_iDragState = 0;
   if (removeLayers && m_pMovieLayer) {
-    removeLayerFromGraphics(loaded(m_pMovieLayer));
+    gameui::removeLayerFromGraphics(gameui::layerOf(m_pMovieLayer));
     m_pMovieLayer = nullptr;
   }
 }
@@ -141,7 +128,7 @@ void StoryBook::initFromXML(const TavWString& path) {
 
 void StoryBook::setLayersVisible(bool visible) {
   GameState::setLayersVisible(visible);
-  if (UILayer* movie = loaded(m_pMovieLayer)) movie->setVisible(true);
+  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) movie->setVisible(true);
 }
 
 void StoryBook::refresh() { GameState::refresh(); }
@@ -296,17 +283,18 @@ int32_t StoryBook::loadCurrentPage() {
 }
 
 void StoryBook::saveFontIndex() {
-  if (ProfileManager* profile = ProfileManager::peekInstance()) profile->setInt(TavWString(kFontKey), m_iFontIndex);
+  if (ProfileManager* profile = ProfileManager::peekInstance())
+    profile->setInt(TavWString(kStoryFontKey), m_iFontIndex);
 }
 
 int32_t StoryBook::loadFontIndex() {
   ProfileManager* profile = ProfileManager::peekInstance();
-  return profile ? profile->getInt(TavWString(kFontKey)) : 0;
+  return profile ? profile->getInt(TavWString(kStoryFontKey)) : 0;
 }
 
 // Actors
 
-UILayer* StoryBook::gameLayer() const { return loaded(getGameLayer()); }
+UILayer* StoryBook::gameLayer() const { return gameui::layerOf(getGameLayer()); }
 
 UIActor* StoryBook::gameActor(const char* id) const {
   UILayer* layer = gameLayer();
@@ -314,7 +302,7 @@ UIActor* StoryBook::gameActor(const char* id) const {
 }
 
 UIActor* StoryBook::hudActor(const char* id) const {
-  UILayer* layer = loaded(getHudLayer());
+  UILayer* layer = gameui::layerOf(getHudLayer());
   return layer ? layer->findActor(TavWString(id)) : nullptr;
 }
 
@@ -480,7 +468,7 @@ void StoryBook::turn(bool forward) {
   updateNavigation(true);
   if (UIActor* slider = hudActor("slider1")) slider->setEnabled(false);
   if (entry && !entry->isLoaded()) m_pUIManager->loadLayer(entry);
-  UILayer* movieLayer = loaded(entry);
+  UILayer* movieLayer = gameui::layerOf(entry);
   UIActorMovie* movie = movieLayer ? dynamic_cast<UIActorMovie*>(movieLayer->findActor(TavWString("movie"))) : nullptr;
   if (movie && movie->getMovieActor()) {
     m_pMovieLayer = entry;
@@ -489,7 +477,7 @@ void StoryBook::turn(bool forward) {
     GraphicsManager* graphics = GraphicsManager::getInstance();
     const TavList<GxLayer*>& listed = graphics->getActiveLayers();
     if (listed.find(movieLayer) == listed.end()) graphics->addLayer(movieLayer);
-    if (UILayer* main = loaded(getMainLayer())) graphics->moveLayerToTop(main);
+    if (UILayer* main = gameui::layerOf(getMainLayer())) graphics->moveLayerToTop(main);
     placeOverlayLayers();
     movie->getMovieActor()->play();
   } else {
@@ -500,9 +488,9 @@ void StoryBook::turn(bool forward) {
 }
 
 void StoryBook::dropMovieLayer() {
-  if (UILayer* movie = loaded(m_pMovieLayer)) {
+  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) {
     movie->setActive(false);
-    removeLayerFromGraphics(movie);
+    gameui::removeLayerFromGraphics(movie);
   }
   m_pMovieLayer = nullptr;
 }
@@ -549,13 +537,13 @@ void StoryBook::hideBook() {
   m_pProfileManager = ProfileManager::peekInstance();
   const GxAnim* invisible = m_pUIManager ? m_pUIManager->findAnim(TavWString("invisible")) : nullptr;
   animatePages(invisible, false);
-  animateBookCursor(loaded(getMainLayer()), invisible);
+  animateBookCursor(gameui::layerOf(getMainLayer()), invisible);
 }
 
 void StoryBook::fadeInBook() {
   const GxAnim* fadeIn = m_pUIManager->findAnim(TavWString("fadeIn"));
   animatePages(fadeIn, true);
-  animateBookCursor(loaded(getMainLayer()), fadeIn);
+  animateBookCursor(gameui::layerOf(getMainLayer()), fadeIn);
   showPage();
   hideTooltip();
   showTooltipAtStylus();
@@ -582,20 +570,20 @@ void StoryBook::animatePages(const GxAnim* anim, bool enable) {
 
 void StoryBook::fadeOutBook() {
   const GxAnim* fadeOut = m_pUIManager->findAnim(TavWString("fadeOut"));
-  for (UILayer* layer : {gameLayer(), loaded(getHudLayer())}) {
+  for (UILayer* layer : {gameLayer(), gameui::layerOf(getHudLayer())}) {
     if (!layer) continue;
     const UILayer::ActorList& actors = layer->getActorList();
     for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
       UIActor* actor = n->value;
       if (actor->getAttribute("outAnim")) {
-        playUIAnim(actor, m_pUIManager->findAnim(attrOf(actor, "outAnim")));
+        playUIAnim(actor, m_pUIManager->findAnim(gameui::attrOf(actor, "outAnim")));
       } else if (!isBookFrameActor(actor->getId()) && actor->getRotation() == 0.0f) {
         playUIAnim(actor, fadeOut);
         actor->setEnabled(false);
       }
     }
   }
-  animateBookCursor(loaded(getMainLayer()), fadeOut);
+  animateBookCursor(gameui::layerOf(getMainLayer()), fadeOut);
 }
 
 void StoryBook::openBuyPage() {
@@ -655,7 +643,7 @@ void StoryBook::update(float seconds) {
       break;
     }
     case 3: {
-      if (UILayer* movieLayer = loaded(m_pMovieLayer)) {
+      if (UILayer* movieLayer = gameui::layerOf(m_pMovieLayer)) {
         UIActorMovie* movie = dynamic_cast<UIActorMovie*>(movieLayer->findActor(TavWString("movie")));
         if (movie && movie->getMovieActor() && movie->getMovieActor()->isPlaying()) break;
         if (movie && movie->getMovieActor()) movie->getMovieActor()->stop();

@@ -33,7 +33,6 @@ const char* const kLog = "DifferenceGame";
 const char* const kEffectPrefix = "EFFECT_";
 const char* const kFrameLeft = "DiffFrameLeft";
 const char* const kFoundSound = "Sound/Object_Select_Success%d.wav";
-const char* const kCompleteSound = "Sound/Scene_Complete.wav";
 const char* const kResultXml = "States/ResultScreenContinue.xml";
 const TavColour kShadowColour(58, 28, 2, 191);
 

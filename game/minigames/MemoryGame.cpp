@@ -25,8 +25,8 @@
 
 namespace {
 
-const char* const kStatePath = "States/MemoryGame.xml";
-const char* const kPackage = "MemoryMG";
+const char* const kMemoryStatePath = "States/MemoryGame.xml";
+const char* const kMemoryPackage = "MemoryMG";
 constexpr float kCardHalf = 40.0f;  // cards turn about their middle
 
 TavWString cardId(const char* pattern, int32_t index) {
@@ -160,10 +160,10 @@ MemoryGame::~MemoryGame() {}
 
 void MemoryGame::load() {
   MiniGame::load();
-  ResourceManager::getInstance()->loadPackage(TavWString(kPackage), false, false);
+  ResourceManager::getInstance()->loadPackage(TavWString(kMemoryPackage), false, false);
 }
 
-void MemoryGame::initState() { initFromXML(TavWString(kStatePath)); }
+void MemoryGame::initState() { initFromXML(TavWString(kMemoryStatePath)); }
 
 void MemoryGame::initFromXML(const TavWString& path) {
   MiniGame::initFromXML(path);

@@ -32,14 +32,14 @@
 
 namespace {
 
-const char* const kStatePath = "States/PuzzleGame.xml";
-const char* const kPackage = "PuzzleMG";
+const char* const kPuzzleStatePath = "States/PuzzleGame.xml";
+const char* const kPuzzlePackage = "PuzzleMG";
 const char* const kLevelsPackage = "PuzzleMG_levels/";
 constexpr double kDefaultHardLimit = 432000.0;
 constexpr uint32_t kMaxCoordsPath = 127;  // characters of a coordinates file's path
 constexpr double kSoftLimit = 1000000.0;
 constexpr float kShadowOffset = 5.0f;
-constexpr float kHighlightOffset = -1.0f;
+constexpr float kPieceHighlightOffset = -1.0f;
 constexpr float kGlideStep = 0.1f;     // of the remaining way, per frame
 constexpr float kGrowStep = 0.015f;    // of the remaining scale, per frame
 
@@ -165,14 +165,14 @@ void PuzzleGame::releaseSheet() {
 void PuzzleGame::load() {
   MiniGame::load();
   ResourceManager* resources = ResourceManager::getInstance();
-  resources->loadPackage(TavWString(kPackage), false, false);
+  resources->loadPackage(TavWString(kPuzzlePackage), false, false);
   const TavWString phase = GameManager::getInstance()->getValue(TavWString("phase"));
   const TavWString levels = TavWString(kLevelsPackage) + phase;
   // The phase comes from data: its package must stay below the data roots.
   if (checkDataName(levels, "puzzle level")) resources->loadPackage(levels, false, false);
 }
 
-void PuzzleGame::initState() { initFromXML(TavWString(kStatePath)); }
+void PuzzleGame::initState() { initFromXML(TavWString(kPuzzleStatePath)); }
 
 void PuzzleGame::initFromXML(const TavWString& path) {
   releaseSheet();
@@ -294,7 +294,7 @@ void PuzzleGame::createPiece(UILayer* layer, const PuzzlePieceData& data, const 
     const char* pattern;
     float offset;
   } parts[] = {{&piece.m_pShadow, "piece_%d_sh", kShadowOffset},
-               {&piece.m_pHighlight, "piece_%d_hi", kHighlightOffset},
+               {&piece.m_pHighlight, "piece_%d_hi", kPieceHighlightOffset},
                {&piece.m_pMain, "piece_%d", 0.0f}};
   for (Part& part : parts) {
     PuzzlePieceButton* button = new PuzzlePieceButton(piece.m_pSheetSprite);
@@ -331,7 +331,7 @@ void PuzzleGame::placeGroup(int32_t index) {
     if (piece.m_pMain) piece.m_pMain->setUIPosition(at);
     if (piece.m_pShadow) piece.m_pShadow->setUIPosition(TavVector2D(at.x + kShadowOffset, at.y + kShadowOffset));
     if (piece.m_pHighlight) {
-      piece.m_pHighlight->setUIPosition(TavVector2D(at.x + kHighlightOffset, at.y + kHighlightOffset));
+      piece.m_pHighlight->setUIPosition(TavVector2D(at.x + kPieceHighlightOffset, at.y + kPieceHighlightOffset));
     }
   }
 }

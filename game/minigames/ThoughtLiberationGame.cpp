@@ -26,14 +26,11 @@
 
 namespace {
 
-const char* const kGameElement = "ThoughtLiberationGame";
+const char* const kThoughtGameElement = "ThoughtLiberationGame";
 const char* const kLayoutElement = "ThoughtLiberationLayout";
-const char* const kStatePath = "States/ThoughtLiberationGame.xml";
-const char* const kPackage = "ThoughtMG";
-const char* const kSelectSound = "Sound/Object_Select_Success0.wav";
-const char* const kClickSound = "Sound/click_Alt.ogg";
-const char* const kCompleteSound = "Sound/Scene_Complete.wav";
-constexpr int32_t kSide = TileBoard::kMaxSide;
+const char* const kThoughtStatePath = "States/ThoughtLiberationGame.xml";
+const char* const kThoughtPackage = "ThoughtMG";
+constexpr int32_t kTileSide = TileBoard::kMaxSide;
 
 void setSprite(UIActorButton* button, const TavWString& sprite) {
   UIAttribute attribute(TavWString("spriteResource"), sprite);
@@ -74,17 +71,18 @@ TavWString ThoughtLiberationGame::glowSpriteName(const TavWString& sprite) {
 
 void ThoughtLiberationGame::load() {
   MiniGame::load();
-  ResourceManager::getInstance()->loadPackage(TavWString(kPackage), false, false);
+  ResourceManager::getInstance()->loadPackage(TavWString(kThoughtPackage), false, false);
 }
 
-void ThoughtLiberationGame::initState() { initFromXML(TavWString(kStatePath)); }
+void ThoughtLiberationGame::initState() { initFromXML(TavWString(kThoughtStatePath)); }
 
 void ThoughtLiberationGame::initFromXML(const TavWString& path) {
   MiniGame::initFromXML(path);
-  const TiXmlElement* game = m_pStateXml ? m_pStateXml->getElement(TavWString(kGameElement), TavWString()) : nullptr;
+  const TiXmlElement* game =
+      m_pStateXml ? m_pStateXml->getElement(TavWString(kThoughtGameElement), TavWString()) : nullptr;
   if (!game) {
     logMessage("ERROR: ThoughtLiberationGame: \"%s\" has no \"%s\" - No board", TavWStringToChar(path).c_str(),
-               kGameElement);
+               kThoughtGameElement);
   } else {
     m_bReady = readLayout(game);
     loadVariables(game);
@@ -109,7 +107,8 @@ bool ThoughtLiberationGame::readLayout(const TiXmlElement* game) {
     return false;
   }
   if (!m_board.setSize(rows, cols)) {
-    logMessage("ERROR: ThoughtLiberationGame: A board of %d by %d is outside 1 .. %d - No board", rows, cols, kSide);
+    logMessage("ERROR: ThoughtLiberationGame: A board of %d by %d is outside 1 .. %d - No board", rows, cols,
+               kTileSide);
     return false;
   }
 
@@ -221,7 +220,7 @@ void ThoughtLiberationGame::createBoard(UILayer* layer) {
       if (firstGlint) layer->moveActorBefore(button, firstGlint);
       button->setUIPosition(TavVector2D(static_cast<float>(c * m_iColSize + m_iColInit),
                                         static_cast<float>(r * m_iRowSize + m_iRowInit)));
-      m_tileButtons[r * kSide + c] = button;
+      m_tileButtons[r * kTileSide + c] = button;
       m_board.setKind(r, c, static_cast<int32_t>(k));
       syncTile(r, c);
       button->acquireResources();
@@ -230,7 +229,7 @@ void ThoughtLiberationGame::createBoard(UILayer* layer) {
 }
 
 UIActorButton* ThoughtLiberationGame::getTileButton(int32_t row, int32_t col) const {
-  return m_board.inGrid(row, col) ? m_tileButtons[row * kSide + col] : nullptr;
+  return m_board.inGrid(row, col) ? m_tileButtons[row * kTileSide + col] : nullptr;
 }
 
 void ThoughtLiberationGame::setTileKind(int32_t row, int32_t col, int32_t kind) {
@@ -256,7 +255,7 @@ void ThoughtLiberationGame::syncTile(int32_t row, int32_t col) {
   button->setEnabled(true);
   const TavWString& base = m_kindSprites[static_cast<uint32_t>(kind)];
   const TavWString sprite = m_board.isGlowing(row, col) ? glowSpriteName(base) : base;
-  TavWString& shown = m_tileSprites[row * kSide + col];
+  TavWString& shown = m_tileSprites[row * kTileSide + col];
   if (!(shown == sprite)) {
     shown = sprite;
     setSprite(button, sprite);
@@ -273,7 +272,7 @@ void ThoughtLiberationGame::onTileMoved(void* context, const TileBoard::Move& mo
   ThoughtLiberationGame* game = static_cast<ThoughtLiberationGame*>(context);
   // A glint sparkling on the tile moves with it.
   for (Glint& glint : game->m_glints) {
-    if (glint.tile == move.fromRow * kSide + move.fromCol) glint.tile = move.toRow * kSide + move.toCol;
+    if (glint.tile == move.fromRow * kTileSide + move.fromCol) glint.tile = move.toRow * kTileSide + move.toCol;
   }
 }
 
@@ -281,8 +280,8 @@ int32_t ThoughtLiberationGame::hoveredCell(float x, float y) const {
   int32_t hovered = -1;
   for (int32_t r = 0; r < m_board.getRows(); ++r) {
     for (int32_t c = 0; c < m_board.getCols(); ++c) {
-      UIActorButton* button = m_tileButtons[r * kSide + c];
-      if (button && button->isEnabled() && button->isPointInside(x, y)) hovered = r * kSide + c;
+      UIActorButton* button = m_tileButtons[r * kTileSide + c];
+      if (button && button->isEnabled() && button->isPointInside(x, y)) hovered = r * kTileSide + c;
     }
   }
   return hovered;
@@ -322,8 +321,8 @@ void ThoughtLiberationGame::boardStep(bool& noMoves) {
   const StylusEvent& stylus = GameManager::getInstance()->getLastStylusEvent();
   const int32_t hovered = hoveredCell(stylus.getX(), stylus.getY());
   if (hovered >= 0) {
-    const int32_t r = hovered / kSide;
-    const int32_t c = hovered % kSide;
+    const int32_t r = hovered / kTileSide;
+    const int32_t c = hovered % kTileSide;
     m_iSelectedCount = m_board.floodFill(m_board.kindAt(r, c), r, c);
   }
   syncAllTiles();
@@ -338,11 +337,11 @@ void ThoughtLiberationGame::onStylusDown(StylusEvent event) {
   if (m_iSelectedCount > 1) {
     m_board.hurry(getTimeMilliseconds());
     const int32_t hit = hoveredCell(event.getX(), event.getY());
-    const bool onGroup = hit >= 0 && m_board.isGlowing(hit / kSide, hit % kSide);
+    const bool onGroup = hit >= 0 && m_board.isGlowing(hit / kTileSide, hit % kTileSide);
     if (onGroup) {
       // Removed tiles take their glints with them.
       for (Glint& glint : m_glints) {
-        if (glint.tile >= 0 && m_board.isGlowing(glint.tile / kSide, glint.tile % kSide)) hideGlint(glint);
+        if (glint.tile >= 0 && m_board.isGlowing(glint.tile / kTileSide, glint.tile % kTileSide)) hideGlint(glint);
       }
       m_board.removeGlowing();
     } else {
@@ -380,8 +379,8 @@ void ThoughtLiberationGame::updateGlints(float seconds) {
       if (inPlay > 0 && (inPlay >= 12 || (inPlay >= 6 && s <= 1) || s == 0)) {
         int32_t k = static_cast<int32_t>(gameRandom.nextInt() % static_cast<uint32_t>(inPlay));
         int32_t chosen = -1;
-        for (int32_t i = 0; i < kSide * kSide && chosen < 0; ++i) {
-          if (m_board.isInPlay(i / kSide, i % kSide) && k-- == 0) chosen = i;
+        for (int32_t i = 0; i < kTileSide * kTileSide && chosen < 0; ++i) {
+          if (m_board.isInPlay(i / kTileSide, i % kTileSide) && k-- == 0) chosen = i;
         }
         bool taken = false;
         for (const Glint& other : m_glints) taken = taken || (&other != &glint && other.tile == chosen);
@@ -389,7 +388,7 @@ void ThoughtLiberationGame::updateGlints(float seconds) {
           hideGlint(glint);
           glint.tile = chosen;
           glint.startedNow = true;
-          const int32_t kind = m_board.kindAt(chosen / kSide, chosen % kSide);
+          const int32_t kind = m_board.kindAt(chosen / kTileSide, chosen % kTileSide);
           for (UIActorButton* button : glint.pair[kind]) {
             if (!button) continue;
             button->setSpriteAnimFrame(0.0f);
@@ -400,8 +399,8 @@ void ThoughtLiberationGame::updateGlints(float seconds) {
       glint.timer = random.range(3.0f, 4.0f);
     }
     if (glint.tile < 0) continue;
-    const int32_t r = glint.tile / kSide;
-    const int32_t c = glint.tile % kSide;
+    const int32_t r = glint.tile / kTileSide;
+    const int32_t c = glint.tile % kTileSide;
     const int32_t kind = m_board.kindAt(r, c);
     if (kind == TileBoard::kEmpty) {
       hideGlint(glint);

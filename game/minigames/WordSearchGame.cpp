@@ -27,10 +27,7 @@
 
 namespace {
 
-const char* const kGameElement = "WordSearchGame";
-const char* const kSelectSound = "Sound/Object_Select_Success0.wav";
-const char* const kClickSound = "Sound/click_Alt.ogg";
-const char* const kCompleteSound = "Sound/Scene_Complete.wav";
+const char* const kWordSearchElement = "WordSearchGame";
 const char* const kLetterFont = "schoon28";
 const TavColour kInkColour(58, 28, 2, 255);
 const TavColour kFoundEntryColour(58, 28, 2, 128);
@@ -38,7 +35,7 @@ const TavColour kSelectedColour(0, 0, 0, 255);
 constexpr uint16_t kRaisedLetter = 0x0419;   // CYRILLIC CAPITAL LETTER SHORT I
 constexpr float kRaise = -4.0f;
 constexpr float kLetterReach = 20.0f;
-constexpr int32_t kSide = WordGrid::kMaxSide;
+constexpr int32_t kGridSide = WordGrid::kMaxSide;
 constexpr float kStrikeWidth = 313.0f;       // the strike-through picture's width
 
 // Bar geometry: the caps' reach, the pieces' step and the end's margin.
@@ -301,9 +298,11 @@ void WordSearchGame::initState() { initFromXML(TavWString("WordSearchMG/") + lan
 
 void WordSearchGame::initFromXML(const TavWString& path) {
   MiniGame::initFromXML(path);
-  const TiXmlElement* game = m_pStateXml ? m_pStateXml->getElement(TavWString(kGameElement), TavWString()) : nullptr;
+  const TiXmlElement* game =
+      m_pStateXml ? m_pStateXml->getElement(TavWString(kWordSearchElement), TavWString()) : nullptr;
   if (!game) {
-    logMessage("ERROR: WordSearchGame: \"%s\" has no \"%s\" - No puzzle", TavWStringToChar(path).c_str(), kGameElement);
+    logMessage("ERROR: WordSearchGame: \"%s\" has no \"%s\" - No puzzle", TavWStringToChar(path).c_str(),
+               kWordSearchElement);
   } else {
     m_bReady = readPuzzle(game);
   }
@@ -370,7 +369,7 @@ void WordSearchGame::buildGrid(UILayer* layer) {
   // The grid, then the layout's rows.
   for (int32_t r = 0; r < m_iRows; ++r) {
     for (int32_t c = 0; c < m_iCols; ++c) {
-      m_letters[r * kSide + c].create(layer, c * m_iColSize + m_iColInit, r * m_iRowSize + m_iRowInit, 0);
+      m_letters[r * kGridSide + c].create(layer, c * m_iColSize + m_iColInit, r * m_iRowSize + m_iRowInit, 0);
     }
   }
   for (uint32_t r = 0; r < m_layoutRows.size(); ++r) {
@@ -440,7 +439,7 @@ void WordSearchGame::buildGrid(UILayer* layer) {
   m_grid.fillEmpty(random);
   for (int32_t r = 0; r < m_iRows; ++r) {
     for (int32_t c = 0; c < m_iCols; ++c) {
-      Letter& letter = m_letters[r * kSide + c];
+      Letter& letter = m_letters[r * kGridSide + c];
       if (letter.getTextActor()) letter.setChar(m_grid.letterAt(r, c));
     }
   }
@@ -458,7 +457,7 @@ int32_t WordSearchGame::hoveredCell(float x, float y) const {
   int32_t hovered = -1;
   for (int32_t r = 0; r < m_iRows && m_bReady; ++r) {
     for (int32_t c = 0; c < m_iCols; ++c) {
-      if (m_letters[r * kSide + c].hitTest(x, y)) hovered = r * kSide + c;
+      if (m_letters[r * kGridSide + c].hitTest(x, y)) hovered = r * kGridSide + c;
     }
   }
   return hovered;
@@ -466,14 +465,14 @@ int32_t WordSearchGame::hoveredCell(float x, float y) const {
 
 void WordSearchGame::deselectAll(bool found) {
   for (int32_t r = 0; r < m_iRows && m_bReady; ++r) {
-    for (int32_t c = 0; c < m_iCols; ++c) m_letters[r * kSide + c].deselect(found);
+    for (int32_t c = 0; c < m_iCols; ++c) m_letters[r * kGridSide + c].deselect(found);
   }
 }
 
 bool WordSearchGame::selectLine(int32_t r0, int32_t c0, int32_t r, int32_t c) {
   if (!m_grid.selectLine(r0, c0, r, c)) return false;
   const TavArray<WordGrid::Cell>& cells = m_grid.getSelectedCells();
-  for (uint32_t i = 0; i < cells.size(); ++i) m_letters[cells[i].row * kSide + cells[i].col].select();
+  for (uint32_t i = 0; i < cells.size(); ++i) m_letters[cells[i].row * kGridSide + cells[i].col].select();
   return true;
 }
 
@@ -485,7 +484,7 @@ void WordSearchGame::onStylusDown(StylusEvent event) {
   // Every hit cell clicks; the last one starts the drag.
   for (int32_t r = 0; r < m_iRows; ++r) {
     for (int32_t c = 0; c < m_iCols; ++c) {
-      const Letter& letter = m_letters[r * kSide + c];
+      const Letter& letter = m_letters[r * kGridSide + c];
       if (!letter.hitTest(m_touchPos.x, m_touchPos.y)) continue;
       m_startPoint = m_endPoint = letter.getPosition();
       m_bDragging = true;
@@ -505,8 +504,8 @@ void WordSearchGame::onStylusMove(StylusEvent event) {
   deselectAll(false);
   const int32_t hovered = hoveredCell(m_touchPos.x, m_touchPos.y);
   if (hovered >= 0) {
-    const int32_t r = hovered / kSide;
-    const int32_t c = hovered % kSide;
+    const int32_t r = hovered / kGridSide;
+    const int32_t c = hovered % kGridSide;
     m_endPoint = m_letters[hovered].getPosition();
     selectLine(m_iStartRow, m_iStartCol, r, c);
     if (r != m_iLastRow || c != m_iLastCol) {

@@ -1,14 +1,11 @@
 #include "engine/scene/actors/ActorBase.h"
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/object/Assert.h"
 #include "engine/physics/PhysicsActor.h"
 #include "engine/scene/holders/SceneGraphicsActor.h"
 #include "engine/scene/holders/ScenePhysicsActor.h"
 #include "engine/scene3d/actors/GxActor3DModel.h"
-
-namespace {
-constexpr float kRadiansPerDegree = 0.017453292f;
-}  // namespace
 
 ActorBase::ActorBase()
     : m_pMainGraphicsActor(nullptr),
@@ -265,9 +262,9 @@ void ActorBase::setPosition(const TavVector3D& position) {
 void ActorBase::setTransform(const TavVector3D& position, const TavVector3D& rotation, const TavVector3D& scale) {
   TavMatrix3D matrix;
   matrix.translate(position);
-  matrix.rotate(rotation.x * kRadiansPerDegree, TavVector3D(1.0f, 0.0f, 0.0f));
-  matrix.rotate(rotation.y * kRadiansPerDegree, TavVector3D(0.0f, 1.0f, 0.0f));
-  matrix.rotate(rotation.z * kRadiansPerDegree, TavVector3D(0.0f, 0.0f, 1.0f));
+  matrix.rotate(rotation.x * kDegreesToRadians, TavVector3D(1.0f, 0.0f, 0.0f));
+  matrix.rotate(rotation.y * kDegreesToRadians, TavVector3D(0.0f, 1.0f, 0.0f));
+  matrix.rotate(rotation.z * kDegreesToRadians, TavVector3D(0.0f, 0.0f, 1.0f));
   matrix.scale(scale);
   TavQuaternion fromMatrix;
   fromMatrix.fromMatrix(matrix);

@@ -2,14 +2,11 @@
 
 #include <tinyxml.h>
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/StringSlice.h"
 #include "engine/graphics/camera/GxCamera3D.h"
 #include "engine/scene3d/layers/GxLayer3D.h"
-
-namespace {
-constexpr float kRadiansPerDegree = 0.017453292f;
-}  // namespace
 
 TavVector3D lerpVector3D(const TavVector3D& from, const TavVector3D& to, float weight) {
   return TavVector3D(lerpFloat(from.x, to.x, weight), lerpFloat(from.y, to.y, weight), lerpFloat(from.z, to.z, weight));
@@ -76,7 +73,7 @@ void CameraBase::applyToLayer(GxLayer3D* layer) {
     const uint32_t height = layer->getHeight();
     aspect = height ? static_cast<float>(layer->getWidth()) / static_cast<float>(height) : 1.0f;
   }
-  camera.setPerspective(m_fFov * kRadiansPerDegree, aspect, m_fNear, m_fFar);
+  camera.setPerspective(m_fFov * kDegreesToRadians, aspect, m_fNear, m_fFar);
   camera.setPosition(m_vCurrentPosition);
   camera.setTarget(m_vCurrentTarget);
 }

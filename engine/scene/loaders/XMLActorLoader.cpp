@@ -26,7 +26,7 @@
 namespace {
 
 // An attribute that is present and not empty, else null.
-const char* given(const TiXmlElement* element, const char* name) {
+const char* nonEmptyAttribute(const TiXmlElement* element, const char* name) {
   const char* value = element ? element->Attribute(name) : nullptr;
   return value && *value ? value : nullptr;
 }
@@ -88,7 +88,7 @@ void loadAnimationBlend(GxActor3DModel* model, const TiXmlElement* element) {
 void createGxActor(const FastGfxEntry& entry, SceneGraphicsActor* holder) {
   const TiXmlElement* el = entry.gxActor;
   if (equals(el->Attribute("type"), "effect")) return;
-  const char* file = given(el, "file");
+  const char* file = nonEmptyAttribute(el, "file");
   if (!file) {
     TAV_LOG_AT("WARNING : No file specified for <GxActor type=\"model\">");
     return;

@@ -36,8 +36,6 @@ constexpr uint32_t kPhasePanesFirst = 25;
 constexpr uint32_t kPhasePanesLast = 28;
 constexpr uint32_t kPhaseAnimation = 29;
 
-GraphicsManager* graphics() { return GraphicsManager::peekInstance(); }
-
 std::string utf8(const TavWString& text) { return TavWStringToChar(text).c_str(); }
 
 GxUIBaseController* makeController(State* owner, GxLayerUI* layer) {
@@ -69,7 +67,7 @@ StateBase::StateBase()
 
 StateBase::~StateBase() {
   forEach(m_layers, [](const TavWString&, GxLayerUI* layer) {
-    if (GraphicsManager* manager = graphics()) manager->removeLayer(layer);
+    if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->removeLayer(layer);
     delete layer;
   });
   m_layers.clear();
@@ -99,7 +97,7 @@ const TavWString* StateBase::loadingScreenName(uint32_t position) const {
 
 void StateBase::suspend(bool popping) {
   (void)popping;
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   if (!manager) return;
   forEach(m_layers, [&](const TavWString& id, GxLayerUI* layer) {
     if (!isLoadingLayer(id)) manager->suspendLayer(layer);
@@ -108,7 +106,7 @@ void StateBase::suspend(bool popping) {
 
 void StateBase::resume() {
   onLayersShown();
-  if (GraphicsManager* manager = graphics()) {
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) {
     manager->clearLoadingLayers();
     forEach(m_layers, [&](const TavWString& id, GxLayerUI* layer) {
       if (!isLoadingLayer(id)) {
@@ -142,7 +140,7 @@ void StateBase::load() {
   loadStrings();
 
   // Everything built so far is the loading screen.
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   if (manager) manager->clearLoadingLayers();
   forEach(m_layers, [&](const TavWString& id, GxLayerUI* layer) {
     if (manager) manager->addLoadingLayer(layer);
@@ -159,7 +157,7 @@ void StateBase::load() {
 
 bool StateBase::isLoading() {
   SetHeap heap(kHeapGeneral);
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   ResourceManager* resources = ResourceManager::getInstance();
   if (!m_bInitialised && resources->isLoadComplete() && m_uFramesToWait == 0) {
     resources->finishLoading();
@@ -311,7 +309,7 @@ void StateBase::goHome() {
 }
 
 void StateBase::releaseLoadingScreen() {
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   for (uint32_t i = 0; i < m_loadingLayerNames.size(); ++i) {
     auto* node = m_layers.find(m_loadingLayerNames[i]);
     if (node == m_layers.end()) continue;

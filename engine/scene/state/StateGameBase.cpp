@@ -41,8 +41,6 @@ constexpr uint32_t kFogColourValue = 65535;
 // What the pause marker of the base state is set to when the world pauses.
 constexpr int32_t kPausedFrameCounter = 15;
 
-GraphicsManager* graphics() { return GraphicsManager::peekInstance(); }
-
 TavColour colourFromValue(uint32_t value) {
   return TavColour((value >> 24) & 0xFFu, (value >> 16) & 0xFFu, (value >> 8) & 0xFFu, value & 0xFFu);
 }
@@ -123,7 +121,8 @@ StateGameBase::~StateGameBase() {
     if (UILayerPtr* entry = m_pUIManager->findLayerPtr(m_sCursorLayerId)) {
       if (entry->isLoaded()) {
         entry->m_pLayer->setActive(false);
-        if (GraphicsManager* manager = graphics()) manager->removeLayer(entry->m_pLayer->getLayer2D());
+        if (GraphicsManager* manager = GraphicsManager::peekInstance())
+          manager->removeLayer(entry->m_pLayer->getLayer2D());
       }
     }
   }
@@ -158,7 +157,7 @@ StateGameBase::~StateGameBase() {
 }
 
 void StateGameBase::removeSceneLayers() {
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   if (m_pLayer3D) {
     if (manager) manager->removeLayer(m_pLayer3D);
     delete m_pLayer3D;
@@ -172,7 +171,7 @@ void StateGameBase::removeSceneLayers() {
 }
 
 void StateGameBase::addSceneLayersToGraphics() {
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   if (!manager) return;
   if (m_pLayer3D) manager->addLayer(m_pLayer3D);
   for (auto* node = m_layers2D.begin(); node != m_layers2D.end(); node = m_layers2D.next(node)) {
@@ -191,7 +190,7 @@ void StateGameBase::enter() {
 }
 
 void StateGameBase::suspend(bool popping) {
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   if (manager) {
     if (m_pLayer3D) manager->suspendLayer(m_pLayer3D);
     for (auto* node = m_layers2D.begin(); node != m_layers2D.end(); node = m_layers2D.next(node)) {
@@ -213,7 +212,7 @@ void StateGameBase::resume() {
   // that state was on top (the Escape that closed the pause menu) was meant for it.
   m_bPauseMenuOnStack = false;
   m_escape.pressed = false;
-  if (GraphicsManager* manager = graphics()) {
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) {
     if (m_pLayer3D) manager->resumeLayer(m_pLayer3D);
     for (auto* node = m_layers2D.begin(); node != m_layers2D.end(); node = m_layers2D.next(node)) {
       manager->resumeLayer(node->value.layer);
@@ -289,7 +288,7 @@ void StateGameBase::setPhysicsTimeScale(float scale) {
 }
 
 void StateGameBase::setPaused(bool pause, float& dt) {
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   if (pause && !m_bPaused) {
     m_iFrameCounter = kPausedFrameCounter;
     m_fPausedDt = dt;
@@ -322,14 +321,14 @@ void StateGameBase::requestPauseMenu(uint8_t player, float dt) {
   if (player >= kPlayers || m_bPauseMenuPending || m_bPaused) return;
   if (auto* menu = dynamic_cast<StatePauseMenu*>(m_pPauseMenu)) menu->setPlayer(player);
   hidePlayerCursors();
-  if (GraphicsManager* manager = graphics()) manager->setHomeMenuState(true);
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setHomeMenuState(true);
   setPaused(true, dt);
   onPauseRequested();
   m_bPauseMenuPending = true;
 }
 
 void StateGameBase::update(float dt) {
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   StateManager* states = StateManager::getInstance();
   if (m_pUIManager) m_pUIManager->update(secondsToMilliseconds(dt));
   onBaseUpdate();
@@ -475,7 +474,7 @@ void StateGameBase::setSlowMotion(float factor, float rampSeconds) {
     m_fSlowRampTime = -1.0f;
     m_fSlowTarget = factor;
     setPhysicsTimeScale(factor);
-    if (GraphicsManager* manager = graphics()) manager->setTimeScale(factor);
+    if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setTimeScale(factor);
     return;
   }
   if (!wasOn) m_fSlowFactor = 1.0f;
@@ -494,26 +493,26 @@ void StateGameBase::updateSlowMotion(float dt) {
     m_fSlowFactor += (m_fSlowTarget - m_fSlowFactor) * (dt / remaining);
   }
   setPhysicsTimeScale(m_fSlowFactor);
-  if (GraphicsManager* manager = graphics()) manager->setTimeScale(m_fSlowFactor);
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setTimeScale(m_fSlowFactor);
 }
 
 void StateGameBase::clearSlowMotion() {
   if (!m_bSlowMotion) return;
   m_bSlowMotion = false;
   setPhysicsTimeScale(1.0f);
-  if (GraphicsManager* manager = graphics()) manager->setTimeScale(1.0f);
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setTimeScale(1.0f);
 }
 
 void StateGameBase::applySlowMotion() {
   if (!m_bSlowMotion) return;
   setPhysicsTimeScale(m_fSlowFactor);
-  if (GraphicsManager* manager = graphics()) manager->setTimeScale(m_fSlowFactor);
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setTimeScale(m_fSlowFactor);
 }
 
 void StateGameBase::resetTimeScalesForSuspend() {
   if (!m_bSlowMotion) return;
   setPhysicsTimeScale(1.0f);
-  if (GraphicsManager* manager = graphics()) manager->setTimeScale(1.0f);
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setTimeScale(1.0f);
 }
 
 // Recording and replay.
@@ -589,11 +588,11 @@ GxLayer2D* StateGameBase::findLayer2D(const TavWString& name) const {
 }
 
 void StateGameBase::startFade(int32_t mode, int32_t milliseconds) {
-  if (GraphicsManager* manager = graphics()) manager->startFade(mode, milliseconds);
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->startFade(mode, milliseconds);
 }
 
 bool StateGameBase::isFadeDone() const {
-  const GraphicsManager* manager = graphics();
+  const GraphicsManager* manager = GraphicsManager::peekInstance();
   return manager ? manager->isFadeDone() : true;
 }
 

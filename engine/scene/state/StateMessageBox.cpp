@@ -20,8 +20,6 @@ const char* const kPopUp3 = "PopUp3";
 const char* const kComLost = "ComLost";
 const char* const kAccessoryLost = "AccessoryLost";
 
-GraphicsManager* graphics() { return GraphicsManager::peekInstance(); }
-
 TavWString keyOr(const char* key, const char* fallback) { return TavWString(key ? key : fallback); }
 }  // namespace
 
@@ -47,7 +45,7 @@ StateMessageBox::~StateMessageBox() { setPopupLoading(true); }
 void StateMessageBox::setFreezeRendering(bool freeze) {
   if (freeze == m_bFreezeRendering) return;
   m_bFreezeRendering = freeze;
-  if (GraphicsManager* manager = graphics()) manager->setRenderingEnabled(!freeze);
+  if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setRenderingEnabled(!freeze);
   setPopupLoading(false);
 }
 
@@ -75,12 +73,12 @@ void StateMessageBox::initState() {
   logMessage("L1 %s", TavWStringToChar(m_sText1).c_str());
   if (m_sText1 == "MenuSave") showSaveWait(m_sSaveName);
   if (m_bFreezeRendering) {
-    if (GraphicsManager* manager = graphics()) manager->setRenderingEnabled(false);
+    if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setRenderingEnabled(false);
   }
 }
 
 void StateMessageBox::update(float dt) {
-  GraphicsManager* manager = graphics();
+  GraphicsManager* manager = GraphicsManager::peekInstance();
   if (m_bFreezeRendering && m_iFrameCount > kFrozenUpdates) {
     if (manager) manager->setRenderingEnabled(true);
     m_bFreezeRendering = false;
@@ -97,7 +95,7 @@ void StateMessageBox::update(float dt) {
 
 void StateMessageBox::suspend(bool suspendUI) {
   if (suspendUI) {
-    if (GraphicsManager* manager = graphics()) manager->setHomeMenuState(false);
+    if (GraphicsManager* manager = GraphicsManager::peekInstance()) manager->setHomeMenuState(false);
   }
   StateBase::suspend(suspendUI);
 }
