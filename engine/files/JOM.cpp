@@ -33,7 +33,8 @@
 // ---- value blocks --------------------------------------------------------------------------
 //
 // Every value lies behind a block header that names the slab holding it (null for a block of
-// its own) and its byte count. A slab counts the values in it that are still alive: it starts
+// its own) and, under AddressSanitizer, its byte count (one word less for each of the many small
+// blocks of a large document otherwise). A slab counts the values in it that are still alive: it starts
 // with the filling arena's share (kOwnerShare); the arena gives back its share less the values
 // it placed when it moves on to a new slab or ends, every delete takes one (deletes in a row
 // from one slab inside an object's or array's release take theirs in one step), and whoever
@@ -45,7 +46,17 @@ namespace {
 
 struct BlockHeader {
   struct Slab* slab;  // the slab holding the value, null for a block of its own
-  size_t bytes;       // the value's bytes, rounded up to kBlockAlignment
+#if defined(TAV_JOM_ASAN)
+  size_t bytes;  // the value's bytes, rounded up to kBlockAlignment
+#endif
+
+  void setBytes(size_t count) {
+#if defined(TAV_JOM_ASAN)
+    bytes = count;
+#else
+    (void)count;
+#endif
+  }
 };
 
 struct alignas(16) Slab {
@@ -124,7 +135,9 @@ void releaseBlock(void* block) noexcept {
     ::operator delete(header);
     return;
   }
+#if defined(TAV_JOM_ASAN)
   TAV_JOM_POISON(header, sizeof(BlockHeader) + header->bytes);
+#endif
   ReleaseRun& run = t_releaseRun;
   if (run.depth) {
     run.add(slab);
@@ -140,7 +153,7 @@ void* ownBlock(size_t bytes) {
   if (!memory) return nullptr;
   BlockHeader* header = static_cast<BlockHeader*>(memory);
   header->slab = nullptr;
-  header->bytes = bytes;
+  header->setBytes(bytes);
   return header + 1;
 }
 
@@ -166,7 +179,7 @@ public:
     m_pNext += need;
     TAV_JOM_UNPOISON(header, need);
     header->slab = m_pSlab;
-    header->bytes = bytes;
+    header->setBytes(bytes);
     ++m_uPlaced;
     return header + 1;
   }
@@ -238,7 +251,7 @@ __attribute__((noinline)) void* JOM::Value::operator new(size_t size) {
   // The heap's own failure handling (the engine's operator new never returns null).
   BlockHeader* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
   header->slab = nullptr;
-  header->bytes = size;
+  header->setBytes(size);
   return header + 1;
 }
 
