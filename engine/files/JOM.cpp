@@ -636,7 +636,7 @@ public:
     m_pEnd = zero ? static_cast<const char*>(zero) : begin + length;
   }
 
-  const char* next(size_t& length) {
+  __attribute__((always_inline)) const char* next(size_t& length) {
     const char* p = m_pPos;
     if (p >= m_pEnd) {
       m_pLast = nullptr;
@@ -671,6 +671,47 @@ private:
   const char* m_pPos;
   const char* m_pEnd;
   const char* m_pLast;  // the character next returned last, null after the end
+};
+
+// The units of the string being read: a buffer that grows by doubling and is kept from string to
+// string. Plain bytes are widened as they are appended, without clearing the room first.
+class UnitBuffer {
+public:
+  UnitBuffer() = default;
+  ~UnitBuffer() { ::operator delete(m_pUnits); }
+  UnitBuffer(const UnitBuffer&) = delete;
+  UnitBuffer& operator=(const UnitBuffer&) = delete;
+
+  void clear() { m_uSize = 0; }
+  const uint16_t* data() const { return m_pUnits; }
+  size_t size() const { return m_uSize; }
+  void push_back(uint16_t unit) {
+    if (m_uSize == m_uCapacity) grow(1);
+    m_pUnits[m_uSize++] = unit;
+  }
+  void appendBytes(const unsigned char* bytes, size_t n) {
+    if (n > m_uCapacity - m_uSize) grow(n);
+    uint16_t* out = m_pUnits + m_uSize;
+    for (size_t i = 0; i < n; ++i) out[i] = bytes[i];
+    m_uSize += n;
+  }
+
+private:
+  // Room for n more units (the heap's own failure handling: the engine's operator new never
+  // returns null).
+  __attribute__((noinline)) void grow(size_t n) {
+    size_t capacity = m_uCapacity ? m_uCapacity * 2 : 256;
+    if (capacity < m_uSize + n) capacity = m_uSize + n;
+    uint16_t* units = static_cast<uint16_t*>(::operator new(capacity * sizeof(uint16_t)));
+    if (m_uSize) std::memcpy(units, m_pUnits, m_uSize * sizeof(uint16_t));
+    ::operator delete(m_pUnits);
+    m_pUnits = units;
+    m_uCapacity = capacity;
+  }
+
+  uint16_t* m_pUnits = nullptr;
+  size_t m_uSize = 0;
+  size_t m_uCapacity = 0;
 };
 
 // The parse steps over a reader type R. JOM::parse runs them over text in memory through a
@@ -884,7 +925,7 @@ private:
       if (n == 0) return;
       // Widened as they are appended (resize would first fill the room with zeros).
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-      m_units.insert(m_units.end(), bytes, bytes + n);
+      m_units.appendBytes(bytes, n);
       m_reader.skip(n);
     }
   }
@@ -902,7 +943,7 @@ private:
       }
       if (n < available && text[n] == '"') {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-        m_units.insert(m_units.end(), bytes, bytes + n);
+        m_units.appendBytes(bytes, n);
         m_reader.skip(n);
         size_t length;
         m_reader.next(length);  // the closing quote
@@ -1045,7 +1086,7 @@ private:
   JOM::ValueArena m_nodeArena;  // the member nodes, side by side in slabs of their own
   int32_t m_iDepth;
   size_t m_uMalformed;
-  std::vector<uint16_t> m_units;
+  UnitBuffer m_units;
   std::vector<TavWString> m_keys;
   JOM::ValueArena* m_pOuterNodeArena;  // the node arena before this parser's
 };
