@@ -618,7 +618,9 @@ TEST(Json, ReadObjectsKeepTheirMembersBeyondTheirDocument) {
   }
   EXPECT_EQ(object->count(), expected.size());
   std::string want = "{";
-  for (const auto& [key, value] : expected) want += (want.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  for (const auto& [key, value] : expected) {
+    want += (want.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  }
   want += "}";
   std::unique_ptr<TavWString> written(moved->toJSON());
   EXPECT_EQ(jsonText(*written), want);
