@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object/Assert.h"
@@ -32,7 +33,8 @@
 // ---- value blocks --------------------------------------------------------------------------
 //
 // Every value lies behind a block header that names the slab holding it (null for a block of
-// its own) and its byte count. A slab counts the values in it that are still alive: it starts
+// its own) and, under AddressSanitizer, its byte count (one word less for each of the many small
+// blocks of a large document otherwise). A slab counts the values in it that are still alive: it starts
 // with the filling arena's share (kOwnerShare); the arena gives back its share less the values
 // it placed when it moves on to a new slab or ends, every delete takes one (deletes in a row
 // from one slab inside an object's or array's release take theirs in one step), and whoever
@@ -44,7 +46,17 @@ namespace {
 
 struct BlockHeader {
   struct Slab* slab;  // the slab holding the value, null for a block of its own
-  size_t bytes;       // the value's bytes, rounded up to kBlockAlignment
+#if defined(TAV_JOM_ASAN)
+  size_t bytes;  // the value's bytes, rounded up to kBlockAlignment
+#endif
+
+  void setBytes(size_t count) {
+#if defined(TAV_JOM_ASAN)
+    bytes = count;
+#else
+    (void)count;
+#endif
+  }
 };
 
 struct alignas(16) Slab {
@@ -67,23 +79,41 @@ void releaseSlab(Slab* slab, size_t count) {
   }
 }
 
-// Blocks released one after another from the same slab, counted on this thread and taken from
-// the slab's live count in one step (a tree of values is released in about the order it was
-// placed, so most releases follow one from the same slab). Runs are gathered while a
-// BatchedRelease lives on the thread.
+// Blocks released one after another from the same slabs, counted on this thread and taken from
+// the slabs' live counts in one step. A tree of values is released in about the order it was
+// placed, each member's value and then its node, which the reader places in slabs of their own:
+// so a run is kept for each of the last two slabs, and most releases add to one of them. Runs
+// are gathered while a BatchedRelease lives on the thread.
 struct ReleaseRun {
-  Slab* slab;      // the slab of the run, null for none
-  size_t count;    // the blocks released from it so far
-  uint32_t depth;  // the BatchedRelease objects alive on the thread
+  Slab* slab[2];    // the slabs of the runs, null for none; [0] the one added to last
+  size_t count[2];  // the blocks released from each so far
+  uint32_t depth;   // the BatchedRelease objects alive on the thread
 
+  void add(Slab* s) {
+    if (slab[0] == s) {
+      ++count[0];
+      return;
+    }
+    if (slab[1] != s) {
+      // The older run makes room.
+      if (slab[1]) releaseSlab(slab[1], count[1]);
+      slab[1] = s;
+      count[1] = 0;
+    }
+    std::swap(slab[0], slab[1]);
+    std::swap(count[0], count[1]);
+    ++count[0];
+  }
   void flush() {
-    if (slab) releaseSlab(slab, count);
-    slab = nullptr;
-    count = 0;
+    for (int i = 0; i < 2; ++i) {
+      if (slab[i]) releaseSlab(slab[i], count[i]);
+      slab[i] = nullptr;
+      count[i] = 0;
+    }
   }
 };
 
-thread_local ReleaseRun t_releaseRun = {nullptr, 0, 0};
+thread_local ReleaseRun t_releaseRun = {{nullptr, nullptr}, {0, 0}, 0};
 
 // Objects and arrays take one while they release their trees; the outermost one gives the last
 // run back when it ends.
@@ -105,14 +135,12 @@ void releaseBlock(void* block) noexcept {
     ::operator delete(header);
     return;
   }
+#if defined(TAV_JOM_ASAN)
   TAV_JOM_POISON(header, sizeof(BlockHeader) + header->bytes);
+#endif
   ReleaseRun& run = t_releaseRun;
   if (run.depth) {
-    if (run.slab != slab) {
-      run.flush();
-      run.slab = slab;
-    }
-    ++run.count;
+    run.add(slab);
     return;
   }
   releaseSlab(slab, 1);
@@ -125,7 +153,7 @@ void* ownBlock(size_t bytes) {
   if (!memory) return nullptr;
   BlockHeader* header = static_cast<BlockHeader*>(memory);
   header->slab = nullptr;
-  header->bytes = bytes;
+  header->setBytes(bytes);
   return header + 1;
 }
 
@@ -151,7 +179,7 @@ public:
     m_pNext += need;
     TAV_JOM_UNPOISON(header, need);
     header->slab = m_pSlab;
-    header->bytes = bytes;
+    header->setBytes(bytes);
     ++m_uPlaced;
     return header + 1;
   }
@@ -201,13 +229,29 @@ private:
   size_t m_uNextSize = kFirstSlab;
 };
 
+namespace {
+
+// The node arena of the reader at work on this thread; null when no reader is.
+thread_local JOM::ValueArena* t_nodeArena = nullptr;
+
+}  // namespace
+
+void* TavMapNodeMemory<JOM::Value*, TavWString>::allocate(size_t bytes) noexcept {
+  if (JOM::ValueArena* arena = t_nodeArena) {
+    if (void* block = arena->take(bytes)) return block;
+  }
+  return ownBlock(bytes);
+}
+
+void TavMapNodeMemory<JOM::Value*, TavWString>::release(void* block) noexcept { releaseBlock(block); }
+
 // Out of line: the compiler would otherwise pair the header's allocation with the value's
 // delete and take them for a mismatch.
 __attribute__((noinline)) void* JOM::Value::operator new(size_t size) {
   // The heap's own failure handling (the engine's operator new never returns null).
   BlockHeader* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
   header->slab = nullptr;
-  header->bytes = size;
+  header->setBytes(size);
   return header + 1;
 }
 
@@ -592,7 +636,7 @@ public:
     m_pEnd = zero ? static_cast<const char*>(zero) : begin + length;
   }
 
-  const char* next(size_t& length) {
+  __attribute__((always_inline)) const char* next(size_t& length) {
     const char* p = m_pPos;
     if (p >= m_pEnd) {
       m_pLast = nullptr;
@@ -629,12 +673,58 @@ private:
   const char* m_pLast;  // the character next returned last, null after the end
 };
 
+// The units of the string being read: a buffer that grows by doubling and is kept from string to
+// string. Plain bytes are widened as they are appended, without clearing the room first.
+class UnitBuffer {
+public:
+  UnitBuffer() = default;
+  ~UnitBuffer() { ::operator delete(m_pUnits); }
+  UnitBuffer(const UnitBuffer&) = delete;
+  UnitBuffer& operator=(const UnitBuffer&) = delete;
+
+  void clear() { m_uSize = 0; }
+  const uint16_t* data() const { return m_pUnits; }
+  size_t size() const { return m_uSize; }
+  void push_back(uint16_t unit) {
+    if (m_uSize == m_uCapacity) grow(1);
+    m_pUnits[m_uSize++] = unit;
+  }
+  void appendBytes(const unsigned char* bytes, size_t n) {
+    if (n > m_uCapacity - m_uSize) grow(n);
+    uint16_t* out = m_pUnits + m_uSize;
+    for (size_t i = 0; i < n; ++i) out[i] = bytes[i];
+    m_uSize += n;
+  }
+
+private:
+  // Room for n more units (the heap's own failure handling: the engine's operator new never
+  // returns null).
+  __attribute__((noinline)) void grow(size_t n) {
+    size_t capacity = m_uCapacity ? m_uCapacity * 2 : 256;
+    if (capacity < m_uSize + n) capacity = m_uSize + n;
+    uint16_t* units = static_cast<uint16_t*>(::operator new(capacity * sizeof(uint16_t)));
+    if (m_uSize) std::memcpy(units, m_pUnits, m_uSize * sizeof(uint16_t));
+    ::operator delete(m_pUnits);
+    m_pUnits = units;
+    m_uCapacity = capacity;
+  }
+
+  uint16_t* m_pUnits = nullptr;
+  size_t m_uSize = 0;
+  size_t m_uCapacity = 0;
+};
+
 // The parse steps over a reader type R. JOM::parse runs them over text in memory through a
 // TextCursor (every step inlines) and over any other Reader through its virtual call.
 template <class R>
 class Parser {
 public:
-  explicit Parser(R& reader) : m_reader(reader), m_iDepth(0), m_uMalformed(0) {}
+  explicit Parser(R& reader) : m_reader(reader), m_iDepth(0), m_uMalformed(0), m_pOuterNodeArena(t_nodeArena) {
+    t_nodeArena = &m_nodeArena;
+  }
+  ~Parser() { t_nodeArena = m_pOuterNodeArena; }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
   // Malformed UTF-8 sequences met inside strings (each read as U+FFFD).
   size_t malformedCount() const { return m_uMalformed; }
@@ -835,12 +925,31 @@ private:
       if (n == 0) return;
       // Widened as they are appended (resize would first fill the room with zeros).
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-      m_units.insert(m_units.end(), bytes, bytes + n);
+      m_units.appendBytes(bytes, n);
       m_reader.skip(n);
     }
   }
 
   bool readStringBody() {
+    if constexpr (std::is_same<R, TextCursor>::value) {
+      // Most strings are one plain run up to the closing quote.
+      size_t available;
+      const char* text = m_reader.rest(available);
+      size_t n = 0;
+      while (n < available) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c == '"' || c == '\\' || c == 0 || c >= 0x80) break;
+        ++n;
+      }
+      if (n < available && text[n] == '"') {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+        m_units.appendBytes(bytes, n);
+        m_reader.skip(n);
+        size_t length;
+        m_reader.next(length);  // the closing quote
+        return true;
+      }
+    }
     size_t length;
     const char* p;
     for (;;) {
@@ -912,7 +1021,7 @@ private:
   bool skipTo(char a) { return skipToAny(a, a, true); }
   bool skipTo(char a, char b) { return skipToAny(a, b, true); }
 
-  bool skipToAny(char a, char b, bool expected) {
+  __attribute__((always_inline)) bool skipToAny(char a, char b, bool expected) {
     if constexpr (std::is_same<R, TextCursor>::value) {
       // Compact text: the next byte is mostly a token's already, and stays next.
       const unsigned char c = m_reader.peek();
@@ -923,7 +1032,7 @@ private:
     return skipSlowly(a, b, expected);
   }
 
-  bool skipSlowly(char a, char b, bool expected) {
+  __attribute__((noinline)) bool skipSlowly(char a, char b, bool expected) {
     size_t length;
     const char* p;
     while ((p = m_reader.next(length)) != nullptr) {
@@ -958,7 +1067,7 @@ private:
   }
 
   // Consumes the next byte when it is c.
-  bool take(char c) {
+  __attribute__((always_inline)) bool take(char c) {
     size_t length;
     const char* p = m_reader.next(length);
     if (p && *p == c) return true;
@@ -966,7 +1075,7 @@ private:
     return false;
   }
 
-  char nextByte() {
+  __attribute__((always_inline)) char nextByte() {
     size_t length;
     const char* p = m_reader.next(length);
     return p ? *p : 0;
@@ -974,10 +1083,12 @@ private:
 
   R& m_reader;
   JOM::ValueArena m_arena;
+  JOM::ValueArena m_nodeArena;  // the member nodes, side by side in slabs of their own
   int32_t m_iDepth;
   size_t m_uMalformed;
-  std::vector<uint16_t> m_units;
+  UnitBuffer m_units;
   std::vector<TavWString> m_keys;
+  JOM::ValueArena* m_pOuterNodeArena;  // the node arena before this parser's
 };
 
 // Array and object getters share the unwrapping rule: an array of exactly one element stands

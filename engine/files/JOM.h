@@ -284,3 +284,12 @@ public:
 private:
   Object* m_pRoot;
 };
+
+// The member nodes of JOM objects are value blocks too: the reader places them in an arena of
+// its own, any other insert gives each a block of its own, and either kind goes back as a value
+// does.
+template <>
+struct TavMapNodeMemory<JOM::Value*, TavWString> {
+  static void* allocate(size_t bytes) noexcept;
+  static void release(void* block) noexcept;
+};

@@ -578,6 +578,56 @@ TEST(Json, ReadValuesLiveAndDieOnTheirOwn) {
   EXPECT_FLOAT_EQ(built.getRoot()->getFloat("made"), 2.5f);
 }
 
+// The reader places member nodes in an arena of its own. An object read from text, moved out of
+// its document, keeps its members after the document is gone, and they still erase, take new
+// members beside them and go back to the heap with it; another document read meanwhile on the
+// same thread does not disturb them.
+TEST(Json, ReadObjectsKeepTheirMembersBeyondTheirDocument) {
+  std::string text = "{\"obj\":{";
+  std::map<std::string, int> expected;
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = "key " + std::to_string((i * 37) % 200);
+    text += (i ? ",\"" : "\"") + key + "\":" + std::to_string(i);
+    expected[key] = i;
+  }
+  text += "},\"after\":[1,2,3]}";
+  JOM::Value* moved = nullptr;
+  {
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, text));
+    JOM::Object* root = doc.getRoot();
+    JOM::Object::Node* node = root->find(TavWString("obj"));
+    ASSERT_NE(node, root->end());
+    moved = node->value;
+    node->value = nullptr;
+    root->erase(node);
+  }
+  JOM other;  // read while the moved object lives
+  ASSERT_TRUE(parseText(other, "{\"x\":{\"y\":1}}"));
+  ASSERT_EQ(moved->getKind(), JOM::KindObject);
+  JOM::Object* object = static_cast<JOM::ValueObj*>(moved)->getObject();
+  for (int i = 0; i < 200; i += 2) {
+    const std::string key = "key " + std::to_string(i);
+    EXPECT_TRUE(object->removeMember(TavWString(key.c_str())));
+    expected.erase(key);
+  }
+  for (int i = 0; i < 50; ++i) {
+    const std::string key = "new " + std::to_string(i);
+    EXPECT_TRUE(object->insertValue(TavWString(key.c_str()), new JOM::ValueNum(1000 + i)));
+    expected[key] = 1000 + i;
+  }
+  EXPECT_EQ(object->count(), expected.size());
+  std::string want = "{";
+  for (const auto& [key, value] : expected) {
+    want += (want.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  }
+  want += "}";
+  std::unique_ptr<TavWString> written(moved->toJSON());
+  EXPECT_EQ(jsonText(*written), want);
+  delete moved;
+  EXPECT_EQ(other.getRoot()->getObject("x")->getInt("y"), 1);
+}
+
 // An array of objects of every size from none to many members (trees of every shape, members
 // inserted out of key order), between elements of other kinds, built in code and read from
 // text: every member is written, in key order, in both encodings.

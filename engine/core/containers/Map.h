@@ -38,8 +38,26 @@ struct TavMapSentinelKey {
   static K make() { return K(); }
 };
 
+// Where the nodes of maps with value type V and key type K come from: the heap by default. A
+// map family whose nodes live elsewhere (a document's arena) specialises this, declared before
+// any such map inserts; allocate returns null when there is no room, release takes back any
+// block allocate gave, on any thread.
+template <class V, class K>
+struct TavMapNodeMemory {
+  static void* allocate(size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
+  static void release(void* block) noexcept { ::operator delete(block); }
+};
+
 template <class V, class K>
 struct TavMapNode {
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    return TavMapNodeMemory<V, K>::allocate(bytes);
+  }
+  static void operator delete(void* block) noexcept {
+    if (block) TavMapNodeMemory<V, K>::release(block);
+  }
+  static void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+
   K key;
   TavMapNode* left;
   TavMapNode* right;

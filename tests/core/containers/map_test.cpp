@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -203,4 +204,69 @@ TEST(Map, CopyIsDeepAndIndependent) {
   EXPECT_EQ(b.count(), 20u);
   EXPECT_NE(b.find(3), b.end());
   EXPECT_EQ(checkTree(b), "");
+}
+
+namespace {
+// A value type whose maps take their nodes from a pool of the test's own: every node a map makes
+// comes from allocate and goes back through release, also the one a duplicate insert gives up.
+struct PooledValue {
+  int n = 0;
+};
+struct NodePool {
+  std::vector<void*> live;  // blocks handed out and not yet back
+  int allocations = 0;
+  bool refuse = false;  // answer null, as a full arena does
+};
+NodePool g_nodePool;
+}  // namespace
+template <>
+struct TavMapNodeMemory<PooledValue, uint32_t> {
+  static void* allocate(size_t bytes) noexcept {
+    if (g_nodePool.refuse) return nullptr;
+    ++g_nodePool.allocations;
+    void* block = std::malloc(bytes);
+    g_nodePool.live.push_back(block);
+    return block;
+  }
+  static void release(void* block) noexcept {
+    auto& live = g_nodePool.live;
+    for (size_t i = 0; i < live.size(); ++i) {
+      if (live[i] == block) {
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        std::free(block);
+        return;
+      }
+    }
+    ADD_FAILURE() << "a node went back that the pool never gave";
+  }
+};
+
+TEST(Map, NodesComeFromTheFamilysNodeMemory) {
+  g_nodePool = NodePool();
+  {
+    TavMap<PooledValue, uint32_t> m;
+    EXPECT_EQ(g_nodePool.allocations, 0);  // the sentinel lives inside the map
+    for (uint32_t k : {5u, 1u, 9u, 3u, 7u, 2u}) m.insert(PooledValue{static_cast<int>(k)}, k);
+    EXPECT_EQ(g_nodePool.live.size(), 6u);
+    // A duplicate takes a node and gives it back.
+    EXPECT_EQ(m.insert(PooledValue{0}, 9u), m.end());
+    EXPECT_EQ(g_nodePool.allocations, 7);
+    EXPECT_EQ(g_nodePool.live.size(), 6u);
+    EXPECT_TRUE(m.remove(5u));
+    EXPECT_EQ(g_nodePool.live.size(), 5u);
+    EXPECT_EQ(checkTree(m), "");
+    {
+      AssertCapture capture;
+      g_nodePool.refuse = true;
+      EXPECT_EQ(m.insert(PooledValue{4}, 4u), m.end());
+      g_nodePool.refuse = false;
+      EXPECT_EQ(capture.count(), 1u);
+    }
+    EXPECT_EQ(m.count(), 5u);
+    TavMap<PooledValue, uint32_t> copy(m);
+    EXPECT_EQ(g_nodePool.live.size(), 10u);
+    copy.clear();
+    EXPECT_EQ(g_nodePool.live.size(), 5u);
+  }
+  EXPECT_TRUE(g_nodePool.live.empty());
 }
