@@ -132,8 +132,9 @@ TEST(UnchangedTargetE2E, EveryRenderTargetDrawTheFramesLeaveOutWouldDrawTheSameP
   // A tap on a busy machine can go unanswered: again until the story book comes.
   const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
   while (Clock::now() < end && !game.onScreen("StoryBook")) {
-    if (game.onScreen("MainMenu"))
+    if (game.onScreen("MainMenu")) {
       ASSERT_TRUE(game.clickActor("MainMenu", "menuBtn_Story", 20, 10)) << slurp(game.screenFile());
+    }
     waitUntil([&] { return game.onScreen("StoryBook"); }, 10000);
   }
   ASSERT_TRUE(game.onScreen("StoryBook")) << slurp(game.screenFile());
