@@ -37,6 +37,12 @@ std::string programPath(const char* variable, const std::string& builtPath) {
   return chosen && *chosen ? std::string(chosen) : builtPath;
 }
 
+bool copySampleData(const std::string& dataDir, const std::string& folder, bool splashes) {
+  std::string command = "mkdir -p '" + folder + "' && cp -a '" + dataDir + "/.' '" + folder + "/'";
+  if (!splashes) command += " && rm -f '" + folder + "'/branding/splash*.png";
+  return std::system(command.c_str()) == 0;
+}
+
 pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile) {
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -75,6 +75,13 @@ std::string layerActorLine(const std::string& screen, const std::string& layer, 
 // sanitizers.
 std::string programPath(const char* variable, const std::string& builtPath);
 
+// Copies the sample data folder (everything below dataDir) into folder, made when missing;
+// whether it was copied. With splashes false the copy leaves out the intro's splash pictures
+// ("branding/splash1.png", ...): the intro then goes straight to its title, as that of a game
+// that ships none does. A case that checks nothing of the splashes so reaches the menu six
+// seconds sooner at each start.
+bool copySampleData(const std::string& dataDir, const std::string& folder, bool splashes = true);
+
 // A top-level window as the X helper reports it ("ID X Y WIDTH HEIGHT").
 struct WindowInfo {
   unsigned long id = 0;

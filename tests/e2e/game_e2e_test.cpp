@@ -1552,10 +1552,14 @@ TEST_F(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn)
 
 namespace {
 
-// A prepare step for Game: the whole sample data folder.
+// A prepare step for Game: the whole sample data folder less the intro's splash pictures, which
+// only the splash case and the whole-game runs look at (e2e::copySampleData).
 void withAllSampleData(const Game& game) {
-  const std::string command = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + game.tmp().file("gamedata") + "/'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_TRUE(copySampleData(TAV_DATA_DIR, game.tmp().file("gamedata"), false));
+}
+// A prepare step for Game: the whole sample data folder as it ships, splashes and all.
+void withShippedSampleData(const Game& game) {
+  ASSERT_TRUE(copySampleData(TAV_DATA_DIR, game.tmp().file("gamedata"), true));
 }
 
 // Clicks the logical point (lx, ly) of the 1024 by 768 screen in the window (scaled as drawn).
@@ -1618,14 +1622,20 @@ long profileNumber(const std::string& text, const std::string& key) {
   return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + needle.size(), nullptr, 10);
 }
 
-void withSampleDataAndProfile(const Game& g) {
-  withAllSampleData(g);
+// A prepare step for Game after a data folder: a sealed profile past its first run (a language,
+// a window).
+void withUsProfile(const Game& g) {
   g.tmp().write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
   g.tmp().mkdirs("data-home/Velkor Games");
   const std::string sealOutput = g.tmp().file("seal.txt");
   pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},
                     sealOutput.c_str());
   ASSERT_EQ(pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1, 0) << slurp(sealOutput);
+}
+
+void withSampleDataAndProfile(const Game& g) {
+  ASSERT_NO_FATAL_FAILURE(withAllSampleData(g));
+  withUsProfile(g);
 }
 
 // From the main menu: "Play", then the prologue story board's pages turned with its next button,
@@ -3397,7 +3407,8 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   Game game(
       x, {},
       [&](const Game& g) {
-        withSampleDataAndProfile(g);
+        ASSERT_NO_FATAL_FAILURE(withShippedSampleData(g));
+        ASSERT_NO_FATAL_FAILURE(withUsProfile(g));
         if (c.packed) packTheDataFolder(g);
       },
       GameBuild::BesideTests);

@@ -1,7 +1,7 @@
 // The game in German, screen by screen, as a player with a German profile sees it: the whole
 // sample data, each screen reached as the game reaches it (the menu's entries, the playlist's
-// commands from a one-button menu), and every text actor of the screen (the screen file lists
-// them) read: no "NULL", no "#key#", no English text that has a German one, and the screen's
+// commands from a launcher menu; the mini-games one after the other in one run), and every text
+// actor of the screen (the screen file lists them) read: no "NULL", no "#key#", no English text that has a German one, and the screen's
 // own German text there. One more run switches an English profile to German in the options and
 // finds the menu, its popups, the story book and the credits German without a restart. A picture
 // of every screen is kept (e2e-artefacts/german/, half size).
@@ -154,9 +154,8 @@ std::string textFaults(const std::string& screen) {
 class Game {
 public:
   Game(const XServer& x, const std::string& language, const std::string& menu = "") : m_display(x.display()) {
-    const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + m_tmp.file("gamedata") + "/'";
-    m_tmp.mkdirs("gamedata");
-    m_ready = std::system(copy.c_str()) == 0;
+    // The splashes are no part of what these runs check (e2e::copySampleData).
+    m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
     if (!menu.empty()) m_tmp.write("gamedata/States/MainMenu.xml", menu);
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"" + language + "\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
@@ -399,18 +398,10 @@ TEST_F(GermanE2E, TheShippedTablesGiveAnEnglishTextForTheCheckToFind) {
 
 TEST_P(GermanScreen, ShowsOnlyGermanTexts) {
   const ScreenCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(start("DE", c.commands.empty() ? "" : launcherMenu(c.commands)));
+  ASSERT_NO_FATAL_FAILURE(start("DE", launcherMenu(c.commands)));
   const Game& game = this->game();
   const WindowInfo& w = window();
   ASSERT_TRUE(game.waitUntil([&] { return onScreen(game, "MainMenu"); })) << game.screen() << game.output();
-  if (c.commands.empty()) {
-    // The real menu: its entries and its profiles popup.
-    expectGermanScreen(game, w, "MainMenu", "text=Spielen", "menu");
-    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Profiles",
-                                [&] { return game.screen().find("text=Wer spielt?") != std::string::npos; }));
-    expectGermanScreen(game, w, "MainMenu", "text=Wer spielt?", "menu-profiles");
-    return;
-  }
   ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "launch", [&] { return !onScreen(game, "MainMenu"); }, 512, 384))
       << game.screen();
   if (c.readyActor) {
@@ -428,31 +419,14 @@ TEST_P(GermanScreen, ShowsOnlyGermanTexts) {
     ASSERT_TRUE(clickActorUntil(game, w, "SceneMenu", "journalButton", [&] { return onScreen(game, "Journal"); }))
         << game.screen();
     expectGermanScreen(game, w, "Journal", "text=Miras Tagebuch", "journal");
-  } else if (name == "word-search") {
-    // The German puzzle: MÖWE among its words.
-    EXPECT_NE(game.screen().find("text=M\xC3\x96WE"), std::string::npos) << game.screen();
-  } else if (name == "difference-game") {
-    // The shared mini-game buttons.
-    EXPECT_NE(game.screen().find("text=\xC3\x9C" "berspringen"), std::string::npos) << game.screen();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GermanE2E, GermanScreen,
     ::testing::Values(
-        ScreenCase{"menu", "", "MainMenu", nullptr, nullptr, "text=Spielen"},
         ScreenCase{"story-board", phaseThen("prologue", "StoryBoard"), "StoryBoard", "next",
                    " 1 sprite=", "text=Die Laternen des Hafens"},
-        ScreenCase{"difference-game", phaseThen("teacup", "DifferenceGame"), "DifferenceGame", "SKIP_BTN",
-                   " 1 sprite=", "text=Noch 8 Unterschiede"},
-        ScreenCase{"memory-game", phaseThen("shells", "MemoryGame"), "MemoryGame", "SKIP_BTN",
-                   " 1 sprite=", "text=Paare finden"},
-        ScreenCase{"jigsaw", phaseThen("lighthouse", "PuzzleGame"), "PuzzleGame", "SKIP_BTN",
-                   " 1 sprite=", "text=Puzzle"},
-        ScreenCase{"tiles", phaseThen("gears", "ThoughtLiberationGame"), "ThoughtLiberationGame", "SKIP_BTN",
-                   " 1 sprite=", "text=R\xC3\xA4um das Brett ab"},
-        ScreenCase{"word-search", phaseThen("tides", "WordSearchGame"), "WordSearchGame", "SKIP_BTN",
-                   " 1 sprite=", "text=Finde die W\xC3\xB6rter"},
         ScreenCase{"scene",
                    "<UICommand command=\"setKeyValue\" param=\"env=level_HarbourQuay\"/><UICommand "
                    "command=\"setKeyValue\" param=\"merge=HarbourQuay.xml\"/><UICommand command=\"setKeyValue\" "
@@ -476,9 +450,58 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The five mini-games of a German player, one game start for all: a launcher menu of one strip
+// per game (its phase set, the game pushed); each game is read once its skip button takes input,
+// then left through the shared menu button ("MENU_BTN") back to the launcher for the next.
+TEST_F(GermanE2E, TheMiniGamesShowOnlyGermanTexts) {
+  struct MiniGameCase {
+    const char* name;  // also the picture's name
+    const char* phase;
+    const char* screenClass;
+    const char* german;
+  };
+  const MiniGameCase cases[] = {
+      {"difference-game", "teacup", "DifferenceGame", "text=Noch 8 Unterschiede"},
+      {"memory-game", "shells", "MemoryGame", "text=Paare finden"},
+      {"jigsaw", "lighthouse", "PuzzleGame", "text=Puzzle"},
+      {"tiles", "gears", "ThoughtLiberationGame", "text=R\xC3\xA4um das Brett ab"},
+      {"word-search", "tides", "WordSearchGame", "text=Finde die W\xC3\xB6rter"},
+  };
+  const int count = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
+  const int strip = 768 / count;
+  std::string menu = "<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">";
+  for (int i = 0; i < count; ++i) {
+    menu += "<UIActor id=\"launch" + std::to_string(i) + "\" position=\"0," + std::to_string(i * strip) +
+            "\" border=\"0,0,1024," + std::to_string(strip) + "\"><UIEventHandler event=\"stylusTap\">" +
+            phaseThen(cases[i].phase, cases[i].screenClass) + "</UIEventHandler></UIActor>";
+  }
+  menu += "</UILayer></UIManager></TAV>\n";
+  ASSERT_NO_FATAL_FAILURE(start("DE", menu));
+  const Game& game = this->game();
+  const WindowInfo& w = window();
+  for (int i = 0; i < count; ++i) {
+    const MiniGameCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "launch" + std::to_string(i),
+                                [&] { return !onScreen(game, "MainMenu"); }, 512, strip / 2))
+        << c.name << "\n" << game.screen() << game.output();
+    ASSERT_NE(waitForActor(game, c.screenClass, "SKIP_BTN", " 1 sprite="), "") << c.name << "\n" << game.screen();
+    expectGermanScreen(game, w, c.screenClass, c.german, c.name);
+    const std::string screen = game.screen();
+    // The shared mini-game buttons.
+    EXPECT_NE(screen.find("text=\xC3\x9C" "berspringen"), std::string::npos) << c.name << "\n" << screen;
+    if (std::string(c.name) == "word-search") {
+      // The German puzzle: MÖWE among its words.
+      EXPECT_NE(screen.find("text=M\xC3\x96WE"), std::string::npos) << screen;
+    }
+    ASSERT_TRUE(clickActorUntil(game, w, c.screenClass, "MENU_BTN", [&] { return onScreen(game, "MainMenu"); }))
+        << c.name << "\n" << game.screen();
+  }
+}
+
 // The menu's story book and credits of a German player, one after the other (the story book's
-// way back leads to the menu).
-TEST_F(GermanE2E, TheMenusStoryBookAndCreditsShowOnlyGermanTexts) {
+// and the credits' way back lead to the menu), then the menu's profiles popup.
+TEST_F(GermanE2E, TheMenuItsProfilesStoryBookAndCreditsShowOnlyGermanTexts) {
   ASSERT_NO_FATAL_FAILURE(start("DE"));
   const Game& game = this->game();
   const WindowInfo& w = window();
@@ -489,6 +512,11 @@ TEST_F(GermanE2E, TheMenusStoryBookAndCreditsShowOnlyGermanTexts) {
   ASSERT_NO_FATAL_FAILURE(backToTheMenu("StoryBook"));
   ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Credits"));
   expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "credits");
+  ASSERT_NO_FATAL_FAILURE(backToTheMenu("Credits"));
+  ASSERT_TRUE(clickActorUntil(game, w, "MainMenu", "menuBtn_Profiles",
+                              [&] { return game.screen().find("text=Wer spielt?") != std::string::npos; }))
+      << game.screen();
+  expectGermanScreen(game, w, "MainMenu", "text=Wer spielt?", "menu-profiles");
 }
 
 // An English player switches to German in the options: the menu's entries and its popups turn

@@ -32,9 +32,8 @@ const char* const kTitle = "Wendrick";
 class Game {
 public:
   Game(const XServer& x, const std::string& dataHome) : m_display(x.display()) {
-    const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + m_tmp.file("gamedata") + "/'";
-    m_tmp.mkdirs("gamedata");
-    m_ready = std::system(copy.c_str()) == 0;
+    // The splashes are no part of what these runs check (e2e::copySampleData).
+    m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
     m_env = environmentWith({"DISPLAY", "SDL_VIDEODRIVER"},
                             {"DISPLAY=" + m_display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
                              "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", "XDG_DATA_HOME=" + dataHome,

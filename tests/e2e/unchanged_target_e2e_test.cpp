@@ -33,9 +33,8 @@ struct WindowInfo {
 class CheckedGame {
 public:
   explicit CheckedGame(const XServer& x) : m_display(x.display()) {
-    m_tmp.mkdirs("gamedata");
-    const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + m_tmp.file("gamedata") + "/'";
-    m_ready = std::system(copy.c_str()) == 0;
+    // The splashes are no part of what this run checks (e2e::copySampleData).
+    m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
     int rc = -1;
@@ -133,8 +132,9 @@ TEST(UnchangedTargetE2E, EveryRenderTargetDrawTheFramesLeaveOutWouldDrawTheSameP
   // A tap on a busy machine can go unanswered: again until the story book comes.
   const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
   while (Clock::now() < end && !game.onScreen("StoryBook")) {
-    if (game.onScreen("MainMenu"))
+    if (game.onScreen("MainMenu")) {
       ASSERT_TRUE(game.clickActor("MainMenu", "menuBtn_Story", 20, 10)) << slurp(game.screenFile());
+    }
     waitUntil([&] { return game.onScreen("StoryBook"); }, 10000);
   }
   ASSERT_TRUE(game.onScreen("StoryBook")) << slurp(game.screenFile());

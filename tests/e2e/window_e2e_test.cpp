@@ -31,13 +31,12 @@ using namespace e2e;
 const char* const kTitle = "Wendrick";
 
 // The whole sample data folder, copied once per test, and a user folder kept across the runs of
-// one test.
+// one test. Only the case that ends the game during a splash needs the intro's splash pictures;
+// the others start without them (e2e::copySampleData).
 class Install {
 public:
-  Install() {
-    const std::string command = "cp -a '" + std::string(TAV_DATA_DIR) + "/.' '" + m_tmp.file("gamedata") + "/'";
-    m_tmp.mkdirs("gamedata");
-    m_copied = std::system(command.c_str()) == 0;
+  explicit Install(bool splashes = false) {
+    m_copied = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), splashes);
   }
   bool copied() const { return m_copied; }
   std::string data() const { return m_tmp.file("gamedata"); }
@@ -305,7 +304,7 @@ TEST(WindowE2E, WindowedStartAndFullScreenSwitchesOutliveRestarts) {
 TEST(WindowE2E, SigtermDuringTheIntroEndsTheGamePromptly) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty());
-  Install install;
+  Install install(true);
   ASSERT_TRUE(install.copied());
   ASSERT_TRUE(install.sealProfile(false));
   constexpr int kEndDeadlineMs = 15000;

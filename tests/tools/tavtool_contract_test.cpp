@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,9 +29,13 @@ namespace {
 
 const std::string kFixtures = std::string(TAV_SOURCE_DIR) + "/tests/audio/fixtures/";
 
+// The whole file ("" for a folder or a missing file). Read through the stream buffer in one go:
+// a character iterator over the 6 MB files of the pcm case took seconds in the sanitizer build.
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // Every file below a folder with its bytes (folders as "name/"), so a run can be shown to have
@@ -61,6 +65,20 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
   return files;
 }
 
+// The size of every file directly in a folder by name: cheap enough to ask every millisecond
+// while a tool writes (a snapshot reads every byte).
+std::map<std::string, off_t> fileSizes(const std::string& folder) {
+  std::map<std::string, off_t> sizes;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return sizes;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (lstat((folder + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes[e->d_name] = st.st_size;
+  }
+  closedir(d);
+  return sizes;
+}
+
 // The names of the files that differ between two snapshots ("" when none).
 std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
   std::string out;
@@ -82,9 +100,12 @@ std::string wave(uint32_t frames) {
     for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
     return s;
   };
-  std::string data;
-  data.reserve(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) data += le((i * 97) & 0xffff, 2);
+  std::string data(static_cast<size_t>(frames) * 2, '\0');
+  for (uint32_t i = 0; i < frames; ++i) {
+    const uint32_t sample = (i * 97) & 0xffff;
+    data[2 * static_cast<size_t>(i)] = static_cast<char>(sample & 0xff);
+    data[2 * static_cast<size_t>(i) + 1] = static_cast<char>(sample >> 8);
+  }
   return "RIFF" + le(36 + static_cast<uint32_t>(data.size()), 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) +
          le(22050, 4) + le(44100, 4) + le(2, 2) + le(16, 2) + "data" + le(static_cast<uint32_t>(data.size()), 4) + data;
 }
@@ -306,8 +327,8 @@ TEST_F(TavtoolContract, PcmKilledOrOnAFullDiskKeepsTheOldOutput) {
     bool killed = false;
     while (std::chrono::steady_clock::now() < deadline) {
       bool growing = false;
-      for (const auto& f : snapshot(dir.path())) {
-        if (!before.count(f.first) && f.second.size() > static_cast<size_t>(round) * 100000) growing = true;
+      for (const auto& f : fileSizes(dir.path())) {
+        if (!before.count(f.first) && f.second > static_cast<off_t>(round) * 100000) growing = true;
       }
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {

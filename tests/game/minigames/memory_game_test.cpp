@@ -196,12 +196,17 @@ TEST_F(MemoryGameTest, NewGlintsStartOnlyInTheSlotsTheCardsLeftAllow) {
   ManualClock clock(10000);
   TestMemoryGame* game = pushGame("four");
   ASSERT_NE(game, nullptr);
+  // Play runs in steps of a quarter second: well within a sparkle's life (24 animation frames,
+  // 0.8 s) and a slot's 3 to 4 s between tries, so every sparkle is seen; each step draws a frame
+  // in software, most of this test's time.
+  constexpr int kStepsPerSecond = 4;
+  constexpr uint32_t kStepMs = 1000 / kStepsPerSecond;
   // The slots that start a sparkle during some seconds of play (each tries every 3 to 4 s).
   auto slotsStarting = [&](int seconds) {
     std::set<int32_t> started;
     std::vector<int32_t> before(3, -1);
-    for (int i = 0; i < seconds * 10; ++i) {
-      frame(100);
+    for (int i = 0; i < seconds * kStepsPerSecond; ++i) {
+      frame(kStepMs);
       for (int32_t s = 0; s < 3; ++s) {
         const int32_t card = game->getGlintCard(s);
         if (card >= 0 && card != before[static_cast<size_t>(s)]) started.insert(s);
@@ -220,11 +225,11 @@ TEST_F(MemoryGameTest, NewGlintsStartOnlyInTheSlotsTheCardsLeftAllow) {
   EXPECT_EQ(slotsStarting(30), (std::set<int32_t>{0, 1, 2})) << "12 cards";
   turnPair(game, clock, game->latePair());
   ASSERT_EQ(game->getRules().getCardsLeft(), 10);
-  frames(30, 100);  // sparkles started before run out
+  frames(3 * kStepsPerSecond, kStepMs);  // sparkles started before run out
   EXPECT_EQ(slotsStarting(60), (std::set<int32_t>{0, 1})) << "10 cards";
   for (int i = 0; i < 3; ++i) turnPair(game, clock, game->latePair());
   ASSERT_EQ(game->getRules().getCardsLeft(), 4);
-  frames(30, 100);
+  frames(3 * kStepsPerSecond, kStepMs);
   EXPECT_EQ(slotsStarting(150), (std::set<int32_t>{0})) << "4 cards";
 }
 
