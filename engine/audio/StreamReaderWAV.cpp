@@ -3,11 +3,9 @@
 #include <cstring>
 
 #include "engine/core/object/Assert.h"
+#include "engine/core/serial/ByteOrder.h"
 
 namespace {
-
-uint16_t loadLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t loadLE32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;

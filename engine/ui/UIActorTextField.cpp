@@ -5,6 +5,7 @@
 #include "engine/core/object/Assert.h"
 #include "engine/core/serial/Serializer.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/core/text/Utf.h"
 #include "engine/graphics/actors/GxActor2DRect.h"
 #include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/font/GxFont.h"
@@ -22,9 +23,6 @@ constexpr uint8_t kPieceFlags = GxActor2DText::kAnchorBaseline;
 constexpr uint16_t kBackspace = 8;
 constexpr uint16_t kFirstPrintable = 32;
 constexpr uint16_t kDelete = 0x7F;
-
-bool isHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 #pragma once
-// Loads and stores of 32-bit words in a fixed byte order, from and to byte buffers of any
-// alignment: little-endian for the engine's file formats and MD5, big-endian for Blowfish.
+// Loads and stores of 16- and 32-bit words in a fixed byte order, from and to byte buffers of
+// any alignment: little-endian for the engine's file formats, pictures, sounds and MD5,
+// big-endian for Blowfish and PNG.
 #include <cstdint>
 #include <cstring>
+
+inline uint16_t loadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 inline uint32_t loadLE32(const uint8_t* p) {
   uint32_t v;

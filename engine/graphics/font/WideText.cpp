@@ -4,11 +4,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/core/text/Utf.h"
+
 namespace {
 constexpr uint32_t kReplacement = 0xFFFD;
 bool isSurrogate(uint32_t unit) { return unit - 0xD800u < 0x800u; }
-bool isHighSurrogate(uint32_t unit) { return unit - 0xD800u < 0x400u; }
-bool isLowSurrogate(uint32_t unit) { return unit - 0xDC00u < 0x400u; }
 
 #if defined(__SSE2__)
 constexpr uint32_t kBlock = 8;  // units widened at a time

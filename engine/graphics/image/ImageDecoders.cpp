@@ -15,6 +15,7 @@
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/serial/ByteOrder.h"
 #include "engine/files/IOFile.h"
 #include "engine/graphics/image/TgaImage.h"
 #include "engine/graphics/texture/GxTexture.h"
@@ -376,12 +377,6 @@ GxTexture* surfaceToTexture(SDL_Surface* surface) {
 
 namespace {
 
-uint32_t loadBE32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-uint32_t loadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 bool startsWith(const uint8_t* bytes, size_t size, const void* signature, size_t length) {
   return size >= length && std::memcmp(bytes, signature, length) == 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/serial/ByteOrder.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/Keys.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr size_t kPlanes = 4;
 constexpr size_t kLongestRun = 130;   // bytes a repeat run yields at most
 constexpr size_t kLongestLiteral = 128;
-
-uint16_t loadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 

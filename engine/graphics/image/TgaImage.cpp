@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/serial/ByteOrder.h"
 #include "engine/files/IOFile.h"
 
 namespace {
@@ -15,8 +16,6 @@ constexpr uint8_t kDescriptorAlphaBits = 0x0F;
 constexpr uint8_t kDescriptorRightToLeft = 0x10;
 constexpr uint8_t kDescriptorTopToBottom = 0x20;
 constexpr uint8_t kDescriptorInterleave = 0xC0;
-
-uint16_t loadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Turns one stored pixel into RGBA.
 struct PixelReader {

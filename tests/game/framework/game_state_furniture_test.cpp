@@ -465,7 +465,9 @@ TEST_F(FurnitureTest, ALongTooltipNearTheRightSideIsMovedLeftOntoTheScreen) {
     if (c.anchor == GxActor2DText::kAnchorCentre) left -= width * 0.5f;
     if (c.moved) {
       EXPECT_LT(tooltip->getUIPosition().x, 810.0f);
-      if (width < 1000.0f) EXPECT_NEAR(left + width, 1016.0f, 0.01f);
+      if (width < 1000.0f) {
+        EXPECT_NEAR(left + width, 1016.0f, 0.01f);
+      }
       EXPECT_GE(left, 8.0f - 0.01f);
     } else {
       EXPECT_FLOAT_EQ(tooltip->getUIPosition().x, 810.0f);
