@@ -910,18 +910,24 @@ private:
     return skipTo('"') && take('"') && readStringBody();
   }
 
-  // Over text in memory: appends the run of plain ASCII bytes that comes next (no quote,
-  // backslash or 0 byte) straight from the text.
+  // The length of the run of plain ASCII bytes (no quote, backslash or 0 byte) text begins with.
+  static size_t plainRunLength(const char* text, size_t available) {
+    size_t n = 0;
+    while (n < available) {
+      const unsigned char c = static_cast<unsigned char>(text[n]);
+      if (c == '"' || c == '\\' || c == 0 || c >= 0x80) break;
+      ++n;
+    }
+    return n;
+  }
+
+  // Over text in memory: appends the run of plain ASCII bytes that comes next straight from the
+  // text.
   void takePlainRun() {
     if constexpr (std::is_same<R, TextCursor>::value) {
       size_t available;
       const char* text = m_reader.rest(available);
-      size_t n = 0;
-      while (n < available) {
-        const unsigned char c = static_cast<unsigned char>(text[n]);
-        if (c == '"' || c == '\\' || c == 0 || c >= 0x80) break;
-        ++n;
-      }
+      const size_t n = plainRunLength(text, available);
       if (n == 0) return;
       // Widened as they are appended (resize would first fill the room with zeros).
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -935,12 +941,7 @@ private:
       // Most strings are one plain run up to the closing quote.
       size_t available;
       const char* text = m_reader.rest(available);
-      size_t n = 0;
-      while (n < available) {
-        const unsigned char c = static_cast<unsigned char>(text[n]);
-        if (c == '"' || c == '\\' || c == 0 || c >= 0x80) break;
-        ++n;
-      }
+      const size_t n = plainRunLength(text, available);
       if (n < available && text[n] == '"') {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
         m_units.appendBytes(bytes, n);
