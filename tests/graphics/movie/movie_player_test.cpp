@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -184,7 +185,16 @@ TEST(MoviePlayerTest, PicturesLargerThanTheBoundAreNotShown) {
 
 std::mutex g_sleepsLock;
 std::vector<float> g_sleeps;
+// Until a test has set its player's speed, the waits are not recorded and move no clock: a new
+// player holds its first picture at speed 0, and its decoding thread, whose every wait the hook
+// ends at once, would record a hold wait after another until the test's own thread gets to
+// setSpeed (on a busy machine, thousands of them).
+std::atomic<bool> g_playing{true};
 void recordSleep(float seconds) {
+  if (!g_playing.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(g_sleepsLock);
     g_sleeps.push_back(seconds);
@@ -197,6 +207,7 @@ protected:
   void SetUp() override {
     platformSetManualTicks(5000);
     g_sleeps.clear();
+    g_playing.store(true);
     CXvidDecoder::setSleepHook(&recordSleep);
   }
   void TearDown() override {
@@ -207,8 +218,10 @@ protected:
 
 TEST_F(PacedPlayerTest, FirstPicturesAtThirtyThenTheStreamsRate) {
   const Bytes movie = makeMovie(32, 32, 8, 10);
+  g_playing.store(false);
   Player player(createMovieFromMemory(movie.data(), movie.size()));
   player->setSpeed(1.0f);
+  g_playing.store(true);
   ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
   std::lock_guard<std::mutex> lock(g_sleepsLock);
   // The first picture at once, the next two at 30 a second.
