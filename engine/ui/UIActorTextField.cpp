@@ -163,8 +163,7 @@ float UIActorTextField::measureUnit(const TavWString& text, uint32_t index) cons
   const uint16_t unit = text.charAt(index);
   if (isLowSurrogate(unit) && index > 0 && isHighSurrogate(text.charAt(index - 1))) return 0.0f;
   if (isHighSurrogate(unit) && isLowSurrogate(text.charAt(index + 1))) {
-    const uint32_t character = 0x10000u + ((unit - 0xD800u) << 10) + (text.charAt(index + 1) - 0xDC00u);
-    return m_pFont->getCharAdvance(character);
+    return m_pFont->getCharAdvance(combineSurrogates(unit, text.charAt(index + 1)));
   }
   return m_pFont->getCharAdvance(unit);
 }

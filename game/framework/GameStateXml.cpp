@@ -5,6 +5,7 @@
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/SafeFormat.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/core/text/Utf.h"
 #include "engine/files/StringManager.h"
 #include "engine/files/XmlResource.h"
 #include "engine/ui/UILoader.h"
@@ -39,8 +40,6 @@ size_t wholeUtf8Prefix(const char* text, size_t length) {
   // The last sequence is cut when its lead expects more bytes than follow it.
   return continuation + 1 < expected ? i - 1 : length;
 }
-
-bool isHighSurrogate(uint16_t unit) { return unit >= 0xD800u && unit <= 0xDBFFu; }
 
 }  // namespace
 

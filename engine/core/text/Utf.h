@@ -44,6 +44,7 @@ size_t utf8Encode(uint16_t unit, char* bytes);
 // Code points above 0x10FFFF are written as U+FFFD. bytes needs 5 bytes.
 size_t utf8EncodeCodePoint(uint32_t codePoint, char* bytes);
 
+inline bool isSurrogate(uint32_t unit) { return unit >= 0xD800u && unit <= 0xDFFFu; }
 inline bool isHighSurrogate(uint32_t unit) { return unit >= 0xD800u && unit <= 0xDBFFu; }
 inline bool isLowSurrogate(uint32_t unit) { return unit >= 0xDC00u && unit <= 0xDFFFu; }
 inline uint32_t combineSurrogates(uint32_t high, uint32_t low) {

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr uint32_t kReplacement = 0xFFFD;
-bool isSurrogate(uint32_t unit) { return unit - 0xD800u < 0x800u; }
 
 #if defined(__SSE2__)
 constexpr uint32_t kBlock = 8;  // units widened at a time
@@ -54,7 +53,7 @@ std::wstring toWideText(const TavWString& text) {
       out[n++] = static_cast<wchar_t>(unit);
     } else if (isHighSurrogate(unit) && i < count && isLowSurrogate(units[i])) {
       const uint32_t low = units[i++];
-      out[n++] = static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      out[n++] = static_cast<wchar_t>(combineSurrogates(unit, low));
     } else {
       out[n++] = static_cast<wchar_t>(kReplacement);
     }
