@@ -307,6 +307,20 @@ TEST(WindowE2E, SigtermDuringTheIntroEndsTheGamePromptly) {
   Install install(true);
   ASSERT_TRUE(install.copied());
   ASSERT_TRUE(install.sealProfile(false));
+  // The story book's package made slow (fifty more full-screen pictures, each decoded and
+  // uploaded as it loads), so that the signal, sent when its first file is logged, lands while
+  // the preload still has steps to take, however late this test reads the log.
+  const std::string picture =
+      slurp(std::string(TAV_DATA_DIR) + "/SceneEditor/Environments/level_HarbourQuay/background.png");
+  ASSERT_FALSE(picture.empty());
+  for (int i = 0; i < 50; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/Books/Story/slow%03d.png", i);
+    std::FILE* f = std::fopen((install.data() + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(picture.data(), 1, picture.size(), f), picture.size());
+    std::fclose(f);
+  }
   constexpr int kEndDeadlineMs = 15000;
   struct Case {
     const char* moment;
