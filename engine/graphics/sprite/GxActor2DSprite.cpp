@@ -228,7 +228,12 @@ bool GxActor2DSprite::hitTestPixel(float x, float y, float threshold, const TavV
   const uint64_t last = static_cast<uint64_t>(texture->getPaddedWidth()) * texture->getPaddedHeight() - 1;
   const float limit = threshold * 255.0f;
   for (int32_t dx = static_cast<int32_t>(-margin.x); static_cast<float>(dx) <= margin.x; ++dx) {
+    // Only the cell's own pixels count: in a sheet the pixels beside it belong to other cells.
+    const float cu = static_cast<float>(dx) + u;
+    if (cu < 0.0f || cu >= static_cast<float>(cell->width)) continue;
     for (int32_t dy = static_cast<int32_t>(-margin.y); static_cast<float>(dy) <= margin.y; ++dy) {
+      const float cv = static_cast<float>(dy) + v;
+      if (cv < 0.0f || cv >= static_cast<float>(cell->height)) continue;
       const int64_t px = static_cast<int64_t>(static_cast<float>(dx) + u + cell->x);
       const int64_t py = static_cast<int64_t>(static_cast<float>(dy) + v + cell->y);
       // A point past a row's end reads the start of the next row; the index stays in storage.

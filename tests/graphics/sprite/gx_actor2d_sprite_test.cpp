@@ -200,11 +200,12 @@ TEST_F(SpriteActorTest, AnAttachedAnimationShowsFrameZeroUntilItsFirstStepWherev
 }
 
 // A 64 by 32 texture whose left 40 by 20 rectangle is one cell; the texture's kept alpha is 255
-// only in the 4 by 4 square at (20, 8).
+// only in the 4 by 4 squares at (20, 8) and, beside the cell, at (44, 8).
 TEST_F(SpriteActorTest, ThePixelTestGrowsTheCellByTheMarginAndReadsAlphaAboveTheThreshold) {
   GxTexture* texture = new GxTexture(64, 32, false, true);
   const uint8_t opaque[4] = {255, 255, 255, 255};
   paint(texture, 20, 8, 4, 4, opaque);
+  paint(texture, 44, 8, 4, 4, opaque);
   texture->upload();
   GxSpriteResource resource(texture);
   GxSpriteResource::ResCell& cell = resource.findAnim(TavWString("def"))->getCells()[0];
@@ -225,8 +226,8 @@ TEST_F(SpriteActorTest, ThePixelTestGrowsTheCellByTheMarginAndReadsAlphaAboveThe
       // Threshold 0.5: a pixel of the box of +-margin must be opaque.
       {21, 9, 0.5f, 0, true},   {10, 9, 0.5f, 0, false}, {16, 9, 0.5f, 3, false}, {17, 9, 0.5f, 3, true},
       {22, 13, 0.5f, 2, true},  {22, 14, 0.5f, 2, false}, {29, 10, 0.5f, 6, true},  {30, 10, 0.5f, 6, false},
-      // Outside the grown cell nothing is read.
-      {21, 9, 0.5f, 0, true},   {-1, 9, 0.5f, 0, false},
+      // Outside the grown cell nothing is read, nor the texture beside the cell (another cell's).
+      {21, 9, 0.5f, 0, true},   {-1, 9, 0.5f, 0, false}, {39, 9, 0.5f, 6, false}, {43, 9, 0.5f, 6, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(actor.hitTestPixel(100 + c.x, 200 + c.y, c.threshold, TavVector2D(c.margin, c.margin)), c.hit)
