@@ -199,6 +199,22 @@ void expectNoTextModeDriver(const Game& game) {
 // Sizes on the 1280 by 1024 desktop: full screen is the 4:3 window of its height.
 constexpr int kFullWidth = 1280, kFullHeight = 960;
 
+// Makes a package of the install slow to load: count copies of the sample picture source (a
+// path under the data folder) as "slowNNN.png" in its folder.
+bool addSlowPictures(const Install& install, const char* source, const char* folder, int count) {
+  const std::string picture = slurp(std::string(TAV_DATA_DIR) + source);
+  if (picture.empty()) return false;
+  for (int i = 0; i < count; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/%s/slow%03d.png", folder, i);
+    std::FILE* f = std::fopen((install.data() + name).c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(picture.data(), 1, picture.size(), f) == picture.size();
+    if (std::fclose(f) != 0 || !written) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The X server refuses every new connection (its client slots all taken) when the game starts,
@@ -310,17 +326,7 @@ TEST(WindowE2E, SigtermDuringTheIntroEndsTheGamePromptly) {
   // The story book's package made slow (fifty more full-screen pictures, each decoded and
   // uploaded as it loads), so that the signal, sent when its first file is logged, lands while
   // the preload still has steps to take, however late this test reads the log.
-  const std::string picture =
-      slurp(std::string(TAV_DATA_DIR) + "/SceneEditor/Environments/level_HarbourQuay/background.png");
-  ASSERT_FALSE(picture.empty());
-  for (int i = 0; i < 50; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/Books/Story/slow%03d.png", i);
-    std::FILE* f = std::fopen((install.data() + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(picture.data(), 1, picture.size(), f), picture.size());
-    std::fclose(f);
-  }
+  ASSERT_TRUE(addSlowPictures(install, "/SceneEditor/Environments/level_HarbourQuay/background.png", "Books/Story", 50));
   constexpr int kEndDeadlineMs = 15000;
   struct Case {
     const char* moment;
@@ -356,17 +362,8 @@ TEST(WindowE2E, ASlowPushDrawsTheLoadingScreenWhileItLoads) {
   Install install;
   ASSERT_TRUE(install.copied());
   ASSERT_TRUE(install.sealProfile(false));
-  const std::string picture = slurp(std::string(TAV_DATA_DIR) + "/StoryBoard/lighthouse.png");
-  ASSERT_FALSE(picture.empty());
+  ASSERT_TRUE(addSlowPictures(install, "/StoryBoard/lighthouse.png", "StoryBoard", 150));
   TempDir logs;
-  for (int i = 0; i < 150; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/StoryBoard/slow%03d.png", i);
-    std::FILE* f = std::fopen((install.data() + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(picture.data(), 1, picture.size(), f), picture.size());
-    std::fclose(f);
-  }
   const std::string loadingLog = logs.file("loading.log");
   Game game(x, install, {"TAV_TEST_LOADING_LOG=" + loadingLog});
   ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.output());
