@@ -113,10 +113,11 @@ public:
     return node;
   }
 
-  // Links a node the caller made (new (std::nothrow) Node(...)), rebalances and returns it; for
-  // a key already present the map is unchanged, end() is returned and the node stays the
-  // caller's. hint, when not null, is a node of this map that the key probably follows directly
-  // (the node linked last, when keys arrive in order): when the key does, no search is made.
+  // Links a node the caller made (one that delete frees: new (std::nothrow) Node(...), or a
+  // block of the node-memory hook's), rebalances and returns it; for a key already present the
+  // map is unchanged, end() is returned and the node stays the caller's. hint, when not null,
+  // is a node of this map that the key probably follows directly (the node linked last, when
+  // keys arrive in order): when the key does, no search is made.
   Node* link(Node* node, Node* hint = nullptr) {
     const int placed = hint ? linkAfter(node, hint) : 0;
     if (placed < 0) return nil();
