@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
-#include <vector>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/Utf.h"
@@ -229,19 +232,7 @@ private:
   size_t m_uNextSize = kFirstSlab;
 };
 
-namespace {
-
-// The node arena of the reader at work on this thread; null when no reader is.
-thread_local JOM::ValueArena* t_nodeArena = nullptr;
-
-}  // namespace
-
-void* TavMapNodeMemory<JOM::Value*, TavWString>::allocate(size_t bytes) noexcept {
-  if (JOM::ValueArena* arena = t_nodeArena) {
-    if (void* block = arena->take(bytes)) return block;
-  }
-  return ownBlock(bytes);
-}
+void* TavMapNodeMemory<JOM::Value*, TavWString>::allocate(size_t bytes) noexcept { return ownBlock(bytes); }
 
 void TavMapNodeMemory<JOM::Value*, TavWString>::release(void* block) noexcept { releaseBlock(block); }
 
@@ -289,25 +280,22 @@ size_t formatNumber(double v, char* out) {
 double parseNumber(const char* begin, const char* end) {
   const char* p = begin;
   if (p < end && *p == '+') ++p;
-  // Plain integers of up to 15 digits are exact in a double.
   const char* q = p;
   bool negative = q < end && *q == '-';
   if (negative) ++q;
-  if (q < end && end - q <= 15) {
-    long long value = 0;
-    const char* d = q;
-    for (; d < end && *d >= '0' && *d <= '9'; ++d) value = value * 10 + (*d - '0');
-    if (d == end) return negative ? (value == 0 ? -0.0 : -static_cast<double>(value)) : static_cast<double>(value);
-  }
-  // A decimal fraction of up to 15 digits in all and no exponent: the digits as an integer and
-  // the power of ten are both exact in a double, so their quotient is the correctly rounded
-  // value (what the full conversion below gives).
   if (q < end && end - q <= 16) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     long long digits = 0;
     const char* d = q;
     for (; d < end && *d >= '0' && *d <= '9'; ++d) digits = digits * 10 + (*d - '0');
+    // Plain integers of up to 15 digits are exact in a double.
+    if (d == end && end - q <= 15) {
+      return negative ? (digits == 0 ? -0.0 : -static_cast<double>(digits)) : static_cast<double>(digits);
+    }
+    // A decimal fraction of up to 15 digits in all and no exponent: the digits as an integer
+    // and the power of ten are both exact in a double, so their quotient is the correctly
+    // rounded value (what the full conversion below gives).
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (d > q && d < end && *d == '.') {
       const char* fraction = ++d;
       for (; d < end && *d >= '0' && *d <= '9'; ++d) digits = digits * 10 + (*d - '0');
@@ -695,6 +683,18 @@ public:
     for (size_t i = 0; i < n; ++i) out[i] = bytes[i];
     m_uSize += n;
   }
+#if defined(__SSE2__)
+  // Appends the first n (at most 16) of the sixteen plain bytes at bytes, all sixteen widened in
+  // one step into the room past the units.
+  void appendBlock(const char* bytes, size_t n) {
+    if (m_uCapacity - m_uSize < 16) grow(16);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i* out = reinterpret_cast<__m128i*>(m_pUnits + m_uSize);
+    _mm_storeu_si128(out, _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    m_uSize += n;
+  }
+#endif
 
 private:
   // Room for n more units (the heap's own failure handling: the engine's operator new never
@@ -714,15 +714,46 @@ private:
   size_t m_uCapacity = 0;
 };
 
+// The elements of the arrays being read, each array's above those of the arrays around it: a
+// buffer that grows by doubling and is kept from array to array.
+class ValueStack {
+public:
+  ValueStack() = default;
+  ~ValueStack() { ::operator delete(m_pValues); }
+  ValueStack(const ValueStack&) = delete;
+  ValueStack& operator=(const ValueStack&) = delete;
+
+  size_t size() const { return m_uSize; }
+  JOM::Value** at(size_t index) { return m_pValues + index; }
+  void push(JOM::Value* value) {
+    if (m_uSize == m_uCapacity) grow();
+    m_pValues[m_uSize++] = value;
+  }
+  // Takes the values from size up off (their owner is the caller's concern).
+  void truncate(size_t size) { m_uSize = size; }
+
+private:
+  // The heap's own failure handling (the engine's operator new never returns null).
+  __attribute__((noinline)) void grow() {
+    const size_t capacity = m_uCapacity ? m_uCapacity * 2 : 256;
+    JOM::Value** values = static_cast<JOM::Value**>(::operator new(capacity * sizeof(JOM::Value*)));
+    if (m_uSize) std::memcpy(static_cast<void*>(values), m_pValues, m_uSize * sizeof(JOM::Value*));
+    ::operator delete(m_pValues);
+    m_pValues = values;
+    m_uCapacity = capacity;
+  }
+
+  JOM::Value** m_pValues = nullptr;
+  size_t m_uSize = 0;
+  size_t m_uCapacity = 0;
+};
+
 // The parse steps over a reader type R. JOM::parse runs them over text in memory through a
 // TextCursor (every step inlines) and over any other Reader through its virtual call.
 template <class R>
 class Parser {
 public:
-  explicit Parser(R& reader) : m_reader(reader), m_iDepth(0), m_uMalformed(0), m_pOuterNodeArena(t_nodeArena) {
-    t_nodeArena = &m_nodeArena;
-  }
-  ~Parser() { t_nodeArena = m_pOuterNodeArena; }
+  explicit Parser(R& reader) : m_reader(reader), m_iDepth(0), m_uMalformed(0) {}
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -734,9 +765,10 @@ public:
   bool parseObject(JOM::Object& object) {
     if (!skipTo('{') || !take('{')) return false;
     if (m_iDepth >= JOM::kMaxDepth) return false;
-    // One key string per nesting level, reused by every member read at that level.
-    if (m_keys.size() <= static_cast<size_t>(m_iDepth)) m_keys.resize(static_cast<size_t>(m_iDepth) + 1);
-    const size_t level = static_cast<size_t>(m_iDepth++);
+    ++m_iDepth;
+    // The member linked last: members mostly arrive in key order (as the writer puts them), and
+    // each then goes right after the one before without a search.
+    Node* last = nullptr;
     bool first = true;
     for (;;) {
       if (!(first ? skipTo('"', '}') : skipTo(',', '}'))) return false;
@@ -750,20 +782,43 @@ public:
         --m_iDepth;
         return true;
       }
-      // A double quote: the key, ":", the value.
-      m_reader.pushBack();
+      // A double quote (taken): the key, ":", the value.
       if (!readString()) return false;
-      m_keys[level].assign(m_units.data(), static_cast<uint32_t>(m_units.size()));
-      if (!skipTo(':') || !take(':')) return false;
-      JOM::Value* value = parseValue();
-      if (!value) return false;
-      object.insertValue(m_keys[level], value);
+      // The member's node, its key made in place from the units read (the value's string will
+      // take the units next).
+      Node* node = makeNode();
+      if (!node) return false;
+      JOM::Value* value = (skipTo(':') && take(':')) ? parseValue() : nullptr;
+      if (!value) {
+        delete node;
+        return false;
+      }
+      node->value = value;
+      if (object.link(node, last) == object.end()) {
+        // A key met before keeps its first value.
+        delete value;
+        delete node;
+        continue;
+      }
+      last = node;
     }
   }
 
 private:
-  bool parseArray(JOM::Array& array) {
-    if (!skipTo('[') || !take('[')) return false;
+  using Node = JOM::Object::Node;
+
+  // A member node in the node arena (or a block of its own when it has no room) keyed with the
+  // units read, its value null; null when the heap has no room.
+  Node* makeNode() {
+    const uint32_t count = static_cast<uint32_t>(m_units.size());
+    void* place = m_nodeArena.take(sizeof(Node));
+    if (!place) return new (std::nothrow) Node(nullptr, std::piecewise_construct, m_units.data(), count);
+    return ::new (place) Node(nullptr, std::piecewise_construct, m_units.data(), count);
+  }
+
+  // Reads the elements of an array whose "[" was just taken onto the element stack, up to and
+  // with the closing "]"; false on any failure (the elements it pushed stay for the caller).
+  bool parseElements() {
     if (m_iDepth >= JOM::kMaxDepth) return false;
     ++m_iDepth;
     bool first = true;
@@ -784,8 +839,33 @@ private:
       m_reader.pushBack();
       JOM::Value* value = parseValue();
       if (!value) return false;
-      array.add(value);
+      m_elements.push(value);
     }
+  }
+
+  // The array value of the elements from base up on the element stack, which it takes (they
+  // leave the stack); null when the heap has no room (the elements are then deleted).
+  JOM::ValueArray* makeArray(size_t base) {
+    const size_t count = m_elements.size() - base;
+    JOM::ValueArray* value = nullptr;
+    if (count <= 0xFFFFFFFFu) {
+      value = JOM::ValueArray::create(static_cast<uint32_t>(count), &m_arena);
+      JOM::Array* array = value->getArray();
+      if (array->setSizeForOverwrite(static_cast<uint32_t>(count))) {
+        if (count) std::memcpy(static_cast<void*>(array->data()), m_elements.at(base), count * sizeof(JOM::Value*));
+        m_elements.truncate(base);
+        return value;
+      }
+      delete value;
+    }
+    dropElements(base);
+    return nullptr;
+  }
+
+  // Deletes the elements from base up on the element stack and takes them off.
+  void dropElements(size_t base) {
+    for (size_t i = base; i < m_elements.size(); ++i) delete *m_elements.at(i);
+    m_elements.truncate(base);
   }
 
   JOM::Value* parseValue() {
@@ -794,7 +874,6 @@ private:
     const char* p = m_reader.next(length);
     const char c = *p;
     if (c == '"') {
-      m_reader.pushBack();
       // A string cut short keeps what was read; the next structural check decides.
       readString();
       return JOM::ValueString::create(m_units.data(), static_cast<uint32_t>(m_units.size()), &m_arena);
@@ -807,10 +886,10 @@ private:
       return nullptr;
     }
     if (c == '[') {
-      m_reader.pushBack();
-      JOM::ValueArray* value = JOM::ValueArray::create(countElements(), &m_arena);
-      if (parseArray(*value->getArray())) return value;
-      delete value;
+      // The elements are gathered first, so the array is made at its size.
+      const size_t base = m_elements.size();
+      if (parseElements()) return makeArray(base);
+      dropElements(base);
       return nullptr;
     }
     if (c >= 'a' && c <= 'z') {
@@ -843,10 +922,8 @@ private:
       size_t n = 0;
       while (n < available && n < 126 && isNumberByte(rest[n])) ++n;
       m_reader.skip(n);
-      char text[128];
-      text[0] = c;
-      std::memcpy(text + 1, rest, n);
-      return m_arena.make<JOM::ValueNum>(parseNumber(text, text + n + 1));
+      // The first byte (one byte long: a number byte) lies right before the rest.
+      return m_arena.make<JOM::ValueNum>(parseNumber(p, rest + n));
     }
     m_reader.pushBack();
     char text[128];
@@ -863,56 +940,24 @@ private:
     return m_arena.make<JOM::ValueNum>(parseNumber(text, text + n));
   }
 
-  // Over text in memory, at the "[" of an array (pushed back): its element count when a short
-  // look at the text finds its end (strings, nesting and commas counted roughly: a guess for
-  // the room to make, never a limit); 0 otherwise.
-  uint32_t countElements() {
-    if constexpr (std::is_same<R, TextCursor>::value) {
-      size_t available;
-      const char* text = m_reader.rest(available);
-      if (available == 0 || *text != '[') return 0;
-      ++text;
-      --available;
-      constexpr size_t kLook = 512;
-      if (available > kLook) available = kLook;
-      uint32_t commas = 0;
-      bool any = false;
-      int depth = 0;
-      for (size_t i = 0; i < available; ++i) {
-        const char c = text[i];
-        if (c == '"') {
-          any = true;
-          for (++i; i < available && text[i] != '"'; ++i)
-            if (text[i] == '\\') ++i;
-        } else if (c == '[' || c == '{') {
-          any = true;
-          ++depth;
-        } else if (c == ']' || c == '}') {
-          if (depth == 0) return any ? commas + 1 : 0;
-          --depth;
-        } else if (c == ',') {
-          if (depth == 0) ++commas;
-        } else if (c == 0) {
-          return 0;
-        } else if (static_cast<unsigned char>(c) > ' ') {
-          any = true;
-        }
-      }
-    }
-    return 0;
-  }
-
-  // Clears the units, skips to a double quote and reads the string after it into the units.
-  // False for no opening quote, a bad \u escape, or the end of input before the closing quote;
-  // the units then hold what was read.
+  // Reads the string whose opening quote was just taken into the units (cleared first). False
+  // for a bad \u escape or the end of input before the closing quote; the units then hold what
+  // was read.
   bool readString() {
     m_units.clear();
-    return skipTo('"') && take('"') && readStringBody();
+    return readStringBody();
   }
 
   // The length of the run of plain ASCII bytes (no quote, backslash or 0 byte) text begins with.
   static size_t plainRunLength(const char* text, size_t available) {
     size_t n = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step while sixteen remain.
+    for (; available - n >= kPlainBlock; n += kPlainBlock) {
+      const uint32_t stops = plainBlockStops(text + n);
+      if (stops) return n + static_cast<size_t>(__builtin_ctz(stops));
+    }
+#endif
     while (n < available) {
       const unsigned char c = static_cast<unsigned char>(text[n]);
       if (c == '"' || c == '\\' || c == 0 || c >= 0x80) break;
@@ -920,6 +965,20 @@ private:
     }
     return n;
   }
+
+#if defined(__SSE2__)
+  static constexpr size_t kPlainBlock = 16;
+
+  // A bit for each of the sixteen bytes at text that ends a plain run (a quote, a backslash, a 0
+  // byte or a byte of a multi-byte character).
+  static uint32_t plainBlockStops(const char* text) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                       _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(stop, v)));
+  }
+#endif
 
   // Over text in memory: appends the run of plain ASCII bytes that comes next straight from the
   // text.
@@ -941,6 +1000,21 @@ private:
       // Most strings are one plain run up to the closing quote.
       size_t available;
       const char* text = m_reader.rest(available);
+#if defined(__SSE2__)
+      if (available >= kPlainBlock) {
+        // A short one is found and widened in one step of sixteen bytes (the units past its
+        // end are written to the buffer's spare room and dropped).
+        const uint32_t stops = plainBlockStops(text);
+        const size_t n = static_cast<size_t>(__builtin_ctz(stops | 0x10000u));
+        if (n < kPlainBlock && text[n] == '"') {
+          m_units.appendBlock(text, n);
+          m_reader.skip(n);
+          size_t length;
+          m_reader.next(length);  // the closing quote
+          return true;
+        }
+      }
+#endif
       const size_t n = plainRunLength(text, available);
       if (n < available && text[n] == '"') {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -1088,8 +1162,7 @@ private:
   int32_t m_iDepth;
   size_t m_uMalformed;
   UnitBuffer m_units;
-  std::vector<TavWString> m_keys;
-  JOM::ValueArena* m_pOuterNodeArena;  // the node arena before this parser's
+  ValueStack m_elements;  // the elements of the arrays being read, innermost last
 };
 
 // Array and object getters share the unwrapping rule: an array of exactly one element stands
@@ -1153,6 +1226,46 @@ TavWString* valueString(const JOM::Value* v) {
 }  // namespace
 
 // ---- values --------------------------------------------------------------------------------
+
+namespace {
+
+// Deletes a value; the classes of the reader's values are destroyed without a virtual call (a
+// class derived from them by others goes through its virtual destructor).
+void releaseValue(JOM::Value* v) {
+  if (!v) return;
+  const std::type_info& type = typeid(*v);
+  switch (v->getKind()) {
+    case JOM::KindNull:
+    case JOM::KindTrue:
+    case JOM::KindFalse:
+      if (type != typeid(JOM::Value)) break;
+      releaseBlock(v);  // nothing to destroy
+      return;
+    case JOM::KindNumber:
+      if (type != typeid(JOM::ValueNum)) break;
+      releaseBlock(v);
+      return;
+    case JOM::KindString:
+      if (type != typeid(JOM::ValueString)) break;
+      static_cast<JOM::ValueString*>(v)->JOM::ValueString::~ValueString();
+      releaseBlock(v);
+      return;
+    case JOM::KindObject:
+      if (type != typeid(JOM::ValueObj)) break;
+      static_cast<JOM::ValueObj*>(v)->JOM::ValueObj::~ValueObj();
+      releaseBlock(v);
+      return;
+    case JOM::KindArray:
+      if (type != typeid(JOM::ValueArray)) break;
+      static_cast<JOM::ValueArray*>(v)->JOM::ValueArray::~ValueArray();
+      releaseBlock(v);
+      return;
+    default: break;
+  }
+  delete v;
+}
+
+}  // namespace
 
 TavWString* JOM::Value::toString() const {
   switch (m_iKind) {
@@ -1227,12 +1340,37 @@ TavWString* JOM::ValueArray::toJSON() const { return m_array.toJSON(); }
 // ---- objects and arrays --------------------------------------------------------------------
 
 JOM::Object::~Object() {
-  // One walk over the nodes: each value goes with its node.
+  // One walk over the nodes, each value with its node, each node after reading its links (the
+  // tree is not mended on the way: all of it goes).
   BatchedRelease batch;
-  clearWith([](Node* n) {
-    delete n->value;
-    n->value = nullptr;
-  });
+  // A red-black tree of fewer than 2^32 nodes is at most 64 levels high; the walk keeps at most
+  // one pending right subtree a level.
+  constexpr int kStack = 80;
+  Node* pending[kStack];
+  int top = 0;
+  Node* const nil = end();
+  Node* n = root();
+  while (n != nil) {
+    Node* left = n->left;
+    Node* right = n->right;
+    if (left != nil) __builtin_prefetch(left->value);
+    releaseValue(n->value);
+    n->~Node();
+    releaseBlock(n);
+    if (left != nil) {
+      if (right != nil) {
+        TAV_ASSERT_MSG(top < kStack, "JOM::Object tree deeper than a red-black tree can be");
+        if (top < kStack) pending[top++] = right;
+      }
+      n = left;
+    } else if (right != nil) {
+      n = right;
+    } else {
+      n = top ? pending[--top] : nil;
+    }
+  }
+  nil->left = nil;
+  m_uCount = 0;
 }
 
 bool JOM::Object::insertValue(const TavWString& key, Value* value) {
@@ -1300,7 +1438,7 @@ void JOM::Object::toJSONUtf8(TavArray<char>& out) const {
 JOM::Array::~Array() {
   BatchedRelease batch;
   for (uint32_t i = 0; i < m_uSize; ++i) {
-    delete m_pData[i];
+    releaseValue(m_pData[i]);
     m_pData[i] = nullptr;
   }
 }

@@ -87,8 +87,8 @@ public:
   class ValueString : public Value {
   public:
     ValueString() : Value(KindString), m_bHasText(false) {}
-    explicit ValueString(const TavWString& text) : Value(KindString), m_text(text), m_bHasText(true) {}
-    ValueString(const uint16_t* units, uint32_t count) : Value(KindString), m_text(units, count), m_bHasText(true) {}
+    explicit ValueString(const TavWString& text) : Value(KindString), m_bHasText(true), m_text(text) {}
+    ValueString(const uint16_t* units, uint32_t count) : Value(KindString), m_bHasText(true), m_text(units, count) {}
     // A string value made in one allocation with its units (as the reader makes them; the
     // reader's values come from its arena).
     static ValueString* create(const uint16_t* units, uint32_t count, ValueArena* arena = nullptr);
@@ -105,10 +105,12 @@ public:
 
   private:
     struct InlineTag {};
-    explicit ValueString(InlineTag) : Value(KindString), m_text(TavWString::fixedEmpty()), m_bHasText(true) {}
+    explicit ValueString(InlineTag) : Value(KindString), m_bHasText(true), m_text(TavWString::fixedEmpty()) {}
 
-    TavWString m_text;
+    // The flag first: it takes the room the base leaves after the kind (a value is 8 bytes
+    // smaller).
     bool m_bHasText;
+    TavWString m_text;
   };
 
   class ValueObj;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -688,4 +690,169 @@ TEST(Json, ArraysOfObjectsOfEveryShapeWriteEveryMember) {
   ASSERT_TRUE(parseText(read, text));
   EXPECT_EQ(writeText(read), expected);
   EXPECT_EQ(writeUtf8(read), expected);
+}
+
+namespace {
+
+// The red-black and key-order invariants and the parent links of an object's member tree;
+// returns the black height (errors go to error).
+int checkMembers(const JOM::Object& object, JOM::Object::Node* n, JOM::Object::Node* parent, std::string& error) {
+  if (n == object.end()) return 1;
+  if (n->parent != parent) error = "bad parent link";
+  if (n->colour == 1 && (n->left->colour == 1 || n->right->colour == 1)) error = "red node with red child";
+  if (n->left != object.end() && !(n->left->key < n->key)) error = "left key not smaller";
+  if (n->right != object.end() && !(n->key < n->right->key)) error = "right key not larger";
+  const int l = checkMembers(object, n->left, n, error);
+  const int r = checkMembers(object, n->right, n, error);
+  if (l != r) error = "black heights differ";
+  return l + (n->colour == 0 ? 1 : 0);
+}
+
+std::string checkMemberTree(const JOM::Object& object) {
+  std::string error;
+  JOM::Object::Node* root = object.getRoot();
+  if (root != object.end() && root->colour != 0) error = "red root";
+  checkMembers(object, root, object.end(), error);
+  return error;
+}
+
+}  // namespace
+
+// Members are read in whatever order the text has them (the reader links each one after the
+// one before when it follows it, and searches otherwise): every order gives a valid tree in key
+// order, and a key that comes again keeps its first value.
+TEST(Json, MembersInAnyOrderFormOneValidTree) {
+  std::mt19937 rng(5);
+  const auto shuffled = [&rng](std::vector<int> keys) {
+    std::shuffle(keys.begin(), keys.end(), rng);
+    return keys;
+  };
+  std::vector<int> ascending(300), descending(300), zigzag, runs, repeats;
+  for (int i = 0; i < 300; ++i) {
+    ascending[i] = i;
+    descending[i] = 299 - i;
+    zigzag.push_back(i % 2 ? 300 - i : i);  // alternately from both ends
+    runs.push_back((i % 50) * 6 + i / 50);   // ascending runs that interleave
+  }
+  for (int i = 0; i < 300; ++i) repeats.push_back(i % 2 ? i / 2 : 149 - i / 4);  // many keys twice
+  const struct {
+    const char* name;
+    std::vector<int> keys;
+  } cases[] = {
+      {"ascending", ascending},
+      {"descending", descending},
+      {"zigzag", zigzag},
+      {"ascending runs", runs},
+      {"random", shuffled(ascending)},
+      {"repeated keys", repeats},
+      {"ascending, each twice in a row", [] {
+         std::vector<int> k;
+         for (int i = 0; i < 100; ++i) k.insert(k.end(), {i, i});
+         return k;
+       }()},
+      {"one key", {7}},
+      {"none", {}},
+  };
+  for (const auto& c : cases) {
+    // Keys of one to several digits, zero-padded to compare as numbers, some long enough to
+    // need storage of their own.
+    std::string text = "{";
+    std::map<std::string, int> model;  // the first value of each key
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      char key[40];
+      std::snprintf(key, sizeof key, c.keys[i] % 3 ? "k%04d" : "a longer key number %04d", c.keys[i]);
+      text += (i ? ",\"" : "\"") + std::string(key) + "\":" + std::to_string(i);
+      model.emplace(key, static_cast<int>(i));
+    }
+    text += "}";
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, text)) << c.name;
+    const JOM::Object& root = *doc.getRoot();
+    EXPECT_EQ(checkMemberTree(root), "") << c.name;
+    ASSERT_EQ(root.count(), model.size()) << c.name;
+    auto expected = model.begin();
+    for (auto* n = root.begin(); n != root.end(); n = root.next(n), ++expected) {
+      EXPECT_EQ(jsonText(n->key), expected->first) << c.name;
+      EXPECT_EQ(root.getInt(n->key), expected->second) << c.name << " " << expected->first;
+    }
+  }
+}
+
+namespace {
+
+// A number value of a class the reader does not make, counting its destructions.
+class CountedNum : public JOM::ValueNum {
+public:
+  explicit CountedNum(double value, int& destroyed) : JOM::ValueNum(value), m_destroyed(destroyed) {}
+  ~CountedNum() override { ++m_destroyed; }
+
+private:
+  int& m_destroyed;
+};
+
+}  // namespace
+
+// A read document whose members were removed, replaced and added by hand (values of the
+// reader's classes made with new, values of a class derived from them, values moved from
+// another read document) goes back to the heap whole when it is released: every destructor
+// runs once and every block is freed once (the sanitizer build checks both).
+TEST(Json, ReadDocumentsEditedByHandAreReleasedWhole) {
+  std::string text = "{\"list\":[";
+  for (int i = 0; i < 500; ++i) {
+    if (i) text += ",";
+    text += "{\"id\":" + std::to_string(i) + ",\"name\":\"element number " + std::to_string(i) +
+            "\",\"on\":true,\"tags\":[\"a\",\"b\"],\"sub\":{\"x\":null}}";
+  }
+  text += "],\"title\":\"the list\"}";
+  int destroyed = 0;
+  {
+    JOM doc;
+    ASSERT_TRUE(parseText(doc, text));
+    JOM donor;  // released before doc
+    ASSERT_TRUE(parseText(donor, "{\"given\":{\"deep\":[1,\"two\",{\"three\":3}]},\"kept\":1}"));
+    JOM::Array* list = doc.getRoot()->getArray("list");
+    ASSERT_TRUE(list);
+    for (uint32_t i = 0; i < list->size(); ++i) {
+      JOM::Object* item = list->getObject(i);
+      ASSERT_TRUE(item);
+      switch (i % 5) {
+        case 0:  // a member removed
+          EXPECT_TRUE(item->removeMember("name"));
+          break;
+        case 1: {  // a value replaced by one of a derived class
+          JOM::Object::Node* n = item->find(TavWString("id"));
+          ASSERT_NE(n, item->end());
+          delete n->value;
+          n->value = new CountedNum(i, destroyed);
+          break;
+        }
+        case 2:  // members added, one of them derived
+          EXPECT_TRUE(item->insertValue("added", new JOM::ValueString(TavWString("made by hand, long text"))));
+          EXPECT_TRUE(item->insertValue("counted", new CountedNum(-1, destroyed)));
+          break;
+        case 3:  // an element of an array replaced and one added
+          delete (*item->getArray("tags"))[0];
+          (*item->getArray("tags"))[0] = new CountedNum(0.5, destroyed);
+          item->getArray("tags")->add(new JOM::ValueObj());
+          break;
+        default: {  // a string value given new text that does not fit its own block
+          JOM::Object::Node* n = item->find(TavWString("name"));
+          ASSERT_NE(n, item->end());
+          static_cast<JOM::ValueString*>(n->value)->setString(TavWString("a text longer than the one read before"));
+          break;
+        }
+      }
+    }
+    // An object moved from the other document, which is released first.
+    JOM::Object::Node* given = donor.getRoot()->find(TavWString("given"));
+    ASSERT_NE(given, donor.getRoot()->end());
+    JOM::Value* moved = given->value;
+    given->value = nullptr;
+    donor.getRoot()->erase(given);
+    EXPECT_TRUE(doc.getRoot()->insertValue("moved", moved));
+    EXPECT_EQ(destroyed, 0);
+    std::unique_ptr<TavWString> deep(doc.getRoot()->getObject("moved")->getArray("deep")->getString(1));
+    EXPECT_EQ(jsonText(*deep), "two");
+  }
+  EXPECT_EQ(destroyed, 100 + 100 + 100);  // every value of the derived class, once
 }

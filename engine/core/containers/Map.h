@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/TavObject.h"
@@ -68,6 +69,10 @@ struct TavMapNode {
   // The sentinel: default key (see TavMapSentinelKey) and value, every link to itself, black.
   TavMapNode() : key(TavMapSentinelKey<K>::make()), left(this), right(this), parent(this), colour(0), value() {}
   TavMapNode(const V& v, const K& k) : key(k), left(nullptr), right(nullptr), parent(nullptr), colour(1), value(v) {}
+  // The key made in place from keyArgs (no key to copy): for nodes a caller links itself.
+  template <class... KeyArgs>
+  TavMapNode(const V& v, std::piecewise_construct_t, KeyArgs&&... keyArgs)
+      : key(static_cast<KeyArgs&&>(keyArgs)...), left(nullptr), right(nullptr), parent(nullptr), colour(1), value(v) {}
 };
 
 // The engine's ordered map (value type first, key type second): a red-black tree with one
@@ -79,7 +84,7 @@ class TavMap : public TavObject {
 public:
   using Node = TavMapNode<V, K>;
 
-  TavMap() : m_nil(), m_pNil(&m_nil), m_pHeader(m_pNil), m_uCount(0) {}
+  TavMap() : m_nil(), m_uCount(0) {}
   TavMap(const TavMap& other) : TavMap() { copyFrom(other); }
   TavMap& operator=(const TavMap& other) {
     if (this != &other) {
@@ -96,12 +101,27 @@ public:
     Node* node = new (std::nothrow) Node(value, key);
     if (!node) {
       TAV_ASSERT_MSG(false, "Allocation failed in TavObject::insert()");
-      return m_pNil;
+      return nil();
     }
     if (!insertNode(node)) {
       delete node;
-      return m_pNil;
+      return nil();
     }
+    insertFixup(node);
+    root()->colour = 0;
+    ++m_uCount;
+    return node;
+  }
+
+  // Links a node the caller made (one that delete frees: new (std::nothrow) Node(...), or a
+  // block of the node-memory hook's), rebalances and returns it; for a key already present the
+  // map is unchanged, end() is returned and the node stays the caller's. hint, when not null,
+  // is a node of this map that the key probably follows directly (the node linked last, when
+  // keys arrive in order): when the key does, no search is made.
+  Node* link(Node* node, Node* hint = nullptr) {
+    const int placed = hint ? linkAfter(node, hint) : 0;
+    if (placed < 0) return nil();
+    if (placed == 0 && !insertNode(node)) return nil();
     insertFixup(node);
     root()->colour = 0;
     ++m_uCount;
@@ -111,20 +131,20 @@ public:
   // Links node at its ordered position (red, no children); false, with the tree unchanged, for
   // an equal key. Rebalancing is the caller's (insert's) work.
   bool insertNode(Node* node) {
-    Node* parent = m_pHeader;
+    Node* parent = nil();
     Node* cur = root();
     int side = -1;
-    while (cur != m_pNil) {
+    while (cur != nil()) {
       parent = cur;
       side = Order::compare(node->key, cur->key);
       if (side == 0) return false;
       cur = side < 0 ? cur->left : cur->right;
     }
-    node->left = m_pNil;
-    node->right = m_pNil;
+    node->left = nil();
+    node->right = nil();
     node->parent = parent;
     node->colour = 1;
-    if (parent == m_pHeader || side < 0)
+    if (parent == nil() || side < 0)
       parent->left = node;
     else
       parent->right = node;
@@ -133,35 +153,35 @@ public:
 
   Node* find(const K& key) const {
     Node* cur = root();
-    while (cur != m_pNil) {
+    while (cur != nil()) {
       const int c = Order::compare(key, cur->key);
       if (c == 0) return cur;
       cur = c < 0 ? cur->left : cur->right;
     }
-    return m_pNil;
+    return nil();
   }
 
   Node* begin() const {
     Node* n = root();
-    if (n == m_pNil) return m_pNil;
-    while (n->left != m_pNil) n = n->left;
+    if (n == nil()) return nil();
+    while (n->left != nil()) n = n->left;
     return n;
   }
-  Node* end() const { return m_pNil; }
+  Node* end() const { return nil(); }
   // In-order successor; after the last node comes end(), after end() comes begin().
   Node* next(Node* node) const {
-    if (node == m_pNil) return begin();
-    if (node->right != m_pNil) {
+    if (node == nil()) return begin();
+    if (node->right != nil()) {
       Node* n = node->right;
-      while (n->left != m_pNil) n = n->left;
+      while (n->left != nil()) n = n->left;
       return n;
     }
     Node* p = node->parent;
-    while (p != m_pHeader && node == p->right) {
+    while (p != nil() && node == p->right) {
       node = p;
       p = p->parent;
     }
-    return p == m_pHeader ? m_pNil : p;
+    return p == nil() ? nil() : p;
   }
 
   uint32_t size() const { return m_uCount; }
@@ -171,19 +191,19 @@ public:
   // Unlinks and deletes node; false for the end position. A node with two children is replaced
   // by its in-order successor node (links and colour), so no other node changes identity.
   bool erase(Node* z) {
-    if (!z || z == m_pNil) return false;
+    if (!z || z == nil()) return false;
     Node* y = z;
     uint8_t yColour = y->colour;
     Node* x;
-    if (z->left == m_pNil) {
+    if (z->left == nil()) {
       x = z->right;
       transplant(z, z->right);
-    } else if (z->right == m_pNil) {
+    } else if (z->right == nil()) {
       x = z->left;
       transplant(z, z->left);
     } else {
       y = z->right;
-      while (y->left != m_pNil) y = y->left;
+      while (y->left != nil()) y = y->left;
       yColour = y->colour;
       x = y->right;
       if (y->parent == z) {
@@ -200,8 +220,8 @@ public:
     }
     if (yColour == 0) eraseFixup(x);
     // The sentinel's parent link served as scratch during the fix-up.
-    m_pNil->parent = m_pNil;
-    m_pNil->right = m_pNil;
+    nil()->parent = nil();
+    nil()->right = nil();
     delete z;
     --m_uCount;
     return true;
@@ -211,7 +231,7 @@ public:
   // Pointer values: deletes the value object of key (when not null), then erases the entry.
   bool removeAndDelete(const K& key) {
     Node* n = find(key);
-    if (n != m_pNil && n->value) {
+    if (n != nil() && n->value) {
       delete n->value;
       n->value = nullptr;
     }
@@ -224,7 +244,7 @@ public:
   }
   // Pointer values: deletes every value object, in key order, then clears.
   void deleteAll() {
-    for (Node* n = begin(); n != m_pNil; n = next(n)) {
+    for (Node* n = begin(); n != nil(); n = next(n)) {
       if (n->value) delete n->value;
       n->value = nullptr;
     }
@@ -234,15 +254,17 @@ public:
   Node* getRoot() const { return root(); }
 
 protected:
-  Node* root() const { return m_pHeader->left; }
+  // The sentinel (the end position, and the header whose left link holds the root).
+  Node* nil() const { return const_cast<Node*>(&m_nil); }
+  Node* root() const { return nil()->left; }
 
   // Deletes every node, each after onNode(node) and after its subtrees, and empties the map.
   template <class F>
   void clearWith(F onNode) {
     deleteSubtree(root(), onNode);
-    m_pHeader->left = m_pNil;
-    m_pNil->parent = m_pNil;
-    m_pNil->right = m_pNil;
+    nil()->left = nil();
+    nil()->parent = nil();
+    nil()->right = nil();
     m_uCount = 0;
   }
 
@@ -251,27 +273,53 @@ protected:
     // Iterative post-order: each subtree before its root, without recursion depth limits.
     // Pointer values start loading when their node is first reached, so that onNode finds them
     // at hand after the node's subtrees.
-    if (n != m_pNil) prefetchValue(n);
-    while (n != m_pNil) {
-      if (n->left != m_pNil) {
+    if (n != nil()) prefetchValue(n);
+    while (n != nil()) {
+      if (n->left != nil()) {
         n = n->left;
         prefetchValue(n);
-      } else if (n->right != m_pNil) {
+      } else if (n->right != nil()) {
         n = n->right;
         prefetchValue(n);
       } else {
         Node* p = n->parent;
-        if (p != m_pHeader) {
+        if (p != nil()) {
           if (p->left == n)
-            p->left = m_pNil;
+            p->left = nil();
           else
-            p->right = m_pNil;
+            p->right = nil();
         }
         onNode(n);
         delete n;
-        n = p == m_pHeader ? m_pNil : p;
+        n = p == nil() ? nil() : p;
       }
     }
+  }
+
+  // Links node as hint's right child when its key comes right after hint's: 1 when linked, -1
+  // for an equal key met on the way, 0 when the key goes elsewhere (nothing changed).
+  int linkAfter(Node* node, Node* hint) {
+    if (hint == nil() || hint->right != nil()) return 0;
+    const int c = Order::compare(node->key, hint->key);
+    if (c <= 0) return c == 0 ? -1 : 0;
+    // Hint's successor is its nearest ancestor whose left subtree holds it (none for the last
+    // node): the key must come before it.
+    Node* child = hint;
+    Node* p = hint->parent;
+    while (p != nil() && child == p->right) {
+      child = p;
+      p = p->parent;
+    }
+    if (p != nil()) {
+      const int s = Order::compare(node->key, p->key);
+      if (s >= 0) return s == 0 ? -1 : 0;
+    }
+    node->left = nil();
+    node->right = nil();
+    node->parent = hint;
+    node->colour = 1;
+    hint->right = node;
+    return 1;
   }
 
   static void prefetchValue(const Node* n) {
@@ -281,7 +329,7 @@ protected:
   // Replaces the subtree at u by the one at v (the root hangs from the header's left link).
   void transplant(Node* u, Node* v) {
     Node* p = u->parent;
-    if (p == m_pHeader || p->left == u)
+    if (p == nil() || p->left == u)
       p->left = v;
     else
       p->right = v;
@@ -295,9 +343,9 @@ protected:
   void rotate(Node* x, Side nearSide, Side farSide) {
     Node* y = x->*farSide;
     x->*farSide = y->*nearSide;
-    if (y->*nearSide != m_pNil) (y->*nearSide)->parent = x;
+    if (y->*nearSide != nil()) (y->*nearSide)->parent = x;
     y->parent = x->parent;
-    if (x->parent == m_pHeader || x == x->parent->left)
+    if (x->parent == nil() || x == x->parent->left)
       x->parent->left = y;
     else
       x->parent->right = y;
@@ -375,12 +423,10 @@ protected:
   }
 
   void copyFrom(const TavMap& other) {
-    for (Node* n = other.begin(); n != other.m_pNil; n = other.next(n)) insert(n->value, n->key);
+    for (Node* n = other.begin(); n != other.end(); n = other.next(n)) insert(n->value, n->key);
   }
 
   Node m_nil;
-  Node* m_pNil;
-  Node* m_pHeader;
   uint32_t m_uCount;
 };
 

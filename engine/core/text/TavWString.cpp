@@ -21,11 +21,11 @@ uint32_t unitLength(const uint16_t* units) {
 // ---- construction and assignment ----------------------------------------------------------
 
 TavWString::TavWString()
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) { setEmpty(); }
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) { setEmpty(); }
 
 // Capacity 0 over the shared terminator: nothing is ever written to it (any growth fails, as
 // the buffer is external) and nothing frees it.
-TavWString::TavWString(FixedTag) : m_hashCache(kHashKnown) {
+TavWString::TavWString(FixedTag) : m_hashCache(0) {
   m_pData = const_cast<uint16_t*>(&s_terminator);
   m_uCapacity = 0;
   m_uSize = 1;
@@ -35,7 +35,7 @@ TavWString::TavWString(FixedTag) : m_hashCache(kHashKnown) {
 TavWString TavWString::fixedEmpty() { return TavWString(FixedTag()); }
 
 TavWString::TavWString(const char* utf8)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
   if (utf8) {
     assignUtf8(utf8, std::strlen(utf8));
   } else {
@@ -44,7 +44,7 @@ TavWString::TavWString(const char* utf8)
 }
 
 TavWString::TavWString(const char* utf8, size_t length)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
   if (utf8) {
     assignUtf8(utf8, length);
   } else {
@@ -53,7 +53,7 @@ TavWString::TavWString(const char* utf8, size_t length)
 }
 
 TavWString::TavWString(const uint16_t* units)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
   if (units) {
     assignUnits(units, unitLength(units));
   } else {
@@ -62,7 +62,23 @@ TavWString::TavWString(const uint16_t* units)
 }
 
 TavWString::TavWString(const uint16_t* units, uint32_t count)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+  if (units && count < kLocalUnits) {
+    // A short text straight into the local buffer (a new string overlaps nothing), four units
+    // a step and the last four again (they may overlap the step before), or the two and the
+    // one that a text under four units has: copied in place rather than through a library call.
+    constexpr size_t kStep = 4 * sizeof(uint16_t);
+    if (count >= 4) {
+      for (uint32_t i = 0; i + 4 < count; i += 4) std::memcpy(m_aLocal + i, units + i, kStep);
+      std::memcpy(m_aLocal + count - 4, units + count - 4, kStep);
+    } else {
+      if (count & 2) std::memcpy(m_aLocal, units, 2 * sizeof(uint16_t));
+      if (count & 1) m_aLocal[count - 1] = units[count - 1];
+    }
+    m_aLocal[count] = 0;
+    m_uSize = count + 1;
+    return;
+  }
   if (units) {
     assignUnits(units, count);
   } else {
@@ -71,7 +87,7 @@ TavWString::TavWString(const uint16_t* units, uint32_t count)
 }
 
 TavWString::TavWString(const char16_t* units)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
   const uint16_t* u = reinterpret_cast<const uint16_t*>(units);
   if (u) {
     assignUnits(u, unitLength(u));
@@ -81,10 +97,10 @@ TavWString::TavWString(const char16_t* units)
 }
 
 TavWString::TavWString(uint16_t unit)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) { assignUnits(&unit, 1); }
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) { assignUnits(&unit, 1); }
 
 TavWString::TavWString(const TavWString& other)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
   if (other.m_uSize == 0) {
     setEmpty();
     return;
@@ -98,7 +114,7 @@ TavWString::TavWString(const TavWString& other)
 }
 
 TavWString::TavWString(TavWString&& other) noexcept
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(kHashKnown) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
   if (!other.ownsHeapBuffer()) {
     // An external buffer stays with its owner and a local one with its string: copy the units.
     if (other.m_uSize) {
@@ -235,7 +251,7 @@ void TavWString::setEmpty() {
   if (m_uCapacity == 0 && m_bExternal) {
     // The fixed empty string: its one read-only unit is already the terminator.
     m_uSize = 1;
-    setKnownHash(0);
+    updateHash();
     return;
   }
   if (m_uCapacity == 0 && !m_bExternal) {
@@ -245,7 +261,7 @@ void TavWString::setEmpty() {
     m_bLocal = true;
   }
   if (setSize(1)) m_pData[0] = 0;
-  setKnownHash(0);
+  updateHash();
 }
 
 void TavWString::clear() { setEmpty(); }
@@ -303,7 +319,7 @@ uint32_t TavWString::computeHash() const {
 // Two threads that fill the cache at once store the same word.
 uint32_t TavWString::fillHash() const {
   uint32_t hash = computeHash();
-  m_hashCache.store(kHashKnown | hash, std::memory_order_relaxed);
+  m_hashCache.store(hash, std::memory_order_relaxed);
   return hash;
 }
 
@@ -311,23 +327,11 @@ uint32_t hashWString(const TavWString& string) { return string.getHash(); }
 
 // ---- comparison ----------------------------------------------------------------------------
 
-int32_t TavWString::compare(const TavWString& other) const {
-  if (this == &other) return 0;
-  uint32_t n = m_uSize < other.m_uSize ? m_uSize : other.m_uSize;
-  const uint16_t* a = m_pData;
-  const uint16_t* b = other.m_pData;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  if (m_uSize == other.m_uSize) return 0;
-  return m_uSize < other.m_uSize ? -1 : 1;
-}
-
 bool TavWString::operator==(const TavWString& other) const {
   if (m_uSize != other.m_uSize) return false;
   // Hashes decide only when both are known: computing one costs more than comparing the units.
-  uint64_t a = m_hashCache.load(std::memory_order_relaxed), b = other.m_hashCache.load(std::memory_order_relaxed);
-  if ((a & b & kHashKnown) && a != b) return false;
+  const uint32_t a = m_hashCache.load(std::memory_order_relaxed), b = other.m_hashCache.load(std::memory_order_relaxed);
+  if (a && b && a != b) return false;
   return m_uSize == 0 || std::memcmp(m_pData, other.m_pData, sizeof(uint16_t) * m_uSize) == 0;
 }
 

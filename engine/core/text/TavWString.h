@@ -15,9 +15,10 @@ class Serializer;
 // The hash is computed when it is first read after a change (getHash), not by the change
 // itself: building or editing a string costs no hashing, and a string whose hash is never asked
 // for is never hashed. A change marks the cache stale; code that writes units through the
-// array's element access ends with updateHash, which does the same. The cache is one atomic word
-// (value and a "known" bit), so several threads may read (and fill) the hash of a string that no
-// thread changes meanwhile without a data race: each computes the same value.
+// array's element access ends with updateHash, which does the same. The cache is one atomic
+// 32-bit word, 0 while the hash is not known (a text whose hash is 0, the empty one among them,
+// is hashed again at each read), so several threads may read (and fill) the hash of a string
+// that no thread changes meanwhile without a data race: each computes the same value.
 //
 // Equality decides on size first, then on the hashes when both are already known (a shortcut
 // for inequality only), then compares the units. Ordering compares the units
@@ -25,7 +26,8 @@ class Serializer;
 // different strings never count as the same map key.
 //
 // Texts of up to kLocalUnits - 1 units live in a buffer inside the string; longer ones in an
-// allocated buffer.
+// allocated buffer. The buffer comes first, in the room the array's fields leave at their end,
+// and the hash word after it: a string is 80 bytes.
 //
 // Text enters as UTF-8 (see Utf.h: malformed bytes become U+FFFD, characters outside the Basic
 // Multilingual Plane become surrogate pairs) and leaves through TavWStringToChar.
@@ -34,7 +36,7 @@ public:
   TAV_CLASS_NAME(TavWString)
 
   // Units (the terminator included) the string holds without allocating.
-  static constexpr uint32_t kLocalUnits = 12;
+  static constexpr uint32_t kLocalUnits = 13;
 
   TavWString();
   TavWString(const char* utf8);                    // null gives the empty string
@@ -82,8 +84,8 @@ public:
   const uint16_t* units() const { return m_pData ? m_pData : &s_terminator; }
   // The cached hash, computed on the first read after a change.
   uint32_t getHash() const {
-    uint64_t cache = m_hashCache.load(std::memory_order_relaxed);
-    return (cache & kHashKnown) ? static_cast<uint32_t>(cache) : fillHash();
+    const uint32_t cache = m_hashCache.load(std::memory_order_relaxed);
+    return cache ? cache : fillHash();
   }
   // Copies at most max units (never past the length) and terminates: the buffer holds max + 1.
   void copyTo(uint16_t* destination, uint32_t max) const;
@@ -92,8 +94,17 @@ public:
   // Marks the cached hash stale after the units were changed: the next getHash computes it.
   void updateHash() { m_hashCache.store(0, std::memory_order_relaxed); }
 
-  // Comparison. compare gives -1, 0 or 1 by the units.
-  int32_t compare(const TavWString& other) const;
+  // Comparison. compare gives -1, 0 or 1 by the units (inline: map searches make many).
+  int32_t compare(const TavWString& other) const {
+    const uint32_t n = m_uSize < other.m_uSize ? m_uSize : other.m_uSize;
+    const uint16_t* a = m_pData;
+    const uint16_t* b = other.m_pData;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    }
+    if (m_uSize == other.m_uSize) return 0;
+    return m_uSize < other.m_uSize ? -1 : 1;
+  }
   bool operator==(const TavWString& other) const;
   bool operator!=(const TavWString& other) const { return !(*this == other); }
   bool operator<(const TavWString& other) const { return compare(other) < 0; }
@@ -178,16 +189,14 @@ private:
   bool ownsHeapBuffer() const;
   void takeHeapBuffer(TavWString& other);
 
-  // The hash cache: bit 32 set when the low 32 bits hold the hash of the current units.
-  static constexpr uint64_t kHashKnown = uint64_t(1) << 32;
+  // The hash cache: the hash of the current units, or 0 when not known.
   uint32_t fillHash() const;
-  void setKnownHash(uint32_t hash) { m_hashCache.store(kHashKnown | hash, std::memory_order_relaxed); }
   void copyHashFrom(const TavWString& other) {
     m_hashCache.store(other.m_hashCache.load(std::memory_order_relaxed), std::memory_order_relaxed);
   }
 
-  mutable std::atomic<uint64_t> m_hashCache;
   uint16_t m_aLocal[kLocalUnits];
+  mutable std::atomic<uint32_t> m_hashCache;
 };
 
 TavWString operator+(const char* utf8, const TavWString& string);
