@@ -1229,40 +1229,32 @@ TavWString* valueString(const JOM::Value* v) {
 
 namespace {
 
+// Destroys and frees v when it is exactly of class T (by a direct, not a virtual, call).
+template <class T>
+bool releaseAs(JOM::Value* v, const std::type_info& type) {
+  if (type != typeid(T)) return false;
+  static_cast<T*>(v)->T::~T();
+  releaseBlock(v);
+  return true;
+}
+
 // Deletes a value; the classes of the reader's values are destroyed without a virtual call (a
 // class derived from them by others goes through its virtual destructor).
 void releaseValue(JOM::Value* v) {
   if (!v) return;
   const std::type_info& type = typeid(*v);
+  bool released = false;
   switch (v->getKind()) {
     case JOM::KindNull:
     case JOM::KindTrue:
-    case JOM::KindFalse:
-      if (type != typeid(JOM::Value)) break;
-      releaseBlock(v);  // nothing to destroy
-      return;
-    case JOM::KindNumber:
-      if (type != typeid(JOM::ValueNum)) break;
-      releaseBlock(v);
-      return;
-    case JOM::KindString:
-      if (type != typeid(JOM::ValueString)) break;
-      static_cast<JOM::ValueString*>(v)->JOM::ValueString::~ValueString();
-      releaseBlock(v);
-      return;
-    case JOM::KindObject:
-      if (type != typeid(JOM::ValueObj)) break;
-      static_cast<JOM::ValueObj*>(v)->JOM::ValueObj::~ValueObj();
-      releaseBlock(v);
-      return;
-    case JOM::KindArray:
-      if (type != typeid(JOM::ValueArray)) break;
-      static_cast<JOM::ValueArray*>(v)->JOM::ValueArray::~ValueArray();
-      releaseBlock(v);
-      return;
+    case JOM::KindFalse: released = releaseAs<JOM::Value>(v, type); break;
+    case JOM::KindNumber: released = releaseAs<JOM::ValueNum>(v, type); break;
+    case JOM::KindString: released = releaseAs<JOM::ValueString>(v, type); break;
+    case JOM::KindObject: released = releaseAs<JOM::ValueObj>(v, type); break;
+    case JOM::KindArray: released = releaseAs<JOM::ValueArray>(v, type); break;
     default: break;
   }
-  delete v;
+  if (!released) delete v;
 }
 
 }  // namespace
