@@ -661,25 +661,51 @@ private:
   const char* m_pLast;  // the character next returned last, null after the end
 };
 
-// The units of the string being read: a buffer that grows by doubling and is kept from string to
-// string. Plain bytes are widened as they are appended, without clearing the room first.
-class UnitBuffer {
+// A buffer of trivially copyable elements that grows by doubling, without clearing the room
+// first, and is kept from one use to the next (the reader's scratch room).
+template <class T>
+class ScratchBuffer {
 public:
-  UnitBuffer() = default;
-  ~UnitBuffer() { ::operator delete(m_pUnits); }
-  UnitBuffer(const UnitBuffer&) = delete;
-  UnitBuffer& operator=(const UnitBuffer&) = delete;
+  ScratchBuffer() = default;
+  ~ScratchBuffer() { ::operator delete(m_pItems); }
+  ScratchBuffer(const ScratchBuffer&) = delete;
+  ScratchBuffer& operator=(const ScratchBuffer&) = delete;
 
-  void clear() { m_uSize = 0; }
-  const uint16_t* data() const { return m_pUnits; }
+  const T* data() const { return m_pItems; }
+  T* at(size_t index) { return m_pItems + index; }
   size_t size() const { return m_uSize; }
-  void push_back(uint16_t unit) {
+  void clear() { m_uSize = 0; }
+  // Drops the elements from size up (their owner is the caller's concern).
+  void truncate(size_t size) { m_uSize = size; }
+  void push_back(T item) {
     if (m_uSize == m_uCapacity) grow(1);
-    m_pUnits[m_uSize++] = unit;
+    m_pItems[m_uSize++] = item;
   }
+
+protected:
+  // Room for n more elements (the heap's own failure handling: the engine's operator new never
+  // returns null).
+  __attribute__((noinline)) void grow(size_t n) {
+    size_t capacity = m_uCapacity ? m_uCapacity * 2 : 256;
+    if (capacity < m_uSize + n) capacity = m_uSize + n;
+    T* items = static_cast<T*>(::operator new(capacity * sizeof(T)));
+    if (m_uSize) std::memcpy(static_cast<void*>(items), m_pItems, m_uSize * sizeof(T));
+    ::operator delete(m_pItems);
+    m_pItems = items;
+    m_uCapacity = capacity;
+  }
+
+  T* m_pItems = nullptr;
+  size_t m_uSize = 0;
+  size_t m_uCapacity = 0;
+};
+
+// The units of the string being read. Plain bytes are widened as they are appended.
+class UnitBuffer : public ScratchBuffer<uint16_t> {
+public:
   void appendBytes(const unsigned char* bytes, size_t n) {
     if (n > m_uCapacity - m_uSize) grow(n);
-    uint16_t* out = m_pUnits + m_uSize;
+    uint16_t* out = m_pItems + m_uSize;
     for (size_t i = 0; i < n; ++i) out[i] = bytes[i];
     m_uSize += n;
   }
@@ -689,63 +715,12 @@ public:
   void appendBlock(const char* bytes, size_t n) {
     if (m_uCapacity - m_uSize < 16) grow(16);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    __m128i* out = reinterpret_cast<__m128i*>(m_pUnits + m_uSize);
+    __m128i* out = reinterpret_cast<__m128i*>(m_pItems + m_uSize);
     _mm_storeu_si128(out, _mm_unpacklo_epi8(v, _mm_setzero_si128()));
     _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, _mm_setzero_si128()));
     m_uSize += n;
   }
 #endif
-
-private:
-  // Room for n more units (the heap's own failure handling: the engine's operator new never
-  // returns null).
-  __attribute__((noinline)) void grow(size_t n) {
-    size_t capacity = m_uCapacity ? m_uCapacity * 2 : 256;
-    if (capacity < m_uSize + n) capacity = m_uSize + n;
-    uint16_t* units = static_cast<uint16_t*>(::operator new(capacity * sizeof(uint16_t)));
-    if (m_uSize) std::memcpy(units, m_pUnits, m_uSize * sizeof(uint16_t));
-    ::operator delete(m_pUnits);
-    m_pUnits = units;
-    m_uCapacity = capacity;
-  }
-
-  uint16_t* m_pUnits = nullptr;
-  size_t m_uSize = 0;
-  size_t m_uCapacity = 0;
-};
-
-// The elements of the arrays being read, each array's above those of the arrays around it: a
-// buffer that grows by doubling and is kept from array to array.
-class ValueStack {
-public:
-  ValueStack() = default;
-  ~ValueStack() { ::operator delete(m_pValues); }
-  ValueStack(const ValueStack&) = delete;
-  ValueStack& operator=(const ValueStack&) = delete;
-
-  size_t size() const { return m_uSize; }
-  JOM::Value** at(size_t index) { return m_pValues + index; }
-  void push(JOM::Value* value) {
-    if (m_uSize == m_uCapacity) grow();
-    m_pValues[m_uSize++] = value;
-  }
-  // Takes the values from size up off (their owner is the caller's concern).
-  void truncate(size_t size) { m_uSize = size; }
-
-private:
-  // The heap's own failure handling (the engine's operator new never returns null).
-  __attribute__((noinline)) void grow() {
-    const size_t capacity = m_uCapacity ? m_uCapacity * 2 : 256;
-    JOM::Value** values = static_cast<JOM::Value**>(::operator new(capacity * sizeof(JOM::Value*)));
-    if (m_uSize) std::memcpy(static_cast<void*>(values), m_pValues, m_uSize * sizeof(JOM::Value*));
-    ::operator delete(m_pValues);
-    m_pValues = values;
-    m_uCapacity = capacity;
-  }
-
-  JOM::Value** m_pValues = nullptr;
-  size_t m_uSize = 0;
-  size_t m_uCapacity = 0;
 };
 
 // The parse steps over a reader type R. JOM::parse runs them over text in memory through a
@@ -839,7 +814,7 @@ private:
       m_reader.pushBack();
       JOM::Value* value = parseValue();
       if (!value) return false;
-      m_elements.push(value);
+      m_elements.push_back(value);
     }
   }
 
@@ -1162,7 +1137,8 @@ private:
   int32_t m_iDepth;
   size_t m_uMalformed;
   UnitBuffer m_units;
-  ValueStack m_elements;  // the elements of the arrays being read, innermost last
+  // The elements of the arrays being read, each array's above those of the arrays around it.
+  ScratchBuffer<JOM::Value*> m_elements;
 };
 
 // Array and object getters share the unwrapping rule: an array of exactly one element stands

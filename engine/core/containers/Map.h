@@ -103,13 +103,10 @@ public:
       TAV_ASSERT_MSG(false, "Allocation failed in TavObject::insert()");
       return nil();
     }
-    if (!insertNode(node)) {
+    if (link(node) == nil()) {
       delete node;
       return nil();
     }
-    insertFixup(node);
-    root()->colour = 0;
-    ++m_uCount;
     return node;
   }
 

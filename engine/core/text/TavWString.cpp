@@ -21,11 +21,11 @@ uint32_t unitLength(const uint16_t* units) {
 // ---- construction and assignment ----------------------------------------------------------
 
 TavWString::TavWString()
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) { setEmpty(); }
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) { setEmpty(); }
 
 // Capacity 0 over the shared terminator: nothing is ever written to it (any growth fails, as
 // the buffer is external) and nothing frees it.
-TavWString::TavWString(FixedTag) : m_hashCache(0) {
+TavWString::TavWString(FixedTag) {
   m_pData = const_cast<uint16_t*>(&s_terminator);
   m_uCapacity = 0;
   m_uSize = 1;
@@ -35,7 +35,7 @@ TavWString::TavWString(FixedTag) : m_hashCache(0) {
 TavWString TavWString::fixedEmpty() { return TavWString(FixedTag()); }
 
 TavWString::TavWString(const char* utf8)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) {
   if (utf8) {
     assignUtf8(utf8, std::strlen(utf8));
   } else {
@@ -44,7 +44,7 @@ TavWString::TavWString(const char* utf8)
 }
 
 TavWString::TavWString(const char* utf8, size_t length)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) {
   if (utf8) {
     assignUtf8(utf8, length);
   } else {
@@ -53,7 +53,7 @@ TavWString::TavWString(const char* utf8, size_t length)
 }
 
 TavWString::TavWString(const uint16_t* units)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) {
   if (units) {
     assignUnits(units, unitLength(units));
   } else {
@@ -62,7 +62,7 @@ TavWString::TavWString(const uint16_t* units)
 }
 
 TavWString::TavWString(const uint16_t* units, uint32_t count)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) {
   if (units && count < kLocalUnits) {
     // A short text straight into the local buffer (a new string overlaps nothing), four units
     // a step and the last four again (they may overlap the step before), or the two and the
@@ -87,7 +87,7 @@ TavWString::TavWString(const uint16_t* units, uint32_t count)
 }
 
 TavWString::TavWString(const char16_t* units)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) {
   const uint16_t* u = reinterpret_cast<const uint16_t*>(units);
   if (u) {
     assignUnits(u, unitLength(u));
@@ -97,10 +97,10 @@ TavWString::TavWString(const char16_t* units)
 }
 
 TavWString::TavWString(uint16_t unit)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) { assignUnits(&unit, 1); }
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) { assignUnits(&unit, 1); }
 
 TavWString::TavWString(const TavWString& other)
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) {
   if (other.m_uSize == 0) {
     setEmpty();
     return;
@@ -114,7 +114,7 @@ TavWString::TavWString(const TavWString& other)
 }
 
 TavWString::TavWString(TavWString&& other) noexcept
-    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits), m_hashCache(0) {
+    : TavSerializableArray<uint16_t>(m_aLocal, kLocalUnits) {
   if (!other.ownsHeapBuffer()) {
     // An external buffer stays with its owner and a local one with its string: copy the units.
     if (other.m_uSize) {

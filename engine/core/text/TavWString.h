@@ -196,7 +196,7 @@ private:
   }
 
   uint16_t m_aLocal[kLocalUnits];
-  mutable std::atomic<uint32_t> m_hashCache;
+  mutable std::atomic<uint32_t> m_hashCache{0};
 };
 
 TavWString operator+(const char* utf8, const TavWString& string);

@@ -234,8 +234,8 @@ bool GxActor2DSprite::hitTestPixel(float x, float y, float threshold, const TavV
     for (int32_t dy = static_cast<int32_t>(-margin.y); static_cast<float>(dy) <= margin.y; ++dy) {
       const float cv = static_cast<float>(dy) + v;
       if (cv < 0.0f || cv >= static_cast<float>(cell->height)) continue;
-      const int64_t px = static_cast<int64_t>(static_cast<float>(dx) + u + cell->x);
-      const int64_t py = static_cast<int64_t>(static_cast<float>(dy) + v + cell->y);
+      const int64_t px = static_cast<int64_t>(cu + cell->x);
+      const int64_t py = static_cast<int64_t>(cv + cell->y);
       // A point past a row's end reads the start of the next row; the index stays in storage.
       uint64_t index = static_cast<uint64_t>(py * static_cast<int64_t>(texture->getPaddedWidth()) + px);
       if (index > last) index = last;
