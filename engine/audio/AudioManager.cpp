@@ -42,9 +42,11 @@ TavWString oggTwin(const TavWString& name) {
   return name.substring(0, static_cast<int32_t>(name.length()) - 3) + TavWString("ogg");
 }
 
-AudioMusicStreamer::MemorySource* newSource(const void* bytes, size_t size) {
+AudioMusicStreamer::MemorySource* newSource(const TavWString& name, const void* bytes, size_t size) {
   SetHeap heap(kHeapAudio);
-  return new (std::nothrow) AudioMusicStreamer::MemorySource(static_cast<const uint8_t*>(bytes), size);
+  auto* source = new (std::nothrow) AudioMusicStreamer::MemorySource(static_cast<const uint8_t*>(bytes), size);
+  if (source) source->setName(name);
+  return source;
 }
 
 }  // namespace
@@ -167,7 +169,7 @@ void AudioManager::resumeSound(const TavWString& name) {
 
 bool AudioManager::addSfxStream(const TavWString& name, const void* bytes, size_t size, int32_t loopCount) {
   if (m_bClosed) return false;
-  AudioMusicStreamer::MemorySource* source = newSource(bytes, size);
+  AudioMusicStreamer::MemorySource* source = newSource(name, bytes, size);
   if (!source) return false;
   return AudioFxStreamer::getInstance()->addStream(name, source, loopCount, 0.0f);
 }
@@ -276,7 +278,7 @@ void AudioManager::resumeMusic(const TavWString& name) {
 bool AudioManager::addMusicStream(const TavWString& name, const void* bytes, size_t size, int32_t loopCount,
                                   int32_t fadeIn) {
   if (m_bClosed) return false;
-  AudioMusicStreamer::MemorySource* source = newSource(bytes, size);
+  AudioMusicStreamer::MemorySource* source = newSource(name, bytes, size);
   if (!source) return false;
   return AudioMusicStreamer::getInstance()->addStream(name, source, loopCount, fadeRate(fadeIn));
 }

@@ -5,6 +5,20 @@
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
+
+namespace {
+
+// "ERROR: Audio: Ogg sound refused: WHY", with the file's name when the source knows it.
+void logRefusal(const AudioMusicStreamer::MemorySource& source, const char* why) {
+  if (source.getName().isEmptyString()) {
+    logMessage("ERROR: Audio: Ogg sound refused: %s", why);
+  } else {
+    logMessage("ERROR: Audio: Ogg sound refused: %s (file \"%s\")", why, TavWStringToChar(source.getName()).c_str());
+  }
+}
+
+}  // namespace
 
 oGG::oGG()
     : m_bSyncInit(false), m_bStreamInit(false), m_bInfoInit(false), m_bCommentInit(false), m_bDspInit(false),
@@ -53,7 +67,7 @@ bool oGG::readHeaders(AudioMusicStreamer::MemorySource& source) {
   // The first page carries the identification header alone.
   readMore(source);
   if (ogg_sync_pageout(&m_sync, &m_page) != 1) {
-    logMessage("ERROR: Audio: Ogg sound refused: no Ogg page at the start");
+    logRefusal(source, "no Ogg page at the start");
     return false;
   }
   ogg_stream_init(&m_stream, ogg_page_serialno(&m_page));
@@ -64,7 +78,7 @@ bool oGG::readHeaders(AudioMusicStreamer::MemorySource& source) {
   m_bCommentInit = true;
   if (ogg_stream_pagein(&m_stream, &m_page) < 0 || ogg_stream_packetout(&m_stream, &m_packet) != 1 ||
       vorbis_synthesis_headerin(&m_info, &m_comment, &m_packet) < 0) {
-    logMessage("ERROR: Audio: Ogg sound refused: no Vorbis identification header");
+    logRefusal(source, "no Vorbis identification header");
     return false;
   }
 
@@ -76,20 +90,20 @@ bool oGG::readHeaders(AudioMusicStreamer::MemorySource& source) {
       // Pages of another logical stream are not ours.
       if (ogg_page_serialno(&m_page) != m_stream.serialno) continue;
       if (ogg_stream_pagein(&m_stream, &m_page) < 0) {
-        logMessage("ERROR: Audio: Ogg sound refused: bad header page");
+        logRefusal(source, "bad header page");
         return false;
       }
       while (headers < 3) {
         const int packetResult = ogg_stream_packetout(&m_stream, &m_packet);
         if (packetResult == 0) break;
         if (packetResult < 0 || vorbis_synthesis_headerin(&m_info, &m_comment, &m_packet) < 0) {
-          logMessage("ERROR: Audio: Ogg sound refused: bad Vorbis header");
+          logRefusal(source, "bad Vorbis header");
           return false;
         }
         ++headers;
       }
     } else if (pageResult == 0 && readMore(source) == 0) {
-      logMessage("ERROR: Audio: Ogg sound refused: the data ends inside the Vorbis headers");
+      logRefusal(source, "the data ends inside the Vorbis headers");
       return false;
     }
   }
@@ -101,7 +115,7 @@ bool oGG::readHeaders(AudioMusicStreamer::MemorySource& source) {
   vorbis_comment_clear(&m_comment);
   m_bCommentInit = false;
   if (vorbis_synthesis_init(&m_dsp, &m_info) != 0) {
-    logMessage("ERROR: Audio: Ogg sound refused: the Vorbis setup cannot be used");
+    logRefusal(source, "the Vorbis setup cannot be used");
     return false;
   }
   m_bDspInit = true;

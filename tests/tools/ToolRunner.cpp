@@ -66,8 +66,11 @@ ToolResult runTavtool(const std::vector<std::string>& args, const ToolLimits& li
     dup2(out, 1);
     dup2(err, 2);
     if (limits.fileSizeBytes >= 0) {
-      // A write past the limit then fails with EFBIG instead of killing the process.
-      signal(SIGXFSZ, SIG_IGN);
+      // A write past the limit then fails with EFBIG, or (asked for) kills the process in the
+      // middle of its write, without a core file.
+      signal(SIGXFSZ, limits.killedPastFileSize ? SIG_DFL : SIG_IGN);
+      struct rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeBytes);
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -14,6 +14,7 @@ ToolResult runTavtool(const std::vector<std::string>& args);
 // Limits the run is started under.
 struct ToolLimits {
   long fileSizeBytes = -1;  // RLIMIT_FSIZE (a full disk: writes past it fail with EFBIG); -1: none
+  bool killedPastFileSize = false;  // a write past fileSizeBytes kills the process (SIGXFSZ) instead
   unsigned seconds = 0;     // killed by SIGALRM after this long (exit code 128 + 14); 0: none
 };
 ToolResult runTavtool(const std::vector<std::string>& args, const ToolLimits& limits);

@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,30 @@
 #include "tests/tools/ToolRunner.h"
 
 namespace {
+
+const std::string kData = std::string(TAV_SOURCE_DIR) + "/data/";
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The bytes with [from, to) overwritten by a fixed pseudo-random sequence: a file whose header
+// stays valid and whose body is damaged.
+std::string damaged(std::string bytes, size_t from, size_t to) {
+  uint32_t state = 0x9E3779B9u;
+  for (size_t i = from; i < to && i < bytes.size(); ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    bytes[i] = static_cast<char>(state & 0xff);
+  }
+  return bytes;
+}
+
+std::string noise(size_t size) { return damaged(std::string(size, '\0'), 0, size); }
 
 const char* const kUsTable =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -52,13 +80,23 @@ const char* const kSprite =
     "</TAV>\n";
 
 // A small data folder that passes the check: two languages, one screen, one sprite over one
-// picture, and word lists in package folders named by the languages.
+// picture, word lists in package folders named by the languages, a base table that the US
+// folder replaces, and a sound, a movie and a font (with its description) of the sample data.
 void writeGoodData(const TempDir& dir) {
   dir.write("data/Loc/US/txtUI/texts.str", kUsTable);
   dir.write("data/Loc/DE/txtUI/texts.str", kDeTable);
   dir.write("data/States/Screen.xml", kScreen);
   dir.write("data/Pics/lamp.sprite", kSprite);
-  dir.write("data/Pics/lamp.png", "not checked for its bytes");
+  dir.write("data/Pics/lamp.png", readBytes(kData + "Credits/quill.png"));
+  dir.write("data/Menu/MenuStrings.str", "<Strings><Table>\n<String id=\"game_title\" text=\"Wendrick\"/>\n</Table></Strings>\n");
+  dir.write("data/Loc/US/Menu/MenuStrings.str", "<Strings><Table>\n<String id=\"game_title\" text=\"Wendrick!\"/>\n</Table></Strings>\n");
+  dir.write("data/Menu/Title.xml", "<TAV>\n<UIActor id=\"t\" text=\"game_title\"/>\n</TAV>\n");
+  dir.write("data/Sound/Theme.ogg", readBytes(kData + "Sound/Theme.ogg"));
+  dir.write("data/Sound/Click.wav", readBytes(kData + "Sound/Click1.wav"));
+  dir.write("data/Movies/flip.m4v", readBytes(kData + "Effects/MainMenu/flip_forward.m4v"));
+  dir.write("data/Common/Fonts/Sans.ttf", readBytes(kData + "Common/Fonts/DejaVuSans.ttf"));
+  dir.write("data/Common/Fonts/fonts.font",
+            "<TAV><Fonts><Font id=\"Title\" file=\"Common/Fonts/Sans.ttf\" class=\"texture\" size=\"22\"/></Fonts></TAV>\n");
   dir.write("data/Words/US/words.str", "<Strings><Table><String id=\"word_heading\" text=\"Words\"/></Table></Strings>\n");
   dir.write("data/Words/DE/words.str", "<Strings><Table><String id=\"word_heading\" text=\"Wörter\"/></Table></Strings>\n");
   dir.write("data/Words/DE/Words.xml", "<TAV>\n<UIActor id=\"h\" text=\"word_heading\"/>\n</TAV>\n");
@@ -124,8 +162,54 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
                  "<String text=\"no key\"/>\n<String id=\"bye\" text=\"again\"/>\n</Table></Strings>");
        },
        {"Loc/US/txtUI/texts.str:5: an entry without \"id\"", "Loc/US/txtUI/texts.str:6: key \"bye\" is held twice"}},
+      {"a language's table replacing a base table without one of its keys",
+       [](const TempDir& d) { d.write("data/Loc/DE/Menu/MenuStrings.str", "<Strings><Table>\n</Table></Strings>\n"); },
+       {"Menu/Title.xml:2: text key \"game_title\" is missing in DE: Loc/DE/Menu/MenuStrings.str replaces "
+        "Menu/MenuStrings.str, which holds it",
+        "Menu/MenuStrings.str:2: key \"game_title\" is missing in DE: Loc/DE/Menu/MenuStrings.str replaces "
+        "Menu/MenuStrings.str, which holds it"}},
+      {"a picture of random bytes",
+       [](const TempDir& d) { d.write("data/Pics/lamp.png", noise(400)); },
+       {"Pics/lamp.png:0: no decoder of the game reads it to pixels"}},
+      {"a picture with a valid header and a damaged body",
+       [](const TempDir& d) { d.write("data/Pics/lamp.png", damaged(readBytes(kData + "Credits/quill.png"), 41, 300)); },
+       {"Pics/lamp.png:0: no decoder of the game reads it to pixels"}},
+      {"a sound of random bytes",
+       [](const TempDir& d) { d.write("data/Sound/Theme.ogg", noise(8000)); },
+       {"Sound/Theme.ogg:0: the game's sound decoder refuses it (ERROR: Audio: Ogg sound refused: no Ogg page at the "
+        "start (file \"Sound/Theme.ogg\"))"}},
+      {"a sound with valid headers and a damaged body",
+       [](const TempDir& d) { d.write("data/Sound/Theme.ogg", damaged(readBytes(kData + "Sound/Theme.ogg"), 4000, 5000)); },
+       {"Sound/Theme.ogg:0: its body is damaged: the Ogg reader skips bytes that are no whole page"}},
+      {"a sound without its last page",
+       [](const TempDir& d) { d.write("data/Sound/Theme.ogg", readBytes(kData + "Sound/Theme.ogg").substr(0, 7925)); },
+       {"Sound/Theme.ogg:0: it ends before the stream's last page"}},
+      {"a WAVE sound cut short",
+       [](const TempDir& d) {
+         const std::string wave = readBytes(kData + "Sound/Click1.wav");
+         d.write("data/Sound/Click.wav", wave.substr(0, wave.size() / 2));
+       },
+       {"Sound/Click.wav:0: the game's sound decoder: WARNING: Audio: WAVE \"data\" chunk of"}},
+      {"a movie of random bytes",
+       [](const TempDir& d) { d.write("data/Movies/flip.m4v", noise(10000)); },
+       {"Movies/flip.m4v:0: the game's movie decoder"}},
+      {"a movie with a valid header and a damaged body",
+       [](const TempDir& d) { d.write("data/Movies/flip.m4v", damaged(readBytes(kData + "Effects/MainMenu/flip_forward.m4v"), 200, 2000)); },
+       {"Movies/flip.m4v:0: the game's movie decoder gives 1 of its 15 pictures before its end"}},
+      {"a font of random bytes",
+       [](const TempDir& d) { d.write("data/Common/Fonts/Sans.ttf", noise(80000)); },
+       {"Common/Fonts/Sans.ttf:0: FTGL cannot make a font of it", "Common/Fonts/fonts.font:0: the engine leaves part of it out: ERROR: Failed to read font file Common/Fonts/Sans.ttf"}},
+      {"a font with a valid table directory and a damaged body",
+       [](const TempDir& d) { d.write("data/Common/Fonts/Sans.ttf", damaged(readBytes(kData + "Common/Fonts/DejaVuSans.ttf"), 4096, 86968)); },
+       {"Common/Fonts/Sans.ttf:0: "}},
+      {"an empty font file",
+       [](const TempDir& d) { d.write("data/Common/Fonts/Sans.ttf", ""); },
+       {"Common/Fonts/Sans.ttf:0: is an empty file",
+        "Common/Fonts/fonts.font:0: the engine leaves part of it out: ERROR: The file \"Common/Fonts/Sans.ttf\" specified "
+        "for the Font Title in Common/Fonts/fonts.font is an empty font file"}},
   };
   for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     writeGoodData(dir);
     c.breakIt(dir);

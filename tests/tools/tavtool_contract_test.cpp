@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -79,6 +80,30 @@ std::map<std::string, off_t> fileSizes(const std::string& folder) {
   return sizes;
 }
 
+// The sizes of the files a process holds open in a folder that are not among the names given,
+// named or not: a temporary file without a name shows as "FOLDER/#INODE (deleted)".
+std::vector<off_t> newOpenFileSizes(pid_t pid, const std::string& folder, const std::map<std::string, std::string>& names) {
+  std::vector<off_t> sizes;
+  char real[PATH_MAX];
+  if (!realpath(folder.c_str(), real)) return sizes;
+  const std::string prefix = std::string(real) + "/";
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  DIR* d = opendir(fds.c_str());
+  if (!d) return sizes;
+  while (dirent* e = readdir(d)) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink((fds + e->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = 0;
+    const std::string path(target);
+    if (path.compare(0, prefix.size(), prefix) != 0 || names.count(path.substr(prefix.size()))) continue;
+    struct stat st;
+    if (stat((fds + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes.push_back(st.st_size);
+  }
+  closedir(d);
+  return sizes;
+}
+
 // The names of the files that differ between two snapshots ("" when none).
 std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
   std::string out;
@@ -126,6 +151,8 @@ protected:
     dir.write("tree/a.txt", "a");
     dir.mkdirs("folder");
     dir.mkdirs("data");
+    dir.write("data/Common/x.font", "<TAV><Fonts><Font id=\"F\" file=\"Common/empty.ttf\" size=\"12\"/></Fonts></TAV>");
+    dir.write("data/Common/empty.ttf", "");
     ASSERT_EQ(runTavtool({"exml", "encrypt", file("good.xml"), file("good.exml")}).exitCode, 0);
     ASSERT_EQ(runTavtool({"particles", "encode", file("sparkle.txt"), file("sparkle.psi")}).exitCode, 0);
     ASSERT_EQ(runTavtool({"profile", "seal", file("profile.json"), file("good.per")}).exitCode, 0);
@@ -166,11 +193,14 @@ TEST_F(TavtoolContract, BadInputFailsNamingTheFileAndHarmsNothing) {
       {{"pcm", "@folder", "@out"}, "folder", "Is a directory"},
       {{"pcm", "@empty", "@out"}, "empty", "not a sound"},
       {{"pcm", "@good.json", "@out"}, "good.json", "not a sound"},
+      // The decoder's own line names the file too, as it does in the game.
+      {{"pcm", "@junk.bin", "@out"}, "junk.bin\")", "Ogg sound refused: no Ogg page at the start (file \""},
       {{"particles", "encode", "@missing", "@out"}, "missing", "No such file"},
       {{"particles", "encode", "@junk.bin", "@out"}, "junk.bin", "unknown field"},
       {{"particles", "decode", "@empty"}, "empty", "not a 128-byte parameter block"},
       {{"particles", "decode", "@folder"}, "folder", "Is a directory"},
       {{"profile", "verify", "@missing"}, "missing", "No such file"},
+      {{"profile", "verify", "@good.json"}, "good.json", "is not sealed"},
       {{"profile", "dump", "@empty"}, "empty", "not sealed"},
       {{"profile", "dump", "@good.json"}, "good.json", "not sealed"},
       {{"profile", "seal", "@junk.bin", "@out"}, "junk.bin", "not a JSON object"},
@@ -189,6 +219,7 @@ TEST_F(TavtoolContract, BadInputFailsNamingTheFileAndHarmsNothing) {
       {{"anim", "@missing", "Common/x.xml"}, "missing", "No such file"},
       {{"camera", "@missing", "Common/x.xml"}, "missing", "No such file"},
       {{"font", "@missing", "Common/x.font"}, "missing", "No such file"},
+      {{"font", "@data", "Common/x.font"}, "\"Common/empty.ttf\" specified for the Font F", "is an empty font file"},
       {{"geom", "@missing", "Common/x.geom"}, "missing", "No such file"},
       {{"panes", "@missing", "Common/x.arc"}, "missing", "No such file"},
       {{"physics", "@missing", "Common/x.xml", "1"}, "missing", "No such file"},
@@ -297,8 +328,8 @@ TEST_F(TavtoolContract, TexcacheFailsWhenAPictureCannotBeCached) {
 }
 
 // pcm writes through a temporary file: killed at any moment, or stopped by a full disk, it
-// leaves the old output whole and no temporary file behind it (after a kill the temporary file
-// may stay, but never under the output's name).
+// leaves the old output whole and no temporary file behind it (after a kill a named temporary
+// file may stay where the file system has no unnamed files, but never under the output's name).
 TEST_F(TavtoolContract, PcmKilledOrOnAFullDiskKeepsTheOldOutput) {
   dir.write("long.wav", wave(3u * 1000 * 1000));  // 6 MB of samples
   dir.write("out.raw", "the previous output");
@@ -330,6 +361,9 @@ TEST_F(TavtoolContract, PcmKilledOrOnAFullDiskKeepsTheOldOutput) {
       for (const auto& f : fileSizes(dir.path())) {
         if (!before.count(f.first) && f.second > static_cast<off_t>(round) * 100000) growing = true;
       }
+      for (off_t size : newOpenFileSizes(pid, dir.path(), before)) {
+        if (size > static_cast<off_t>(round) * 100000) growing = true;
+      }
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         pid = 0;
@@ -360,6 +394,76 @@ TEST_F(TavtoolContract, PcmKilledOrOnAFullDiskKeepsTheOldOutput) {
   ToolResult whole = runTavtool({"pcm", file("long.wav"), file("out.raw")});
   EXPECT_EQ(whole.exitCode, 0) << whole.err;
   EXPECT_EQ(dir.read("out.raw").size(), 6000000u);
+}
+
+
+// An archive is written only over an earlier archive: any other file at the output's name, in the
+// packed folder or anywhere else, is refused with exit code 2 and nothing is written.
+TEST_F(TavtoolContract, PackingOverAFileThatIsNotAnArchiveIsRefused) {
+  dir.write("tree/notes.txt", "a data maker's notes");
+  for (const char* out : {"@tree/notes.txt", "@tree/a.txt", "@good.json", "@empty", "@junk.bin", "@folder"}) {
+    SCOPED_TRACE(out);
+    const std::map<std::string, std::string> before = snapshot(dir.path());
+    ToolResult r = runTavtool(expand({"efs", "pack", "@tree", out}));
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(file(std::string(out).substr(1)) + " exists and is not an archive"), std::string::npos) << r.err;
+    EXPECT_EQ(changes(before, snapshot(dir.path())), "");
+  }
+  ToolResult replaced = runTavtool(expand({"efs", "pack", "@tree", "@good.efs"}));
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+  EXPECT_EQ(runTavtool(expand({"efs", "cat", "@good.efs", "notes.txt"})).out, "a data maker's notes");
+}
+
+// Whether the folder's file system makes files without a name (O_TMPFILE).
+bool makesUnnamedFiles(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// Killed in the middle of writing its output (a write past the file size limit kills it), a
+// command leaves the old output whole and, where the file system has unnamed files, nothing else;
+// elsewhere a temporary file named with its process id, which the next run to the same output
+// removes. A temporary file of a process that still runs, and files not named as ours, stay.
+TEST_F(TavtoolContract, AKilledWriteLeavesNothingOnceTheCommandRunsAgain) {
+  dir.write("big/data.bin", std::string(512 * 1024, 'x'));
+  const std::map<std::string, std::string> before = snapshot(dir.path());
+  ToolLimits killAt;
+  killAt.fileSizeBytes = 64 * 1024;
+  killAt.killedPastFileSize = true;
+  ToolResult killed = runTavtool({"efs", "pack", file("big"), file("good.efs")}, killAt);
+  ASSERT_EQ(killed.exitCode, 128 + SIGXFSZ) << killed.err;
+  EXPECT_EQ(dir.read("good.efs"), before.at("good.efs"));
+  const bool unnamed = makesUnnamedFiles(dir.path());
+  for (const auto& f : snapshot(dir.path())) {
+    if (before.count(f.first)) continue;
+    EXPECT_FALSE(unnamed) << "left behind: " << f.first;
+    // ".good.efs.PID.XXXXXX"
+    const std::string prefix = ".good.efs.";
+    EXPECT_EQ(f.first.compare(0, prefix.size(), prefix), 0) << f.first;
+    EXPECT_NE(f.first.find_first_of("0123456789", prefix.size()), std::string::npos) << f.first;
+  }
+
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string stale = ".good.efs." + std::to_string(ended) + ".AbCdEf";
+  const std::string live = ".good.efs." + std::to_string(getpid()) + ".AbCdEf";
+  dir.write(stale, "left by a killed run");
+  dir.write(live, "being written by a run that goes on");
+  dir.write(".good.efs.Xq3kLm", "not named as ours");
+  ToolResult again = runTavtool({"efs", "pack", file("big"), file("good.efs")});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  std::map<std::string, std::string> expected = before;
+  expected[live] = "being written by a run that goes on";
+  expected[".good.efs.Xq3kLm"] = "not named as ours";
+  std::map<std::string, std::string> now = snapshot(dir.path());
+  expected["good.efs"] = now["good.efs"];
+  EXPECT_EQ(changes(expected, now), "");
+  EXPECT_EQ(runTavtool({"efs", "list", file("good.efs")}).out, "data.bin\n");
 }
 
 }  // namespace

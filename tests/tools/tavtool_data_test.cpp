@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 #include "tests/tools/ToolRunner.h"
@@ -80,4 +81,68 @@ TEST(TavtoolData, CatSkipsAFifoInThePackage) {
   EXPECT_EQ(cat.exitCode, 0) << cat.err;
   EXPECT_EQ(cat.out, "plain bytes");
   EXPECT_NE(cat.err.find("b.txt\": not a regular file"), std::string::npos) << cat.err;
+}
+
+// The tables of every package are loaded as the game loads them: a language folder's table in
+// place of the base table of the same ResID, package folders of other languages left out; a key
+// held with different texts is shown with each file.
+TEST(TavtoolData, StringAnswersAsTheGameInEachLanguage) {
+  TempDir dir;
+  auto table = [](const char* key, const char* text) {
+    return std::string("<S><T><E id=\"") + key + "\" text=\"" + text + "\"/></T></S>";
+  };
+  dir.write("data/Loc/US/txtUI/menu.str", table("menu_play", "Play"));
+  dir.write("data/Loc/DE/txtUI/menu.str", table("menu_play", "Spielen"));
+  dir.write("data/UI_FrontendCommon/MenuStrings.str", table("game_title", "Wendrick"));
+  dir.write("data/Loc/DE/UI_FrontendCommon/MenuStrings.str", table("game_title", "Wendrick (DE)"));
+  dir.write("data/Words/US/words.str", table("word", "Word"));
+  dir.write("data/Words/DE/words.str", table("word", "Wort"));
+  dir.write("data/txt/a.str", table("twice", "One"));
+  dir.write("data/Other/b.str", table("twice", "Two"));
+  dir.write("data/Common/UI/c.str", table("same", "Same"));
+  dir.write("data/Zed/z.str", table("same", "Same"));
+  struct Case {
+    std::vector<std::string> extra;
+    const char* key;
+    int exitCode;
+    const char* out;
+    const char* err;  // a part of stderr ("" for none)
+  };
+  const Case cases[] = {
+      {{}, "menu_play", 0, "Play\n", ""},
+      {{"--language", "DE"}, "menu_play", 0, "Spielen\n", ""},
+      {{}, "game_title", 0, "Wendrick\n", ""},
+      {{"--language", "DE"}, "game_title", 0, "Wendrick (DE)\n", ""},
+      {{"--language", "US"}, "word", 0, "Word\n", ""},
+      {{"--language", "DE"}, "word", 0, "Wort\n", ""},
+      {{}, "same", 0, "Same\n", ""},
+      {{}, "twice", 0, "Other/b.str: Two\ntxt/a.str: One\n", "2 tables hold \"twice\" with different texts"},
+      {{"--language", "DE"}, "absent", 1, "", "holds the key \"absent\" in language DE (the game shows \"NULL\")"},
+      {{"--language", "FR"}, "menu_play", 1, "", "ships no language \"FR\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"string", dir.file("data"), c.key};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    SCOPED_TRACE(::testing::PrintToString(args));
+    ToolResult r = runTavtool(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    if (*c.err) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  EXPECT_EQ(runTavtool({"string", dir.file("data"), "menu_play", "--language"}).exitCode, 2);
+}
+
+// The sample data's main menu texts, which the game shows.
+TEST(TavtoolData, StringFindsTheSampleMenuTexts) {
+  const std::string data = std::string(TAV_SOURCE_DIR) + "/data";
+  for (const char* key : {"menu_play", "game_title"}) {
+    ToolResult r = runTavtool({"string", data, key});
+    EXPECT_EQ(r.exitCode, 0) << key << ": " << r.err;
+    EXPECT_NE(r.out, "NULL\n") << key;
+  }
+  EXPECT_EQ(runTavtool({"string", data, "menu_play"}).out, "Play\n");
 }

@@ -6,11 +6,19 @@
 // "tavtool COMMAND: cannot write|read|open PATH: reason", naming the file and the cause.
 
 // An output file written so that a kill or a failure at any moment leaves either the old file,
-// whole, or the new one: the bytes go to a new temporary file in the target's folder (created
-// exclusively, never through an existing name, ".NAME.XXXXXX"), and commit() checks every write,
-// flushes the file to disk, closes it and renames it over the target. Until then the target is
-// untouched; an output that is not committed (a failure, an early return) is removed. The new
-// file keeps the mode of the file it replaces (0666 less the umask for a new one).
+// whole, or the new one. The bytes go to a new temporary file in the target's folder, and
+// commit() checks every write, flushes the file to disk, closes it and renames it over the
+// target; until then the target is untouched, and an output that is not committed (a failure,
+// an early return) is removed. The new file keeps the mode of the file it replaces (0666 less the
+// umask for a new one).
+//
+// The temporary file has no name while it is written where the file system allows it
+// (O_TMPFILE): a kill then leaves nothing behind. It gets a name only for the rename, linked
+// as ".NAME.PID.XXXXXX" (PID the writing process, XXXXXX chosen so that no other file has it);
+// where the file system has no unnamed files it is made under that name from the start (created
+// exclusively, never through an existing name). Such a name left by a killed run is removed by
+// the next output to the same target, once no process of that PID runs any more; a temporary
+// file of a live process (another run writing the same target) is left alone.
 class AtomicOutput {
 public:
   AtomicOutput(const char* command, const char* path);
@@ -27,9 +35,15 @@ public:
 private:
   bool fail(int error);
 
+  // Removes the temporary files of this target that processes no longer running left behind.
+  void removeStaleTemporaries() const;
+  // A new name for the temporary file, ".NAME.PID.XXXXXX" beside the target.
+  std::string temporaryName() const;
+
   const char* m_command;
   std::string m_path;
-  std::string m_temp;
+  std::string m_temp;   // the temporary file's name, once it has one
+  bool m_unnamed = false;  // the temporary file is an O_TMPFILE file without a name yet
   int m_fd = -1;
   int m_error = 0;
 };

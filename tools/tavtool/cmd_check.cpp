@@ -10,12 +10,20 @@
 #include <vector>
 
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/ClassFactory.h"
+#include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/Keys.h"
+#include "engine/files/RawGraphicsResources.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/graphics/font/GxFont.h"
+#include "engine/graphics/font/GxFontResource.h"
 #include "tools/tavtool/Command.h"
+#include "tools/tavtool/DataFiles.h"
+#include "tools/tavtool/MediaCheck.h"
 #include "tools/tavtool/ToolEngine.h"
 
 // tavtool check DATA [-v]: the data check. Reads the data folder as the game does (the native
@@ -25,15 +33,22 @@
 //     (".str") that does not parse; a table without its strings element, an entry without "id",
 //     a key held twice by one table;
 //   - a string key that the data's XML uses and that a shipped language lacks. The shipped
-//     languages are the folders below "Loc/". A language's tables are those below "Loc/<code>/"
-//     and those of a package folder named by the code (such as "WordSearchMG/<code>/"); the other
-//     tables are loaded in every language. An XML file below such a language folder is checked
-//     against its own language, any other against every language. Keys are the values of the
+//     languages are the folders below "Loc/". A language loads the tables the resource manager
+//     loads with its language folder: those below "Loc/<code>/", those of a package folder named
+//     by the code (such as "WordSearchMG/<code>/"), and every other table except one whose ResID
+//     the language folder holds too (the language's table is loaded in its place). A key held only
+//     by such a replaced table is missing in that language; both files are named. An XML file
+//     below a language folder is checked against its own language, any other against every
+//     language. Keys are the values of the
 //     text attributes "text", "tooltip" and "disabled-tooltip" (not "$" literals, nor "${name}"
 //     game values), a scene button's "sceneTitle", a chapter's "grouptitle", a story board's
 //     "Text" values (after their "{...}" blocks), a scene's "itemlist" and its items' "category",
 //     and the credits' "#" entries and section titles;
-//   - a key of one language's tables that another language's tables lack;
+//   - a key of one language's tables that another language's tables lack, and a key of a base
+//     table that the table replacing it in a language lacks;
+//   - a picture, sound, movie or TrueType font that the game's own code cannot use to its end
+//     (MediaCheck.h: decoded to pixels, decoded to the last sample, played to the last picture,
+//     glyphs rendered), and a font description whose fonts the engine cannot all build;
 //   - a file that a data file names (an attribute value with a folder and the extension of a
 //     picture, sprite, sound, movie, font, effect, model or XML file; an atlas's pictures beside
 //     it) that is not in the data, with the game's fallbacks (".png" as ".jp2", ".xml" as
@@ -42,21 +57,11 @@
 
 namespace {
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
+std::string lower(const std::string& text) { return lowerAscii(text); }
 
 bool endsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
-}
-
-std::string extensionOf(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return lower(path.substr(dot + 1));
 }
 
 struct Fault {
@@ -69,6 +74,8 @@ struct Fault {
 struct Table {
   std::string path;
   std::string language;  // "" for a table of every language
+  std::string resID;     // lower case, as the resource manager keys it
+  bool replacing;        // lies in a language folder "Loc/<code>/", in place of the base table
   std::map<std::string, int> keys;
 };
 
@@ -84,25 +91,22 @@ public:
   explicit DataCheck(const std::string& folder) : m_folder(folder) {}
 
   int run() {
-    listNative();
-    listArchive();
-    for (const auto& file : m_files) {
-      const std::string& path = file.second;
-      if (path.compare(0, 4, "Loc/") == 0) {
-        const size_t slash = path.find('/', 4);
-        if (slash != std::string::npos) m_languages.insert(path.substr(4, slash - 4));
-      }
+    m_data.list(m_folder);
+    for (const std::string& problem : m_data.problems) {
+      const size_t colon = problem.find(": ");
+      m_faults.push_back({problem.substr(0, colon), 0, problem.substr(colon + 2)});
     }
+    const std::map<std::string, std::string>& files = m_data.files;
     std::vector<std::string> atlases;
-    for (const auto& file : m_files) {
+    for (const auto& file : files) {
       if (extensionOf(file.second) == "atlas") atlases.push_back(file.second);
     }
     for (const std::string& atlas : atlases) registerAtlasImages(atlas);
-    for (const auto& file : m_files) {
+    for (const auto& file : files) {
       const std::string extension = extensionOf(file.second);
       if (extension == "str") readTable(file.second);
     }
-    for (const auto& file : m_files) {
+    for (const auto& file : files) {
       const std::string extension = extensionOf(file.second);
       if (extension == "xml" || extension == "exml" || extension == "sprite" || extension == "bsprite" ||
           extension == "font" || extension == "atlas") {
@@ -110,11 +114,17 @@ public:
       }
     }
     checkLanguagesAgree();
+    checkMedia();
     std::sort(m_faults.begin(), m_faults.end(), [](const Fault& a, const Fault& b) {
       return a.file != b.file ? a.file < b.file : a.line != b.line ? a.line < b.line : a.text < b.text;
     });
+    m_faults.erase(std::unique(m_faults.begin(), m_faults.end(),
+                               [](const Fault& a, const Fault& b) {
+                                 return a.file == b.file && a.line == b.line && a.text == b.text;
+                               }),
+                   m_faults.end());
     for (const Fault& f : m_faults) std::printf("%s:%d: %s\n", f.file.c_str(), f.line, f.text.c_str());
-    if (m_languages.empty()) {
+    if (m_data.languages.empty()) {
       std::printf("%s: no language folder below Loc/\n", m_folder.c_str());
       return 1;
     }
@@ -124,69 +134,15 @@ public:
       return 1;
     }
     std::string languages;
-    for (const std::string& code : m_languages) languages += (languages.empty() ? "" : ", ") + code;
-    std::printf("%s: %zu files, %zu string tables, languages %s: no faults\n", m_folder.c_str(), m_files.size(),
+    for (const std::string& code : m_data.languages) languages += (languages.empty() ? "" : ", ") + code;
+    std::printf("%s: %zu files, %zu string tables, languages %s: no faults\n", m_folder.c_str(), files.size(),
                 m_tables.size(), languages.c_str());
     return 0;
   }
 
 private:
-  // Listing
-
   void addFile(const std::string& path) {
-    if (path.empty()) return;
-    m_files.emplace(lower(path), path);
-  }
-
-  void listNative() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path root(m_folder);
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-      const std::string relative = it->path().lexically_relative(root).generic_string();
-      const std::string name = it->path().filename().string();
-      if (!name.empty() && name[0] == '.') {
-        if (it->is_directory()) it.disable_recursion_pending();
-        continue;
-      }
-      if (it->is_directory()) {
-        if (relative == "source") it.disable_recursion_pending();
-        continue;
-      }
-      if (it->is_regular_file()) addFile(relative);
-    }
-    if (error) m_faults.push_back({m_folder, 0, "cannot be listed: " + error.message()});
-  }
-
-  void listArchiveFolder(IODirImplementation* dir, const TavWString& path) {
-    TavPathList files, folders;
-    dir->list(path, files, &folders, kListFiles);
-    for (TavPathList::Node* n = files.begin(); n != files.end(); n = files.next(n)) {
-      TavWStringToChar name(n->value);
-      addFile(name.c_str() + (name.c_str()[0] == '/' ? 1 : 0));
-    }
-    for (TavPathList::Node* n = folders.begin(); n != folders.end(); n = folders.next(n)) {
-      IODirImplementation* sub = dir->openSubdirectory(n->value);
-      if (!sub) {
-        m_faults.push_back({"default.efs", 0, "the listing of " + std::string(TavWStringToChar(n->value).c_str()) +
-                                                  " is not whole"});
-        continue;
-      }
-      listArchiveFolder(sub, n->value);
-      delete sub;
-    }
-  }
-
-  void listArchive() {
-    if (m_files.find("default.efs") == m_files.end()) return;
-    IODirImplementation* root = openArchiveDir(TavWString(""));
-    if (!root) {
-      m_faults.push_back({"default.efs", 0, "is not a readable archive"});
-      return;
-    }
-    listArchiveFolder(root, TavWString(""));
-    delete root;
+    if (!path.empty()) m_data.files.emplace(lower(path), path);
   }
 
   // Reading
@@ -230,21 +186,7 @@ private:
     return true;
   }
 
-  // The language a file belongs to: the code of "Loc/<code>/..." or of a folder named by a
-  // shipped code below its package; "" for every language.
-  std::string languageOf(const std::string& path) const {
-    size_t start = 0;
-    if (path.compare(0, 4, "Loc/") == 0) {
-      const size_t slash = path.find('/', 4);
-      return slash == std::string::npos ? "" : path.substr(4, slash - 4);
-    }
-    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', start)) {
-      const std::string segment = path.substr(start, slash - start);
-      if (start > 0 && m_languages.count(segment)) return segment;
-      start = slash + 1;
-    }
-    return "";
-  }
+  std::string languageOf(const std::string& path) const { return m_data.languageOf(path); }
 
   // An atlas's sub-images are pictures of their own: "<name>.png" in the parent of the atlas's
   // folder, as the atlas registers them.
@@ -261,7 +203,10 @@ private:
     for (const TiXmlElement* image = document.RootElement()->FirstChildElement(); image;
          image = image->NextSiblingElement()) {
       for (const TiXmlElement* sub = image->FirstChildElement(); sub; sub = sub->NextSiblingElement()) {
-        if (const char* name = sub->Attribute("name")) addFile(parent + name + ".png");
+        if (const char* name = sub->Attribute("name")) {
+          addFile(parent + name + ".png");
+          m_atlasImages.insert(lower(parent + name + ".png"));
+        }
       }
     }
   }
@@ -279,6 +224,8 @@ private:
     Table table;
     table.path = path;
     table.language = languageOf(path);
+    table.resID = lower(DataFiles::resIDOf(path));
+    table.replacing = DataFiles::inLanguageFolder(path);
     for (const TiXmlElement* entry = strings->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
       const char* id = entry->Attribute("id");
       if (!id) {
@@ -292,22 +239,50 @@ private:
     m_tables.push_back(table);
   }
 
+  // The table of a language folder that is loaded in place of a base table in that language,
+  // or null when the language loads the base table.
+  const Table* replacementOf(const Table& base, const std::string& language) const {
+    for (const Table& table : m_tables) {
+      if (table.replacing && table.language == language && table.resID == base.resID) return &table;
+    }
+    return nullptr;
+  }
+
+  // Whether the language loads the table: its own tables, and the base tables its language
+  // folder does not replace.
+  bool loadedIn(const Table& table, const std::string& language) const {
+    if (!table.language.empty()) return table.language == language;
+    return !replacementOf(table, language);
+  }
+
   bool languageHas(const std::string& language, const std::string& key) const {
     for (const Table& table : m_tables) {
-      if ((table.language.empty() || table.language == language) && table.keys.count(key)) return true;
+      if (table.keys.count(key) && loadedIn(table, language)) return true;
     }
     return false;
+  }
+
+  // For a key the language lacks: ": A replaces B, which holds it" when a base table that the
+  // language's own table replaces holds the key; "" otherwise.
+  std::string replacedHolder(const std::string& language, const std::string& key) const {
+    for (const Table& table : m_tables) {
+      if (!table.language.empty() || !table.keys.count(key)) continue;
+      if (const Table* replacement = replacementOf(table, language)) {
+        return ": " + replacement->path + " replaces " + table.path + ", which holds it";
+      }
+    }
+    return "";
   }
 
   void checkLanguagesAgree() {
     std::set<std::string> reported;
     for (const Table& table : m_tables) {
-      if (table.language.empty()) continue;
       for (const auto& key : table.keys) {
-        for (const std::string& other : m_languages) {
+        for (const std::string& other : m_data.languages) {
           if (other == table.language || languageHas(other, key.first)) continue;
           if (!reported.insert(other + "\n" + key.first).second) continue;
-          m_faults.push_back({table.path, key.second, "key \"" + key.first + "\" is missing in " + other});
+          m_faults.push_back({table.path, key.second, "key \"" + key.first + "\" is missing in " + other +
+                                                          replacedHolder(other, key.first)});
         }
       }
     }
@@ -379,17 +354,17 @@ private:
     if (endsWith(candidates[0], ".png")) candidates.push_back(candidates[0].substr(0, candidates[0].size() - 4) + ".jp2");
     if (endsWith(candidates[0], ".xml")) candidates.push_back(candidates[0].substr(0, candidates[0].size() - 4) + ".exml");
     for (const std::string& c : candidates) {
-      if (m_files.count(c)) return true;
+      if (m_data.files.count(c)) return true;
     }
     std::vector<std::string> languages;
     if (language.empty()) {
-      languages.assign(m_languages.begin(), m_languages.end());
+      languages.assign(m_data.languages.begin(), m_data.languages.end());
     } else {
       languages.push_back(language);
     }
     for (const std::string& code : languages) {
       bool found = false;
-      for (const std::string& c : candidates) found = found || m_files.count(lower("Loc/" + code + "/") + c);
+      for (const std::string& c : candidates) found = found || m_data.files.count(lower("Loc/" + code + "/") + c);
       if (!found) return false;
     }
     return !languages.empty();
@@ -442,20 +417,110 @@ private:
     }
     for (const KeyUse& use : uses) {
       if (language.empty()) {
-        for (const std::string& code : m_languages) {
+        for (const std::string& code : m_data.languages) {
           if (!languageHas(code, use.key)) {
-            m_faults.push_back({path, use.line, use.attribute + " key \"" + use.key + "\" is missing in " + code});
+            m_faults.push_back({path, use.line,
+                                use.attribute + " key \"" + use.key + "\" is missing in " + code + replacedHolder(code, use.key)});
           }
         }
       } else if (!languageHas(language, use.key)) {
-        m_faults.push_back({path, use.line, use.attribute + " key \"" + use.key + "\" is missing in " + language});
+        m_faults.push_back({path, use.line,
+                            use.attribute + " key \"" + use.key + "\" is missing in " + language +
+                                replacedHolder(language, use.key)});
+      }
+    }
+  }
+
+  // Pictures, sounds, movies and fonts
+
+  // The bytes of a file as the game reads them (archive first, then the native file); false
+  // with a fault when there are none.
+  bool readBytes(const std::string& path, std::string& out) {
+    size_t size = 0;
+    void* data = readWholeFile(TavWString(path.c_str()), size);
+    if (!data) {
+      std::error_code error;
+      const bool empty = std::filesystem::file_size(m_folder + "/" + path, error) == 0 && !error;
+      m_faults.push_back({path, 0, empty ? "is an empty file" : "cannot be read"});
+      return false;
+    }
+    out.assign(static_cast<const char*>(data), size);
+    memoryFree(data);
+    return true;
+  }
+
+  static bool isPicture(const std::string& extension) {
+    for (const char* e : kImageExtensions) {
+      if (extension == e) return true;
+    }
+    return false;
+  }
+
+  // The font size checked for a TrueType file that no description names.
+  static constexpr int kProbeFontSize = 24;
+
+  void checkMedia() {
+    std::set<std::string> fontFiles;  // lower-case paths, checked with their descriptions' sizes
+    for (const auto& file : m_data.files) {
+      if (extensionOf(file.second) == "font") checkFontDescription(file.second, fontFiles);
+    }
+    for (const auto& file : m_data.files) {
+      const std::string& path = file.second;
+      const std::string extension = extensionOf(path);
+      const bool picture = isPicture(extension);
+      const bool sound = extension == "wav" || extension == "ogg";
+      const bool movie = extension == "m4v";
+      const bool font = extension == "ttf" && !fontFiles.count(file.first);
+      if ((!picture && !sound && !movie && !font) || m_atlasImages.count(file.first)) continue;
+      std::string bytes;
+      if (!readBytes(path, bytes)) continue;
+      std::string cause;
+      if (picture) cause = checkPicture(bytes.data(), bytes.size(), extension);
+      if (sound) cause = checkSound(path, bytes.data(), bytes.size());
+      if (movie) cause = checkMovie(bytes.data(), bytes.size());
+      if (font) cause = checkFont(bytes.data(), bytes.size(), kProbeFontSize);
+      if (!cause.empty()) m_faults.push_back({path, 0, cause});
+    }
+  }
+
+  // Builds the fonts of a description as the game does (its package loaded, then the fonts
+  // made in the resource's post-load step): what the engine leaves out is a fault of the
+  // description, and every font it builds is checked at its size.
+  void checkFontDescription(const std::string& path, std::set<std::string>& fontFiles) {
+    if (!FactoryManager::getInstance()->getClassFactory(GxFontResource::staticClassID())) {
+      new (std::nothrow) ClassFactoryInstance<GxFontResource>(GxFontResource::staticClassID());
+    }
+    ResourceManager* manager = ResourceManager::getInstance();
+    if (manager->getResourceClassID(TavWString("font")) == 0) GxFontResource::registerType();
+    const std::string resID = DataFiles::resIDOf(path);
+    const size_t slash = resID.find('/');
+    if (slash == std::string::npos) return;  // beside the packages: the game never loads it
+    const size_t before = tavtoolEngineProblems().size();
+    manager->loadPackage(TavWString(resID.substr(0, slash).c_str()), false, false);
+    manager->finishLoading();
+    for (size_t i = before; i < tavtoolEngineProblems().size(); ++i) {
+      m_faults.push_back({path, 0, "the engine leaves part of it out: " + tavtoolEngineProblems()[i]});
+    }
+    GxFontResource* fonts = dynamic_cast<GxFontResource*>(manager->getResource(TavWString(resID.c_str())));
+    if (!fonts) return;  // not loaded in the default language: checked there as a file
+    std::set<std::string> checked;
+    const GxFontResource::FontMap& map = fonts->getFonts();
+    for (auto* node = map.begin(); node != map.end(); node = map.next(node)) {
+      const GxFont::Data& font = node->value->getData();
+      const std::string fileName = TavWStringToChar(font.fileName).c_str();
+      fontFiles.insert(lower(fileName));
+      if (!checked.insert(lower(fileName) + "\n" + std::to_string(font.size)).second || !font.fileBytes) continue;
+      const std::string cause = checkFont(font.fileBytes->data(), font.fileBytes->size(), font.size);
+      if (!cause.empty()) {
+        m_faults.push_back({fileName, 0, cause + " (size " + std::to_string(font.size) + ", font " +
+                                             TavWStringToChar(node->key).c_str() + " of " + path + ")"});
       }
     }
   }
 
   std::string m_folder;
-  std::map<std::string, std::string> m_files;  // lower-case path to the path as listed
-  std::set<std::string> m_languages;
+  DataFiles m_data;
+  std::set<std::string> m_atlasImages;  // lower-case names of atlas sub-images: no files of their own
   std::vector<Table> m_tables;
   std::vector<Fault> m_faults;
 };

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -15,6 +17,7 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
+#include "engine/files/IOFile.h"
 #include "tools/tavtool/Command.h"
 #include "tools/tavtool/OutputFile.h"
 
@@ -22,7 +25,9 @@
 //
 // pack writes every file below DIR (names beginning with "." are left out) and one listing
 // member per folder; the directory is sorted by search key, and two names with the same key
-// (for instance names that differ only in case) stop the packing.
+// (for instance names that differ only in case) stop the packing. An OUT that exists must be an
+// archive (it is replaced, and left out of the packing when it lies in DIR); any other file there
+// is refused with exit code 2 and nothing is written.
 
 namespace fs = std::filesystem;
 
@@ -126,12 +131,29 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
   return true;
 }
 
+// Whether an existing file is an archive: its header and directory read as the game reads them.
+bool isArchive(const char* path) {
+  char resolved[PATH_MAX];
+  if (!realpath(path, resolved)) return false;
+  IOFile file;
+  if (!file.open(TavWString(resolved), kFileModeRead)) return false;
+  EFS archive;
+  return archive.load(file, resolved);
+}
+
 int pack(const char* dirArg, const char* outArg) {
   std::vector<Member> members;
   std::error_code ec;
   if (!fs::is_directory(dirArg, ec)) {
     std::fprintf(stderr, "tavtool efs pack: %s is not a folder\n", dirArg);
     return 1;
+  }
+  // An earlier archive is replaced; any other file at the output's name is a data maker's file,
+  // wherever it lies (in the packed folder too), and is never written over.
+  struct stat existing;
+  if (::stat(outArg, &existing) == 0 && (!S_ISREG(existing.st_mode) || !isArchive(outArg))) {
+    std::fprintf(stderr, "tavtool efs pack: %s exists and is not an archive; refusing to overwrite it\n", outArg);
+    return 2;
   }
   fs::path full = fs::weakly_canonical(outArg, ec);
   if (!ec) s_outputs.push_back(full);

@@ -18,8 +18,9 @@ static void logToStderr(OutputChannel channel, const char* text, size_t length, 
 // first bytes as the game chooses it) and writes its samples as raw interleaved signed 16-bit
 // little-endian PCM to OUT ("-" for standard output). The format goes to stderr as
 // "CHANNELS channel(s), RATE Hz, FRAMES frames". A sound the decoders refuse fails with the
-// decoder's reason. OUT is replaced whole or not at all (a kill in the middle leaves the old
-// OUT), and an OUT that is FILE itself is refused (exit code 2).
+// decoder's reason, and so does a sound that holds no samples. OUT is replaced whole or not at
+// all (a kill in the middle leaves the old OUT), and an OUT that is FILE itself is refused (exit
+// code 2).
 static int runPcm(int argc, char** argv) {
   if (argc != 3) return tavtoolUsage(argv[0]);
   const char* in = argv[1];
@@ -34,6 +35,7 @@ static int runPcm(int argc, char** argv) {
   platformSetOutputSink(logToStderr, nullptr);
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   AudioMusicStreamer::MemorySource source(data, bytes.size());
+  source.setName(TavWString(in));
   std::unique_ptr<AudioMusicStreamer::StreamReader> reader(AudioMusicStreamer::StreamReader::createFor(data, bytes.size()));
   if (!reader->open(source)) {
     std::fprintf(stderr, "tavtool pcm: %s is not a sound the game can play\n", in);
@@ -60,6 +62,11 @@ static int runPcm(int argc, char** argv) {
     }
     reader->consume(request);
     total += request;
+  }
+  if (total == 0) {
+    // The game stops such a sound at once ("sound holds no samples").
+    std::fprintf(stderr, "tavtool pcm: %s holds no samples the game can play\n", in);
+    return 1;
   }
   if (file ? !file->commit() : std::fflush(stdout) != 0) {
     if (!file) std::fprintf(stderr, "tavtool pcm: cannot write the samples to standard output\n");

@@ -13,7 +13,7 @@
 
 // The sealed profile file ("WendrickVN.per"), checked and written with the game's own code:
 //   verify FILE         "FILE: sealed" (exit 0) when the game would load it, else
-//                       "FILE: not sealed (why)" (exit 1)
+//                       "tavtool profile: FILE is not sealed (why)" on stderr (exit 1)
 //   dump FILE           the JSON text of a sealed file and a line end; an unsealed file is
 //                       reported on stderr (exit 1)
 //   seal IN [OUT]       reads IN as JSON (a plain text, or a sealed file whose seal is then
@@ -42,7 +42,7 @@ int verify(const char* path) {
     std::printf("%s: sealed\n", path);
     return 0;
   }
-  std::printf("%s: not sealed (%s)\n", path, describeProfileFileStatus(status));
+  std::fprintf(stderr, "tavtool profile: %s is not sealed (%s)\n", path, describeProfileFileStatus(status));
   return 1;
 }
 

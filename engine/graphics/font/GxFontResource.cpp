@@ -23,6 +23,19 @@ TavList<GxFontResource*>& liveFontResources() {
 
 bool hasText(const char* text) { return text && *text; }
 
+// Whether the file lies in a resource folder (the language folder first, as a package load
+// looks) and is empty: a package load skips an empty file, so no resource of it exists.
+bool isEmptyDataFile(const TavWString& fileName) {
+  ResourceManager* manager = ResourceManager::getInstance();
+  const TavWString roots[] = {manager->getLanguagePath(), manager->getAlternatePath(), TavWString()};
+  for (size_t i = 0; i < sizeof roots / sizeof roots[0]; ++i) {
+    if (i + 1 < sizeof roots / sizeof roots[0] && roots[i].isEmptyString()) continue;
+    IOFile file;
+    if (file.open(roots[i] + fileName, kFileModeRead)) return file.getSize() == 0;
+  }
+  return false;
+}
+
 // The bytes of a TrueType data resource, shared by every font this load makes from it.
 GxFont::Bytes fileBytes(const DataResource* file) {
   const unsigned char* data = static_cast<const unsigned char*>(file->getData());
@@ -108,8 +121,13 @@ void GxFontResource::postLoad() {
     DataResource* file = isSafeDataName(fileName) ? dynamic_cast<DataResource*>(manager->getResource(fileName))
                                                   : nullptr;
     if (!file) {
-      TAV_LOG_AT("ERROR: Unable to find the file \"%s\" specified for the Font %s in %s", fileText, idText,
-                 path.c_str());
+      if (isSafeDataName(fileName) && isEmptyDataFile(fileName)) {
+        TAV_LOG_AT("ERROR: The file \"%s\" specified for the Font %s in %s is an empty font file", fileText, idText,
+                   path.c_str());
+      } else {
+        TAV_LOG_AT("ERROR: Unable to find the file \"%s\" specified for the Font %s in %s", fileText, idText,
+                   path.c_str());
+      }
       continue;
     }
     const TavWString key = ResourceManager::normaliseResID(fileName);

@@ -46,7 +46,8 @@ TEST_F(ProfileTest, ToolReportsFilesTheGameWouldIgnore) {
   writeFile(bytes);
   ToolResult r = runTavtool({"profile", "verify", profilePath()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, profilePath() + ": not sealed (the seal does not match the text)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tavtool profile: " + profilePath() + " is not sealed (the seal does not match the text)\n");
   r = runTavtool({"profile", "dump", profilePath()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
@@ -55,7 +56,7 @@ TEST_F(ProfileTest, ToolReportsFilesTheGameWouldIgnore) {
   writeFile(sealed("{\"profiles\":7}"));
   r = runTavtool({"profile", "verify", profilePath()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("not shaped like a profile"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("not shaped like a profile"), std::string::npos) << r.err;
 
   // Sealing refuses what the game would not load, and writes nothing then.
   m_dir.write("bad.json", "{\"profiles\":[1]}");
