@@ -39,11 +39,11 @@
 //     the language folder holds too (the language's table is loaded in its place). A key held only
 //     by such a replaced table is missing in that language; both files are named. An XML file
 //     below a language folder is checked against its own language, any other against every
-//     language. Keys are the values of the
-//     text attributes "text", "tooltip" and "disabled-tooltip" (not "$" literals, nor "${name}"
-//     game values), a scene button's "sceneTitle", a chapter's "grouptitle", a story board's
-//     "Text" values (after their "{...}" blocks), a scene's "itemlist" and its items' "category",
-//     and the credits' "#" entries and section titles;
+//     language. Keys are the values of the text attributes "text", "tooltip" and
+//     "disabled-tooltip" (not "$" literals, nor "${name}" game values), a scene button's
+//     "sceneTitle", a chapter's "grouptitle", a story board's "Text" values (after their "{...}"
+//     blocks), a scene's "itemlist" and its items' "category", and the credits' "#" entries and
+//     section titles;
 //   - a key of one language's tables that another language's tables lack, and a key of a base
 //     table that the table replacing it in a language lacks;
 //   - a picture, sound, movie or TrueType font that the game's own code cannot use to its end
@@ -56,8 +56,6 @@
 // The folder "source/" (the inputs of the built archive and encrypted files) is not read.
 
 namespace {
-
-std::string lower(const std::string& text) { return lowerAscii(text); }
 
 bool endsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -142,7 +140,7 @@ public:
 
 private:
   void addFile(const std::string& path) {
-    if (!path.empty()) m_data.files.emplace(lower(path), path);
+    if (!path.empty()) m_data.files.emplace(lowerAscii(path), path);
   }
 
   // Reading
@@ -205,7 +203,7 @@ private:
       for (const TiXmlElement* sub = image->FirstChildElement(); sub; sub = sub->NextSiblingElement()) {
         if (const char* name = sub->Attribute("name")) {
           addFile(parent + name + ".png");
-          m_atlasImages.insert(lower(parent + name + ".png"));
+          m_atlasImages.insert(lowerAscii(parent + name + ".png"));
         }
       }
     }
@@ -224,7 +222,7 @@ private:
     Table table;
     table.path = path;
     table.language = languageOf(path);
-    table.resID = lower(DataFiles::resIDOf(path));
+    table.resID = lowerAscii(DataFiles::resIDOf(path));
     table.replacing = DataFiles::inLanguageFolder(path);
     for (const TiXmlElement* entry = strings->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
       const char* id = entry->Attribute("id");
@@ -350,7 +348,7 @@ private:
 
   // Whether the name is a file of the data in that language ("" for every language).
   bool exists(const std::string& name, const std::string& language) const {
-    std::vector<std::string> candidates{lower(name)};
+    std::vector<std::string> candidates{lowerAscii(name)};
     if (endsWith(candidates[0], ".png")) candidates.push_back(candidates[0].substr(0, candidates[0].size() - 4) + ".jp2");
     if (endsWith(candidates[0], ".xml")) candidates.push_back(candidates[0].substr(0, candidates[0].size() - 4) + ".exml");
     for (const std::string& c : candidates) {
@@ -364,7 +362,7 @@ private:
     }
     for (const std::string& code : languages) {
       bool found = false;
-      for (const std::string& c : candidates) found = found || m_data.files.count(lower("Loc/" + code + "/") + c);
+      for (const std::string& c : candidates) found = found || m_data.files.count(lowerAscii("Loc/" + code + "/") + c);
       if (!found) return false;
     }
     return !languages.empty();
@@ -508,8 +506,8 @@ private:
     for (auto* node = map.begin(); node != map.end(); node = map.next(node)) {
       const GxFont::Data& font = node->value->getData();
       const std::string fileName = TavWStringToChar(font.fileName).c_str();
-      fontFiles.insert(lower(fileName));
-      if (!checked.insert(lower(fileName) + "\n" + std::to_string(font.size)).second || !font.fileBytes) continue;
+      fontFiles.insert(lowerAscii(fileName));
+      if (!checked.insert(lowerAscii(fileName) + "\n" + std::to_string(font.size)).second || !font.fileBytes) continue;
       const std::string cause = checkFont(font.fileBytes->data(), font.fileBytes->size(), font.size);
       if (!cause.empty()) {
         m_faults.push_back({fileName, 0, cause + " (size " + std::to_string(font.size) + ", font " +
@@ -536,5 +534,5 @@ int runCheck(int argc, char** argv) {
 
 }  // namespace
 
-TAVTOOL_COMMAND(check, "check DATA [-v]  check a data folder: XML and string tables parse, every text key in every language, every named file there",
+TAVTOOL_COMMAND(check, "check DATA [-v]  check a data folder: XML and string tables parse, every text key in every language, every named file there, every picture, sound, movie and font usable",
                 runCheck);
