@@ -5,6 +5,7 @@
 #include <ogg/ogg.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "engine/graphics/image/ImageDecoders.h"
 #include "engine/graphics/movie/GxMoviePlayer.h"
 #include "engine/graphics/texture/GxTexture.h"
+#include "platform/Tick.h"
 #include "tools/tavtool/ToolEngine.h"
 
 namespace {
@@ -72,6 +74,12 @@ OggPages readOggPages(const void* data, size_t size) {
   }
   ogg_sync_clear(&sync);
   return pages;
+}
+
+// The movie decoder's paced wait: the manual clock moves on by the wait (at least a tick).
+void advanceManualClock(float seconds) {
+  const float ms = std::ceil(seconds * 1000.0f);
+  platformAdvanceManualTicks(ms >= 1.0f ? static_cast<uint32_t>(ms) : 1u);
 }
 
 bool isOgg(const void* data, size_t size) { return size >= 4 && std::memcmp(data, "OggS", 4) == 0; }
@@ -139,8 +147,12 @@ std::string checkMovie(const void* data, size_t size) {
     }
   }
   if (bidirectional) --expected;
+  // The play clock is a manual one that each paced wait moves on by the wait: every picture
+  // comes at its time, and no time passes waiting for it.
+  platformSetManualTicks(0);
+  CXvidDecoder::setSleepHook(advanceManualClock);
   CXvidDecoder decoder;
-  decoder.setSpeed(1.0e6f);  // the play clock runs far ahead: no picture waits for its time
+  decoder.setSpeed(1.0f);  // a player stands still until it is played
   decoder.openMemory(data, size);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (decoder.getState() != 3 && !decoder.isStopRequested() && std::chrono::steady_clock::now() < deadline) {
@@ -151,6 +163,8 @@ std::string checkMovie(const void* data, size_t size) {
   const bool sized = decoder.getMovieInfo(info);
   const int32_t pictures = decoder.getFrameCount();
   decoder.stop();
+  CXvidDecoder::setSleepHook(nullptr);
+  platformClearManualTicks();
   if (!ended) return withProblems("the game's movie decoder did not reach its end in 5 minutes", before);
   if (!sized) return withProblems("the game's movie decoder finds no picture size in it", before);
   if (pictures == 0 || pictures < expected) {
