@@ -9,7 +9,7 @@
 #include "engine/ui/UIManager.h"
 #include "game/frontend/BookEffects.h"
 
-const char* const GameCompleteAnim::kStatePath = "States/GameCompleteAnim.xml";
+const char* const GameCompleteAnim::kStatePath = "States/Part1GameCompleteAnim.xml";
 
 namespace {
 

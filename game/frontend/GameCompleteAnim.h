@@ -15,7 +15,7 @@
 
 class GameCompleteAnim : public Credits {
 public:
-  static const char* const kStatePath;  // "States/GameCompleteAnim.xml"
+  static const char* const kStatePath;  // "States/Part1GameCompleteAnim.xml"
   static constexpr float kOpeningTime = 6.0f;
   static constexpr float kProgressScreenAt = 5.95f;
   static constexpr float kItemBlotchSpeed = 0.2f;

@@ -12,7 +12,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 
-const char* const GameFlow::kFlowPath = "States/GameFlow.xml";
+const char* const GameFlow::kFlowPath = "States/GameFlowPart1.xml";
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The game flow: which chapters the game has, which locations each chapter opens, which
 // hidden-object scenes and interludes each location holds and when they unlock, what plays by
 // itself after a chapter, a location or an interlude, which key items the scenes hide, and which
-// story boards exist. Read once from "States/GameFlow.xml" (element "GameFlow" with id
+// story boards exist. Read once from "States/GameFlowPart1.xml" (element "GameFlow" with id
 // "GameFlow") into plain records that never change afterwards; all progress lives in the current
 // profile's data under keys made of the ids below. The MainMenu holds the model (it derives from
 // GameFlow, so the records are MainMenu::Chapter and so on) and other screens read it through

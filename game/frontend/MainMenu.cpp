@@ -35,7 +35,7 @@
 #include "game/frontend/ResultScreen.h"
 #include "game/frontend/SceneMenu.h"
 
-const char* const MainMenu::kStatePath = "States/MainMenu.xml";
+const char* const MainMenu::kStatePath = "States/MainMenuPart1.xml";
 const char* const MainMenu::kPackages[3] = {"UI_FrontendCommon", "Effects/MainMenu", "SceneEditor/UI/MainMenu"};
 
 namespace {

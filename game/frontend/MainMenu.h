@@ -1,5 +1,5 @@
 #pragma once
-// The game's home screen ("MainMenu", state XML "States/MainMenu.xml") and the owner of what
+// The game's home screen ("MainMenu", state XML "States/MainMenuPart1.xml") and the owner of what
 // outlives a single screen: the game-flow model (GameFlow, whose records are MainMenu::Chapter,
 // MainMenu::ChapterLocation, ...), the playlist and progress rules and the profile and options
 // popups. It stays on the state stack under every later screen; others reach it through
@@ -51,7 +51,7 @@ public:
   static constexpr uint32_t kSplashLevel = 51;
   static constexpr int32_t kScreenWidth = 1024;
   static constexpr int32_t kScreenHeight = 768;
-  static const char* const kStatePath;      // "States/MainMenu.xml"
+  static const char* const kStatePath;      // "States/MainMenuPart1.xml"
   static const char* const kPackages[3];    // the menu's resource packages, in load order
 
   // The menu that last added its layers or resumed; null before.

@@ -431,7 +431,7 @@ void MainMenu::setLanguage(const TavWString& code) {
     m_pProfile->setProfileName(defaultName);
     m_pProfile->save();
   }
-  applyUIIncludes(TavWString("States/MainMenu.xml"));
+  applyUIIncludes(TavWString("States/MainMenuPart1.xml"));
   if (UILayer* select = m_pUIManager->getLayer(TavWString(kLanguageLayer))) {
     select->setActive(false);
     if (GraphicsManager* g = GraphicsManager::peekInstance()) g->removeLayer(select);

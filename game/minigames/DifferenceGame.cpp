@@ -257,15 +257,6 @@ UIActor* DifferenceGame::createCopy(const TiXmlElement* element, const TavWStrin
     float cy = 0.0f;
     if (parsePair(element->Attribute("rotateCenter"), cx, cy)) actor->setRotateCenter(TavVector2D(cx, cy));
   }
-  if (difference) {
-    actor->setPointPadding(TavVector2D(kTapMargin, kTapMargin));
-    for (const char* name : {"pointPadding", "pixelLevelDetection"}) {
-      if (const char* value = element->Attribute(name)) {
-        UIAttribute test{TavWString(name), TavWString(value)};
-        actor->setAttribute(&test);
-      }
-    }
-  }
   layer->moveActorBefore(actor, layer->findActor(TavWString(kFrameLeft)));
   actor->setUIPosition(position);
   actor->setVisible(true);

@@ -18,10 +18,9 @@
 // The layout whose "phase" equals the game-wide value "phase" is used, else the first one. The
 // scene file's first "UILayer" element lists the painting ("bgactor") and the differences as
 // "UIActor" elements with "id", "spriteResource", "position" (in painting pixels) and
-// "rotateCenter"; other actors are not created. A click finds a difference when an opaque pixel of
-// it lies within kTapMargin pixels of the point, so a thin outline is found by a click on or
-// beside its strokes; a difference's "pointPadding" (two numbers) or "pixelLevelDetection" (the
-// alpha threshold, 0 for the whole rectangle) in the scene file sets its own test.
+// "rotateCenter"; other actors are not created. A click finds a difference when the pixel of its
+// sprite under the point is opaque (the sprite's own pixel test, with no margin around it), so
+// a difference's picture must be drawn filled where the player is meant to click it.
 //
 // A layout without "scene" or one of the four rectangle attributes, a scene that does not load,
 // or a state without an "Actors" layer is logged and leaves the game without differences: the
@@ -41,7 +40,6 @@ public:
   static constexpr float kRightPictureX = 531.0f;
   static constexpr float kPictureY = 124.0f;
   static constexpr float kMirrorOffset = 413.0f;
-  static constexpr float kTapMargin = 6.0f;
   static constexpr uint32_t kSeriesMilliseconds = 500;
   static constexpr int32_t kMaxSoundIndex = 5;
   static constexpr uint32_t kMaxDifferences = 20;

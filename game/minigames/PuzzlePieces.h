@@ -51,10 +51,11 @@ constexpr int32_t kAlphaHit = 128;      // mask alpha above this hits
 uint32_t readPieces(const JOM::Object* root, uint32_t pictureWidth, uint32_t pictureHeight, uint32_t maskWidth,
                     uint32_t maskHeight, TavArray<PuzzlePieceData>& out, const char* name);
 
-// Scatter place of a piece shown w2 by h2 pixels, from the draws of the Part's bands: r picks the
-// band (below 0.2 left, below 0.4 right, below 0.7 top, else bottom); u and v are the band's two
-// coordinate draws in [0, 1] (left and right: x then y; top and bottom: y then x). Truncated to
-// whole pixels.
+// Scatter place of a piece shown w2 by h2 pixels in one of the four bands around the board
+// (left x 40-264, right x 760-984, both y 40-484; top y 40-204, bottom y 484-648, both x 40-984;
+// the piece lies wholly inside its band): r picks the band (below 0.2 left, below 0.4 right,
+// below 0.7 top, else bottom); u and v are the band's two coordinate draws in [0, 1] (left and
+// right: x then y; top and bottom: y then x). Truncated to whole pixels.
 TavVector2D scatterInBand(float r, float u, float v, float w2, float h2);
 // The same with its three draws from the generator, in the order above.
 TavVector2D scatterPiece(TavRandom& random, float w2, float h2);

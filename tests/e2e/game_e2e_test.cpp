@@ -84,11 +84,11 @@ public:
       m_env.push_back(e);
     }
     m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");  // the smallest data folder the game starts from
-    m_tmp.write("gamedata/States/MainMenu.xml", kTestMenu);  // a test may copy the real one over it
+    m_tmp.write("gamedata/States/MainMenuPart1.xml", kTestMenu);  // a test may copy the real one over it
     if (prepare) prepare(*this);
     // The test menu opens the showcase: the showcase program (the game's shell with that one
     // screen more) runs it; a real menu runs the game. A player's environment: no SDL_VIDEODRIVER.
-    const bool showcase = slurp(m_tmp.file("gamedata/States/MainMenu.xml")) == kTestMenu;
+    const bool showcase = slurp(m_tmp.file("gamedata/States/MainMenuPart1.xml")) == kTestMenu;
     const std::string game = build == GameBuild::BesideTests ? e2e::builtGamePath() : e2e::gamePath();
     m_pid = spawnProcess({showcase ? e2e::showcasePath() : game, m_tmp.file("gamedata")},
                          environmentWith({"SDL_VIDEODRIVER"}, m_env), output().c_str());
@@ -1135,7 +1135,7 @@ TEST_F(GameE2E, AClickOnNothingSoundsAClick) {
       g.tmp().write("gamedata/" + name, slurp(std::string(TAV_DATA_DIR) + "/" + name));
     }
     // A main menu with nothing to press.
-    g.tmp().write("gamedata/States/MainMenu.xml",
+    g.tmp().write("gamedata/States/MainMenuPart1.xml",
                   "<TAV><UIManager id=\"MainMenu\"><UILayer id=\"GameLayer\" visible=\"true\"/></UIManager></TAV>\n");
   }));
   Game& game = *m_game;
@@ -1500,7 +1500,7 @@ TEST_F(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 TEST_F(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
   ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, [](const Game& g) {
     for (const std::string name :
-         {"States/MainMenu.xml", "States/GameFlow.xml", "UI_FrontendCommon/menu.sprite",
+         {"States/MainMenuPart1.xml", "States/GameFlowPart1.xml", "UI_FrontendCommon/menu.sprite",
           "UI_FrontendCommon/MenuStrings.str", "UI_FrontendCommon/Frontpages.png", "UI_FrontendCommon/Backpages.png",
           "UI_FrontendCommon/blotchmap.png", "UI_FrontendCommon/desk.png", "UI_FrontendCommon/highlight.png",
           "Effects/MainMenu/opening.m4v", "Effects/MainMenu/flip_forward.m4v", "Effects/MainMenu/flip_backward.m4v",
@@ -1758,7 +1758,7 @@ void withMiniGames(const Game& game) {
                   {"ExitScreen.xml", "Credits.xml", "ResultScreenContinue.xml", "MemoryGame.xml", "PuzzleGame.xml"});
   // A main menu of two buttons into the games, as the playlist launches them.
   game.tmp().write(
-      "gamedata/States/MainMenu.xml",
+      "gamedata/States/MainMenuPart1.xml",
       "<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
       "<UIActor id=\"memoryButton\" position=\"200,300\" border=\"-100,-40,200,80\">"
       "<UIEventHandler event=\"stylusTap\"><UICommand command=\"setKeyValue\" param=\"phase=shells\"/>"
@@ -2034,7 +2034,7 @@ void withPuzzleFiles(const Game& game) {
   withIntroState(game);
   // A main menu of two buttons into the puzzles, as the playlist launches them.
   game.tmp().write(
-      "gamedata/States/MainMenu.xml",
+      "gamedata/States/MainMenuPart1.xml",
       "<TAV><UIManager id=\"MainMenu\" loadAll=\"true\"><UILayer id=\"GameLayer\" visible=\"true\">"
       "<UIActor id=\"tilesButton\" position=\"200,300\" border=\"-100,-40,200,80\">"
       "<UIEventHandler event=\"stylusTap\"><UICommand command=\"setKeyValue\" param=\"phase=gears\"/>"

@@ -156,7 +156,7 @@ public:
   Game(const XServer& x, const std::string& language, const std::string& menu = "") : m_display(x.display()) {
     // The splashes are no part of what these runs check (e2e::copySampleData).
     m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
-    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenu.xml", menu);
+    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
     m_tmp.write("profile.json", "{\"fullscreen\":0,\"language\":\"" + language + "\"}");
     m_tmp.mkdirs("data-home/Velkor Games");
     m_ready = m_ready && run({e2e::tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),

@@ -169,11 +169,19 @@ def draw_object(name, size):
     w, h = size
     c = Canvas(w, h)
     if name == "gull":
-        c.line(2, 12, 12, 6, 3, (250, 250, 250))
-        c.line(12, 6, 20, 14, 3, (250, 250, 250))
-        c.line(20, 14, 28, 6, 3, (250, 250, 250))
-        c.line(28, 6, 38, 12, 3, (250, 250, 250))
-        c.disc(20, 14, 3, (60, 60, 60))
+        # A filled bird seen from below: broad wings raised in a shallow M, grey outline, dark
+        # tips and a white body, so a click anywhere on what the player sees lands on it.
+        wings = [(1, 13), (7, 5), (13, 3), (20, 8), (27, 3), (33, 5), (39, 13),
+                 (31, 11), (24, 16), (20, 21), (16, 16), (9, 11)]
+        c.poly(wings, (120, 124, 132))
+        inner = [(4, 12), (8, 7), (13, 5), (20, 10), (27, 5), (32, 7), (36, 12),
+                 (30, 10), (23, 14), (20, 18), (17, 14), (10, 10)]
+        c.poly(inner, (246, 246, 248))
+        c.poly([(1, 13), (7, 5), (9, 8), (5, 12)], (60, 60, 64))
+        c.poly([(39, 13), (33, 5), (31, 8), (35, 12)], (60, 60, 64))
+        c.disc(20, 14, 4, (250, 250, 250))
+        c.disc(20, 9.5, 2.2, (250, 250, 250))
+        c.put(20, 8, (230, 170, 60))
     elif name == "flag":
         c.rect(2, 0, 5, 28, (60, 40, 30))
         c.poly([(5, 2), (35, 14), (5, 26)], (200, 40, 40))

@@ -75,17 +75,17 @@ GxFont* GxFontResource::getFont(const TavWString& id) const {
 
 int32_t GxFontResource::readFontSize(const char* text) {
   if (!hasText(text)) return 10;
+  // As stringToInt reads it (one optional sign, then digits up to the first other character),
+  // except that a digit run past the bound stays past it instead of wrapping.
   const char* c = text;
-  while (*c == ' ' || *c == '\t') ++c;
+  const bool negative = *c == '-';
+  if (*c == '-' || *c == '+') ++c;
   int32_t size = 0;
-  const char* digits = c;
   for (; *c >= '0' && *c <= '9'; ++c) {
-    size = size * 10 + (*c - '0');
-    if (size > kMaxFontSize) return 0;
+    if (size <= kMaxFontSize) size = size * 10 + (*c - '0');
   }
-  if (c == digits) return 0;
-  while (*c == ' ' || *c == '\t') ++c;
-  return *c == '\0' ? size : 0;
+  if (size > kMaxFontSize) size = kMaxFontSize + 1;
+  return negative ? -size : size;
 }
 
 void GxFontResource::postLoad() {
@@ -142,9 +142,9 @@ void GxFontResource::postLoad() {
 
     const char* sizeText = element->Attribute("size");
     const int32_t size = readFontSize(sizeText);
-    if (size == 0) {
-      TAV_LOG_AT("ERROR: Font size \"%s\" of the Font %s in %s is not a whole number from 1 to %d - Skipped", sizeText,
-                 idText, path.c_str(), kMaxFontSize);
+    if (size < 1 || size > kMaxFontSize) {
+      TAV_LOG_AT("ERROR: Font size \"%s\" of the Font %s in %s is not from 1 to %d - Skipped", sizeText, idText,
+                 path.c_str(), kMaxFontSize);
       continue;
     }
     const int32_t fontClass = GxFont::classFromName(element->Attribute("class"));

@@ -15,8 +15,9 @@ class GxFont;
 //   file        ResID of the TrueType data resource (required; loaded from the resource folders)
 //   class       "bitmap", "pixmap", "outline", "polygon", "extrude", "texture" or "buffer"
 //               (exact case); anything else, or absent, is "polygon"
-//   size        face size in pixels (10 when absent or empty): a whole number from 1 to
-//               kMaxFontSize, else the font is left out with a log line
+//   size        face size in pixels (10 when absent or empty), read as stringToInt reads a number
+//               ("+7" is 7, "22.0" and "22px" are 22, " 22" is 0); a size below 1 or above
+//               kMaxFontSize leaves the font out with a log line
 //   outset      outline outset (outline, polygon and extrude classes)
 //   depth       extrusion depth (extrude; 0 when absent)
 //   frontOutset, backOutset   extrude outsets; set together when either is given (the other 0)
@@ -32,9 +33,8 @@ public:
   // The largest face size a description may ask for: the screen is 768 pixels high, and a
   // texture font's glyphs are rendered at this size.
   static constexpr int32_t kMaxFontSize = 512;
-  // The size a "size" text gives: 10 for null or empty text; 0 for text that is not a whole
-  // number from 1 to kMaxFontSize (signs, fractions, exponents, "nan" and trailing text refused;
-  // spaces around the digits allowed).
+  // The size a "size" text gives: 10 for null or empty text, else the number stringToInt reads from it,
+  // with a digit run larger than kMaxFontSize read as kMaxFontSize + 1 (never wrapped around).
   static int32_t readFontSize(const char* text);
 
   TAV_CLASS_NAME(GxFontResource)

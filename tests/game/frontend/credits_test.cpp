@@ -297,7 +297,7 @@ const char* const kProgress =
 class GameCompleteAnimTest : public CreditsTest {
 protected:
   GameCompleteAnim* pushComplete() {
-    m_data.write("States/GameCompleteAnim.xml",
+    m_data.write("States/Part1GameCompleteAnim.xml",
                  creditsXml("<leftcredit type=\"normal\" value=\"roll\"/><leftcredit type=\"pause\" value=\"9\"/>",
                             "GameCompleteAnim", kProgress));
     loadStates();

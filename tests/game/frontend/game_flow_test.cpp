@@ -231,7 +231,7 @@ bool startsWith(const std::string& s, const std::string& prefix) { return s.comp
 // a board extending an earlier one, and the finished chapter after it.
 TEST_F(GameFlowTest, SampleFlowFileHoldsTheShortStory) {
   TiXmlDocument doc;
-  ASSERT_TRUE(doc.LoadFile(TAV_SOURCE_DIR "/data/States/GameFlow.xml"));
+  ASSERT_TRUE(doc.LoadFile(TAV_SOURCE_DIR "/data/States/GameFlowPart1.xml"));
   LogCapture log;
   m_flow.loadGameFlow(doc.RootElement()->FirstChildElement("GameFlow"));
   EXPECT_FALSE(log.contains("Game flow")) << log.debugger();

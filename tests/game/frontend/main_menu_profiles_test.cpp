@@ -65,9 +65,9 @@ class MainMenuProfilesTest : public FrameworkTest {
 protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    m_data.write("States/GameFlow.xml", profilesSourceFile("data/States/GameFlow.xml"));
+    m_data.write("States/GameFlowPart1.xml", profilesSourceFile("data/States/GameFlowPart1.xml"));
     m_data.write("States/MainMenuPopups.xml", profilesSourceFile("data/States/MainMenuPopups.xml"));
-    m_data.write("States/MainMenu.xml",
+    m_data.write("States/MainMenuPart1.xml",
                  "<TAV><Include file=\"States/MainMenuPopups.xml\"/>"
                  "<UIManager id=\"MainMenu\" loadAll=\"true\"><UIInclude id=\"MenuPopups\"/>"
                  "<GxAnim2DAttribute>"
@@ -486,7 +486,7 @@ class MainMenuLanguageTest : public MainMenuProfilesTest {
 protected:
   void SetUp() override {
     MainMenuProfilesTest::SetUp();
-    m_data.write("States/MainMenu.xml",
+    m_data.write("States/MainMenuPart1.xml",
                  "<TAV><Include file=\"States/MainMenuPopups.xml\"/>"
                  "<UIManager id=\"MainMenu\" loadAll=\"true\"><UIInclude id=\"MenuPopups\"/>"
                  "<UIStyle id=\"string_table\"><UIAttribute name=\"Welcome\" value=\"Hello, \"/>"
@@ -619,7 +619,7 @@ TEST_F(MainMenuLanguageTest, WithoutTheLanguageTablesTheWelcomeComesFromTheScree
 // Every text and tooltip key of the sample menu is in both languages' menu tables, and the
 // tables hold the same keys.
 TEST(MainMenuSampleTexts, EveryKeyOfTheMenuIsTranslated) {
-  const std::string menu = profilesSourceFile("data/States/MainMenu.xml");
+  const std::string menu = profilesSourceFile("data/States/MainMenuPart1.xml");
   const std::string us = profilesSourceFile("data/Loc/US/txtUI/menu.str");
   const std::string de = profilesSourceFile("data/Loc/DE/txtUI/menu.str");
   ASSERT_FALSE(menu.empty());

@@ -55,7 +55,7 @@ class MainMenuProgressTest : public FrameworkTest {
 protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    m_data.write("States/GameFlow.xml", kFlow);
+    m_data.write("States/GameFlowPart1.xml", kFlow);
   }
   void TearDown() override {
     delete m_menu;
@@ -105,7 +105,7 @@ protected:
   // The menu screen over the flow, pushed over a root screen through the GameManager as the game
   // pushes it, its state XML holding the given layers.
   MainMenu* pushMenuOver(const char* layers) {
-    m_data.write("States/MainMenu.xml",
+    m_data.write("States/MainMenuPart1.xml",
                  std::string("<TAV><UIManager id=\"MainMenu\">") + layers + "</UIManager></TAV>");
     loadStates();
     listedGameManager();  // registers the game screens
@@ -505,11 +505,11 @@ TEST_F(MainMenuProgressTest, ThePauseScreensMenuReturnsToAMenuThatShowsItself) {
 // The sample flow from a new profile to its end: every launched screen marks its entry done, the
 // scene ends with all its items found, and the chapter's end leaves the finished chapter current.
 TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) {
-  std::ifstream sample(TAV_SOURCE_DIR "/data/States/GameFlow.xml");
+  std::ifstream sample(TAV_SOURCE_DIR "/data/States/GameFlowPart1.xml");
   std::stringstream flow;
   flow << sample.rdbuf();
   ASSERT_FALSE(flow.str().empty());
-  m_data.write("States/GameFlow.xml", flow.str());
+  m_data.write("States/GameFlowPart1.xml", flow.str());
 
   ASSERT_TRUE(menu()->queueChapterAutoPlay());
   profile()->setBool(wide("incrementNextAutoPlay"), false);
@@ -564,7 +564,7 @@ TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) 
 
 // The books (the journal) see the story boards of the menu's own game flow, in file order.
 TEST_F(MainMenuProgressTest, TheBooksSeeTheFlowsStoryBoardsInFileOrder) {
-  m_data.write("States/GameFlow.xml",
+  m_data.write("States/GameFlowPart1.xml",
                "<TAV><GameFlow id=\"GameFlow\"><Chapters>"
                "<Chapter id=\"c1\" autoplay=\"storyboard=late\"><Location id=\"l1\" advanceCount=\"1\"/></Chapter>"
                "<Storyboard id=\"late\"><Text value=\"late_text\"/></Storyboard>"

@@ -36,7 +36,7 @@ class MainMenuTest : public FrameworkTest {
 protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    writeState("MainMenu", kMenuLayers, "MainMenu");
+    writeState("MainMenuPart1", kMenuLayers, "MainMenu");
     writeState("Other", "<UILayer id=\"GameLayer\"/>");
     writeState("Book", "<UILayer id=\"GameLayer\"/><UILayer id=\"CursorLayer\"/><UILayer id=\"LoadingLayer\"/>");
     loadStates();

@@ -575,11 +575,11 @@ TEST_F(SceneMenuTest, ARepeatedEndOfTheRightPagesFadeOutShowsTheNextPageOnce) {
 // with the quay ready to play again; a replayed quay leaves the book its chapter.
 TEST_F(SceneMenuTest, AfterTheSampleChapterTheSampleBookShowsTheFinishedChapter) {
   LogCapture log;  // the pictures are not in the test's data folder
-  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/data/States/GameFlow.xml");
+  std::ifstream in(std::string(TAV_SOURCE_DIR) + "/data/States/GameFlowPart1.xml");
   std::stringstream flow;
   flow << in.rdbuf();
   ASSERT_FALSE(flow.str().empty());
-  m_data.write("States/GameFlow.xml", flow.str());
+  m_data.write("States/GameFlowPart1.xml", flow.str());
   loadStates();
   MainMenu menu;  // a new game in a fresh profile; the menu answers the book from here on
   ASSERT_NE(getBookMenuHost(), &m_menu);

@@ -66,7 +66,7 @@ protected:
     m_data.write(std::string(kFolder) + "arsenal.png", sourceFile("data/SceneEditor/Environments/level_RooftopGreenhouse/arsenal.png"));
     m_data.write(std::string(kFolder) + "painting.sprite", spriteXml("0,0,512,512"));
     m_data.write(std::string(kFolder) + "object.sprite", spriteXml("0,0,40,40"));
-    // The sample game's gull: a 40 by 24 outline of two wings, clear between its strokes.
+    // The sample game's gull: a 40 by 24 filled bird, clear above the join of its wings.
     m_data.write(std::string(kFolder) + "gull.png", sourceFile("data/SceneEditor/Environments/level_RooftopGreenhouse/gull.png"));
     m_data.write(std::string(kFolder) + "gull.sprite",
                  std::string("<TAV><GxSpriteResource texture=\"") + kFolder + "gull.png\"><Animation id=\"a\"><Cells texture=\"" +
@@ -78,8 +78,8 @@ protected:
     scene += actorXml("edge", "object.sprite", 20, 196);
     scene += actorXml("unlisted", "object.sprite", 300, 300);
     scene += actorXml("gull", "gull.sprite", 100, 100);
-    scene += "<UIActor id=\"strictGull\" spriteResource=\"" + std::string(kFolder) +
-             "gull.sprite\" position=\"200,100\" rotateCenter=\"0,0\" pointPadding=\"0,0\"/>";
+    scene += "<UIActor id=\"paddedGull\" spriteResource=\"" + std::string(kFolder) +
+             "gull.sprite\" position=\"200,100\" rotateCenter=\"0,0\" pointPadding=\"6,6\" pixelLevelDetection=\"0\"/>";
     for (int n = 0; n < 21; ++n) scene += actorXml("many" + std::to_string(n), "object.sprite", 60 + n * 15, 400);
     scene += "</UILayer></TAV>";
     m_data.write(std::string(kFolder) + "Scene.xml", scene);
@@ -121,7 +121,7 @@ protected:
         "</DifferenceLayout>"
         "<DifferenceLayout phase=\"five\" " + layout + ">" + names({"d0", "d1", "d2", "d3", "d4"}) + "</DifferenceLayout>"
         "<DifferenceLayout phase=\"mirror\" " + layout + ">" + names({"mirror", "edge"}) + "</DifferenceLayout>"
-        "<DifferenceLayout phase=\"gulls\" " + layout + ">" + names({"gull", "strictGull"}) + "</DifferenceLayout>"
+        "<DifferenceLayout phase=\"gulls\" " + layout + ">" + names({"gull", "paddedGull"}) + "</DifferenceLayout>"
         "<DifferenceLayout phase=\"many\" " + layout + ">" + names(many) + "</DifferenceLayout>"
         "<DifferenceLayout phase=\"noScene\" left=\"40\" top=\"40\" width=\"400\" height=\"420\" bgactor=\"BG\">" +
         names({"d0"}) + "</DifferenceLayout>"
@@ -244,28 +244,28 @@ TEST_F(DifferenceGameTest, AClickInEitherPictureTestsBothPoints) {
   }
 }
 
-// A click between the strokes of a thin outline, a few pixels from them, finds it, in either
-// picture; one outside its rectangle does not, and a scene's own point padding of 0 asks for a
-// click on a stroke itself.
-TEST_F(DifferenceGameTest, AClickBesideAThinOutlinesStrokesFindsIt) {
+// A difference is found by its opaque pixels alone, in either picture: a click on a clear pixel
+// three pixels above the sample gull's wings finds nothing, one on its body finds it. A scene's
+// padding or alpha-test attributes on a difference change nothing.
+TEST_F(DifferenceGameTest, OnlyAClickOnADifferencesOpaquePixelsFindsIt) {
   for (bool onRight : {false, true}) {
     TestDifferenceGame* game = pushGame("gulls");
     ASSERT_NE(game, nullptr);
     placeOn(game, "gull", 100, 100, onRight);
-    placeOn(game, "strictGull", 200, 100, onRight);
-    const float side = onRight ? DifferenceGame::kMirrorOffset : 0.0f;
-    const float left = DifferenceGame::kLeftPictureX - kLeft + side, top = DifferenceGame::kPictureY - kTop;
-    // (20, 9) in the gull lies between its wings, three pixels from the nearest stroke.
-    game->click(left + 200 + 20, top + 100 + 9);
-    EXPECT_EQ(game->getDifferencesLeft(), 2) << (onRight ? "right" : "left");
-    game->click(left + 100 + 20, top + 100 - 2);
-    EXPECT_EQ(game->getDifferencesLeft(), 2) << (onRight ? "right" : "left");
-    game->click(left + 100 + 20, top + 100 + 9);
-    EXPECT_EQ(game->getDifferencesLeft(), 1) << (onRight ? "right" : "left");
+    placeOn(game, "paddedGull", 200, 100, onRight);
+    const char* side = onRight ? "right" : "left";
+    const float left = DifferenceGame::kLeftPictureX - kLeft + (onRight ? DifferenceGame::kMirrorOffset : 0.0f);
+    const float top = DifferenceGame::kPictureY - kTop;
+    // (20, 4) is clear, (20, 7) below it the wings' join.
+    game->click(left + 100 + 20, top + 100 + 4);
+    EXPECT_EQ(game->getDifferencesLeft(), 2) << side;
+    game->click(left + 200 + 20, top + 100 + 4);
+    EXPECT_EQ(game->getDifferencesLeft(), 2) << side;
+    game->click(left + 100 + 20, top + 100 + 12);
+    EXPECT_EQ(game->getDifferencesLeft(), 1) << side;
     EXPECT_FALSE(game->actor("gull")->isEnabled());
-    // On a stroke the strict one is found too: (17, 9) is opaque.
-    game->click(left + 200 + 17, top + 100 + 9);
-    EXPECT_EQ(game->getDifferencesLeft(), 0) << (onRight ? "right" : "left");
+    game->click(left + 200 + 20, top + 100 + 12);
+    EXPECT_EQ(game->getDifferencesLeft(), 0) << side;
     gm()->popStates(1);
     frames(3);
   }

@@ -93,35 +93,39 @@ TEST_F(FontResourceTest, BadElementsAreLoggedAndSkippedAndTheRestLoads) {
   EXPECT_EQ(fonts->getDocument(), nullptr);
 }
 
-// A size that is not a whole number from 1 to the bound leaves its font out, with a log line, as
-// a missing file does; it never becomes a font of size 0.
-TEST_F(FontResourceTest, ANonsenseSizeLeavesTheFontOutWithALogLine) {
+// A size is read as stringToInt reads a number: one sign, then digits up to the first other
+// character. A result below 1 or above the bound leaves its font out with a log line, as a missing
+// file does; a digit run too long for 32 bits is above the bound, never wrapped into it. An
+// absent or empty size is 10.
+TEST_F(FontResourceTest, TheSizeIsReadAsAnIntegerAttributeAndOutOfRangeLeavesTheFontOut) {
   struct Case {
-    const char* size;
-    int32_t kept;  // the font's size, or 0 when it is left out
+    const char* size;  // null: no "size" attribute
+    int32_t kept;      // the font's size, or 0 when it is left out
   };
   const Case cases[] = {
-      {"24", 24}, {" 36 ", 36}, {"1", 1}, {"512", GxFontResource::kMaxFontSize},
-      {"-20", 0}, {"1e5", 0},   {"nan", 0}, {"0", 0}, {"513", 0}, {"20.5", 0}, {"12px", 0},
-      {"+12", 0}, {" ", 0},     {"99999999999999999999", 0},
+      {nullptr, 10}, {"", 10},      {"24", 24},   {"+7", 7},    {"22.0", 22}, {"22px", 22},
+      {"20.9", 20},  {"1", 1},      {"512", 512}, {" 22", 0},   {"0", 0},     {"-20", 0},
+      {"513", 0},    {"nan", 0},    {"+-5", 0},   {"4294967306", 0},          {"99999999999999999999", 0},
   };
   std::string elements;
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    elements += font("id=\"f" + std::to_string(i) + "\" file=\"" + kSans + "\" size=\"" + cases[i].size + "\"");
+    const std::string size = cases[i].size ? std::string(" size=\"") + cases[i].size + "\"" : "";
+    elements += font("id=\"f" + std::to_string(i) + "\" file=\"" + kSans + "\"" + size);
   }
   LogCapture log;
   GxFontResource* fonts = loadFonts("Set", elements);
   ASSERT_NE(fonts, nullptr);
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    SCOPED_TRACE(cases[i].size);
+    const std::string text = cases[i].size ? cases[i].size : "(absent)";
+    SCOPED_TRACE(text);
     GxFont* f = fonts->getFont(TavWString(("f" + std::to_string(i)).c_str()));
-    const std::string line = std::string("ERROR: Font size \"") + cases[i].size + "\" of the Font f" +
-                             std::to_string(i) + " in Set/fonts.font is not a whole number from 1 to 512 - Skipped";
+    const std::string line = "ERROR: Font size \"" + std::string(cases[i].size ? cases[i].size : "") + "\" of the Font f" +
+                             std::to_string(i) + " in Set/fonts.font is not from 1 to 512 - Skipped";
     if (cases[i].kept) {
       ASSERT_NE(f, nullptr);
       EXPECT_EQ(f->getSize(), cases[i].kept);
       EXPECT_EQ(f->getFTFont()->FaceSize(), static_cast<unsigned>(cases[i].kept));
-      EXPECT_FALSE(log.contains(line));
+      EXPECT_FALSE(log.contains("Font f" + std::to_string(i) + " in")) << log.debugger();
     } else {
       EXPECT_EQ(f, nullptr);
       EXPECT_TRUE(log.contains(line)) << log.debugger();
