@@ -2,11 +2,13 @@
 
 #include <SDL/SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/AlsaMessages.h"
 #include "platform/Output.h"
 
 namespace {
@@ -33,6 +35,9 @@ struct Layer {
   bool manual = false;
   bool sdlOpen = false;        // SDL audio opened by the layer
   bool sdlInitialised = false; // the SDL audio subsystem was started by the layer
+  // The player was told that there is no sound, and SDL audio has not started since (the game's
+  // two mixers each try to open a device: they are told once).
+  std::atomic<bool> silenceSaid{false};
 };
 
 Layer& layer() {
@@ -188,15 +193,25 @@ void sdlAudioCallback(void* /*user*/, Uint8* stream, int length) {
   mixAndDeliver(reinterpret_cast<int16_t*>(stream), size_t(length) / kFrameBytes);
 }
 
+// A failed start of SDL audio: why, in the log; that the game goes on without sound, once in
+// its output.
+void reportNoSound(const char* what) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%s: %s", what, SDL_GetError());
+  logError(text);
+  if (!layer().silenceSaid.exchange(true)) platformStdOutput("No sound device: the game runs without sound\n");
+}
+
 // Starts SDL audio for the first open device. Called without the layer's lock (SDL's audio
 // thread takes it as soon as it runs).
 bool openSdlAudio() {
   Layer& l = layer();
+  // SDL's look for a device (its alsa driver's above all) goes through ALSA, whose messages go
+  // to the debugger output, not to stderr.
+  routeAlsaMessages();
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
-      char text[400];
-      std::snprintf(text, sizeof text, "cannot start SDL audio: %s", SDL_GetError());
-      logError(text);
+      reportNoSound("cannot start SDL audio");
       return false;
     }
     l.sdlInitialised = true;
@@ -210,9 +225,7 @@ bool openSdlAudio() {
   wanted.callback = sdlAudioCallback;
   // Without an "obtained" record SDL converts this format to whatever the hardware wants.
   if (SDL_OpenAudio(&wanted, nullptr) < 0) {
-    char text[400];
-    std::snprintf(text, sizeof text, "cannot open the audio device: %s", SDL_GetError());
-    logError(text);
+    reportNoSound("cannot open the audio device");
     if (l.sdlInitialised) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       l.sdlInitialised = false;
@@ -220,6 +233,7 @@ bool openSdlAudio() {
     return false;
   }
   SDL_PauseAudio(0);
+  l.silenceSaid = false;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/audio/StreamReaderOGG.h"
@@ -104,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Tones, OggOracleTest,
                                            ToneCase{"tone_stereo_11025.ogg", 2, 11025},
                                            ToneCase{"tone_stereo_22050.ogg", 2, 22050},
                                            ToneCase{"tone_stereo_44100.ogg", 2, 44100},
-                                           ToneCase{"full_scale.ogg", 1, 22050}));
+                                           ToneCase{"full_scale.ogg", 1, 22050}),
+                         [](const ::testing::TestParamInfo<ToneCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.file; *p && *p != '.'; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
 
 TEST(OggReader, ConversionRule) {
   struct Case {

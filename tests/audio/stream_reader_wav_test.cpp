@@ -1,6 +1,8 @@
 // The WAVE decoder: chunk walks, the format checks, data bounded by the buffer, slices.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "engine/audio/StreamReaderWAV.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -104,7 +106,13 @@ TEST_P(WaveCaseTest, OpensAndDecodesOrRefuses) {
   EXPECT_EQ(decodeAll(*o.reader, *o.source, 64), samplesOf(c.samples));
 }
 
-INSTANTIATE_TEST_SUITE_P(Wave, WaveCaseTest, ::testing::Range<size_t>(0, waveCases().size()));
+INSTANTIATE_TEST_SUITE_P(Wave, WaveCaseTest, ::testing::Range<size_t>(0, waveCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           std::string name;
+                           for (const char* p = waveCases()[info.param].name; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
 
 // The samples are handed out in place: the pointer lies inside the file's bytes.
 TEST(WaveReader, SlicesPointIntoTheFile) {

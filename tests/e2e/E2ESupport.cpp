@@ -43,11 +43,33 @@ bool copySampleData(const std::string& dataDir, const std::string& folder, bool 
   return std::system(command.c_str()) == 0;
 }
 
+std::vector<std::string> localeVariables() {
+  std::vector<std::string> names;
+  for (char** e = environ; *e; ++e) {
+    const std::string name = std::string(*e).substr(0, std::string(*e).find('='));
+    if (name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile) {
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  // xdotool reads the text it types through the C library's multibyte conversion: in the C
+  // locale of a machine with none configured it types the ASCII letters and stops at the first
+  // other one. It alone gets a UTF-8 locale (built into glibc, present everywhere); the programs
+  // under test keep the environment they were given.
+  const std::string program = args.empty() ? std::string() : args[0];
+  const bool typingTool = program == "xdotool" || (program.size() > 8 && program.rfind("/xdotool") == program.size() - 8);
+  std::vector<std::string> toolEnv;
+  if (typingTool) {
+    for (const std::string& e : env) {
+      if (e.rfind("LC_ALL=", 0) != 0) toolEnv.push_back(e);
+    }
+    toolEnv.push_back("LC_ALL=C.UTF-8");
+  }
+  for (const std::string& e : typingTool ? toolEnv : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -22,8 +22,14 @@ constexpr int kToolDeadlineMs = 60000;
 // extra ("NAME=value" entries).
 std::vector<std::string> environmentWith(const std::vector<std::string>& drop, const std::vector<std::string>& extra);
 
+// The names of the locale's variables set in this process's environment (LANG, LANGUAGE and
+// every LC_*), for a test to take out of a program's environment: a fresh machine sets none.
+std::vector<std::string> localeVariables();
+
 // Starts args[0] (looked up on PATH) with exactly env, standard input from /dev/null and, when
-// outFile is given, standard output and error appended to it. The process ID, or -1.
+// outFile is given, standard output and error appended to it. xdotool is the one exception: it
+// runs with LC_ALL=C.UTF-8 in place of env's LC_ALL, so that it can type letters past ASCII
+// whatever locale the run has (none on a fresh machine). The process ID, or -1.
 pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile);
 
 // The exit code (128 + the signal for a killed process), or -1000 when the process still runs

@@ -62,8 +62,9 @@ enum class GameBuild { Chosen, BesideTests };
 // The game running on an X server, with its test switches and its own user folders.
 class Game {
 public:
-  // env entries replace the defaults of the same name; prepare, when given, runs before the game
-  // starts (files in the data or user folders, ...).
+  // env entries replace the defaults of the same name, and a bare NAME (no "=") takes that
+  // variable out of the game's environment; prepare, when given, runs before the game starts
+  // (files in the data or user folders, ...).
   Game(const XServer& x, std::vector<std::string> env = {}, const std::function<void(const Game&)>& prepare = {},
        GameBuild build = GameBuild::Chosen)
       : m_display(x.display()) {
@@ -78,7 +79,13 @@ public:
              "TAV_TEST_FRAME_FILE=" + frameFile(),
              "TAV_TEST_SCREEN_FILE=" + screenFile(),
              "TAV_TEST_SPLASH_LOG=" + splashLog()};
+    // A player's environment: no SDL_VIDEODRIVER.
+    std::vector<std::string> drop{"SDL_VIDEODRIVER"};
     for (std::string& e : env) {
+      if (e.find('=') == std::string::npos) {
+        drop.push_back(e);
+        continue;
+      }
       const std::string key = e.substr(0, e.find('=') + 1);
       for (auto it = m_env.begin(); it != m_env.end();) it = it->rfind(key, 0) == 0 ? m_env.erase(it) : it + 1;
       m_env.push_back(e);
@@ -87,11 +94,11 @@ public:
     m_tmp.write("gamedata/States/MainMenuPart1.xml", kTestMenu);  // a test may copy the real one over it
     if (prepare) prepare(*this);
     // The test menu opens the showcase: the showcase program (the game's shell with that one
-    // screen more) runs it; a real menu runs the game. A player's environment: no SDL_VIDEODRIVER.
+    // screen more) runs it; a real menu runs the game.
     const bool showcase = slurp(m_tmp.file("gamedata/States/MainMenuPart1.xml")) == kTestMenu;
     const std::string game = build == GameBuild::BesideTests ? e2e::builtGamePath() : e2e::gamePath();
-    m_pid = spawnProcess({showcase ? e2e::showcasePath() : game, m_tmp.file("gamedata")},
-                         environmentWith({"SDL_VIDEODRIVER"}, m_env), output().c_str());
+    m_pid = spawnProcess({showcase ? e2e::showcasePath() : game, m_tmp.file("gamedata")}, environmentWith(drop, m_env),
+                         output().c_str());
   }
   ~Game() {
     if (m_pid > 0 && m_exit == -1000) {
@@ -1170,9 +1177,10 @@ TEST_F(GameE2E, AClickOnNothingSoundsAClick) {
 }
 
 // The sample's name field, then its on-screen keyboard, in one run: both start from the intro's
-// game layer with the name field holding the focus.
+// game layer with the name field holding the focus. The game runs with no locale set, as on a
+// fresh machine.
 TEST_F(GameE2E, TheSampleNameFieldTakesTypedAccentedAndCyrillicLettersAndTheOnScreenKeyboardTypesItsClickedKeys) {
-  ASSERT_NO_FATAL_FAILURE(startToShowcase("1024x768x24", {}, [](const Game& g) {
+  ASSERT_NO_FATAL_FAILURE(startToShowcase("1024x768x24", localeVariables(), [](const Game& g) {
     withSampleFiles(g, "Common/",
                     {"UI/SampleState.xml", "Fonts/fonts.font", "Fonts/DejaVuSans.ttf", "Fonts/DejaVuSansMono.ttf"});
     withIntroState(g);

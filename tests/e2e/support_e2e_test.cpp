@@ -1,16 +1,20 @@
 // The process helpers the end-to-end tests and the start-up benchmark share: an exit is reported
 // once, a process whose end was collected before is not taken for a running one (its ID may be
 // another process's by then), a repeated action stops once its aim holds, and a program the
-// environment names replaces the one built beside the tests.
+// environment names replaces the one built beside the tests, and xdotool types in a UTF-8
+// locale whatever the run's.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/e2e/E2ESupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 using namespace e2e;
 
@@ -88,4 +92,37 @@ TEST(E2ESupport, AProgramNamedByTheEnvironmentReplacesTheBuiltOne) {
     EXPECT_EQ(programPath(variable, "/build/app/game"), c.want);
   }
   unsetenv(variable);
+}
+
+// xdotool, by name or by path, gets LC_ALL=C.UTF-8 in place of the one it was given (in the C
+// locale it types nothing past ASCII); the rest of its environment, and every other program's
+// whole environment, is as given. A stand-in xdotool first on PATH writes what it got.
+TEST(E2ESupport, XdotoolRunsInAUtf8LocaleAndOtherProgramsInTheirOwn) {
+  TempDir tmp;
+  tmp.write("bin/xdotool", "#!/bin/sh\nenv > \"$1\"\n");
+  ASSERT_EQ(chmod(tmp.file("bin/xdotool").c_str(), 0700), 0);
+  const char* path = std::getenv("PATH");
+  ScopedEnv searched("PATH", (tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+  const std::vector<std::string> env{"LC_ALL=POSIX", "LANG=de_DE.ISO-8859-1", "PATH=/usr/bin:/bin"};
+  struct Case {
+    std::string program;
+    const char* wantLcAll;
+  } cases[] = {
+      {"xdotool", "LC_ALL=C.UTF-8\n"},
+      {tmp.file("bin/xdotool"), "LC_ALL=C.UTF-8\n"},
+      {"/bin/sh", "LC_ALL=POSIX\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string out = tmp.file("env.txt");
+    std::vector<std::string> args{c.program, out};
+    if (c.program == "/bin/sh") args = {c.program, tmp.file("bin/xdotool"), out};
+    const pid_t pid = spawnProcess(args, env, nullptr);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(endProcess(pid, kToolDeadlineMs), 0);
+    const std::string got = slurp(out);
+    EXPECT_NE(got.find(c.wantLcAll), std::string::npos) << got;
+    EXPECT_EQ(got.find("LC_ALL=", got.find("LC_ALL=") + 1), std::string::npos) << got;  // one LC_ALL only
+    EXPECT_NE(got.find("LANG=de_DE.ISO-8859-1\n"), std::string::npos) << got;
+  }
 }

@@ -17,8 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/Tick.h"
 #include "platform/WaveOut.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -445,6 +449,69 @@ TEST(WaveOutSdl, DummyDriverCompletesBuffers) {
   ASSERT_TRUE(r.waitForDone(2));
   closeWhenDrained(device);
   EXPECT_EQ(r.done, (std::vector<WAVEHDR*>{&a.header, &b.header}));
+}
+
+// Everything the process writes to its stderr while it lives, to a file (the sound libraries
+// write there directly, past the platform's output channels).
+class StderrCapture {
+public:
+  explicit StderrCapture(const std::string& file) : m_file(file) {
+    std::fflush(stderr);
+    m_saved = dup(STDERR_FILENO);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~StderrCapture() { restore(); }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+  // Puts stderr back; what was written to it meanwhile.
+  std::string restore() {
+    if (m_saved >= 0) {
+      std::fflush(stderr);
+      dup2(m_saved, STDERR_FILENO);
+      close(m_saved);
+      m_saved = -1;
+    }
+    std::ifstream in(m_file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+private:
+  std::string m_file;
+  int m_saved = -1;
+};
+
+// A machine without a sound card: SDL's alsa driver finds no device for either of the game's
+// two mixers. The player reads one line on standard output; ALSA's own messages (eight lines a
+// try) reach only the debugger output, and nothing reaches stderr.
+TEST(WaveOutSdl, NoSoundDeviceSaysSoInOneLineAndAlsaWritesNothingToStderr) {
+  // SDL audio that starts clears the line said before (by an earlier case of this process).
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    Recorder r;
+    HWAVEOUT device = openDevice(r);
+    ASSERT_NE(device, nullptr);
+    closeWhenDrained(device);
+  }
+  TempDir tmp;
+  // ALSA's configuration with a default device on a card no machine has, so that the case is the
+  // same on a machine with sound cards.
+  tmp.write("asound.conf", "pcm.!default { type hw card \"TavNoSuchCard\" }\n");
+  ScopedEnv config("ALSA_CONFIG_PATH", tmp.file("asound.conf").c_str());
+  ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+  const WAVEFORMATEX format = outputFormat();
+  LogCapture log;
+  StderrCapture err(tmp.file("stderr.txt"));
+  for (int mixer = 0; mixer < 2; ++mixer) {
+    HWAVEOUT device = nullptr;
+    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER) << mixer;
+    EXPECT_EQ(device, nullptr);
+  }
+  EXPECT_EQ(err.restore(), "");
+  EXPECT_EQ(log.stdOut(), "No sound device: the game runs without sound\n");
+  EXPECT_NE(log.debugger().find("WARNING: Audio: ALSA: "), std::string::npos) << log.debugger();
+  EXPECT_NE(log.debugger().find("ERROR: Audio: cannot "), std::string::npos) << log.debugger();
 }
 
 }  // namespace
