@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <ostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +50,9 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
 
 // The box of a shown actor: a button's UI position is its middle (its plate's reference pixel),
 // a panel's or picture's its top left corner.
-Box middleBox(const ShownActor& a) { return Box{a.x - a.w / 2, a.y - a.h / 2, a.x + a.w - a.w / 2, a.y + a.h - a.h / 2}; }
+Box middleBox(const ShownActor& a) {
+  return Box{a.x - a.w / 2, a.y - a.h / 2, a.x + a.w - a.w / 2, a.y + a.h - a.h / 2};
+}
 Box cornerBox(const ShownActor& a) { return Box{a.x, a.y, a.x + a.w, a.y + a.h}; }
 
 // The story board's page "bgback": the furniture's 8 by 8 plate at (24, 24) scaled by 122 and 90
@@ -74,17 +76,19 @@ public:
       m_tmp.write("profile.json", profile);
       std::string said;
       m_ready = m_ready && run({e2e::tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
-                                m_tmp.file("data-home/Velkor Games/WendrickVN.per")}, &said) == 0;
+                                m_tmp.file("data-home/Velkor Games/WendrickVN.per")},
+                               &said) == 0;
     }
     m_tmp.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_tmp.file("opened.txt") + "'\n");
     chmod(m_tmp.file("bin/xdg-open").c_str(), 0700);
     const char* path = std::getenv("PATH");
     // A player's environment: no SDL_VIDEODRIVER.
     const std::vector<std::string> env = environmentWith(
-        {"SDL_VIDEODRIVER"}, {"DISPLAY=" + m_display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=disk",
-                              "SDL_DISKAUDIOFILE=/dev/null", "PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
-                              "XDG_DATA_HOME=" + m_tmp.file("data-home"), "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
-                              "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"), "TAV_TEST_SCREEN_FILE=" + screenFile()});
+        {"SDL_VIDEODRIVER"},
+        {"DISPLAY=" + m_display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null",
+         "PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+         "XDG_DATA_HOME=" + m_tmp.file("data-home"), "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+         "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"), "TAV_TEST_SCREEN_FILE=" + screenFile()});
     if (m_ready) m_pid = spawnProcess({e2e::gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
   }
   ~Game() {
@@ -218,8 +222,8 @@ std::string launcherMenu(const std::vector<std::string>& entries) {
 }
 
 std::string phaseThen(const std::string& phase, const std::string& state) {
-  return "<UICommand command=\"setKeyValue\" param=\"phase=" + phase + "\"/><UICommand command=\"push\" param=\"" + state +
-         ",none\"/>";
+  return "<UICommand command=\"setKeyValue\" param=\"phase=" + phase + "\"/><UICommand command=\"push\" param=\"" +
+         state + ",none\"/>";
 }
 
 class SampleScreens : public ::testing::TestWithParam<const char*> {
@@ -283,7 +287,8 @@ protected:
 };
 
 // Buttons of a popup lie inside its panel's inner frame line.
-void expectInsideTheFrame(const std::string& screen, const std::string& panel, const std::vector<const char*>& buttons) {
+void expectInsideTheFrame(const std::string& screen, const std::string& panel,
+                          const std::vector<const char*>& buttons) {
   const ShownActor p = shownActor(screen, panel);
   ASSERT_TRUE(p.found) << panel << "\n" << screen;
   const Box inner = cornerBox(p).inset(kPanelFrame);
@@ -336,8 +341,8 @@ void solveTheWordSearch(const Game& game, const WindowInfo& w) {
       for (const auto& step : steps) {
         bool all = r0 < 0;
         for (size_t i = 0; i < letters.size() && all; ++i) {
-          all = cell(entry.first.first + step[0] * static_cast<int>(i), entry.first.second + step[1] * static_cast<int>(i)) ==
-                letters[i];
+          all = cell(entry.first.first + step[0] * static_cast<int>(i),
+                     entry.first.second + step[1] * static_cast<int>(i)) == letters[i];
         }
         if (all) {
           r0 = entry.first.first;
@@ -389,7 +394,8 @@ TEST_P(SampleScreens, TheMenuItsPopupsAndTheStoryBook) {
 
   // The profiles popup with the first run's player in the first slot: its delete button inside
   // the frame.
-  ASSERT_TRUE(clickUntil(game, w, "MainMenu", "menuBtn_Profiles", [&] { return shows("profiles_title"); }, 20, 10))
+  ASSERT_TRUE(clickUntil(
+      game, w, "MainMenu", "menuBtn_Profiles", [&] { return shows("profiles_title"); }, 20, 10))
       << game.screen();
   ASSERT_TRUE(waitForActor(game, "MainMenu", "deleteButton", " 1 ").found) << game.screen();
   ASSERT_NO_FATAL_FAILURE(settleAndKeep("03-profiles"));
@@ -404,26 +410,34 @@ TEST_P(SampleScreens, TheMenuItsPopupsAndTheStoryBook) {
   ASSERT_NO_FATAL_FAILURE(settleAndKeep("04-profiles-delete-question"));
   const std::string question = game.screen();
   expectInsideTheFrame(question, "profile_delete_dialog", {"menuBtn_YES", "menuBtn_NO"});
-  EXPECT_TRUE(deleteButton.inside(cornerBox(shownActor(question, "profile_delete_dialog"))))
-      << deleteButton << "\n" << question;
+  EXPECT_TRUE(deleteButton.inside(cornerBox(shownActor(question, "profile_delete_dialog")))) << deleteButton << "\n"
+                                                                                             << question;
   ASSERT_TRUE(clickUntil(game, w, "MainMenu", "menuBtn_NO", [&] { return !shows("delete_profile_heading"); }))
       << game.screen();
-  ASSERT_TRUE(clickUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("profiles_title"); })) << game.screen();
+  ASSERT_TRUE(clickUntil(game, w, "MainMenu", "closeButton", [&] { return !shows("profiles_title"); }))
+      << game.screen();
 
   // The exit question: its buttons inside the frame; "No" goes back to the menu.
-  ASSERT_TRUE(clickUntil(game, w, "MainMenu", "menuBtn_Exit", [&] { return onScreen(game, "ShowScreen"); }, 20, 10))
+  ASSERT_TRUE(clickUntil(
+      game, w, "MainMenu", "menuBtn_Exit", [&] { return onScreen(game, "ShowScreen"); }, 20, 10))
       << game.screen();
   ASSERT_TRUE(waitForActor(game, "ShowScreen", "noButton", " 1 ").found) << game.screen();
   ASSERT_NO_FATAL_FAILURE(settleAndKeep("05-exit-question"));
   expectInsideTheFrame(game.screen(), "panel", {"yesButton", "noButton"});
-  ASSERT_TRUE(clickUntil(game, w, "ShowScreen", "noButton", [&] { return onScreen(game, "MainMenu"); })) << game.screen();
+  ASSERT_TRUE(clickUntil(game, w, "ShowScreen", "noButton", [&] { return onScreen(game, "MainMenu"); }))
+      << game.screen();
 
   // The story book in the middle text size: the mark behind its "A" dark round a pale letter.
-  ASSERT_TRUE(clickUntil(game, w, "MainMenu", "menuBtn_Story", [&] { return onScreen(game, "StoryBook"); }, 20, 10))
+  ASSERT_TRUE(clickUntil(
+      game, w, "MainMenu", "menuBtn_Story", [&] { return onScreen(game, "StoryBook"); }, 20, 10))
       << game.screen();
-  ASSERT_TRUE(clickUntil(game, w, "StoryBook", "fntsize2", [&] {
-    return actorLine(game.screen(), "fntsizeiconhighlight").find("fntsizeiconhighlight 841 ") != std::string::npos;
-  }, 10, 10)) << game.screen();
+  ASSERT_TRUE(clickUntil(
+      game, w, "StoryBook", "fntsize2",
+      [&] {
+        return actorLine(game.screen(), "fntsizeiconhighlight").find("fntsizeiconhighlight 841 ") != std::string::npos;
+      },
+      10, 10))
+      << game.screen();
   ASSERT_NO_FATAL_FAILURE(settleAndKeep("06-storybook-text-size"));
   const ShownActor mark = shownActor(game.screen(), "fntsizeiconhighlight");
   int pale = 0, dark = 0;
@@ -459,8 +473,8 @@ TEST_P(SampleScreens, TheStoryBoardsAndTheMiniGames) {
   const Game& game = *m_game;
   const WindowInfo& w = m_window;
   auto launch = [&](size_t i) {
-    return clickUntil(game, w, "MainMenu", "launch" + std::to_string(i), [&] { return !onScreen(game, "MainMenu"); },
-                      512, strip / 2);
+    return clickUntil(
+        game, w, "MainMenu", "launch" + std::to_string(i), [&] { return !onScreen(game, "MainMenu"); }, 512, strip / 2);
   };
 
   for (size_t i = 0; i < 4; ++i) {
@@ -482,7 +496,8 @@ TEST_P(SampleScreens, TheStoryBoardsAndTheMiniGames) {
     const ShownActor bgback = shownActor(screen, "bgback");
     ASSERT_TRUE(bgback.found && bgback.x == kBoardPage.left && bgback.y == kBoardPage.top) << screen;
     const Box& page = kBoardPage;
-    EXPECT_TRUE(middleBox(shownActor(screen, "next")).inside(page)) << middleBox(shownActor(screen, "next")) << " " << page;
+    EXPECT_TRUE(middleBox(shownActor(screen, "next")).inside(page))
+        << middleBox(shownActor(screen, "next")) << " " << page;
     long covered = 0;
     for (const char* id : {"blackboard", "quay", "gulls", "dawn", "lamp", "lighthouse"}) {
       const ShownActor a = shownActor(screen, id);
@@ -507,11 +522,13 @@ TEST_P(SampleScreens, TheStoryBoardsAndTheMiniGames) {
       const Box bands{40, 40, 984, 648};
       for (const char* id : {"SKIP_BTN", "MENU_BTN", "helpicon"}) {
         const Box b = middleBox(shownActor(screen, id));
-        const bool apart = b.right <= bands.left || b.left >= bands.right || b.bottom <= bands.top || b.top >= bands.bottom;
+        const bool apart =
+            b.right <= bands.left || b.left >= bands.right || b.bottom <= bands.top || b.top >= bands.bottom;
         EXPECT_TRUE(apart) << id << " " << b;
       }
     }
-    ASSERT_TRUE(clickUntil(game, w, screenClass, "MENU_BTN", [&] { return onScreen(game, "MainMenu"); })) << game.screen();
+    ASSERT_TRUE(clickUntil(game, w, screenClass, "MENU_BTN", [&] { return onScreen(game, "MainMenu"); }))
+        << game.screen();
   }
 
   // The difference game played to its result: the result popup centred.
@@ -531,7 +548,9 @@ TEST_P(SampleScreens, TheStoryBoardsAndTheMiniGames) {
     ASSERT_TRUE(game.waitUntil([&] {
       const std::string screen = game.screen();
       return !isScreen(screen, "DifferenceGame") || !shownActor(screen, d.id).enabled;
-    })) << d.id << "\n" << game.screen();
+    })) << d.id
+        << "\n"
+        << game.screen();
   }
   ASSERT_TRUE(waitForActor(game, "ResultScreen", "continueButton", " 1 ").found) << game.screen();
   ASSERT_NO_FATAL_FAILURE(settleAndKeep("23-difference-result"));
