@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <tinyxml.h>
 
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/DataRoots.h"
+#include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
 #include "engine/graphics/actors/GxActor2DText.h"
@@ -44,6 +47,28 @@ constexpr float kHighlightStep = 43.0f;
 const char* const kPageKey = "storybook.iCurPage";
 const char* const kStoryFontKey = "storybook.iFont";
 const char* const kUrlSetting = "buyTheBookUrl";
+// The book's page as a file of the data folder: "file:" and its name there ("file:Common/Web/book.html").
+const char* const kLocalPageScheme = "file:";
+
+// A whole "file://" address of an absolute path (UTF-8): the bytes outside the letters, digits
+// and "/-._~" are written as "%XX".
+std::string fileAddress(const char* path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (const char* p = path; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::strchr("/-._~", c) != nullptr;
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 
 void setShown(UIActor* actor, bool shown) {
   if (!actor) return;
@@ -593,8 +618,23 @@ void StoryBook::openBuyPage() {
     logMessage("WARNING: StoryBook: No \"%s\" setting - The book's page is not opened", kUrlSetting);
     return;
   }
-  const TavWStringToChar address(url->m_value);
-  // Only web addresses go to the browser.
+  const TavWString value = url->m_value;
+  const TavWStringToChar address(value);
+  // A page shipped with the game: "file:" and a name below the data folder, which the browser
+  // gets as a whole file address. Names that would leave the data folder are refused.
+  const TavWString localScheme(kLocalPageScheme);
+  if (value.startsWith(localScheme)) {
+    const TavWString name = value.substring(static_cast<int32_t>(localScheme.length()));
+    if (name.isEmptyString() || !checkDataName(name, "book page address")) {
+      logMessage("WARNING: StoryBook: \"%s\" is no page below the data folder - The book's page is not opened",
+                 address.c_str());
+      return;
+    }
+    const TavWStringToChar path(getDataRoot() + name);
+    platformOpenUrl(fileAddress(path.c_str()).c_str());
+    return;
+  }
+  // Otherwise only web addresses go to the browser.
   if (std::strncmp(address.c_str(), "https://", 8) != 0 && std::strncmp(address.c_str(), "http://", 7) != 0) {
     logMessage("WARNING: StoryBook: \"%s\" is not a web address - The book's page is not opened", address.c_str());
     return;

@@ -1306,7 +1306,7 @@ TEST_F(GameE2E, TheMenuPushesAPageAndPopsItAndItsExitPopupEndsTheGame) {
   ASSERT_TRUE(game.waitFor(game.inputLog(), "ui show States/ExitScreen.xml,belowstate frame ")) << slurp(game.inputLog());
   ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
   // The game ends inside the popup's own handling of "Yes", before the log hears it.
-  click(412, 440);
+  click(427, 440);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
 

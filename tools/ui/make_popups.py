@@ -2,11 +2,13 @@
 """Makes the pictures of the main menu's popups and loading screen in data/Common/UI/Popups/:
 
   loading.png         1024 x 768  the loading screen's dark page
-  panel_profiles.png   500 x 464  the profile popup's panel
+  panel_profiles.png   600 x 464  the profile popup's panel (wide enough for the delete button
+                                  beside the name fields)
   panel_options.png    560 x 528  the options popup's panel
   panel_tips.png       500 x 320  the tips popup's panel
   panel_small.png      400 x 240  the language question's panel
-  panel_dialog.png     380 x 180  the delete question's panel
+  panel_dialog.png     560 x 232  the delete question's panel (it covers the delete button of
+                                  every slot, which stays on the profile popup beneath it)
   track.png            320 x 6    a slider's track
   knob.png              16 x 28   a slider's knob (its reference pixel is its middle)
   field.png            250 x 28   the ground of a name field
@@ -101,11 +103,11 @@ def main():
     panel = framed_panel((64, 46, 40), (34, 24, 22))
     pictures = [
         ("loading.png", 1024, 768, lambda w, h: (lambda x, y: (18, 14, 12, 255))),
-        ("panel_profiles.png", 500, 464, panel),
+        ("panel_profiles.png", 600, 464, panel),
         ("panel_options.png", 560, 528, panel),
         ("panel_tips.png", 500, 320, framed_panel((44, 58, 46), (22, 32, 26), (196, 204, 150))),
         ("panel_small.png", 400, 240, panel),
-        ("panel_dialog.png", 380, 180, framed_panel((92, 44, 40), (56, 26, 26), (232, 160, 112))),
+        ("panel_dialog.png", 560, 232, framed_panel((92, 44, 40), (56, 26, 26), (232, 160, 112))),
         ("../panel_result.png", 480, 320, framed_panel((44, 56, 74), (22, 28, 40))),
         ("../panel_exit.png", 400, 240, framed_panel((76, 42, 46), (40, 22, 26))),
         ("track.png", 320, 6, framed((150, 130, 110, 255), (90, 78, 66, 255), 1)),

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Makes the pictures of the sample story boards (240 x 170 each, painted shapes):
+"""Makes the pictures of the sample story boards (painted shapes, drawn on a 240 x 170 canvas and
+scaled up to the size each has on the board), with their sprite files:
 
-  Moneyshots/quay/quay.png     the harbour quay at dusk (the prologue's clue picture)
-  Moneyshots/gulls/gulls.png   gulls over the water (the gull interlude's clue picture)
-  Moneyshots/dawn/dawn.png     dawn over the sea (the epilogue's clue picture)
-  StoryBoard/lamp.png          a lit street lamp
-  StoryBoard/lighthouse.png    the lighthouse on its rock
-  StoryBoard/blackboard.png    the blackboard (760 x 248) in its wooden frame
-  StoryBoard/rule.png          a chalk rule (480 x 3) above and below a short page
-  StoryBoard/divider.png       a chalk rule (192 x 2) beside the next button
+  Moneyshots/quay/quay.png     the harbour quay at dusk (the prologue's clue picture, 480 x 340)
+  Moneyshots/gulls/gulls.png   gulls over the water (the gull interlude's clue picture, 523 x 371)
+  Moneyshots/dawn/dawn.png     dawn over the sea (the epilogue's clue picture, 523 x 371)
+  StoryBoard/lamp.png          a lit street lamp (218 x 371, the canvas's middle)
+  StoryBoard/lighthouse.png    the lighthouse on its rock (218 x 371, the canvas's middle)
+  StoryBoard/blackboard.png    the blackboard (944 x 304) in its wooden frame
+  StoryBoard/rule.png          a chalk rule (640 x 3) above and below a short page
+  StoryBoard/divider.png       a chalk rule (192 x 2) above and below the next button
+
+The board (StoryBoard/StoryBoard.xml) is laid out for these sizes: the pictures in a row above the
+blackboard, so that on every board the pictures and the blackboard cover at least two thirds of
+the board's inner area (976 x 720), and the next button on the blackboard's lower right corner.
   SceneEditor/UI/SceneMenu/highlight.png, locbutton.png, selector.png
                                the book's location highlight (368 x 72), the hit plate of a
                                location (352 x 64, nearly clear) and the scene selector frame
@@ -33,7 +38,16 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_furniture import write_png  # noqa: E402
 
+# The picture being painted: its size in pixels (W, H), its scale from the 240 x 170 canvas the
+# paintings are drawn on (S) and the canvas column at its left edge (OX), for a picture that
+# shows the canvas's middle only.
 W, H = 240, 170
+S, OX = 1.0, 0
+
+
+def px(v):
+    """A canvas coordinate (a row, or a column from OX) in the picture's pixels."""
+    return int(round(v * S))
 
 
 def mix(a, b, t):
@@ -42,24 +56,28 @@ def mix(a, b, t):
 
 def sky(top, bottom, horizon):
     rows = []
+    canvas_h = H / S
     for y in range(H):
-        if y < horizon:
-            c = mix(top, bottom, y / max(1, horizon))
+        v = y / S
+        if v < horizon:
+            c = mix(top, bottom, v / max(1, horizon))
         else:
-            c = mix((30, 60, 90), (10, 30, 50), (y - horizon) / max(1, H - horizon))
+            c = mix((30, 60, 90), (10, 30, 50), (v - horizon) / max(1, canvas_h - horizon))
         rows.append([c + (255,) for _ in range(W)])
     return rows
 
 
 def rect(img, x0, y0, x1, y1, colour):
-    for y in range(max(0, y0), min(H, y1)):
-        for x in range(max(0, x0), min(W, x1)):
+    for y in range(max(0, px(y0)), min(H, px(y1))):
+        for x in range(max(0, px(x0 - OX)), min(W, px(x1 - OX))):
             img[y][x] = colour + (255,)
 
 
 def disc(img, cx, cy, r, colour, soft=0.0):
-    for y in range(max(0, cy - r - 8), min(H, cy + r + 8)):
-        for x in range(max(0, cx - r - 8), min(W, cx + r + 8)):
+    reach = px(r + max(8, soft)) + 1
+    cx, cy, r, soft = px(cx - OX), px(cy), r * S, soft * S
+    for y in range(max(0, cy - reach), min(H, cy + reach)):
+        for x in range(max(0, cx - reach), min(W, cx + reach)):
             d = math.hypot(x - cx, y - cy)
             if d <= r:
                 img[y][x] = colour + (255,)
@@ -69,19 +87,17 @@ def disc(img, cx, cy, r, colour, soft=0.0):
 
 
 def frame(img):
+    width = px(3)
     for y in range(H):
         for x in range(W):
-            if x < 3 or y < 3 or x >= W - 3 or y >= H - 3:
+            if x < width or y < width or x >= W - width or y >= H - width:
                 img[y][x] = (60, 40, 20, 255)
 
 
 def gull(img, cx, cy):
     for dx in range(-9, 10):
         dy = int(abs(dx) * 0.5)
-        for t in range(2):
-            y, x = cy - 4 + dy + t, cx + dx
-            if 0 <= x < W and 0 <= y < H:
-                img[y][x] = (240, 240, 240, 255)
+        rect(img, cx + dx, cy - 4 + dy, cx + dx + 1, cy - 2 + dy, (240, 240, 240))
 
 
 def quay():
@@ -143,7 +159,7 @@ def locked():
         for x in range(105, 135):
             d = math.hypot(x - 120, y - 80)
             if 11 <= d <= 16:
-                img[y][x] = (60, 60, 60, 255)
+                rect(img, x, y, x + 1, y + 1, (60, 60, 60))
     frame(img)
     return img
 
@@ -180,7 +196,8 @@ def selector(x, y, w, h):
 # The full-size plates: (animation, width, height, fill RGBA), drawn flat, or (fill a function)
 # painted: the completion screen's lamps, each a lantern ("progressLampFrame": its iron frame,
 # cap and hook round dark glass) under its light ("progressLamp": the flame, the lit glass and a
-# halo, drawn additively by the screen, so that black adds nothing). "hudHitArea" is clear: the story book's text-size
+# halo, drawn additively by the screen, so that black adds nothing). "hudFontMark" is a ringed
+# dark plate (font_mark). "hudHitArea" is clear: the story book's text-size
 # buttons are hit by their rectangle and show nothing of their own, even under a fade.
 PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
           ("bookLeft", 480, 640, (226, 208, 168, 255)),
@@ -192,7 +209,7 @@ PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
           ("progressLamp", 128, 144, "light"),
           ("hudTrack", 400, 4, (160, 120, 80, 255)),
           ("hudKnob", 16, 16, (230, 200, 150, 255)),
-          ("hudFontMark", 36, 32, (230, 200, 150, 255)),
+          ("hudFontMark", 36, 32, "mark"),
           ("hudHitArea", 36, 32, (0, 0, 0, 0)))
 
 
@@ -252,13 +269,22 @@ def lamp_light(x, y, w, h):
     return (255, 160, 60, int(a))
 
 
+def font_mark(x, y, w, h):
+    """The mark behind the chosen text size's pale "A": a dark plate in a bright gilt ring, so
+    that the letter keeps its contrast and the ring shows which size is chosen."""
+    edge = min(x, y, w - 1 - x, h - 1 - y)
+    if edge < 3:
+        return (255, 214, 120, 255) if edge != 0 else (120, 80, 30, 255)
+    return (58, 36, 22, 235)
+
+
 def write_plates(root):
     folder = "Common/UI/Plates/"
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
              "  <!-- Made by tools/ui/make_story_pictures.py: full-size plates of the screens whose layers fade. -->",
              '  <GxSpriteResource texture="%s">' % (folder + PLATES[0][0] + ".png")]
     for anim, width, height, fill in PLATES:
-        paint = {"frame": lamp_frame, "light": lamp_light}.get(fill) if isinstance(fill, str) else (
+        paint = {"frame": lamp_frame, "light": lamp_light, "mark": font_mark}.get(fill) if isinstance(fill, str) else (
             lambda x, y, w, h, fill=fill: fill)
         write_plain(root, folder + anim + ".png", width, height, paint)
         lines += ['    <Animation id="%s">' % anim,
@@ -275,28 +301,66 @@ def write_plain(root, name, width, height, paint):
     write_png(path, width, height, plain(width, height, paint))
 
 
+# The board's pictures: (file, painting, width, height, scale, first canvas column). The clue
+# pictures' sprites are "picture" in a file of their own beside them; the others are animations of
+# StoryBoard/pictures.sprite.
+BOARD_PICTURES = (("Moneyshots/quay/quay.png", "quay", 480, 340, 2.0, 0),
+                  ("Moneyshots/gulls/gulls.png", "gulls", 523, 371, 2.18, 0),
+                  ("Moneyshots/dawn/dawn.png", "dawn", 523, 371, 2.18, 0),
+                  ("StoryBoard/lamp.png", "lamp", 218, 371, 2.18, 70),
+                  ("StoryBoard/lighthouse.png", "lighthouse", 218, 371, 2.18, 80))
+BOARD_PLAIN = (("StoryBoard/blackboard.png", "blackboard", 944, 304, "blackboard"),
+               ("StoryBoard/rule.png", "rule", 640, 3, "chalk"),
+               ("StoryBoard/divider.png", "divider", 192, 2, "chalk"))
+
+CLUE_SPRITE = """<?xml version="1.0" encoding="UTF-8"?>
+<TAV>
+  <!-- A story board's clue picture (made by tools/ui/make_story_pictures.py). -->
+  <GxSpriteResource texture="{path}">
+    <Animation id="picture">
+      <Cells texture="{path}" coordinates="0,0,{w},{h}" refpixel="0,0"/>
+    </Animation>
+  </GxSpriteResource>
+</TAV>
+"""
+
+
+def write_board_sprites(root, animations):
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
+             "  <!-- The story boards' other pictures, the blackboard and its chalk rules (made by",
+             "       tools/ui/make_story_pictures.py). -->",
+             '  <GxSpriteResource texture="%s">' % animations[0][0]]
+    for path, anim, width, height in animations:
+        lines += ['    <Animation id="%s">' % anim,
+                  '      <Cells texture="%s" coordinates="0,0,%d,%d" refpixel="0,0"/>' % (path, width, height),
+                  "    </Animation>"]
+    lines += ["  </GxSpriteResource>", "</TAV>", ""]
+    with open(os.path.join(root, "StoryBoard/pictures.sprite"), "w") as out:
+        out.write("\n".join(lines))
+
+
 def main():
-    global W, H
+    global W, H, S, OX
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
-    pictures = {
-        "Moneyshots/quay/quay.png": quay,
-        "Moneyshots/gulls/gulls.png": gulls,
-        "Moneyshots/dawn/dawn.png": dawn,
-        "StoryBoard/lamp.png": lamp,
-        "StoryBoard/lighthouse.png": lighthouse,
-    }
-    for name, paint in pictures.items():
+    paintings = {"quay": quay, "gulls": gulls, "dawn": dawn, "lamp": lamp, "lighthouse": lighthouse}
+    board_sprites = []
+    for name, anim, W, H, S, OX in BOARD_PICTURES:
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_png(path, W, H, paint())
-    # The book's scene pictures: the same paintings on a smaller canvas (160 x 113).
-    W, H = 160, 113
+        write_png(path, W, H, paintings[anim]())
+        if name.startswith("Moneyshots/"):
+            with open(path[:-4] + ".sprite", "w") as out:
+                out.write(CLUE_SPRITE.format(path=name, w=W, h=H))
+        else:
+            board_sprites.append((name, anim, W, H))
+    # The book's scene pictures: the same paintings unscaled, on a smaller canvas (160 x 113).
+    W, H, S, OX = 160, 113, 1.0, 0
     for name, paint in (("quay_thumb", quay), ("shells_thumb", gulls), ("locked_thumb", locked)):
         write_png(os.path.join(root, "SceneEditor/UI/SceneMenu", name + ".png"), W, H, paint())
-    W, H = 240, 170
-    write_plain(root, "StoryBoard/blackboard.png", 760, 248, blackboard)
-    write_plain(root, "StoryBoard/rule.png", 480, 3, chalk)
-    write_plain(root, "StoryBoard/divider.png", 192, 2, chalk)
+    for name, anim, width, height, paint in BOARD_PLAIN:
+        write_plain(root, name, width, height, {"blackboard": blackboard, "chalk": chalk}[paint])
+        board_sprites.append((name, anim, width, height))
+    write_board_sprites(root, board_sprites)
     write_plain(root, "SceneEditor/UI/SceneMenu/highlight.png", 368, 72, highlight)
     write_plain(root, "SceneEditor/UI/SceneMenu/locbutton.png", 352, 64, hitplate)
     write_plain(root, "SceneEditor/UI/SceneMenu/selector.png", 172, 125, selector)

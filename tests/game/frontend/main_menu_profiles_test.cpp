@@ -347,7 +347,7 @@ TEST_F(MainMenuProfilesTest, TheBracketsGlideToTheChosenSlot) {
   menu->animateProfilePopup(0.1f);
   EXPECT_FLOAT_EQ(left->getUIPosition().y, base + 50.0f);
   EXPECT_FLOAT_EQ(right->getUIPosition().y, base + 50.0f);
-  EXPECT_FLOAT_EQ(right->getUIPosition().x, 585.0f);
+  EXPECT_FLOAT_EQ(right->getUIPosition().x, 550.0f);  // its x in States/MainMenuPopups.xml, kept
   menu->animateProfilePopup(0.1f);
   EXPECT_FLOAT_EQ(left->getUIPosition().y, base + 84.0f);
   auto* current = dynamic_cast<UIActorText*>(menu->actor("ProfileLayer", "currprofile_name"));

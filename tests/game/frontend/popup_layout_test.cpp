@@ -1,7 +1,9 @@
 // The popups' layouts as the screen files give them: in every layer that has a panel (an actor
 // whose picture is a "panel..." animation, or whose id names a panel), every other actor with a
 // picture (buttons, fields, boxes, knobs) lies wholly inside the panel's rectangle, so that
-// nothing sticks out of a popup. Rectangles come from the sprite files' cells: the position less
+// nothing sticks out of a popup; inside a framed panel (a "panel..." picture of
+// tools/ui/make_popups.py, whose inner gilt line lies 11 pixels in) it keeps 12 pixels clear of
+// that line, so that nothing sits on the frame either. Rectangles come from the sprite files' cells: the position less
 // the cell's reference pixel, the cell's size (times the actor's scale).
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -17,6 +19,10 @@
 namespace {
 
 using Attributes = std::map<std::string, std::string>;
+
+// How far a framed panel's pictures keep from its edge: its frame (the inner line 11 pixels in)
+// and 12 pixels clear of it.
+constexpr float kFrameClearance = 24;
 
 struct Cell {
   float width = 0, height = 0, refX = 0, refY = 0;
@@ -129,6 +135,12 @@ private:
       }
     }
     if (!panel) return;
+    if (panel->count("spriteAnim") && panel->at("spriteAnim").rfind("panel", 0) == 0) {
+      panelBox.left += kFrameClearance;
+      panelBox.top += kFrameClearance;
+      panelBox.right -= kFrameClearance;
+      panelBox.bottom -= kFrameClearance;
+    }
     const std::string layerId = layer->Attribute("id") ? layer->Attribute("id") : "?";
     for (const Attributes& a : actors) {
       Box box{};
@@ -192,6 +204,52 @@ TEST(PopupLayout, EveryPictureOfAPopupLiesInsideItsPanel) {
   }
 }
 
+// The delete question opens over the profiles popup, whose delete button stays shown beneath it
+// (at the y of the chosen slot): the question's panel covers that button for every slot.
+TEST(PopupLayout, TheDeleteQuestionCoversTheDeleteButtonOfEverySlot) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(doc.LoadFile(TAV_SOURCE_DIR "/data/States/MainMenuPopups.xml"));
+  std::map<std::string, TiXmlElement*> actors;
+  TiXmlHandle root(doc.RootElement());
+  for (TiXmlElement* layer = root.FirstChild("UIManager").FirstChild("UILayer").ToElement(); layer;
+       layer = layer->NextSiblingElement("UILayer")) {
+    for (TiXmlElement* a = layer->FirstChildElement("UIActor"); a; a = a->NextSiblingElement("UIActor")) {
+      if (a->Attribute("id")) actors[std::string(layer->Attribute("id")) + "/" + a->Attribute("id")] = a;
+    }
+  }
+  TiXmlElement* button = actors["ProfileLayer/deleteButton"];
+  TiXmlElement* defaults = actors["ProfileLayer/Defaults"];
+  TiXmlElement* dialog = actors["ProfileDeleteLayer/profile_delete_dialog"];
+  ASSERT_TRUE(button && defaults && dialog);
+  float bx = 0, by = 0, dx = 0, dy = 0;
+  ASSERT_EQ(std::sscanf(button->Attribute("position"), "%f,%f", &bx, &by), 2);
+  ASSERT_EQ(std::sscanf(dialog->Attribute("position"), "%f,%f", &dx, &dy), 2);
+  // The button's plate (Common/Sprites/button.sprite: 160 by 48 round its middle) and the
+  // dialog's panel (Common/UI/Popups/popups.sprite "panel_dialog", from its corner).
+  const float dialogWidth = 560, dialogHeight = 232;
+  std::vector<float> slots;
+  std::string positions = defaults->Attribute("positions");
+  for (size_t at = 0; at < positions.size();) {
+    slots.push_back(std::stof(positions.substr(at)));
+    const size_t comma = positions.find(',', at);
+    at = comma == std::string::npos ? positions.size() : comma + 1;
+  }
+  ASSERT_EQ(slots.size(), 5u);
+  for (float y : slots) {
+    EXPECT_TRUE(bx - 80 >= dx && bx + 80 <= dx + dialogWidth && y - 24 >= dy && y + 24 <= dy + dialogHeight)
+        << "the delete button at " << bx << "," << y << " shows beside the question";
+  }
+  // The sizes above are the sprite file's.
+  const std::string sprite = [] {
+    TiXmlDocument s;
+    s.LoadFile(TAV_SOURCE_DIR "/data/Common/UI/Popups/popups.sprite");
+    TiXmlPrinter printer;
+    s.Accept(&printer);
+    return std::string(printer.CStr());
+  }();
+  EXPECT_NE(sprite.find("panel_dialog.png\" coordinates=\"0,0,560,232\""), std::string::npos);
+}
+
 TEST(PopupLayout, AButtonStickingOutOfItsPanelIsReported) {
   TempDir data;
   data.write("UI/p.sprite",
@@ -216,7 +274,7 @@ TEST(PopupLayout, AButtonStickingOutOfItsPanelIsReported) {
   LayoutReader reader(data.path());
   const std::vector<std::string> problems = reader.actorsOutsidePanels("Screen.xml");
   ASSERT_EQ(problems.size(), 2u) << joined(problems);
-  EXPECT_EQ(problems[0], "Ask/yes outside dialog (352,376-512,424 against 362,290-662,470)");
-  EXPECT_EQ(problems[1], "Ask/no outside dialog (512,376-672,424 against 362,290-662,470)");
+  EXPECT_EQ(problems[0], "Ask/yes outside dialog (352,376-512,424 against 386,314-638,446)");
+  EXPECT_EQ(problems[1], "Ask/no outside dialog (512,376-672,424 against 386,314-638,446)");
   EXPECT_EQ(reader.actorsOutsidePanels("Missing.xml"), std::vector<std::string>{"unreadable Missing.xml"});
 }

@@ -27,10 +27,10 @@
 
 namespace {
 
-std::string bookStateXml() {
+std::string bookStateXml(const std::string& bookUrl = "https://example.test/book?a=1&amp;b=2") {
   std::string xml =
       "<TAV><UIManager id=\"StoryBook\">"
-      "<UIStyle id=\"book_settings\"><UIAttribute name=\"buyTheBookUrl\" value=\"https://example.test/book?a=1&amp;b=2\"/></UIStyle>"
+      "<UIStyle id=\"book_settings\"><UIAttribute name=\"buyTheBookUrl\" value=\"" + bookUrl + "\"/></UIStyle>"
       "<UILayer id=\"GameLayer\" visible=\"true\"><UIActor id=\"bg\"/><UIActor id=\"menuBtn_Exit\"/>";
   for (const char* side : {"leftpage", "rightpage"}) {
     for (int k = 1; k <= 15; ++k) xml += "<UIActor id=\"" + std::string(side) + std::to_string(k) + "\" class=\"UIActorText\"/>";
@@ -231,9 +231,24 @@ TEST_F(StoryBookTest, ADragOfMoreThan300PixelsTurnsForwardAndTheNewSpreadIsStore
   EXPECT_EQ(profile()->getInt(wide("storybook.iCurPage")), 1);
 }
 
+// "buythebook" hands the browser the address of the setting: a web address as it is, a page of
+// the data folder ("file:" and its name there) as a whole file address; anything else, and a
+// name that would leave the data folder, opens nothing.
 TEST_F(StoryBookTest, BuyTheBookStartsTheBrowserWithTheAddressFromTheSettings) {
   writeBook();
-  StoryBook* book = pushBook<StoryBook>("StoryBook");
+  const std::string root = m_data.path() + "/";
+  const struct {
+    const char* setting;
+    std::string opened;  // what the browser gets; empty: not started
+  } cases[] = {
+      {"https://example.test/book?a=1&amp;b=2", "https://example.test/book?a=1&b=2\n"},
+      {"file:Common/Web/book.html", "file://" + root + "Common/Web/book.html\n"},
+      {"file:Common/Web/the book #2.html", "file://" + root + "Common/Web/the%20book%20%232.html\n"},
+      {"file:../outside.html", ""},
+      {"file:/etc/passwd", ""},
+      {"file:", ""},
+      {"ftp://example.test/book", ""},
+  };
   const std::string out = m_user.path() + "/opened.txt";
   const std::string helper = m_user.path() + "/fake-open";
   {
@@ -241,14 +256,25 @@ TEST_F(StoryBookTest, BuyTheBookStartsTheBrowserWithTheAddressFromTheSettings) {
     script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out << "'\n";
   }
   chmod(helper.c_str(), 0700);
-  platformSetOpenUrlProgram(helper.c_str());
-  raise(book, "buythebook");
-  EXPECT_EQ(platformWaitOpenUrlHelpers(), 1);
-  platformSetOpenUrlProgram(nullptr);
-  std::ifstream in(out);
-  std::stringstream got;
-  got << in.rdbuf();
-  EXPECT_EQ(got.str(), "https://example.test/book?a=1&b=2\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::remove(out.c_str());
+    m_data.write("States/StoryBook.xml", bookStateXml(c.setting));
+    ResourceManager::getInstance()->unloadResource(wide("States/StoryBook.xml"));
+    loadStates();
+    StoryBook* book = pushBook<StoryBook>("StoryBook");
+    ASSERT_NE(book, nullptr);
+    platformSetOpenUrlProgram(helper.c_str());
+    raise(book, "buythebook");
+    EXPECT_EQ(platformWaitOpenUrlHelpers(), c.opened.empty() ? 0 : 1);
+    platformSetOpenUrlProgram(nullptr);
+    std::ifstream in(out);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), c.opened);
+    gm()->popStates(1);
+    frames(3);
+  }
 }
 
 TEST_F(StoryBookTest, TheJournalListsTheFinishedBoardsInFlowOrderWithItsOwnFontAndFirstSpread) {
