@@ -33,9 +33,7 @@ struct Watch {
   char url[1024];
 };
 
-void copyText(char* to, size_t size, const char* from) {
-  std::snprintf(to, size, "%s", from ? from : "");
-}
+void copyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
 // The player is told: the page, and why it did not open.
 void tellPlayer(const char* url, const char* why) {

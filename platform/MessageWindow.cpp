@@ -115,7 +115,6 @@ void drawText(Display* dpy, Window win, GC gc, const XFontStruct* font, int x, i
   }
 }
 
-
 // A text broken into lines: its code points and each line's range.
 struct WrappedText {
   unsigned* units = nullptr;
@@ -349,9 +348,9 @@ bool platformShowMessageWindow(int kind, const char* caption, const char* text) 
   XSetWindowAttributes attrs;
   attrs.background_pixel = b.background;
   attrs.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-  b.win = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, static_cast<unsigned>(b.width),
-                        static_cast<unsigned>(b.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                        CWBackPixel | CWEventMask, &attrs);
+  b.win =
+      XCreateWindow(dpy, RootWindow(dpy, screen), x, y, static_cast<unsigned>(b.width), static_cast<unsigned>(b.height),
+                    0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
   setTitle(b, caption);
   XClassHint hint;
   hint.res_name = const_cast<char*>("tavmessagebox");
@@ -415,17 +414,14 @@ bool platformShowMessageWindow(int kind, const char* caption, const char* text) 
           if (!done) paint(b);
         }
         break;
-      case ClientMessage:
-        done = static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete;
-        break;
+      case ClientMessage: done = static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete; break;
       case DestroyNotify:  // destroyed by another client
         if (ev.xdestroywindow.window == b.win) {
           b.win = 0;
           done = true;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   closeBox(b);

@@ -60,7 +60,9 @@ TEST(MessageWindowWrap, BreaksAtSpacesAndNewlinesAndCutsOverlongWords) {
       {"a newline is not a break", "first\nsecond line", 200, {"first", "second line"}},
       {"an empty line between paragraphs is lost", "a\n\nb", 100, {"a", "", "b"}},
       {"an overlong word runs past the box", "abcdefghijklmnop xy", 50, {"abcde", "fghij", "klmno", "p xy"}},
-      {"the name of a file is lost at a break", "kept as /home/a/WendrickVN.per.bad", 100,
+      {"the name of a file is lost at a break",
+       "kept as /home/a/WendrickVN.per.bad",
+       100,
        {"kept as", "/home/a/We", "ndrickVN.p", "er.bad"}},
       {"trailing spaces widen the line", "word   ", 100, {"word"}},
   };
@@ -120,8 +122,8 @@ public:
     unsigned long items, after;
     unsigned char* data = nullptr;
     std::string value;
-    if (XGetWindowProperty(m_dpy, w, XInternAtom(m_dpy, name, False), 0, 1024, False, AnyPropertyType, &type,
-                           &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(m_dpy, w, XInternAtom(m_dpy, name, False), 0, 1024, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
         data) {
       value.assign(reinterpret_cast<char*>(data), items);
       XFree(data);
@@ -143,8 +145,8 @@ public:
   // consecutive rows: the text lines, then the button.
   std::vector<std::pair<int, int>> inkBands(Window w, int width, int height) {
     std::vector<std::pair<int, int>> bands;
-    XImage* image = XGetImage(m_dpy, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(m_dpy, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return bands;
     const unsigned long background = XGetPixel(image, 0, 0);
     bool inBand = false;
