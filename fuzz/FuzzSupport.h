@@ -1,13 +1,18 @@
 #pragma once
 // Shared set-up of the fuzz entry points (also used when a corpus is replayed by the tests):
-// an assertion aborts at once so the fuzzer sees it, and log output is muted so the bad-input
-// lines that parsers write for every malformed case do not slow the run down.
+// an assertion aborts at once so the fuzzer sees it (its message box opens no window), and log
+// output is muted so the bad-input lines that parsers write for every malformed case do not slow
+// the run down.
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/serial/Serializer.h"
 #include "platform/Output.h"
+
+// The sink stands for the player: a message box opens no window (which would hold the fuzzer
+// until someone pressed OK), so an assertion's box goes by and the assertion aborts.
+inline void tavFuzzNoPlayer(OutputChannel, const char*, size_t, void*) {}
 
 inline void tavFuzzInit() {
   static bool done = false;
@@ -16,6 +21,7 @@ inline void tavFuzzInit() {
   setAssertMainThread();
   setAssertMode(AssertMode::Abort);
   platformSetOutputMuted(true);
+  platformSetOutputSink(&tavFuzzNoPlayer, nullptr);
 }
 
 // Aborts with a message when an invariant of the code under test does not hold.

@@ -1,14 +1,17 @@
 #pragma once
 
 // Opens a web page in the user's browser: "xdg-open URL" started through posix_spawnp with an
-// argument vector (never a shell string). Does not wait for the browser. A failure to start the
-// helper is logged on the debugger output and returns false; nothing else is reported.
+// argument vector (never a shell string). Does not wait for the helper: a thread of its own
+// does. The player is told in a message box (platformMessageBox, "Can't open the web page",
+// naming the page and why) when the helper cannot be started (then false at once) or ends with
+// a non-zero exit code or a signal (that box comes from the waiting thread).
 bool platformOpenUrl(const char* url);
 
 // Test seam: the program started in place of "xdg-open" (looked up in PATH unless it contains a
 // slash). Null restores "xdg-open". The text must stay valid while it is installed.
 void platformSetOpenUrlProgram(const char* program);
 
-// Waits for every helper started by platformOpenUrl that is still running (tests use it to
-// read what the helper did). Returns the number of helpers reaped.
+// Waits for every helper started by platformOpenUrl that is still running, and for the player
+// to dismiss what a failed one said (tests use it to read what the helper did). Returns the
+// number of helpers ended since the last call.
 int platformWaitOpenUrlHelpers();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/MessageWindow.h"
+
 namespace {
 constexpr int kEchoUnread = -1;
 
@@ -83,6 +85,8 @@ void platformMessageBox(int type, const char* caption, const char* text) {
                      : type == kMessageBoxWarning   ? "warning"
                      : type == kMessageBoxError     ? "error"
                                                     : "plain";
+  // The default output keeps every box's text (it may name a file the game cannot use), whether
+  // or not a window shows it.
   char head[320];
   std::snprintf(head, sizeof head, "[message box: %s] %s\n", kind, caption ? caption : "");
   if (!g_slot.muted.load(std::memory_order_relaxed)) {
@@ -91,10 +95,14 @@ void platformMessageBox(int type, const char* caption, const char* text) {
     writeAll(STDERR_FILENO, "\n", 1);
   }
   if (OutputSink s = g_slot.sink.load(std::memory_order_acquire)) {
-    // The sink receives "caption\ntext" on the message-box channel in one call.
+    // The sink receives "caption\ntext" on the message-box channel in one call. It stands for
+    // the player (tests, command-line tools): no window opens.
     char body[4096];
     int n = std::snprintf(body, sizeof body, "%s\n%s", caption ? caption : "", text ? text : "");
     size_t len = n < 0 ? 0 : (static_cast<size_t>(n) < sizeof body ? static_cast<size_t>(n) : sizeof body - 1);
     s(OutputChannel::MessageBox, body, len, g_slot.user.load());
+    return;
   }
+  // On the desktop until the player dismisses it; with no X display, stderr alone has said it.
+  platformShowMessageWindow(type, caption, text);
 }

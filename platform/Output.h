@@ -40,5 +40,8 @@ enum MessageBoxKind : int {
   kMessageBoxError = 2,
   kMessageBoxPlain = 3,
 };
-// Never blocks: the caption, kind and text go to stderr and to the sink.
+// The caption, kind and text go to stderr (unless muted). Then, while a capture sink is
+// installed, to the sink alone ("caption\ntext" on the message-box channel: the sink stands for
+// the player); otherwise a window on the desktop shows them (platform/MessageWindow.h) and the
+// call blocks until the player dismisses it. With no X display, stderr alone has them.
 void platformMessageBox(int type, const char* caption, const char* text);

@@ -69,7 +69,10 @@ void UIActorButton::takeSpriteResource() {
   m_pSprite->setSpriteResource(dynamic_cast<GxSpriteResource*>(resource));
   // The sprite's parent is this actor, whose scale it draws under already: taking the scale as
   // its own as well would draw a scaled button at the square of its scale.
-  m_pSprite->setColor(getColor());
+  // The colour goes where onColorChanged sends it: a button with a caption keeps the sprite's
+  // own. (Given the actor's colour here, a captioned button shown again after a fade-out took
+  // its alpha 0, and its plate stayed invisible: no later colour change reaches the sprite.)
+  if (getTextActor()->getText().isEmptyString()) m_pSprite->setColor(getColor());
   m_bAnimChanged = true;
   m_bFramePending = true;
 }

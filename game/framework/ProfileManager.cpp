@@ -109,6 +109,11 @@ bool ProfileManager::moveUnreadableFileAside(const TavWString& path) {
   errno = 0;
   if (moveFileAside(path, unreadableSuffix(), aside)) {
     m_bUnreadableOnDisk = false;
+    // The name after the last "/": the player is told the file's name, beside the profile.
+    int32_t nameStart = 0;
+    for (int32_t at = aside.find(TavWString("/")); at >= 0; at = aside.find(TavWString("/"), at + 1))
+      nameStart = at + 1;
+    m_keptFileName = aside.substring(nameStart);
     logMessage("WARNING: Profile: the profile file is ignored (%s); it is kept as \"%s\" and the game starts fresh",
                m_unreadableStatus, TavWStringToChar(aside).c_str());
     return true;
@@ -118,6 +123,12 @@ bool ProfileManager::moveUnreadableFileAside(const TavWString& path) {
              "save replaces it",
              m_unreadableStatus, TavWStringToChar(path).c_str(), error ? std::strerror(error) : "no reason given");
   return false;
+}
+
+TavWString ProfileManager::takeKeptFileName() {
+  TavWString name = m_keptFileName;
+  m_keptFileName = TavWString();
+  return name;
 }
 
 bool ProfileManager::save() {

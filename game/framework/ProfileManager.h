@@ -25,8 +25,8 @@
 // defaults (isProfileLoaded() false). A file that is there but unreadable is the player's
 // work all the same: the load moves it aside, beside the profile, as
 // "WendrickVN.per.unreadable-<yyyymmdd-hhmmss>" (a "-2", "-3", ... after it when that name is
-// taken), with one log line naming it, so that no save replaces it. When it cannot be moved, each
-// save tries again and fails until it can. A save
+// taken), with one log line naming it, so that no save replaces it; the player is told once
+// (takeKeptFileName). When it cannot be moved, each save tries again and fails until it can. A save
 // writes a temporary file beside the profile and renames it over the old one, so a failed or
 // interrupted save keeps the old file; the failure is logged and save returns false.
 //
@@ -54,6 +54,11 @@ public:
   // Adds every missing root key, profiles up to five, and each profile's missing members with
   // their defaults; never overwrites a value.
   void applyDefaults();
+
+  // The file name (without its folder) under which a load kept an unreadable profile file, once:
+  // the first call after the move returns it and forgets it, so the player is told one time;
+  // empty when no file was moved aside (or the player has been told).
+  TavWString takeKeptFileName();
 
   JOM* getDocument() const { return m_pDocument; }
   JOM::Object* getRoot() const { return m_pDocument->getRoot(); }
@@ -133,6 +138,7 @@ private:
   JOM* m_pDocument;
   bool m_bUnreadableOnDisk;          // an unreadable file still lies at the profile's path
   const char* m_unreadableStatus;    // why it is unreadable
+  TavWString m_keptFileName;         // where it was moved, until the player is told
 
   static bool s_bProfileLoaded;
 };

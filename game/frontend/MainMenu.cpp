@@ -609,7 +609,7 @@ void MainMenu::enableMenuButtons() {
     popupShown = true;
   } else {
     m_bFirstRun = false;
-    showProgressScreen(TavWString("HelpfulTipsLayer"));
+    if (!showProfileKept()) showProgressScreen(TavWString("HelpfulTipsLayer"));
     popupShown = m_pPopupLayer != nullptr;
   }
   if (popupShown) {

@@ -150,6 +150,10 @@ public:
   // "setLanguage": the string tables of that language (checked against the shipped folders),
   // stored and written; then the options again, or on a first run the tips.
   void setLanguage(const TavWString& code);
+  // After a first run's language choice: when the profile's load kept an unreadable file aside,
+  // the popup that tells the player so (its name in the chosen language's sentence), once; the
+  // tips follow when it closes. False when there is nothing to tell.
+  bool showProfileKept();
   // A text of the menu in the current language: the language's string tables, else the state
   // XML's "string_table" (empty, logged, when neither has the key).
   TavWString menuText(const char* key);

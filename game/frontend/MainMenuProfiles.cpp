@@ -34,6 +34,9 @@ const char* const kProfileLayer = "ProfileLayer";
 const char* const kDeleteLayer = "ProfileDeleteLayer";
 const char* const kOptionsLayer = "OptionsLayer";
 const char* const kTipsLayer = "HelpfulTipsLayer";
+// Told once after a first run's language choice when the load kept an unreadable profile file
+// aside ("profile_kept_title", "profile_kept_text" with "<file>" standing for the file's name).
+const char* const kProfileKeptLayer = "ProfileKeptLayer";
 const char* const kLanguageLayer = "LanguageSelectLayer";
 const char* const kProfileDifficultyKey = "profile.difficulty";
 
@@ -397,6 +400,16 @@ void MainMenu::closePopup(bool negativeClick) {
 }
 
 void MainMenu::removePopup() {
+  // The player has read that the old profile was kept aside: the first run's tips follow.
+  if (m_popupLayerName == kProfileKeptLayer) {
+    hidePopupLayer();
+    showProgressScreen(TavWString(kTipsLayer));
+    if (m_pPopupLayer) {
+      // The popup answers first, as the first one did.
+      if (UILayer* game = gameui::layerOf(m_pGameLayer)) game->setActive(false);
+      return;
+    }
+  }
   showTooltipAtStylus();
   hidePopupLayer();
   if (UILayer* game = gameui::layerOf(m_pGameLayer)) game->setActive(true);
@@ -444,7 +457,29 @@ void MainMenu::setLanguage(const TavWString& code) {
     return;
   }
   m_bFirstRun = false;
-  showProgressScreen(TavWString(kTipsLayer));
+  if (!showProfileKept()) showProgressScreen(TavWString(kTipsLayer));
+}
+
+bool MainMenu::showProfileKept() {
+  const TavWString kept = m_pProfile->takeKeptFileName();
+  if (kept.isEmptyString()) return false;
+  showProgressScreen(TavWString(kProfileKeptLayer));
+  UILayer* popup = gameui::layerOf(m_pPopupLayer);
+  UIActorText* text = popup ? dynamic_cast<UIActorText*>(popup->findActor(TavWString("kept_text"))) : nullptr;
+  if (!text) {
+    logMessage("ERROR: MainMenu: the popup \"%s\" and its \"kept_text\" are missing; the player is not told that "
+               "the profile was kept as \"%s\"",
+               kProfileKeptLayer, TavWStringToChar(kept).c_str());
+    return m_pPopupLayer != nullptr;
+  }
+  // The file's name in the language's sentence, where it puts "<file>" (else after it).
+  TavWString sentence = menuText("profile_kept_text");
+  const TavWString marker("<file>");
+  const int32_t at = sentence.find(marker);
+  sentence = at >= 0 ? sentence.substring(0, at) + kept + sentence.substring(at + static_cast<int32_t>(marker.length()))
+                     : sentence + " " + kept;
+  text->setText(TavWString("$") + sentence);
+  return true;
 }
 
 TavWString MainMenu::menuText(const char* key) {

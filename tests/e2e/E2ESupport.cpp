@@ -213,6 +213,32 @@ bool waitForWindow(const std::string& helper, const std::string& display, const 
   }
 }
 
+bool pressMessageBoxOk(const std::string& helper, const std::string& display, const std::string& caption,
+                       const std::string& out, pid_t pid, const std::string& shotFile, int timeoutMs) {
+  WindowInfo box;
+  if (!waitForWindow(helper, display, "name", caption, out, box, 0, 0, pid, timeoutMs)) return false;
+  const std::vector<std::string> env = environmentWith({}, {"DISPLAY=" + display});
+  // The box paints on its first expose: wait until its bottom middle (the button) is no longer
+  // the window's background before the picture and the click.
+  const std::string x = std::to_string(box.width / 2), y = std::to_string(box.height - 26);
+  waitUntil([&] { return runTool({helper, "pixel", std::to_string(box.id), x, y}, env, out) !=
+                         runTool({helper, "pixel", std::to_string(box.id), "1", "1"}, env, out); },
+            timeoutMs);
+  if (!shotFile.empty()) runTool({helper, "shot", std::to_string(box.id), shotFile}, env, out);
+  // The button: 88 pixels wide, centred, its middle about 26 pixels above the bottom edge.
+  return repeatUntil(
+      [&] {
+        runTool({"xdotool", "mousemove", std::to_string(box.x + box.width / 2), std::to_string(box.y + box.height - 26),
+                 "click", "1"},
+                env, out);
+      },
+      [&] {
+        WindowInfo still;
+        return !findWindowOnce(helper, display, "name", caption, out, still);
+      },
+      3000, timeoutMs);
+}
+
 bool Shot::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string magic;

@@ -103,6 +103,14 @@ bool waitForWindow(const std::string& helper, const std::string& display, const 
                    const std::string& what, const std::string& out, WindowInfo& w, int width = 0, int height = 0,
                    pid_t pid = -1, int timeoutMs = kGameDeadlineMs);
 
+// The program's message box of that caption (platform/MessageWindow.h: a top-level window of
+// its own), as a player meets it: waits for it (false at the deadline, or once pid has ended
+// without showing it), keeps its picture in shotFile when one is named, then presses its OK
+// button with a click at the bottom middle, again until the window is gone.
+bool pressMessageBoxOk(const std::string& helper, const std::string& display, const std::string& caption,
+                       const std::string& out, pid_t pid = -1, const std::string& shotFile = "",
+                       int timeoutMs = kGameDeadlineMs);
+
 // A picture of a window as the X helper writes it (PPM, 8-bit RGB).
 struct Shot {
   int width = 0, height = 0;

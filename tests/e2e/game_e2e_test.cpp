@@ -354,6 +354,10 @@ TEST_F(GameE2E, FailedAssertionShowsTheBlueScreenUntilTheWindowCloses) {
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_TRUE(game.waitFor(game.output(), "Forced assertion for the tests")) << slurp(game.output());
+  // The box first, on the desktop over the game's window; the halt after the player's OK.
+  EXPECT_TRUE(pressMessageBoxOk(TAV_XHELPER_PATH, m_x->display(), "Assertion Failure", game.tmp().file("box-tool.txt"),
+                                -1))
+      << slurp(game.output());
   // The halted game keeps its window blue.
   EXPECT_EQ(game.waitForPixel(w, 640, 480, "0 0 255\n"), "0 0 255\n");
   EXPECT_EQ(game.run({TAV_XHELPER_PATH, "pixel", std::to_string(w.id), "0", "0"}), "0 0 255\n");
@@ -3670,3 +3674,133 @@ INSTANTIATE_TEST_SUITE_P(GameE2E, WholeSampleGame,
                          [](const ::testing::TestParamInfo<WholeGameCase>& info) {
                            return info.param.packed ? std::string("PackedData") : std::string("PlainData");
                          });
+
+// A profile whose seal fails is kept aside, and the player is told so once: right after the first
+// run's language question, in the language chosen (German here), with the name it was kept
+// under; the tips follow, and the next start says nothing more.
+TEST_F(GameE2E, AnUnreadableProfileIsKeptAsideAndThePlayerIsToldInTheChosenLanguage) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir home;
+  const std::string dataHome = "XDG_DATA_HOME=" + home.file("data-home");
+  const std::string folder = home.file("data-home/Velkor Games");
+  home.write("data-home/Velkor Games/WendrickVN.per", "{\"fullscreen\":0}0123456789ABCDEF0123456789ABCDEF");
+  std::string keptName;
+  {
+    Game game(x, {dataHome}, withAllSampleData);
+    WindowInfo w;
+    ASSERT_TRUE(waitForWindow(game, 1280, 960, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile()) << slurp(game.output());
+    // The file lies beside the profile under its new name.
+    DIR* dir = opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (dirent* entry = readdir(dir)) {
+      if (std::string(entry->d_name).rfind("WendrickVN.per.unreadable-", 0) == 0) keptName = entry->d_name;
+    }
+    closedir(dir);
+    ASSERT_FALSE(keptName.empty()) << slurp(game.output());
+    EXPECT_EQ(slurp(folder + "/" + keptName), "{\"fullscreen\":0}0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_FALSE(menuShowsLayer(game, "ProfileKeptLayer")) << slurp(game.screenFile());  // not before the question
+
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "LanguageSelectLayer", "languageDE",
+                                    [&] { return menuShowsLayer(game, "ProfileKeptLayer"); }))
+        << slurp(game.screenFile());
+    EXPECT_TRUE(waitForLayerActorText(game, "ProfileKeptLayer", "kept_title",
+                                      "text=Spielstand nicht lesbar"))
+        << slurp(game.screenFile());
+    EXPECT_TRUE(waitForLayerActorText(game, "ProfileKeptLayer", "kept_text",
+                                      "text=Er wurde als \xE2\x80\x9E" + keptName + "\xE2\x80\x9C aufbewahrt."))
+        << slurp(game.screenFile());
+    EXPECT_FALSE(menuShowsLayer(game, "HelpfulTipsLayer")) << slurp(game.screenFile());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 30));
+    Shot shot;
+    EXPECT_TRUE(keepShot(game, w, "profile_kept_german", shot));
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "ProfileKeptLayer", "closeButton",
+                                    [&] { return menuShowsLayer(game, "HelpfulTipsLayer"); }))
+        << slurp(game.screenFile());
+    EXPECT_FALSE(menuShowsLayer(game, "ProfileKeptLayer")) << slurp(game.screenFile());
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "HelpfulTipsLayer", "closeButton",
+                                    [&] { return !menuShowsLayer(game, "HelpfulTipsLayer"); }))
+        << slurp(game.screenFile());
+    game.close(w);
+    EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+  }
+  // Told once: the next start (a sealed profile now) goes straight to the menu.
+  Game again(x, {dataHome}, withAllSampleData);
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(again, 1280, 960, w)) << slurp(again.output());
+  ASSERT_TRUE(again.waitForMainMenu()) << slurp(again.screenFile());
+  ASSERT_TRUE(again.waitFrames(again.frames() + 60));
+  EXPECT_FALSE(menuShowsLayer(again, "ProfileKeptLayer")) << slurp(again.screenFile());
+  EXPECT_FALSE(menuShowsLayer(again, "LanguageSelectLayer")) << slurp(again.screenFile());
+  again.close(w);
+  EXPECT_EQ(again.exitCode(), 0) << slurp(again.output());
+}
+
+// The options popup after two switches between the window and full screen (back in the window,
+// the same scale) looks as it did before them: its buttons keep their plates. A popup shown again
+// gave its captioned buttons' plates the faded-out alpha, 0, for good.
+TEST_F(GameE2E, TheOptionsPopupLooksAsBeforeAfterTwoSwitchesOfFullScreen) {
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, withSampleDataAndProfile));
+  Game& game = *m_game;
+  WindowInfo w;
+  ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
+  ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile()) << slurp(game.output());
+  const auto openOptions = [&] {
+    return clickMenuActorUntil(game, w, "GameLayer", "menuBtn_Options",
+                               [&] { return menuShowsLayer(game, "OptionsLayer"); });
+  };
+  // The popup once its fade-in is over, with the pointer (the game draws it, and a glow around
+  // it) in the window's top-left corner, away from the popup.
+  const auto picture = [&](const char* name, Shot& shot) {
+    if (!game.waitFrames(game.frames() + 90)) return false;
+    const WindowInfo now = windowNow(game, w);
+    game.run({"xdotool", "mousemove", std::to_string(now.x + 2), std::to_string(now.y + 2)});
+    return game.waitFrames(game.frames() + 30) && keepShot(game, now, name, shot);
+  };
+  ASSERT_TRUE(openOptions()) << slurp(game.screenFile());
+  Shot before, after;
+  ASSERT_TRUE(picture("options_before_switches", before));
+  const std::string screenBefore = slurp(game.screenFile());
+
+  const struct {
+    bool tickShown;  // the full-screen tick after the click
+    int width, height;
+  } switches[] = {{true, 1280, 960}, {false, 1024, 768}};
+  for (const auto& s : switches) {
+    ASSERT_TRUE(clickMenuActorUntil(
+        game, w, "OptionsLayer", "wm_but",
+        [&] { return layerActorLine(slurp(game.screenFile()), "OptionsLayer", "wm_tick").empty() != s.tickShown; }, 12,
+        12))
+        << slurp(game.screenFile());
+    ASSERT_TRUE(clickMenuActorUntil(game, w, "OptionsLayer", "closeButton",
+                                    [&] { return !menuShowsLayer(game, "OptionsLayer"); }))
+        << slurp(game.screenFile());
+    ASSERT_TRUE(waitForWindow(game, s.width, s.height, w)) << slurp(game.output());
+    ASSERT_TRUE(game.waitFrames(game.frames() + 10));
+    ASSERT_TRUE(openOptions()) << slurp(game.screenFile());
+  }
+  ASSERT_TRUE(picture("options_after_two_switches", after));
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+
+  // Each button of the popup, pixel for pixel; and the plates are there (blue), not bare text.
+  for (const char* id : {"menuBtn_Easy", "menuBtn_Hard", "languageButton", "closeButton"}) {
+    SCOPED_TRACE(id);
+    const ScreenActor button = parseActor(layerActorLine(screenBefore, "OptionsLayer", id));
+    ASSERT_GT(button.w, 0) << screenBefore;
+    // The button's position is its middle.
+    const int x0 = button.x - button.w / 2, y0 = button.y - button.h / 2;
+    int differing = 0, plate = 0;
+    for (int y = y0; y < y0 + button.h; ++y)
+      for (int x = x0; x < x0 + button.w; ++x) {
+        const unsigned char *b = before.at(x, y), *a = after.at(x, y);
+        if (b[0] != a[0] || b[1] != a[1] || b[2] != a[2]) ++differing;
+        if (a[2] > a[0] + 60) ++plate;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(plate, button.w * button.h / 2);
+  }
+  game.close(windowNow(game, w));
+  EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
+}

@@ -58,11 +58,12 @@ TEST(GameStartE2E, NoDisplayEndsWithAMessageAndLeavesTheTerminalAlone) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "terminal control sequences in: " << text;
 }
 
-// Data folders the game cannot start from: a message naming the folder (or the archive) and
-// exit code 1 instead of a black window.
+// Data folders the game cannot start from: a message box naming the folder (or the archive),
+// then, once the player has pressed its OK, exit code 1 instead of a black window.
 TEST(GameStartE2E, UnusableDataFolderEndsWithAMessageNamingIt) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "no Xvfb";
+  mkdir((std::string(TAV_BINARY_DIR) + "/e2e-artefacts").c_str(), 0755);
   struct Case {
     const char* what;
     const char* message;
@@ -91,6 +92,10 @@ TEST(GameStartE2E, UnusableDataFolderEndsWithAMessageNamingIt) {
     const std::string out = tmp.file("output.txt");
     pid_t pid = spawnProcess({e2e::gamePath(), data}, gameEnvironment(tmp, x.display()), out.c_str());
     ASSERT_GT(pid, 0);
+    // The box on the desktop holds the game until the player presses OK.
+    EXPECT_TRUE(pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't start the game", tmp.file("tool.txt"), pid,
+                                  std::string(TAV_BINARY_DIR) + "/e2e-artefacts/cant_start_" + what + ".ppm"))
+        << slurp(out);
     EXPECT_EQ(endProcess(pid, kGameDeadlineMs), 1);
     const std::string text = slurp(out);
     EXPECT_NE(text.find("[message box: error] Can't start the game"), std::string::npos) << text;

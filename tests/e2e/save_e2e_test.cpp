@@ -270,6 +270,9 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
 
   Game second(x, dataHome);
   ASSERT_TRUE(second.start());
+  EXPECT_TRUE(pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "The game is already running",
+                                home.file("box-tool.txt"), second.pid()))
+      << slurp(second.output());
   EXPECT_EQ(second.exitCode(), 0) << slurp(second.output());
   const std::string said = slurp(second.output());
   EXPECT_NE(said.find("[message box: information] The game is already running"), std::string::npos) << said;

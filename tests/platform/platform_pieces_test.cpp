@@ -101,13 +101,38 @@ TEST(Browser, OpensThePageThroughTheHelperWithOneArgument) {
   platformSetOpenUrlProgram(nullptr);
 }
 
-TEST(Browser, MissingHelperIsLoggedNotFatal) {
+// The player is told, in a message box naming the page, when the browser helper cannot be
+// started or fails; the game is not held while the helper runs.
+TEST(Browser, APlayerIsToldWhenTheHelperCannotStartOrFails) {
+  TempDir tmp;
+  tmp.mkdirs("empty");
+  tmp.write("fails/xdg-open", "#!/bin/sh\nexit 1\n");
+  tmp.write("works/xdg-open", "#!/bin/sh\nexit 0\n");
+  chmod(tmp.file("fails/xdg-open").c_str(), 0700);
+  chmod(tmp.file("works/xdg-open").c_str(), 0700);
+  const std::string told = "Can't open the web page\nThe page http://example.test/book could not be opened in your web browser: ";
+  struct Case {
+    const char* fault;
+    std::string path;  // PATH: where xdg-open is looked up
+    bool started;
+    std::string box;   // what the message box says ("" for none)
+  } cases[] = {
+      {"no xdg-open on PATH passes in silence", tmp.file("empty"), false,
+       told + "xdg-open could not be started (No such file or directory)."},
+      {"a helper that exits 1 passes in silence", tmp.file("fails"), true, told + "xdg-open ended with exit code 1."},
+      {"a helper that succeeded is reported as failed", tmp.file("works"), true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ScopedEnv path("PATH", c.path.c_str());
+    LogCapture log;
+    EXPECT_EQ(platformOpenUrl("http://example.test/book"), c.started);
+    EXPECT_EQ(platformWaitOpenUrlHelpers(), c.started ? 1 : 0);
+    EXPECT_EQ(log.messageBoxes(), c.box);
+  }
   LogCapture log;
-  platformSetOpenUrlProgram("/nonexistent/xdg-open-missing");
-  EXPECT_FALSE(platformOpenUrl("http://example.test/"));
-  EXPECT_NE(log.debugger().find("Could not start /nonexistent/xdg-open-missing"), std::string::npos);
   EXPECT_FALSE(platformOpenUrl(nullptr));
-  platformSetOpenUrlProgram(nullptr);
+  EXPECT_TRUE(log.messageBoxes().empty());
 }
 
 TEST(Resources, DriverDialogAndStringTable) {

@@ -212,6 +212,40 @@ TEST_F(UIActorButtonTest, AScaledButtonDrawsItsPictureAtItsOwnScaleOnce) {
   ResourceManager::getInstance()->unloadResource(TavWString("Scaled/"));
 }
 
+// A popup's fade-out leaves its buttons at alpha 0, and the fade-in of the popup shown again
+// starts there. A captioned button's plate keeps its own colour through both (the caption takes
+// the fades), also when the layer dropped the sprite's resource and takes it again: given the
+// faded actor's colour then, the plate stayed invisible for good.
+TEST_F(UIActorButtonTest, ACaptionedButtonShownAgainAfterAFadeOutKeepsItsPlate) {
+  ensureResourceModules();
+  GxSpriteResource* named = new GxSpriteResource(m_texture);
+  ASSERT_TRUE(ResourceManager::getInstance()->addResource(named, TavWString("Faded/plate.sprite")));
+  struct Case {
+    const char* fault;
+    const char* caption;
+    TavColour plateAfterFadeIn;
+  } cases[] = {
+      {"a captioned button's plate stays invisible", "$OK", TavColour(255, 255, 255, 255)},
+      {"a picture button does not follow its fade", "", TavColour(255, 255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    set("text", c.caption);
+    set("spriteResource", "Faded/plate.sprite");
+    m_button.acquireResources();
+    m_button.update(0.0f);
+    // Faded out, the layer leaves the graphics manager and comes back; then the fade-in.
+    m_button.setColor(TavColour(255, 255, 255, 0));
+    m_button.releaseResources();
+    m_button.acquireResources();
+    m_button.update(0.0f);
+    m_button.setColor(TavColour(255, 255, 255, 255));
+    EXPECT_EQ(m_button.getSpriteColor(), c.plateAfterFadeIn);
+    m_button.releaseResources();
+  }
+  ResourceManager::getInstance()->unloadResource(TavWString("Faded/"));
+}
+
 TEST_F(UIActorButtonTest, FrameAndRepeatSetBeforeTheLayerIsShownApplyAtTheFirstUpdate) {
   set("spriteAnim", "def");
   set("spriteAnimFrame", "4");

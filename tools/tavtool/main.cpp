@@ -1,9 +1,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Output.h"
 #include "tools/tavtool/Command.h"
 
+namespace {
+// A command-line tool opens no windows: an engine message box (an assertion's) reaches stderr
+// alone. The commands that open a data folder put their own sink in its place.
+void noPlayer(OutputChannel, const char*, size_t, void*) {}
+}  // namespace
+
 int main(int argc, char** argv) {
+  platformSetOutputSink(&noPlayer, nullptr);
   if (argc < 2) return tavtoolUsage(nullptr);
   if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
     if (argc > 2 && tavtoolFindCommand(argv[2])) {

@@ -157,6 +157,9 @@ TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndAreKeptWholeBesideIt) {
     EXPECT_EQ(countLines(log.stdOut(), "WARNING: Profile: "), 1) << log.stdOut();
     EXPECT_TRUE(log.contains("WARNING: Profile: the profile file is ignored (")) << log.stdOut();
     EXPECT_TRUE(log.contains("kept as \"" + m_dir.file(aside[0]) + "\"")) << log.stdOut();
+    // The player is told the kept file's name once.
+    EXPECT_EQ(narrow(pm->takeKeptFileName()), aside[0]);
+    EXPECT_EQ(narrow(pm->takeKeptFileName()), "");
     // The next save writes a fresh file and leaves the kept one as it was.
     pm->setProfileName(wide("Fresh"));
     ASSERT_TRUE(pm->save());
@@ -194,6 +197,7 @@ TEST_F(ProfileTest, AnUnreadableFileThatCannotBeMovedIsNotSavedOver) {
     EXPECT_TRUE(log.contains("could not be moved aside")) << log.stdOut();
   }
   expectFresh(pm);
+  EXPECT_EQ(narrow(pm->takeKeptFileName()), "");  // nothing was kept aside to tell of
   pm->setProfileName(wide("New"));
   {
     LogCapture log;
@@ -216,8 +220,10 @@ TEST_F(ProfileTest, AMissingOrEmptyFileIsNotMovedAside) {
     SCOPED_TRACE(empty ? "empty" : "missing");
     if (empty) writeFile("");
     LogCapture log;
-    expectFresh(reopen());
+    ProfileManager* pm = reopen();
+    expectFresh(pm);
     EXPECT_TRUE(asideFiles().empty());
+    EXPECT_EQ(narrow(pm->takeKeptFileName()), "");
     EXPECT_FALSE(log.contains("Profile:")) << log.stdOut();
   }
 }

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+
+// The message box on the player's desktop: a plain Xlib window with the caption as its title and
+// as a heading, the text word-wrapped below it and one "OK" button. It is transient for the game's
+// window (or the full-screen backdrop) when there is one, and centred on the screen.
+//
+// platformShowMessageWindow blocks until the player presses OK (a click released on the button),
+// Enter or Escape, or closes the window (WM_DELETE_WINDOW). It opens a connection of its own to
+// the X server, so it may be called from any thread, before SDL has a window and while the game's
+// connection is in use (an assertion on the main thread). It allocates only through malloc, never
+// from the engine heaps. Text is UTF-8; characters the font lacks show as '?'.
+// False, with nothing shown, when no X display can be opened (no DISPLAY, or the server refuses).
+bool platformShowMessageWindow(int kind, const char* caption, const char* text);
+
+// The window's class (WM_CLASS res_class), by which a test may find it.
+extern const char* const kMessageWindowClass;
+
+// Word wrap of the text's code points into lines no wider than maxWidth, as measure reports the
+// width of a run of code points. Breaks go at
+// spaces (which the lines leave out) and at "\n"; a word wider than maxWidth alone is cut where it
+// no longer fits. Calls line(begin, count, user) for each line in order (an empty text: one empty
+// line). Returns the number of lines.
+using MessageMeasure = int (*)(const unsigned* units, size_t count, void* user);
+using MessageLine = void (*)(size_t begin, size_t count, void* user);
+size_t platformWrapMessageText(const unsigned* units, size_t count, int maxWidth, MessageMeasure measure,
+                               MessageLine line, void* user);
