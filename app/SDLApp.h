@@ -23,8 +23,10 @@ public:
   // The shell when it exists, else null (never creates it).
   static SDLApp* peekInstance();
 
-  // Restores the gamma ramp, deletes the shell, shuts SDL down and ends the process with 0.
-  [[noreturn]] static void quit();
+  // Restores the gamma ramp, deletes the shell (its modules' shut-down saves the profile, as any
+  // leave does), shuts SDL down and ends the process with the exit code (0 for a player's leave,
+  // 1 when the game cannot go on).
+  [[noreturn]] static void quit(int exitCode = 0);
   // quit without ending the process (tests): the shell is gone and SDL is shut down afterwards.
   static void shutdown();
 
@@ -80,8 +82,10 @@ public:
   // buffer swap and 100 ms of sleep. Returns false (never done).
   bool pumpHaltedFrame();
 
-  // Opens the window (and in full screen the backdrop). Exposed for the mode change.
-  void createWindow(bool fullScreen);
+  // Opens the window (and in full screen the backdrop). Exposed for the mode change. False, once
+  // a message box has said why, when no window could be opened in any mode (or no display
+  // reached): the game cannot go on.
+  bool createWindow(bool fullScreen);
 
   // The frame clock: the milliseconds one frame advances, elapsed - lastElapsed clamped to
   // 1..100.

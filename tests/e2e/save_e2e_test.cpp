@@ -1,7 +1,7 @@
 // The player's work as the real program keeps it: a hidden-object scene left by closing the
 // window or by a termination signal comes back at the next start, and a second game started on
-// the same profile folder is refused without touching the profile, also after the first was
-// killed. Every wait is for an event (a window, a frame, a file's text, an exit) with a generous
+// the same profile folder is refused, before it opens a window, without touching the profile,
+// also after the first was killed. Every wait is for an event (a window, a frame, a file's text, an exit) with a generous
 // deadline.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,9 @@
 #include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
+
+// Xlib last: its macros (None, Bool, Status) would rename words of the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -268,9 +271,23 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
   ASSERT_EQ(stat(profileFile.c_str(), &before), 0);
   const std::string bytesBefore = slurp(profileFile);
 
+  // Every top-level window made on the display from here on is seen (the game's window, and in
+  // full screen its backdrop, are children of the root).
+  Display* watcher = XOpenDisplay(x.display().c_str());
+  ASSERT_NE(watcher, nullptr);
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
+
   Game second(x, dataHome);
   ASSERT_TRUE(second.start());
   EXPECT_EQ(second.exitCode(), 0) << slurp(second.output());
+  // The second game opened no window: the screen of the one that runs never flashed.
+  XSync(watcher, False);
+  int windowsMade = 0;
+  XEvent event;
+  while (XCheckTypedEvent(watcher, CreateNotify, &event)) ++windowsMade;
+  XCloseDisplay(watcher);
+  EXPECT_EQ(windowsMade, 0);
   const std::string said = slurp(second.output());
   EXPECT_NE(said.find("[message box: information] The game is already running"), std::string::npos) << said;
   EXPECT_EQ(said.find("Profile:"), std::string::npos) << said;
