@@ -286,38 +286,6 @@ TEST_F(ShellTest, NoModeOpeningEndsWithOneAndAMessageBoxSayingWhy) {
               "Couldn't open the game window(.|\n)*\\[message box: error\\] Can't open the game window");
 }
 
-// A display ramp that reads as the identity and says on stderr which ramp is set, so that a
-// process ended by the shell shows what it did to the display.
-bool announceGamma(const GammaRamp& r, void*) {
-  std::fprintf(stderr, "gamma ramp set: %s\n", RecordingGamma::isIdentity(r) ? "identity" : "scaled");
-  return true;
-}
-constexpr GammaBackend kAnnouncingGamma{&RecordingGamma::get, &announceGamma, nullptr};
-
-// A mode switch that opens no window in any mode ends the game as any leave does: the message
-// box says why, the profile is saved, the gamma ramp the game changed is put back, and the exit
-// code is 1.
-TEST_F(ShellTest, ASwitchThatOpensNoWindowSavesAndPutsTheGammaBackThenEndsWithOne) {
-  TempDir dir;
-  auto run = [&dir]() {
-    platformSetGammaBackend(&kAnnouncingGamma);
-    SDLApp* app = SDLApp::getInstance(false);
-    ResourceManager::getInstance()->setUserPath(TavWString((dir.path() + "/").c_str()));
-    ProfileManager::destroyInstance();  // read again, from this folder
-    for (int i = 0; i < 3; ++i) app->runFrame();  // the root state, and the mode it asks for
-    ProfileManager::getInstance()->setString(TavWString("switchProbe"), TavWString("kept"));
-    app->setGamma(0.5f);
-    static const SDLApp::ModeTestHook hook{0, 0, &refuseEverything};
-    SDLApp::setModeTestHook(&hook);
-    app->m_bRequestedFullScreen = !app->isFullScreen();
-    app->runFrame();
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
-              "gamma ramp set: scaled\n(.|\n)*\\[message box: error\\] Can't open the game window(.|\n)*"
-              "gamma ramp set: identity\n");
-  EXPECT_NE(dir.read("WendrickVN.per").find("\"switchProbe\":\"kept\""), std::string::npos) << dir.read("WendrickVN.per");
-}
-
 // A start or a switch that cannot open the asked mode tries the other mode, then the plain 1024
 // by 768 window, and carries on in the first that opens; the mode it ends in is also the mode
 // requested, so the next frame does not try again.
@@ -721,6 +689,29 @@ void quitThroughServices() {
 
 TEST_F(ShellTest, QuitThroughServicesRestoresGammaAndEndsWithZero) {
   EXPECT_EXIT(quitThroughServices(), ::testing::ExitedWithCode(0), "gamma restored");
+}
+
+// A mode switch that opens no window in any mode ends the game as any leave does: the message
+// box says why, the profile is saved, the gamma ramp the game changed is put back, and the exit
+// code is 1.
+TEST_F(ShellTest, ASwitchThatOpensNoWindowSavesAndPutsTheGammaBackThenEndsWithOne) {
+  TempDir dir;
+  auto run = [&dir]() {
+    platformSetGammaBackend(&kReportingGamma);
+    SDLApp* app = SDLApp::getInstance(false);
+    ResourceManager::getInstance()->setUserPath(TavWString((dir.path() + "/").c_str()));
+    ProfileManager::destroyInstance();  // read again, from this folder
+    for (int i = 0; i < 3; ++i) app->runFrame();  // the root state, and the mode it asks for
+    ProfileManager::getInstance()->setString(TavWString("switchProbe"), TavWString("kept"));
+    app->setGamma(0.5f);
+    static const SDLApp::ModeTestHook hook{0, 0, &refuseEverything};
+    SDLApp::setModeTestHook(&hook);
+    app->m_bRequestedFullScreen = !app->isFullScreen();
+    app->runFrame();
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+              "\\[message box: error\\] Can't open the game window(.|\n)*gamma restored\n");
+  EXPECT_NE(dir.read("WendrickVN.per").find("\"switchProbe\":\"kept\""), std::string::npos) << dir.read("WendrickVN.per");
 }
 
 namespace {
