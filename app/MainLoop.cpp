@@ -183,8 +183,9 @@ int runGame(int argc, char** argv) {
   initGLState(SDLApp::getLogicalScreenWidth(), SDLApp::getLogicalScreenHeight());
   app->initGraphics();
 
-  // The frames until quit, then the display as it was.
+  // The frames until quit, then the display as it was; the exit code the game asked for (1 when
+  // a screen could not be built from its data).
   runMainLoop();
   app->restoreGammaRamp();
-  SDLApp::quit();
+  SDLApp::quit(app->getExitCode());
 }

@@ -134,9 +134,13 @@ void serviceSetCursor(const char* name) {
   if (SDLApp* app = SDLApp::peekInstance()) app->setCursorByName(name);
 }
 void serviceQuit() { SDLApp::quit(); }
+void serviceQuitFailed() {
+  if (SDLApp* app = SDLApp::peekInstance()) app->requestQuit(1);
+}
 
 constexpr ShellServices kShellServices{&serviceRequestFullScreen, &serviceIsFullScreenRequested, &serviceIsFullScreen,
-                                       &serviceSetGamma,          &serviceSetCursor,             &serviceQuit};
+                                       &serviceSetGamma,          &serviceSetCursor,             &serviceQuit,
+                                       &serviceQuitFailed};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -169,7 +173,8 @@ SDLApp::SDLApp(bool fullScreen)
       m_uLastElapsed(0),
       m_pCursor(nullptr),
       m_szCursor(nullptr),
-      m_bQuitRequested(false) {
+      m_bQuitRequested(false),
+      m_iExitCode(0) {
   g_app = this;  // the module start-up below may ask for the shell
   installShellServices(&kShellServices);
   // Nothing is started yet that a leave would save or put back.

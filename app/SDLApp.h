@@ -38,12 +38,21 @@ public:
   bool isInactive() const { return m_bInactive; }
   bool isFocused() const { return m_bFocused; }
   bool isFullScreen() const { return m_bFullScreen; }
-  // True once when the event pump drained a window close since the last call.
+  // True once when the event pump drained a window close, or the game asked to end, since the
+  // last call.
   bool takeQuitRequest() {
     bool q = m_bQuitRequested;
     m_bQuitRequested = false;
     return q;
   }
+  // The game asks to end with that exit code once the frame now running is done (the main loop
+  // ends, and the program quits with the code). A failure's code is kept over a later 0.
+  void requestQuit(int exitCode) {
+    m_bQuitRequested = true;
+    if (exitCode != 0) m_iExitCode = exitCode;
+  }
+  // The code the program ends with: 0 unless the game asked to end with another.
+  int getExitCode() const { return m_iExitCode; }
 
   uint16_t getLogicalWidth() const { return m_uLogicalWidth; }
   uint16_t getLogicalHeight() const { return m_uLogicalHeight; }
@@ -154,6 +163,7 @@ private:
   SDL_Cursor* m_pCursor;
   const char* m_szCursor;
   bool m_bQuitRequested;
+  int m_iExitCode;
 
   friend class SDLAppTestAccess;
   friend void pumpOneEvent(SDLApp& app, const SDL_Event& event);
