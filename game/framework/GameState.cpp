@@ -310,16 +310,18 @@ void GameState::onStylusUp(StylusEvent event) {
 
 void GameState::initFromXML(const TavWString& path) {
   m_pStateXml = dynamic_cast<XmlResource*>(ResourceManager::getInstance()->getResource(path));
-  // A screen is built only from a whole state XML and with its fonts; otherwise the player is
-  // told which file is damaged and the game ends (reportScreenDataFailure), instead of a screen
-  // left empty or half built.
+  // A screen is built only from a whole state XML and with its fonts; a damaged one is not shown
+  // empty or half built: the player is told which file is damaged and the game ends
+  // (reportScreenDataFailure).
   const TiXmlDocument* document = m_pStateXml ? m_pStateXml->getDocument() : nullptr;
   const TiXmlElement* element =
       document && !document->Error() ? m_pStateXml->getElement(TavWString("UIManager"), TavWString()) : nullptr;
   TavWString fontFile;
   const char* fontCause = nullptr;
   if (!document) {
-    reportScreenDataFailure(path, "cannot be found, or is not an XML file");
+    // No file at all is a screen the data does not give (the intro without its own goes on to
+    // the menu); damaged data is another matter.
+    logMessage("WARNING: State XML \"%s\" is not there - Screen left empty", TavWStringToChar(path).c_str());
   } else if (document->Error()) {
     char cause[200];
     std::snprintf(cause, sizeof cause, "does not parse (%s at row %d, column %d)", document->ErrorDesc(),

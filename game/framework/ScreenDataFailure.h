@@ -1,6 +1,6 @@
 #pragma once
-// A screen the game cannot build from its data: a state XML that is missing or does not parse,
-// one without its "UIManager" element, fonts that cannot be read, a game flow that is not there.
+// A screen the game cannot build from its data: a state XML that does not parse, one without its
+// "UIManager" element, fonts that cannot be read, a game flow that is not there.
 // Shown empty, such a screen would leave the player stuck with no word of why. Instead the error
 // is logged naming the file, a message box names the file and the cause, and the game ends with
 // exit code 1 once the frame now running is done (the shell's quit: the profile is saved as at

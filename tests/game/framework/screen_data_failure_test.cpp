@@ -1,6 +1,7 @@
-// A screen whose state XML is missing, does not parse or has no UIManager is not built: the
-// failure is logged naming the file, a message box names the file and the cause, and the shell
-// is asked once to end the game with exit code 1.
+// A screen whose state XML does not parse or has no UIManager is not built: the failure is logged
+// naming the file, a message box names the file and the cause, and the shell is asked once to end
+// the game with exit code 1. A state XML that is not there at all leaves the screen empty with a
+// warning, as before (the intro without its own goes on to the menu).
 #include <gtest/gtest.h>
 
 #include "engine/kernel/ShellServices.h"
@@ -32,6 +33,16 @@ protected:
 }  // namespace
 
 TEST_F(ScreenDataFailureTest, AStateXmlThatCannotBuildTheScreenIsReportedAndEndsTheGameOnce) {
+  {
+    LogCapture log;
+    CommandScreen screen;
+    screen.setParameters(wide("missing"));
+    screen.initState();
+    EXPECT_NE(log.debugger().find("WARNING: State XML \"States/missing.xml\" is not there - Screen left empty"),
+              std::string::npos);
+    EXPECT_EQ(log.messageBoxes(), "");
+    EXPECT_EQ(g_failedQuits, 0);
+  }
   const std::string whole = stateXml("Whole", "<UILayer id=\"GameLayer\"><UIActor id=\"a\" position=\"1,2\"/></UILayer>"
                                               "<UILayer id=\"CursorLayer\"/>");
   m_data.write("States/whole.xml", whole);
@@ -45,7 +56,6 @@ TEST_F(ScreenDataFailureTest, AStateXmlThatCannotBuildTheScreenIsReportedAndEnds
       {"whole", nullptr},
       {"cut", "does not parse (Error reading Attributes. at row 1, column 68)"},
       {"other", "has no \"UIManager\" element"},
-      {"missing", "cannot be found, or is not an XML file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
