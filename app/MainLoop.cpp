@@ -152,29 +152,28 @@ void setUpFolders(int argc, char** argv) {
 int runGame(int argc, char** argv) {
   installTestHooksFromEnvironment();
 
+  // The data, user and cache folders, and the archive, before the window opens: a data folder the
+  // game cannot start from ends the program with a message naming it, and no window appears.
+  setUpFolders(argc, argv);
+  char problem[1200];
+  if (!checkDataFolder(getResourceDataPath(), problem, sizeof problem)) {
+    platformMessageBox(kMessageBoxError, "Can't start the game", problem);
+    std::exit(1);
+  }
+  // One game at a time on a profile: a second one says so and ends before it reads the profile,
+  // and before its window would cover the screen of the one that runs.
+  if (claimProfileFolder() == ProfileFolderClaim::kOtherGameRuns) {
+    platformMessageBox(kMessageBoxInformation, "The game is already running",
+                       "Another copy of the game is running with the same player profiles. Switch to its window, "
+                       "or close it before you start the game again.");
+    std::exit(0);
+  }
+
   // The shell, full screen requested.
   SDLApp* app = SDLApp::getInstance(true);
 
   // The driver check.
   if (!app->checkOpenGLDriver()) return -1;
-
-  // The data, user and cache folders, and the archive. A data folder the game cannot start
-  // from ends the program with a message naming it, instead of a black window.
-  setUpFolders(argc, argv);
-  char problem[1200];
-  if (!checkDataFolder(getResourceDataPath(), problem, sizeof problem)) {
-    platformMessageBox(kMessageBoxError, "Can't start the game", problem);
-    SDLApp::shutdown();
-    std::exit(1);
-  }
-  // One game at a time on a profile: a second one says so and ends before it reads the profile.
-  if (claimProfileFolder() == ProfileFolderClaim::kOtherGameRuns) {
-    platformMessageBox(kMessageBoxInformation, "The game is already running",
-                       "Another copy of the game is running with the same player profiles. Switch to its window, "
-                       "or close it before you start the game again.");
-    SDLApp::shutdown();
-    std::exit(0);
-  }
 
   // No system cursor; typed characters on key events.
   SDL_ShowCursor(SDL_DISABLE);
@@ -184,8 +183,9 @@ int runGame(int argc, char** argv) {
   initGLState(SDLApp::getLogicalScreenWidth(), SDLApp::getLogicalScreenHeight());
   app->initGraphics();
 
-  // The frames until quit, then the display as it was.
+  // The frames until quit, then the display as it was; the exit code the game asked for (1 when
+  // a screen could not be built from its data).
   runMainLoop();
   app->restoreGammaRamp();
-  SDLApp::quit();
+  SDLApp::quit(app->getExitCode());
 }

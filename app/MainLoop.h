@@ -4,8 +4,11 @@
 
 // The program: main's steps, the fixed OpenGL start-up state and the frame loop.
 
-// The whole program (main calls it). Returns -1 when the driver check fails; otherwise it ends
-// through SDLApp::quit with 0.
+// The whole program (main calls it): the folders, the data folder's check and the profile
+// folder's lock before any window opens, then the shell and its frames. Returns -1 when the
+// driver check fails; otherwise it ends through SDLApp::quit (0 for a leave, 1 when the game
+// cannot go on), or with 1 (a data folder it cannot start from) or 0 (another game holds the
+// profiles) before the shell exists.
 int runGame(int argc, char** argv);
 
 // The fixed OpenGL state: clear values, depth test, blending, culling, light model, viewport

@@ -134,9 +134,13 @@ void serviceSetCursor(const char* name) {
   if (SDLApp* app = SDLApp::peekInstance()) app->setCursorByName(name);
 }
 void serviceQuit() { SDLApp::quit(); }
+void serviceQuitFailed() {
+  if (SDLApp* app = SDLApp::peekInstance()) app->requestQuit(1);
+}
 
 constexpr ShellServices kShellServices{&serviceRequestFullScreen, &serviceIsFullScreenRequested, &serviceIsFullScreen,
-                                       &serviceSetGamma,          &serviceSetCursor,             &serviceQuit};
+                                       &serviceSetGamma,          &serviceSetCursor,             &serviceQuit,
+                                       &serviceQuitFailed};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -169,10 +173,12 @@ SDLApp::SDLApp(bool fullScreen)
       m_uLastElapsed(0),
       m_pCursor(nullptr),
       m_szCursor(nullptr),
-      m_bQuitRequested(false) {
+      m_bQuitRequested(false),
+      m_iExitCode(0) {
   g_app = this;  // the module start-up below may ask for the shell
   installShellServices(&kShellServices);
-  createWindow(fullScreen);
+  // Nothing is started yet that a leave would save or put back.
+  if (!createWindow(fullScreen)) std::exit(1);
   saveGammaRamp();
   startShellModules();
   m_bInactive = false;
@@ -212,15 +218,15 @@ void SDLApp::shutdown() {
   }
 }
 
-void SDLApp::quit() {
+void SDLApp::quit(int exitCode) {
   shutdown();
-  std::exit(0);
+  std::exit(exitCode);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The window
 
-void SDLApp::createWindow(bool fullScreen) {
+bool SDLApp::createWindow(bool fullScreen) {
   // Close what is open: the game window goes with SDL's video, then the backdrop, so the
   // backdrop (the game window's parent in full screen) never takes SDL's window with it.
   g_backdropAlive = false;
@@ -246,7 +252,7 @@ void SDLApp::createWindow(bool fullScreen) {
   if (!driver) {
     platformMessageBox(kMessageBoxError, "Can't start the game",
                        "No X display: the DISPLAY variable is not set. Start the game from a desktop session.");
-    std::exit(1);
+    return false;
   }
   if (requestedDriver && *requestedDriver && std::strcmp(requestedDriver, driver) != 0) {
     char text[256];
@@ -260,7 +266,7 @@ void SDLApp::createWindow(bool fullScreen) {
     std::snprintf(text, sizeof text, "The game could not reach the display \"%.128s\" (%.200s).",
                   display ? display : "", SDL_GetError());
     platformMessageBox(kMessageBoxError, "Can't open the game window", text);
-    std::exit(1);
+    return false;
   }
   g_sdlInitialised = true;
 
@@ -302,7 +308,7 @@ void SDLApp::createWindow(bool fullScreen) {
                   "Check that the display's OpenGL driver is installed.",
                   firstError);
     platformMessageBox(kMessageBoxError, "Can't open the game window", text);
-    std::exit(1);
+    return false;
   }
   if (m_bFullScreen != fullScreen) {
     char text[200];
@@ -332,6 +338,7 @@ void SDLApp::createWindow(bool fullScreen) {
 
   // The cursor the game chose goes into the new window too.
   if (m_szCursor) setCursorByName(m_szCursor);
+  return true;
 }
 
 void SDLApp::videoModeTries(bool fullScreen, uint16_t desktopWidth, uint16_t desktopHeight,
@@ -484,7 +491,9 @@ uint32_t SDLApp::clampFrameTime(uint32_t elapsed, uint32_t lastElapsed) {
 void SDLApp::runFrame() {
   // A pending change of display mode.
   if (m_bFullScreen != m_bRequestedFullScreen) {
-    createWindow(m_bRequestedFullScreen);
+    // A switch that opens no window at all ends the game as any leave does (the profile saved,
+    // the gamma ramp put back), with exit code 1.
+    if (!createWindow(m_bRequestedFullScreen)) quit(1);
     initGLState(m_uLogicalWidth, m_uLogicalHeight);  // the new context starts from OpenGL's defaults
     setGraphicsDesktopSize(m_uDesktopWidth, m_uDesktopHeight);
     reloadGraphicsResources();

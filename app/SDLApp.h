@@ -23,8 +23,10 @@ public:
   // The shell when it exists, else null (never creates it).
   static SDLApp* peekInstance();
 
-  // Restores the gamma ramp, deletes the shell, shuts SDL down and ends the process with 0.
-  [[noreturn]] static void quit();
+  // Restores the gamma ramp, deletes the shell (its modules' shut-down saves the profile, as any
+  // leave does), shuts SDL down and ends the process with the exit code (0 for a player's leave,
+  // 1 when the game cannot go on).
+  [[noreturn]] static void quit(int exitCode = 0);
   // quit without ending the process (tests): the shell is gone and SDL is shut down afterwards.
   static void shutdown();
 
@@ -36,12 +38,21 @@ public:
   bool isInactive() const { return m_bInactive; }
   bool isFocused() const { return m_bFocused; }
   bool isFullScreen() const { return m_bFullScreen; }
-  // True once when the event pump drained a window close since the last call.
+  // True once when the event pump drained a window close, or the game asked to end, since the
+  // last call.
   bool takeQuitRequest() {
     bool q = m_bQuitRequested;
     m_bQuitRequested = false;
     return q;
   }
+  // The game asks to end with that exit code once the frame now running is done (the main loop
+  // ends, and the program quits with the code). A failure's code is kept over a later 0.
+  void requestQuit(int exitCode) {
+    m_bQuitRequested = true;
+    if (exitCode != 0) m_iExitCode = exitCode;
+  }
+  // The code the program ends with: 0 unless the game asked to end with another.
+  int getExitCode() const { return m_iExitCode; }
 
   uint16_t getLogicalWidth() const { return m_uLogicalWidth; }
   uint16_t getLogicalHeight() const { return m_uLogicalHeight; }
@@ -80,8 +91,10 @@ public:
   // buffer swap and 100 ms of sleep. Returns false (never done).
   bool pumpHaltedFrame();
 
-  // Opens the window (and in full screen the backdrop). Exposed for the mode change.
-  void createWindow(bool fullScreen);
+  // Opens the window (and in full screen the backdrop). Exposed for the mode change. False, once
+  // a message box has said why, when no window could be opened in any mode (or no display
+  // reached): the game cannot go on.
+  bool createWindow(bool fullScreen);
 
   // The frame clock: the milliseconds one frame advances, elapsed - lastElapsed clamped to
   // 1..100.
@@ -150,6 +163,7 @@ private:
   SDL_Cursor* m_pCursor;
   const char* m_szCursor;
   bool m_bQuitRequested;
+  int m_iExitCode;
 
   friend class SDLAppTestAccess;
   friend void pumpOneEvent(SDLApp& app, const SDL_Event& event);

@@ -3,16 +3,34 @@
 // and on, one begin/end block of two triangles). Both sides finish the GL work of each pass, so
 // the ratio shows what the manager's bookkeeping costs on top of the driver. Needs a display
 // (scripts/bench runs it under xvfb-run when there is none).
+//
+// And a sprite table of 600 by 600 cells over a 1200 by 1200 picture: the sprite resource's load
+// and post-load (its XML read, the cells counted, the cell array sized once and filled) against a
+// std::vector taking the same 360000 cells one by one, the bare work of writing them.
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "bench/BenchRatio.h"
 #include "bench/BenchWindow.h"
 #include "engine/core/threads/TavThread.h"
+#include "engine/files/DataResource.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/files/ResourceModule.h"
+#include "engine/files/XmlResource.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/core/GraphicsModule.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/graphics/texture/GxTexture.h"
 
 namespace {
@@ -86,9 +104,92 @@ void baseQuads(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
+// The sprite table: a 1200 by 1200 TGA in a data folder of its own, loaded as the game loads
+// its pictures, and the sprite file's text.
+constexpr int kTableSide = 600;
+constexpr int kPictureSide = 1200;
+
+const std::string& spriteTableText() {
+  static std::string text;
+  if (!text.empty()) return text;
+  scene();  // the window, whose OpenGL context the picture is uploaded to
+  char folder[] = "/tmp/tav_sprite_bench_XXXXXX";
+  if (!mkdtemp(folder)) std::exit(1);
+  const std::string data = std::string(folder) + "/";
+  std::vector<unsigned char> tga(18 + size_t(kPictureSide) * kPictureSide * 4, 0x80);
+  std::memset(tga.data(), 0, 18);
+  tga[2] = 2;  // true colour, uncompressed
+  tga[12] = kPictureSide & 0xFF;
+  tga[13] = kPictureSide >> 8;
+  tga[14] = kPictureSide & 0xFF;
+  tga[15] = kPictureSide >> 8;
+  tga[16] = 32;
+  tga[17] = 0x28;  // eight alpha bits, top row first
+  const std::string package = data + "S";
+  if (mkdir(package.c_str(), 0700) != 0) std::exit(1);
+  FILE* file = std::fopen((package + "/pic.tga").c_str(), "wb");
+  if (!file || std::fwrite(tga.data(), 1, tga.size(), file) != tga.size()) std::exit(1);
+  std::fclose(file);
+  initResourceModule();
+  initPlatformModule();
+  registerGraphicsResourceTypes();
+  XmlResource::setRootElementName(TavWString("TAV"));
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->setDataPath(TavWString(data.c_str()));
+  resources->loadPackage(TavWString("S"), false, false);
+  resources->finishLoading();
+  // The picture is a texture now: its file and folders go.
+  std::remove((package + "/pic.tga").c_str());
+  rmdir(package.c_str());
+  rmdir(folder);
+  text = "<TAV><GxSpriteResource><Animation id=\"t\"><Cells texture=\"S/pic.tga\" tableRows=\"" +
+         std::to_string(kTableSide) + "\" tableCols=\"" + std::to_string(kTableSide) +
+         "\"/></Animation></GxSpriteResource></TAV>";
+  return text;
+}
+
+void tavSpriteTable(benchmark::State& state) {
+  const std::string& text = spriteTableText();
+  for (auto _ : state) {
+    GxSpriteResource sprite;
+    void* bytes = allocateResourceBuffer(text.size());
+    std::memcpy(bytes, text.data(), text.size());
+    sprite.load(bytes, text.size());
+    sprite.postLoad();
+    const GxSpriteResource::ResAnim* anim = sprite.findAnim(TavWString("t"));
+    if (!anim || anim->getCells().size() != uint32_t(kTableSide) * kTableSide) {
+      state.SkipWithError("the sprite table did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(anim);
+  }
+  state.SetItemsProcessed(state.iterations() * kTableSide * kTableSide);
+}
+
+void baseSpriteTable(benchmark::State& state) {
+  struct Cell {
+    const void* texture;
+    uint16_t x, y, width, height, frames;
+    float refpixel[2], translate[2], scale[2], rotation;
+  };
+  const int cellSide = kPictureSide / kTableSide;
+  for (auto _ : state) {
+    std::vector<Cell, tavbench::SystemAllocator<Cell>> cells;
+    for (int r = 0; r < kTableSide; ++r) {
+      for (int c = 0; c < kTableSide; ++c) {
+        cells.push_back(Cell{&cells, uint16_t(c * cellSide), uint16_t(r * cellSide), uint16_t(cellSide),
+                             uint16_t(cellSide), 1, {0, 0}, {0, 0}, {1, 1}, 0});
+      }
+    }
+    benchmark::DoNotOptimize(cells.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTableSide * kTableSide);
+}
 }  // namespace
 
 BENCHMARK(tavQuads)->Name("tav/textured_quads_1000")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(baseQuads)->Name("base/textured_quads_1000")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(tavSpriteTable)->Name("tav/sprite_table_600x600_load")->Unit(benchmark::kMillisecond)->Iterations(tavbench::kSlowRowIterations);
+BENCHMARK(baseSpriteTable)->Name("base/sprite_table_600x600_load")->Unit(benchmark::kMillisecond)->Iterations(tavbench::kSlowRowIterations);
 
 TAV_BENCH_MAIN()

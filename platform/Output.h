@@ -28,9 +28,10 @@ void platformStdOutput(const char* text);
 void platformSetDebugOutputEcho(bool echo);
 bool platformIsDebugOutputEcho();
 
-// The last words of a process that is about to end (a halt, a failed allocation): the sink sees
-// them as debugger output, and they reach stderr whether debugger output was asked for or not
-// (unless muted).
+// Debugger output that the player must see: the last words of a process that is about to end (a
+// halt, a failed allocation) and the located error lines of the log channel. The sink sees them
+// as debugger output, and they reach stderr whether debugger output was asked for or not (unless
+// muted).
 void platformErrorOutput(const char* text);
 
 // Message box kinds; any other value shows as plain.

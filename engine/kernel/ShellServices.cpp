@@ -47,6 +47,15 @@ void quitApplication() {
   logMessage("quitApplication: no application shell is running");
 }
 
+void quitApplicationFailed() {
+  const ShellServices* s = getShellServices();
+  if (s && s->quitFailed) {
+    s->quitFailed();
+    return;
+  }
+  logMessage("quitApplicationFailed: no application shell is running");
+}
+
 void setQuitPending(bool pending) { g_quitPending.store(pending); }
 
 bool isQuitPending() { return g_quitPending.load(); }

@@ -18,6 +18,9 @@ struct ShellServices {
   void (*setCursor)(const char* name);
   // Restores the gamma ramp, shuts every module down and ends the process with exit code 0.
   void (*quit)();
+  // The game cannot go on (a screen its data cannot build, after its message box): the frame
+  // now running finishes, then the shell ends as quit does but with exit code 1.
+  void (*quitFailed)();
 };
 
 // Installs the shell's entries (the table must outlive its use); null removes them.
@@ -38,6 +41,9 @@ void setWindowCursor(const char* name);
 // Ends the application through the shell's quit routine, which does not return. Without a shell
 // the request is logged and the call returns.
 void quitApplication();
+// Asks the shell to end the application with exit code 1 once the frame now running is done;
+// returns at once. Without a shell the request is logged.
+void quitApplicationFailed();
 
 // Whether the player has closed the window (or the system asked the program to end) and the
 // shell's main loop will end after the frame now running. The shell sets it when it sees the

@@ -1,5 +1,7 @@
 #include "game/framework/GameState.h"
 
+#include <cstdio>
+
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/math/Random.h"
@@ -10,6 +12,7 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/font/GxFontResource.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
 #include "game/framework/BackHook.h"
@@ -17,6 +20,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/GameUIManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/ScreenDataFailure.h"
 #include "game/framework/UIHelpers.h"
 #include "game/frontend/PageEffect.h"
 
@@ -306,14 +310,31 @@ void GameState::onStylusUp(StylusEvent event) {
 
 void GameState::initFromXML(const TavWString& path) {
   m_pStateXml = dynamic_cast<XmlResource*>(ResourceManager::getInstance()->getResource(path));
+  // A screen is built only from a whole state XML and with its fonts; a damaged one is not shown
+  // empty or half built: the player is told which file is damaged and the game ends
+  // (reportScreenDataFailure).
+  const TiXmlDocument* document = m_pStateXml ? m_pStateXml->getDocument() : nullptr;
   const TiXmlElement* element =
-      m_pStateXml ? m_pStateXml->getElement(TavWString("UIManager"), TavWString()) : nullptr;
-  if (element) {
+      document && !document->Error() ? m_pStateXml->getElement(TavWString("UIManager"), TavWString()) : nullptr;
+  TavWString fontFile;
+  const char* fontCause = nullptr;
+  if (!document) {
+    // No file at all is a screen the data does not give (the intro without its own goes on to
+    // the menu); damaged data is another matter.
+    logMessage("WARNING: State XML \"%s\" is not there - Screen left empty", TavWStringToChar(path).c_str());
+  } else if (document->Error()) {
+    char cause[200];
+    std::snprintf(cause, sizeof cause, "does not parse (%s at row %d, column %d)", document->ErrorDesc(),
+                  document->ErrorRow(), document->ErrorCol());
+    reportScreenDataFailure(path, cause);
+  } else if (!element) {
+    reportScreenDataFailure(path, "has no \"UIManager\" element");
+  } else if (GxFontResource::findAnyUnreadableFile(fontFile, fontCause)) {
+    reportScreenDataFailure(fontFile, fontCause);
+  } else {
     TAV_ASSERT_MSG(m_pUIManager, "m_pUIManager is NULL");
     UILoader::load(m_pStateXml, element, m_pUIManager);
     m_pUIManager->setActiveLayer(m_pUIManager->getInitLayer());
-  } else {
-    logMessage("WARNING: State XML \"%s\" has no UIManager - Screen left empty", TavWStringToChar(path).c_str());
   }
   m_globalProperties = m_pUIManager->findStyle(TavWString("global_properties"));
   m_musicProperties = m_pUIManager->findStyle(TavWString("music_properties"));

@@ -7,6 +7,7 @@
 #include "engine/core/object/Assert.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/TavObject.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/actors/GxActor2DText.h"
@@ -306,7 +307,8 @@ void MainGame::addLayers() {
   // The scene file is data: a scene without its game or HUD layer is logged and left empty.
   UILayer* hud = hudLayer();
   if (!gameLayer() || !hud) {
-    logMessage("ERROR: MainGame: the scene has no game layer or no HUD layer - nothing to play");
+    logMessage("ERROR: MainGame: the scene \"%s\" has no game layer or no HUD layer - nothing to play",
+               TavWStringToChar(getScenePath()).c_str());
     return;
   }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/UIParsers.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/ScreenDataFailure.h"
 
 const char* const GameFlow::kFlowPath = "States/GameFlowPart1.xml";
 
@@ -89,12 +90,20 @@ bool GameFlow::loadGameFlowResource() {
   ResourceManager* resources = ResourceManager::getInstance();
   const TavWString path(kFlowPath);
   XmlResource* xml = dynamic_cast<XmlResource*>(resources->getResource(path));
+  // Without its game flow the menu has nothing to offer: the player is told and the game ends.
   if (!xml) {
-    logMessage("ERROR: Game flow: menus xml not available (%s) - No chapters", kFlowPath);
+    reportScreenDataFailure(path, "is not there: menus xml not available");
     return false;
   }
-  const TiXmlElement* element = xml->getElement(TavWString("GameFlow"), TavWString("GameFlow"));
-  if (!element) logMessage("ERROR: Game flow: %s has no \"GameFlow\" element - No chapters", kFlowPath);
+  const TiXmlDocument* document = xml->getDocument();
+  const TiXmlElement* element = document && !document->Error()
+                                    ? xml->getElement(TavWString("GameFlow"), TavWString("GameFlow"))
+                                    : nullptr;
+  if (!element) {
+    reportScreenDataFailure(path, document && document->Error()
+                                      ? "does not parse: menus xml not available"
+                                      : "has no \"GameFlow\" element: menus xml not available");
+  }
   loadGameFlow(element);
   return element != nullptr;
 }

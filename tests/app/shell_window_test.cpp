@@ -9,6 +9,7 @@
 #undef KeyCode
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/ProfileManager.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWString.h"
@@ -687,6 +689,29 @@ void quitThroughServices() {
 
 TEST_F(ShellTest, QuitThroughServicesRestoresGammaAndEndsWithZero) {
   EXPECT_EXIT(quitThroughServices(), ::testing::ExitedWithCode(0), "gamma restored");
+}
+
+// A mode switch that opens no window in any mode ends the game as any leave does: the message
+// box says why, the profile is saved, the gamma ramp the game changed is put back, and the exit
+// code is 1.
+TEST_F(ShellTest, ASwitchThatOpensNoWindowSavesAndPutsTheGammaBackThenEndsWithOne) {
+  TempDir dir;
+  auto run = [&dir]() {
+    platformSetGammaBackend(&kReportingGamma);
+    SDLApp* app = SDLApp::getInstance(false);
+    ResourceManager::getInstance()->setUserPath(TavWString((dir.path() + "/").c_str()));
+    ProfileManager::destroyInstance();  // read again, from this folder
+    for (int i = 0; i < 3; ++i) app->runFrame();  // the root state, and the mode it asks for
+    ProfileManager::getInstance()->setString(TavWString("switchProbe"), TavWString("kept"));
+    app->setGamma(0.5f);
+    static const SDLApp::ModeTestHook hook{0, 0, &refuseEverything};
+    SDLApp::setModeTestHook(&hook);
+    app->m_bRequestedFullScreen = !app->isFullScreen();
+    app->runFrame();
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+              "\\[message box: error\\] Can't open the game window(.|\n)*gamma restored\n");
+  EXPECT_NE(dir.read("WendrickVN.per").find("\"switchProbe\":\"kept\""), std::string::npos) << dir.read("WendrickVN.per");
 }
 
 namespace {

@@ -90,7 +90,10 @@ public:
       for (auto it = m_env.begin(); it != m_env.end();) it = it->rfind(key, 0) == 0 ? m_env.erase(it) : it + 1;
       m_env.push_back(e);
     }
-    m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");  // the smallest data folder the game starts from
+    // The smallest data folder the game starts from: the common package and the game flow the
+    // menu reads (without chapters).
+    m_tmp.write("gamedata/Common/common.xml", "<TAV/>\n");
+    m_tmp.write("gamedata/States/GameFlowPart1.xml", "<TAV><GameFlow id=\"GameFlow\"/></TAV>\n");
     m_tmp.write("gamedata/States/MainMenuPart1.xml", kTestMenu);  // a test may copy the real one over it
     if (prepare) prepare(*this);
     // The test menu opens the showcase: the showcase program (the game's shell with that one

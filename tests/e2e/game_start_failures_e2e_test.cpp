@@ -1,6 +1,7 @@
-// The real program when it cannot start: no X display, or a data folder it cannot play from.
-// Each case ends with exit code 1 and a message (through the message box channel) that names
-// the cause; none leaves a black window running. Folder fallbacks are logged.
+// The real program when it cannot start: no X display, a data folder it cannot play from, or a
+// screen its data cannot build. Each case ends with exit code 1 and a message (through the
+// message box channel) that names the cause; none leaves a black or empty window running. Folder
+// fallbacks are logged.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -159,4 +161,65 @@ TEST(GameStartE2E, FifoInCommonIsSkippedAndFramesRun) {
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(running) << slurp(out);
   EXPECT_NE(slurp(out).find("pipe.xml\": not a regular file"), std::string::npos) << slurp(out);
+}
+
+// A screen the data cannot build (its state XML cut in half, its fonts filled with garbage, the
+// game flow gone) is not shown empty: the game's default output names the file in an ERROR line,
+// the message box names the file and the cause, and the game ends with exit code 1, as a leave
+// does (the profile saved).
+TEST(GameStartE2E, AScreenItsDataCannotBuildEndsWithAMessageNamingTheFile) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "no Xvfb";
+  struct Case {
+    const char* what;
+    const char* file;   // below the data folder
+    const char* cause;  // what the message says of it
+  } cases[] = {
+      {"main menu cut in half", "States/MainMenuPart1.xml", "does not parse"},
+      {"font filled with garbage", "Common/Fonts/DejaVuSans.ttf", "cannot be read as a TrueType font"},
+      {"game flow gone", "States/GameFlowPart1.xml", "is not there: menus xml not available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const std::string data = tmp.file("data");
+    ASSERT_TRUE(copySampleData(TAV_DATA_DIR, data, false));
+    const std::string path = data + "/" + c.file;
+    const std::string whole = slurp(path);
+    ASSERT_FALSE(whole.empty());
+    const std::string what = c.what;
+    if (what == "main menu cut in half") tmp.write(std::string("data/") + c.file, whole.substr(0, whole.size() / 2));
+    if (what == "font filled with garbage") {
+      std::string garbage(whole.size(), '\0');
+      uint32_t state = 12345;
+      for (char& ch : garbage) {
+        state = state * 1103515245u + 12345u;
+        ch = static_cast<char>(state >> 24);
+      }
+      tmp.write(std::string("data/") + c.file, garbage);
+    }
+    if (what == "game flow gone") {
+      ASSERT_EQ(std::remove(path.c_str()), 0);
+    }
+
+    const std::string out = tmp.file("output.txt");
+    pid_t pid = spawnProcess({e2e::gamePath(), data}, gameEnvironment(tmp, x.display()), out.c_str());
+    ASSERT_GT(pid, 0);
+    // The box on the desktop holds the game until the player presses OK.
+    EXPECT_TRUE(pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't show the screen", tmp.file("tool.txt"), pid,
+                                  "", 3 * kGameDeadlineMs))
+        << slurp(out);
+    EXPECT_EQ(endProcess(pid, 3 * kGameDeadlineMs), 1) << slurp(out);
+    const std::string text = slurp(out);
+    // Without the debug switch: the located error line names the file.
+    EXPECT_NE(text.find(std::string("ERROR: The screen cannot be built: \"") + c.file + "\" " + c.cause),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string("[message box: error] Can't show the screen\nThe game cannot show its next "
+                                    "screen: the file \"") + c.file + "\" " + c.cause),
+              std::string::npos)
+        << text;
+    // The leave's save wrote the profile.
+    EXPECT_FALSE(slurp(tmp.file("data-home/Velkor Games/WendrickVN.per")).empty()) << text;
+  }
 }

@@ -70,7 +70,7 @@ class Game {
 public:
   Game(const XServer& x, const std::string& profile, const std::string& menu = "") : m_display(x.display()) {
     m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
-    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenu.xml", menu);
+    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
     m_tmp.mkdirs("data-home/Velkor Games");
     if (!profile.empty()) {
       m_tmp.write("profile.json", profile);

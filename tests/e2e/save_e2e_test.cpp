@@ -1,7 +1,7 @@
 // The player's work as the real program keeps it: a hidden-object scene left by closing the
 // window or by a termination signal comes back at the next start, and a second game started on
-// the same profile folder is refused without touching the profile, also after the first was
-// killed. Every wait is for an event (a window, a frame, a file's text, an exit) with a generous
+// the same profile folder is refused, before it opens a window, without touching the profile,
+// also after the first was killed. Every wait is for an event (a window, a frame, a file's text, an exit) with a generous
 // deadline.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,9 @@
 #include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
+
+// Xlib last: its macros (None, Bool, Status) would rename words of the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -49,12 +52,21 @@ public:
     return m_pid > 0;
   }
   pid_t pid() const { return m_pid; }
+  // A file of the game's own copy of the data folder (a test may damage it before the start).
+  std::string dataFile(const std::string& relative) const { return m_tmp.file("gamedata/" + relative); }
   std::string output() const { return m_tmp.file("output.txt"); }
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
   std::string screen() const { return slurp(screenFile()); }
   unsigned frames() const { return framesIn(frameFile()); }
-  bool running() { return m_exit == -1000 && waitExit(m_pid, 0) == -1000; }
+  // Whether the game still runs; an end seen here is kept for exitCode.
+  bool running() {
+    if (m_exit == -1000) {
+      const int code = waitExit(m_pid, 0);
+      if (code != -1000) m_exit = code;
+    }
+    return m_exit == -1000;
+  }
 
   // Waits until the frame count passes n (false when the game ends or the deadline passes).
   bool waitFrames(unsigned n) { return waitUntil([&] { return frames() > n || !running(); }) && frames() > n; }
@@ -268,12 +280,26 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
   ASSERT_EQ(stat(profileFile.c_str(), &before), 0);
   const std::string bytesBefore = slurp(profileFile);
 
+  // Every top-level window made on the display from here on is seen (the game's window, and in
+  // full screen its backdrop, are children of the root).
+  Display* watcher = XOpenDisplay(x.display().c_str());
+  ASSERT_NE(watcher, nullptr);
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
+
   Game second(x, dataHome);
   ASSERT_TRUE(second.start());
   EXPECT_TRUE(pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "The game is already running",
                                 home.file("box-tool.txt"), second.pid()))
       << slurp(second.output());
   EXPECT_EQ(second.exitCode(), 0) << slurp(second.output());
+  // The second game opened no window: the screen of the one that runs never flashed.
+  XSync(watcher, False);
+  int windowsMade = 0;
+  XEvent event;
+  while (XCheckTypedEvent(watcher, CreateNotify, &event)) ++windowsMade;
+  XCloseDisplay(watcher);
+  EXPECT_EQ(windowsMade, 0);
   const std::string said = slurp(second.output());
   EXPECT_NE(said.find("[message box: information] The game is already running"), std::string::npos) << said;
   EXPECT_EQ(said.find("Profile:"), std::string::npos) << said;
@@ -296,4 +322,71 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
   EXPECT_EQ(slurp(third.output()).find("already running"), std::string::npos);
   third.closeWindow(w3);
   EXPECT_EQ(third.exitCode(), 0) << slurp(third.output());
+}
+
+// The scene's data damaged: its sprite file cut at 300 bytes gives no animation (its items are
+// not drawn, and their hit borders stay those the scene gives, not the whole 1024 by 640
+// picture the first animation's cut cell group would make of each), with the cut file named in
+// the default output; its XML broken at the first item ends the game with exit code 1 and a
+// message naming the file, instead of a scene without list or score.
+TEST(SaveE2E, TheScenesDamagedDataIsNamedAndNeverShownAsAWholePictureOrAnEmptyScene) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  const std::string folder = "SceneEditor/Environments/level_HarbourQuay/";
+  struct Case {
+    const char* what;
+    const char* file;
+  } cases[] = {{"sprite cut at 300 bytes", "items.sprite"}, {"XML broken at the first item", "HarbourQuay.xml"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir home;
+    const std::string dataHome = home.file("data-home");
+    ASSERT_TRUE(sealProfile(home, dataHome));
+    Game game(x, dataHome);
+    const std::string path = game.dataFile(folder + c.file);
+    std::string bytes = slurp(path);
+    ASSERT_GT(bytes.size(), 300u);
+    if (std::string(c.file) == "items.sprite") {
+      bytes.resize(300);
+    } else {
+      const size_t item = bytes.find("<UIActor id=\"item_");
+      ASSERT_NE(item, std::string::npos);
+      bytes.insert(item + 9, "<");  // "<UIActor <id=...": no element can be read there
+    }
+    {
+      FILE* out = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+      std::fclose(out);
+    }
+    ASSERT_TRUE(game.start());
+    WindowInfo w;
+    ASSERT_TRUE(game.waitForWindow(w)) << slurp(game.output());
+    const std::string screen = game.enterScene(w);
+    const std::string said = slurp(game.output());
+    EXPECT_NE(said.find("ERROR: XML " + folder + c.file), std::string::npos) << said;
+    if (std::string(c.file) == "items.sprite") {
+      ASSERT_FALSE(screen.empty()) << said;
+      int items = 0;
+      for (const ShownActor& a : shownActors(screen)) {
+        if (a.layer != "GameLayer" || a.id.rfind("item_", 0) != 0) continue;
+        ++items;
+        EXPECT_LT(a.w, 200) << a.id;
+        EXPECT_LT(a.h, 200) << a.id;
+      }
+      EXPECT_GT(items, 0) << screen;
+      game.closeWindow(w);
+      EXPECT_EQ(game.exitCode(), 0) << said;
+    } else {
+      EXPECT_TRUE(pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't show the screen", home.file("box-tool.txt"),
+                                    game.pid()))
+          << said;
+      EXPECT_EQ(game.exitCode(), 1) << said;
+      const std::string final = slurp(game.output());
+      EXPECT_NE(final.find("ERROR: The screen cannot be built: \"" + folder + c.file + "\" does not parse"),
+                std::string::npos)
+          << final;
+      EXPECT_NE(final.find("[message box: error] Can't show the screen"), std::string::npos) << final;
+    }
+  }
 }

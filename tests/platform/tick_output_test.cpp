@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/Output.h"
 #include "platform/Tick.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/StdDescriptors.h"
 #include "tests/support/TempDir.h"
 
 TEST(Tick, RealClockAdvancesWithSleep) {
@@ -62,45 +60,13 @@ TEST(Output, NestedCaptureGivesTheOuterOneBackItsOutput) {
   EXPECT_EQ(outer.debugger(), "outer\n");
 }
 
-namespace {
-// What reaches the real stdout and stderr (file descriptors 1 and 2) while it lives.
-class Descriptors {
-public:
-  Descriptors() {
-    std::fflush(stdout);
-    for (int fd : {1, 2}) {
-      m_saved[fd - 1] = dup(fd);
-      int file = open(m_tmp.file(std::to_string(fd)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(file, fd);
-      close(file);
-    }
-  }
-  ~Descriptors() { restore(); }
-  void restore() {
-    std::fflush(stdout);
-    for (int fd : {1, 2}) {
-      if (m_saved[fd - 1] < 0) continue;
-      dup2(m_saved[fd - 1], fd);
-      close(m_saved[fd - 1]);
-      m_saved[fd - 1] = -1;
-    }
-  }
-  std::string out() const { return m_tmp.read("1"); }
-  std::string err() const { return m_tmp.read("2"); }
-
-private:
-  TempDir m_tmp;
-  int m_saved[2] = {-1, -1};
-};
-}  // namespace
-
 TEST(Output, DebuggerOutputReachesStderrOnlyWhenAskedAndTheSinkAlways) {
   bool before = platformIsDebugOutputEcho();
   for (bool echo : {false, true}) {
     SCOPED_TRACE(echo);
     platformSetDebugOutputEcho(echo);
     LogCapture log(false);
-    Descriptors fds;
+    StdDescriptors fds;
     platformDebugOutput("debugger line\n");
     platformStdOutput("plain line\n");
     platformErrorOutput("last words\n");

@@ -327,6 +327,38 @@ TEST_F(TavtoolContract, TexcacheFailsWhenAPictureCannotBeCached) {
   EXPECT_NE(again.out.find("0 cache files written"), std::string::npos) << again.out;
 }
 
+// A picture whose header says 12000 by 12000 pixels (a PNG of a few dozen bytes) is refused from
+// its header and named; nothing of its size is decoded, and the run fails.
+TEST_F(TavtoolContract, TexcacheRefusesAPictureLargerThan8192OnASide) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  const auto chunk = [&png](const char* type, const std::string& data) {
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) png += char(length >> (24 - 8 * i));
+    const std::string body = std::string(type, 4) + data;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : body) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    png += body;
+    for (int i = 0; i < 4; ++i) png += char(crc >> (24 - 8 * i));
+  };
+  // 12000 (0x2EE0) by 12000, 8 bits, RGBA; an IDAT of a few bytes.
+  chunk("IHDR", std::string("\0\0\x2E\xE0\0\0\x2E\xE0\x08\x06\0\0\0", 13));
+  chunk("IDAT", std::string("\x78\x9C\x03\0\0\0\0\x01", 8));
+  chunk("IEND", "");
+  dir.write("pics/Pics/huge.png", png);
+  dir.mkdirs("cache");
+  ToolResult r = runTavtool({"texcache", file("pics"), file("cache")});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_NE(r.err.find("huge.png\" refused: its header says 12000 x 12000 pixels, more than 8192 on a side"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("1 picture(s) could not be cached"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("1 cache files written"), std::string::npos) << r.out;
+}
+
 // pcm writes through a temporary file: killed at any moment, or stopped by a full disk, it
 // leaves the old output whole and no temporary file behind it (after a kill a named temporary
 // file may stay where the file system has no unnamed files, but never under the output's name).

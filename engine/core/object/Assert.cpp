@@ -38,6 +38,8 @@ bool onMainThread() {
   return g_haveMainThread.load(std::memory_order_acquire) && pthread_equal(pthread_self(), g_mainThread);
 }
 
+constexpr char kErrorPrefix[] = "ERROR:";
+
 // vsnprintf returns the untruncated length; clamp to what was stored.
 size_t clampedLength(int n, size_t capacity) {
   if (n < 0) return 0;
@@ -81,7 +83,13 @@ void logMessageAt(const SourcePosition& position, const char* format, ...) {
   va_end(args);
   line[prefix + n] = '\n';
   line[prefix + n + 1] = '\0';
-  platformDebugOutput(line);
+  // An error reaches the player's default output as well; every other located line only the
+  // debugger output.
+  if (std::strncmp(line + prefix, kErrorPrefix, sizeof kErrorPrefix - 1) == 0) {
+    platformErrorOutput(line);
+  } else {
+    platformDebugOutput(line);
+  }
 }
 
 bool isAsserting() { return g_isAsserting.load(std::memory_order_acquire); }

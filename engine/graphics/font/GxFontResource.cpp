@@ -45,7 +45,7 @@ GxFont::Bytes fileBytes(const DataResource* file) {
 
 }  // namespace
 
-GxFontResource::GxFontResource() : m_pFontData(nullptr) {
+GxFontResource::GxFontResource() : m_pFontData(nullptr), m_szUnreadableCause(nullptr) {
   SetHeap heap(kHeapGeneral);
   m_pFontData = new (std::nothrow) FontMap();
   liveFontResources().pushBack(this);
@@ -66,6 +66,27 @@ void GxFontResource::registerType() {
 }
 
 const TavList<GxFontResource*>& GxFontResource::getFontResources() { return liveFontResources(); }
+
+void GxFontResource::noteUnreadable(const TavWString& file, const char* cause) {
+  if (m_szUnreadableCause) return;  // the first one
+  m_unreadableFile = file;
+  m_szUnreadableCause = cause;
+}
+
+bool GxFontResource::findUnreadableFile(TavWString& file, const char*& cause) const {
+  if (!m_szUnreadableCause) return false;
+  file = m_unreadableFile;
+  cause = m_szUnreadableCause;
+  return true;
+}
+
+bool GxFontResource::findAnyUnreadableFile(TavWString& file, const char*& cause) {
+  const TavList<GxFontResource*>& resources = liveFontResources();
+  for (auto* node = resources.begin(); node != resources.end(); node = resources.next(node)) {
+    if (node->value->findUnreadableFile(file, cause)) return true;
+  }
+  return false;
+}
 
 GxFont* GxFontResource::getFont(const TavWString& id) const {
   if (!m_pFontData) return nullptr;
@@ -90,9 +111,12 @@ int32_t GxFontResource::readFontSize(const char* text) {
 
 void GxFontResource::postLoad() {
   const std::string path = TavWStringToChar(getResID()).c_str();
+  const TiXmlDocument* document = getDocument();
+  if (document && document->Error()) noteUnreadable(getResID(), "does not parse");
   TiXmlElement* fonts = getElement(TavWString("Fonts"), TavWString());
   if (!fonts || !m_pFontData) {
     TAV_LOG_AT("No <Fonts element found in \"%s\"", path.c_str());
+    noteUnreadable(getResID(), "holds no \"Fonts\" element");
     XmlResource::unload();
     return;
   }
@@ -124,9 +148,11 @@ void GxFontResource::postLoad() {
       if (isSafeDataName(fileName) && isEmptyDataFile(fileName)) {
         TAV_LOG_AT("ERROR: The file \"%s\" specified for the Font %s in %s is an empty font file", fileText, idText,
                    path.c_str());
+        noteUnreadable(fileName, "is an empty font file");
       } else {
         TAV_LOG_AT("ERROR: Unable to find the file \"%s\" specified for the Font %s in %s", fileText, idText,
                    path.c_str());
+        noteUnreadable(fileName, "cannot be found");
       }
       continue;
     }
@@ -152,6 +178,7 @@ void GxFontResource::postLoad() {
     if (!font) break;
     if (!font->isValid()) {
       TAV_LOG_AT("ERROR: Failed to read font file %s", fileText);
+      noteUnreadable(fileName, "cannot be read as a TrueType font");
       delete font;
       continue;
     }

@@ -63,6 +63,18 @@ public:
   // Every font resource in existence, in order of construction.
   static const TavList<GxFontResource*>& getFontResources();
 
+  // The first file this description could not make fonts from (the description itself when it
+  // does not parse or holds no "Fonts" element, else a TrueType file that is missing or that
+  // FreeType cannot read), and why; false when every font was made. Screens are not built
+  // without their fonts.
+  bool findUnreadableFile(TavWString& file, const char*& cause) const;
+  // The same over every font resource in existence.
+  static bool findAnyUnreadableFile(TavWString& file, const char*& cause);
+
 private:
+  void noteUnreadable(const TavWString& file, const char* cause);
+
   FontMap* m_pFontData;
+  TavWString m_unreadableFile;        // the first file no font could be made from
+  const char* m_szUnreadableCause;    // why (static text); null when none
 };

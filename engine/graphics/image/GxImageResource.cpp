@@ -42,7 +42,8 @@ GxTexture* GxImageResource::textureFromCache() const {
 }
 
 GxTexture* GxImageResource::decode(const void* data, size_t size) const {
-  GxTexture* texture = decodeImageByExtension(data, size, getFileExtension(getFileName()).toLower());
+  GxTexture* texture = decodeImageByExtension(data, size, getFileExtension(getFileName()).toLower(),
+                                              TavWStringToChar(getResID()).c_str());
   if (texture) texture->upload();
   return texture;
 }

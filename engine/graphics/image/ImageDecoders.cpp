@@ -106,7 +106,7 @@ bool usableComponent(const opj_image_comp_t& comp) { return comp.data && comp.w 
 GxTexture* imageToTexture(const opj_image_t* image) {
   if (image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps == 0) return nullptr;
   const uint32_t width = image->x1 - image->x0, height = image->y1 - image->y0;
-  if (width > kMaxDecodedImageSide || height > kMaxDecodedImageSide) return nullptr;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return nullptr;
   for (uint32_t i = 0; i < image->numcomps; ++i) {
     if (!usableComponent(image->comps[i])) return nullptr;
   }
@@ -175,7 +175,7 @@ GxTexture* imageToTexture(const opj_image_t* image) {
 
 }  // namespace
 
-GxTexture* decodeWithOpenJPEG(const void* data, size_t size) {
+GxTexture* decodeWithOpenJPEG(const void* data, size_t size, const char* name) {
   if (!data) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   OPJ_CODEC_FORMAT format;
@@ -206,11 +206,16 @@ GxTexture* decodeWithOpenJPEG(const void* data, size_t size) {
     opj_set_error_handler(codec, &quietMessage, nullptr);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
+    // The header gives the size before any component is decoded (or allocated).
     if (opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) && image &&
-        image->x1 > image->x0 && image->y1 > image->y0 && image->x1 - image->x0 <= kMaxDecodedImageSide &&
-        image->y1 - image->y0 <= kMaxDecodedImageSide && opj_decode(codec, stream, image) &&
-        opj_end_decompress(codec, stream)) {
-      texture = imageToTexture(image);
+        image->x1 > image->x0 && image->y1 > image->y0) {
+      const uint32_t width = image->x1 - image->x0, height = image->y1 - image->y0;
+      if (width > kMaxPictureSide || height > kMaxPictureSide) {
+        TAV_LOG_AT("ERROR: Picture \"%s\" refused: its header says %u x %u pixels, more than %u on a side",
+                   name ? name : "", width, height, kMaxPictureSide);
+      } else if (opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
+        texture = imageToTexture(image);
+      }
     }
   }
   if (image) opj_image_destroy(image);
@@ -398,7 +403,168 @@ const char* pngTooShort(const uint8_t* bytes, size_t size) {
   }
 }
 
+// The JPEG frame header (any SOF marker but DHT, JPG and DAC, which share the range) gives the
+// size; segments before it are stepped over by their lengths. Fill bytes 0xFF may precede a
+// marker.
+bool jpegSize(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height) {
+  size_t at = 2;
+  while (at + 4 <= size) {
+    if (bytes[at] != 0xFF) return false;
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length follows
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // the image or the scan, and no frame yet
+    const size_t length = loadBE16(bytes + at + 2);
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (length < 7 || at + 9 > size) return false;
+      height = loadBE16(bytes + at + 5);
+      width = loadBE16(bytes + at + 7);
+      return true;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// A GIF's logical screen, and its first image where it is larger (the decoder makes the picture
+// the first image's size).
+bool gifSize(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height) {
+  if (size < 13) return false;
+  width = loadLE16(bytes + 6);
+  height = loadLE16(bytes + 8);
+  size_t at = 13;
+  if (bytes[10] & 0x80) at += 3u * (2u << (bytes[10] & 7));  // the global colour table
+  while (at < size) {
+    const uint8_t block = bytes[at];
+    if (block == 0x2C) {  // image descriptor: left, top, width, height
+      if (at + 9 > size) break;
+      width = std::max<uint32_t>(width, loadLE16(bytes + at + 5));
+      height = std::max<uint32_t>(height, loadLE16(bytes + at + 7));
+      break;
+    }
+    if (block != 0x21 || at + 2 > size) break;  // only extensions come before it
+    at += 2;                                    // introducer and label, then sub-blocks
+    while (at < size && bytes[at] != 0) at += 1u + bytes[at];
+    ++at;
+  }
+  return true;
+}
+
+// A JP2 file's image header box ("ihdr": height, then width), inside the header box ("jp2h").
+bool jp2Size(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height) {
+  size_t at = 0, end = size;
+  while (at + 8 <= end) {
+    uint64_t length = loadBE32(bytes + at);
+    size_t header = 8;
+    if (length == 1) {
+      if (at + 16 > end) return false;
+      length = (uint64_t(loadBE32(bytes + at + 8)) << 32) | loadBE32(bytes + at + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = end - at;
+    }
+    if (length < header || length > end - at) return false;
+    const uint8_t* type = bytes + at + 4;
+    if (std::memcmp(type, "jp2h", 4) == 0) {  // a superbox: its boxes follow its header
+      end = at + static_cast<size_t>(length);
+      at += header;
+      continue;
+    }
+    if (std::memcmp(type, "ihdr", 4) == 0) {
+      if (length < header + 8) return false;
+      height = loadBE32(bytes + at + header);
+      width = loadBE32(bytes + at + header + 4);
+      return true;
+    }
+    at += static_cast<size_t>(length);
+  }
+  return false;
+}
+
+// A PNM header: "P1" to "P6", then the width and height as decimal text, separated by white space
+// and "#" comments.
+bool pnmSize(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height) {
+  if (size < 3 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6') return false;
+  size_t at = 2;
+  uint32_t values[2] = {0, 0};
+  for (uint32_t& value : values) {
+    for (;;) {
+      while (at < size && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
+      if (at < size && bytes[at] == '#') {
+        while (at < size && bytes[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    if (at >= size || bytes[at] < '0' || bytes[at] > '9') return false;
+    uint64_t n = 0;
+    for (; at < size && bytes[at] >= '0' && bytes[at] <= '9'; ++at) n = std::min<uint64_t>(n * 10 + (bytes[at] - '0'), UINT32_MAX);
+    value = static_cast<uint32_t>(n);
+  }
+  width = values[0];
+  height = values[1];
+  return true;
+}
+
+bool tooLarge(uint32_t width, uint32_t height) { return width > kMaxPictureSide || height > kMaxPictureSide; }
+
 }  // namespace
+
+bool pictureHeaderSize(const void* data, size_t size, bool tga, uint32_t& width, uint32_t& height) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (!bytes) return false;
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  static const uint8_t kJpeg[3] = {0xFF, 0xD8, 0xFF};
+  static const uint8_t kCodestream[4] = {0xFF, 0x4F, 0xFF, 0x51};
+  if (tga) {
+    if (size < TgaImage::kHeaderSize) return false;
+    width = loadLE16(bytes + 12);
+    height = loadLE16(bytes + 14);
+    return true;
+  }
+  if (startsWith(bytes, size, kPng, sizeof kPng)) {
+    if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
+    width = loadBE32(bytes + 16);
+    height = loadBE32(bytes + 20);
+    return true;
+  }
+  if (startsWith(bytes, size, kJpeg, sizeof kJpeg)) return jpegSize(bytes, size, width, height);
+  if (startsWith(bytes, size, "GIF87a", 6) || startsWith(bytes, size, "GIF89a", 6)) {
+    return gifSize(bytes, size, width, height);
+  }
+  if (startsWith(bytes, size, "BM", 2)) {
+    if (size < 26) return false;
+    if (loadLE32(bytes + 14) == 12) {  // the old core header: 16-bit sides
+      width = loadLE16(bytes + 18);
+      height = loadLE16(bytes + 20);
+    } else {  // a negative height is a picture stored top row first
+      const int32_t w = static_cast<int32_t>(loadLE32(bytes + 18)), h = static_cast<int32_t>(loadLE32(bytes + 22));
+      width = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
+      height = h < 0 ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h);
+    }
+    return true;
+  }
+  if (size >= 12 && bytes[0] == 0x0A && bytes[1] <= 5 && bytes[2] == 1) {  // PCX: corners, inclusive
+    width = uint32_t(loadLE16(bytes + 8)) - loadLE16(bytes + 4) + 1u;
+    height = uint32_t(loadLE16(bytes + 10)) - loadLE16(bytes + 6) + 1u;
+    return true;
+  }
+  if (startsWith(bytes, size, kCodestream, sizeof kCodestream)) {  // SIZ: Xsiz, Ysiz, XOsiz, YOsiz
+    if (size < 24) return false;
+    width = loadBE32(bytes + 8) - loadBE32(bytes + 16);
+    height = loadBE32(bytes + 12) - loadBE32(bytes + 20);
+    return true;
+  }
+  if (startsWith(bytes, size, kJp2Signature, sizeof kJp2Signature)) return jp2Size(bytes, size, width, height);
+  return pnmSize(bytes, size, width, height);
+}
 
 const char* pictureTooShort(const void* data, size_t size) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -422,19 +588,35 @@ const char* pictureTooShort(const void* data, size_t size) {
   return nullptr;
 }
 
-GxTexture* decodeImageFromMemory(const void* data, size_t size) {
+GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name) {
   if (!data || size == 0) return nullptr;
+  if (!name) name = "";
   if (const char* reason = pictureTooShort(data, size)) {
-    TAV_LOG_AT("ERROR: Picture refused: %s (%zu bytes)", reason, size);
+    TAV_LOG_AT("ERROR: Picture \"%s\" refused: %s (%zu bytes)", name, reason, size);
+    return nullptr;
+  }
+  uint32_t width = 0, height = 0;
+  if (pictureHeaderSize(data, size, false, width, height) && tooLarge(width, height)) {
+    TAV_LOG_AT("ERROR: Picture \"%s\" refused: its header says %u x %u pixels, more than %u on a side", name, width,
+               height, kMaxPictureSide);
     return nullptr;
   }
   if (size <= static_cast<size_t>(INT_MAX)) {
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (stream) {
-      if (SDL_Surface* surface = IMG_Load_RW(stream, 1)) return surfaceToTexture(surface);
+      if (SDL_Surface* surface = IMG_Load_RW(stream, 1)) {
+        // A format whose header is not read above is held to the same limit once decoded.
+        if (tooLarge(static_cast<uint32_t>(surface->w), static_cast<uint32_t>(surface->h))) {
+          TAV_LOG_AT("ERROR: Picture \"%s\" refused: %d x %d pixels, more than %u on a side", name, surface->w,
+                     surface->h, kMaxPictureSide);
+          SDL_FreeSurface(surface);
+          return nullptr;
+        }
+        return surfaceToTexture(surface);
+      }
     }
   }
-  return decodeWithOpenJPEG(data, size);
+  return decodeWithOpenJPEG(data, size, name);
 }
 
 GxTexture* decodeImageFromFile(const TavWString& path) {
@@ -446,11 +628,18 @@ GxTexture* decodeImageFromFile(const TavWString& path) {
   return texture;
 }
 
-GxTexture* decodeTga(const void* data, size_t size) {
+GxTexture* decodeTga(const void* data, size_t size, const char* name) {
+  if (!name) name = "";
+  uint32_t width = 0, height = 0;
+  if (pictureHeaderSize(data, size, true, width, height) && tooLarge(width, height)) {
+    TAV_LOG_AT("ERROR: Picture \"%s\" refused: its header says %u x %u pixels, more than %u on a side", name, width,
+               height, kMaxPictureSide);
+    return nullptr;
+  }
   TgaImage tga;
   const int32_t result = tga.parse(data, size);
   if (result != TgaImage::kOk) {
-    TAV_LOG_AT("ERROR: TGA image refused (code %d)", result);
+    TAV_LOG_AT("ERROR: TGA image \"%s\" refused (code %d)", name, result);
     return nullptr;
   }
   logMessage("(%u x %u x %d)\n", tga.getWidth(), tga.getHeight(), tga.getBitsPerPixel());
@@ -467,13 +656,13 @@ GxTexture* decodeTga(const void* data, size_t size) {
   return texture;
 }
 
-GxTexture* loadTgaTexture(const void* data, size_t size) {
-  GxTexture* texture = decodeTga(data, size);
+GxTexture* loadTgaTexture(const void* data, size_t size, const char* name) {
+  GxTexture* texture = decodeTga(data, size, name);
   if (texture) texture->upload();
   return texture;
 }
 
-GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension) {
-  if (extension == "tga") return decodeTga(data, size);
-  return decodeImageFromMemory(data, size);
+GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension, const char* name) {
+  if (extension == "tga") return decodeTga(data, size, name);
+  return decodeImageFromMemory(data, size, name);
 }

@@ -16,9 +16,24 @@ struct SDL_Surface;
 // needs any initialising. TGA files, which carry no signature, go to loadTgaTexture by their
 // extension.
 
+// The largest picture side any decoder accepts. A picture whose header says more is refused from
+// the header, before any pixel buffer or texture is made: a small file may announce a picture of
+// gigabytes (12000 by 12000 pixels is 576 MB of RGBA, and more once the sides are padded).
+constexpr uint32_t kMaxPictureSide = 8192;
+
+// The size a picture's header gives, for the formats whose header says it: PNG, JPEG, GIF (the
+// larger of the screen and the first image), BMP, PCX, PNM, JPEG-2000 (codestream and JP2 file)
+// and TGA (only when tga is set: TGA files carry no signature). False when the bytes are of
+// another format or end before the size.
+bool pictureHeaderSize(const void* data, size_t size, bool tga, uint32_t& width, uint32_t& height);
+
+// In each decoder, name is the file the bytes come from, for the log lines (may be null).
+
 // The whole file in memory; null when no decoder reads it. Bytes that pictureTooShort refuses
-// reach no decoder: one log line gives the reason.
-GxTexture* decodeImageFromMemory(const void* data, size_t size);
+// reach no decoder, and neither does a picture whose header says more than kMaxPictureSide on a
+// side (a format whose header is not read here is checked once decoded): one log line gives the
+// reason and names the file.
+GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name = nullptr);
 // Why the bytes cannot be a whole picture, or null when they may be. SDL_image reads a file's
 // header fields without checking that they were there, and its PNG reader ignores a short read,
 // so a cut file would be decoded from bytes that were never read. Every picture has at least
@@ -39,17 +54,15 @@ GxTexture* surfaceToTexture(SDL_Surface* surface);
 // JPEG-2000 in memory (a JP2 file or a raw codestream, told apart by their signatures): RGB,
 // grey and sYCC pictures, with an alpha component when there is one, components of any precision
 // and subsampling. A mipmapped texture, or null (not JPEG-2000, a broken stream, a colour space
-// that is not one of those, or a picture wider or higher than kMaxDecodedImageSide).
-GxTexture* decodeWithOpenJPEG(const void* data, size_t size);
+// that is not one of those, or a picture wider or higher than kMaxPictureSide, refused with a log
+// line once the header is read and before any component is decoded).
+GxTexture* decodeWithOpenJPEG(const void* data, size_t size, const char* name = nullptr);
 // A TGA file in memory (TgaImage) as a texture, not mipmapped, not uploaded. Null when the file
-// is refused; one log line gives the reason code.
-GxTexture* decodeTga(const void* data, size_t size);
+// is refused (by its header's size before it is parsed); one log line gives the reason.
+GxTexture* decodeTga(const void* data, size_t size, const char* name = nullptr);
 // decodeTga, then the upload.
-GxTexture* loadTgaTexture(const void* data, size_t size);
+GxTexture* loadTgaTexture(const void* data, size_t size, const char* name = nullptr);
 // The decoder a file's lower-case extension chooses: "tga" decodeTga, any other
 // decodeImageFromMemory. Not uploaded.
-GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension);
-
-// The largest picture side the JPEG-2000 path decodes: its decoder sizes its buffers from the
-// header before reading any pixel, and no texture is larger.
-constexpr uint32_t kMaxDecodedImageSide = 16384;
+GxTexture* decodeImageByExtension(const void* data, size_t size, const TavWString& extension,
+                                  const char* name = nullptr);

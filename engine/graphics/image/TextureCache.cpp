@@ -48,6 +48,8 @@ bool readTextureCacheHeader(const void* data, size_t size, TextureCacheHeader& o
   if (out.paddedWidth != GxTexture::paddedSize(out.width) || out.paddedHeight != GxTexture::paddedSize(out.height)) {
     return false;
   }
+  // No decoder makes a larger picture, so no cache file holds one.
+  if (out.width > kMaxPictureSide || out.height > kMaxPictureSide) return false;
   // Every two bytes of runs yield at most 130 plane bytes: a header promising more than the file
   // can hold is refused before its pixels are allocated.
   const size_t planeBytes = static_cast<size_t>(out.paddedWidth) * out.paddedHeight;
@@ -205,7 +207,7 @@ TextureCacheBuild prebuildTextureCache(const TavWString& folder) {
     if (manager->cacheFileExists(name)) {
       ++build.present;
     } else {
-      GxTexture* texture = decodeImageByExtension(data, size, extension);
+      GxTexture* texture = decodeImageByExtension(data, size, extension, TavWStringToChar(path).c_str());
       if (!texture) {
         TAV_LOG_AT("ERROR: No decoder reads the image \"%s\"; skipped", TavWStringToChar(path).c_str());
         ++build.failed;

@@ -27,7 +27,8 @@ class IOFile;
 //      as signed 8-bit: 0..127 a literal run, the next c + 1 bytes copied; -128..-1 a repeat
 //      run, the next byte repeated 2 - c times (3 to 130).
 //
-// A file is valid only when its padded sizes are those the width and height give, its planes
+// A file is valid only when its sides are at most kMaxPictureSide (ImageDecoders.h: no decoder
+// makes a larger picture), its padded sizes are those the width and height give, its planes
 // can fit in its bytes at all (every two bytes yield at most 130: checked before anything is
 // allocated), no run reaches past the end of its plane and the fourth plane is complete. Bytes
 // after the fourth plane are ignored.

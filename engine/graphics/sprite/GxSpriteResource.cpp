@@ -160,7 +160,9 @@ void GxSpriteResource::releaseCellTextures() {
 }
 
 TiXmlElement* GxSpriteResource::findRoot() const {
-  TiXmlElement* root = getElement(TavWString("GxSpriteResource"), TavWString());
+  const TiXmlDocument* document = getDocument();
+  TiXmlElement* root =
+      document && !document->Error() ? getElement(TavWString("GxSpriteResource"), TavWString()) : nullptr;
   if (!root) {
     TAV_LOG_AT("No <GxSpriteResource> element found in the sprite resource \"%s\"",
                TavWStringToChar(getFileName()).c_str());
@@ -186,12 +188,31 @@ void GxSpriteResource::postLoad() {
       }
       ResAnim* anim = new ResAnim();
       m_animations.insert(anim, id);
+      // Every image of the animation with the "Cells" element it is cut by, then the cells
+      // counted, the cell array sized once, and the cells written.
+      TavArray<GxImageResource*> images;
+      TavArray<const TiXmlElement*> owners;
       for (TiXmlElement* cells = element->FirstChildElement("Cells"); cells;
            cells = cells->NextSiblingElement("Cells")) {
-        TavArray<GxImageResource*> images;
-        collectImages(cells, defaultTexture, id, images);
-        for (uint32_t i = 0; i < images.size(); ++i) cutImage(cells, images[i], id, anim, true, nullptr);
+        TavArray<GxImageResource*> own;
+        collectImages(cells, defaultTexture, id, own);
+        for (uint32_t i = 0; i < own.size(); ++i) {
+          images.add(own[i]);
+          owners.add(cells);
+        }
       }
+      uint64_t count = 0;
+      for (uint32_t i = 0; i < images.size(); ++i) {
+        count += cutImage(owners[i], images[i], id, anim, CutMode::kCount, nullptr);
+      }
+      uint32_t index = 0;
+      if (count > UINT32_MAX || !anim->getCells().setSize(static_cast<uint32_t>(count))) {
+        TAV_LOG_AT("ERROR: The %llu cells of Animation \"%s\" in the sprite resource \"%s\" do not fit in memory - Skipped",
+                   static_cast<unsigned long long>(count), idText, TavWStringToChar(getFileName()).c_str());
+      } else {
+        for (uint32_t i = 0; i < images.size(); ++i) cutImage(owners[i], images[i], id, anim, CutMode::kCreate, &index);
+      }
+      anim->getCells().setSize(index);
       anim->recomputeFrames();
       parseGxAnimAttribs(anim, element);
     }
@@ -229,7 +250,7 @@ void GxSpriteResource::reload() {
            cells = cells->NextSiblingElement("Cells")) {
         TavArray<GxImageResource*> images;
         collectImages(cells, defaultTexture, id, images);
-        for (uint32_t i = 0; i < images.size(); ++i) cutImage(cells, images[i], id, anim, false, &index);
+        for (uint32_t i = 0; i < images.size(); ++i) cutImage(cells, images[i], id, anim, CutMode::kReload, &index);
       }
     }
   }
@@ -333,10 +354,10 @@ void GxSpriteResource::collectImages(const TiXmlElement* cells, const char* defa
   if (image && image->getTexture()) images.add(image);
 }
 
-void GxSpriteResource::cutImage(const TiXmlElement* cells, GxImageResource* image, const TavWString& animID,
-                                ResAnim* anim, bool create, uint32_t* index) const {
+uint32_t GxSpriteResource::cutImage(const TiXmlElement* cells, GxImageResource* image, const TavWString& animID,
+                                    ResAnim* anim, CutMode mode, uint32_t* index) const {
   GxTexture* texture = image->getTexture();
-  if (!texture) return;
+  if (!texture) return 0;
   int32_t ox = 0, oy = 0, tx = 0, ty = 0;
   int32_t iw = static_cast<int32_t>(texture->getWidth()), ih = static_cast<int32_t>(texture->getHeight());
   if (image->getClassID() == GxAtlasImageResource::staticClassID()) {
@@ -360,26 +381,30 @@ void GxSpriteResource::cutImage(const TiXmlElement* cells, GxImageResource* imag
   cell.translate = vectorAttribute(cells, "translate", TavVector2D(0.0f, 0.0f));
   cell.scale = vectorAttribute(cells, "scale", TavVector2D(1.0f, 1.0f));
 
-  // Creating appends the cell; reloading points the stored cell at the running index at the
-  // image's texture.
+  // Counting counts the cell; creating writes it at the running index; reloading points the
+  // stored cell at the running index at the image's texture.
+  uint32_t made = 0;
   auto emit = [&](int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!create) {
-      TavArray<ResCell>& stored = anim->getCells();
-      if (*index < stored.size()) stored[*index].texture = texture;
-      ++*index;
+    ++made;
+    if (mode == CutMode::kCount) return;
+    TavArray<ResCell>& stored = anim->getCells();
+    if (*index >= stored.size()) return;  // more than counted: cannot happen, never written past
+    if (mode == CutMode::kReload) {
+      stored[(*index)++].texture = texture;
       return;
     }
     cell.x = static_cast<uint16_t>(x);
     cell.y = static_cast<uint16_t>(y);
     cell.width = static_cast<uint16_t>(width);
     cell.height = static_cast<uint16_t>(height);
-    anim->getCells().add(cell);
+    stored[(*index)++] = cell;
   };
 
   const TavWStringToChar animText(animID);
   if (const char* coordinatesText = textAttribute(cells, "coordinates")) {
     const TavWString coordinates(coordinatesText);
     const int32_t count = coordinates.countFields(',');
+    if (mode == CutMode::kCount) return count > 0 ? static_cast<uint32_t>(count / 4) : 0;
     if (count % 4 != 0) {
       TAV_LOG_AT("WARNING: Number of coordinates specified for the cell in <Animation id=\"%s\"> is not a multiple of 4",
                  animText.c_str());
@@ -395,7 +420,7 @@ void GxSpriteResource::cutImage(const TiXmlElement* cells, GxImageResource* imag
       height = std::min(height, ih - (y - oy));
       emit(x, y, width, height);
     }
-    return;
+    return made;
   }
 
   const int32_t left = std::min(intAttribute(cells, "tableLeft", 0), iw - 1) + ox;
@@ -408,12 +433,17 @@ void GxSpriteResource::cutImage(const TiXmlElement* cells, GxImageResource* imag
   // or columns than the table has pixels (cells of no size). So the cells of one image never
   // outnumber its pixels.
   if (rows <= 0 || cols <= 0 || w <= 0 || h <= 0 || cols > w || rows > h) {
-    TAV_LOG_AT("WARNING: 0 specified for table coordinates for cell in Animation \"%s\" - Skipping", animText.c_str());
-    return;
+    if (mode != CutMode::kCount) {
+      TAV_LOG_AT("WARNING: 0 specified for table coordinates for cell in Animation \"%s\" - Skipping",
+                 animText.c_str());
+    }
+    return 0;
   }
+  if (mode == CutMode::kCount) return static_cast<uint32_t>(rows) * static_cast<uint32_t>(cols);
   const int32_t cellWidth = w / cols, cellHeight = h / rows;
-  if (create) anim->setTable(static_cast<uint16_t>(rows), static_cast<uint16_t>(cols));
+  if (mode == CutMode::kCreate) anim->setTable(static_cast<uint16_t>(rows), static_cast<uint16_t>(cols));
   for (int32_t r = 0; r < rows; ++r) {
     for (int32_t c = 0; c < cols; ++c) emit(left + c * cellWidth, top + r * cellHeight, cellWidth, cellHeight);
   }
+  return made;
 }

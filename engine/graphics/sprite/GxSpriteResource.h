@@ -41,6 +41,10 @@ class TiXmlElement;
 // GxMovieTexture wrapped as a GxMovieImageResource, which this resource owns and frees.
 //
 // Every fault of the data is a log line ("ERROR: " or "WARNING: ") and the element is skipped.
+// A file that does not parse gives no animations at all.
+//
+// An animation's cells are counted before they are made, and its cell array is sized once: added
+// one by one, a table of many cells would be moved again at every grow step of the array.
 class GxSpriteResource : public XmlResource {
 public:
   TAV_CLASS_NAME(GxSpriteResource)
@@ -140,11 +144,17 @@ private:
   // The images of one "Cells" element, in cell order (see the class comment).
   void collectImages(const TiXmlElement* cells, const char* defaultTexture, const TavWString& animID,
                      TavArray<GxImageResource*>& images) const;
-  // Appends the cells one image gives (create), or points the stored cells from *index on at
-  // the image's texture (reload).
-  void cutImage(const TiXmlElement* cells, GxImageResource* image, const TavWString& animID, ResAnim* anim,
-                bool create, uint32_t* index) const;
-  // The "GxSpriteResource" element, or null with a log line.
+  // What cutImage does with the cells one image gives.
+  enum class CutMode {
+    kCount,   // counts them, silently
+    kCreate,  // writes them into the animation's cells from *index on (sized before)
+    kReload,  // points the stored cells from *index on at the image's texture
+  };
+  // The number of cells the image gives under the element.
+  uint32_t cutImage(const TiXmlElement* cells, GxImageResource* image, const TavWString& animID, ResAnim* anim,
+                    CutMode mode, uint32_t* index) const;
+  // The "GxSpriteResource" element, or null with a log line. A document that did not parse to
+  // its end has none: what came before the damage is no animation table to trust.
   TiXmlElement* findRoot() const;
   void deleteAnimations();
 

@@ -6,6 +6,7 @@
 #include "engine/core/object/TavObject.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/StdDescriptors.h"
 
 TEST(ClassId, HashTable) {
   struct Case {
@@ -66,6 +67,38 @@ TEST(LogChannel, LocatedLogGoesToTheDebuggerOnly) {
   logMessageAt(SourcePosition("a", 12), "x");
   EXPECT_EQ(log.debugger(), "a(12) : x\n");
   EXPECT_EQ(log.stdOut(), "");
+}
+
+// A located error line reaches stderr without the debug switch, once (also with the switch);
+// every other located line reaches stderr only with the switch. The sink sees each as debugger
+// output.
+TEST(LogChannel, LocatedErrorLinesReachStderrWithoutTheDebugSwitch) {
+  const bool before = platformIsDebugOutputEcho();
+  struct Case {
+    const char* text;
+    bool echo;
+    const char* err;
+  } cases[] = {
+      {"ERROR: Unable to read \"a.png\"", false, "f(3) : ERROR: Unable to read \"a.png\"\n"},
+      {"ERROR: Unable to read \"a.png\"", true, "f(3) : ERROR: Unable to read \"a.png\"\n"},
+      {"WARNING: a.png is odd", false, ""},
+      {"WARNING: a.png is odd", true, "f(3) : WARNING: a.png is odd\n"},
+      {"Adding resource type png", false, ""},
+      {" ERROR: not at the start", false, ""},
+      {"ERRORS: another word", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.echo ? " (switch on)" : ""));
+    platformSetDebugOutputEcho(c.echo);
+    LogCapture log(false);
+    StdDescriptors fds;
+    logMessageAt(SourcePosition("f", 3), "%s", c.text);
+    fds.restore();
+    EXPECT_EQ(fds.err(), c.err);
+    EXPECT_EQ(fds.out(), "");
+    EXPECT_EQ(log.debugger(), std::string("f(3) : ") + c.text + "\n");
+  }
+  platformSetDebugOutputEcho(before);
 }
 
 TEST(LogChannel, MessageBoxCutsAt255) {

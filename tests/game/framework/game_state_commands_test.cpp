@@ -32,7 +32,7 @@ const char* kCommandState =
     "<UILayer id=\"CursorLayer\"/><UILayer id=\"Extra\"/><UILayer id=\"Other\"/>";
 
 int g_quits = 0;
-const ShellServices kQuitShell = {nullptr, nullptr, nullptr, nullptr, nullptr, [] { ++g_quits; }};
+const ShellServices kQuitShell = {nullptr, nullptr, nullptr, nullptr, nullptr, [] { ++g_quits; }, nullptr};
 
 class GameStateCommandTest : public FrameworkTest {
 protected:

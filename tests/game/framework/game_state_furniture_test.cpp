@@ -94,7 +94,7 @@ std::string furnitureState() {
 
 std::vector<std::string> g_cursors;
 const ShellServices kCursorShell = {nullptr, nullptr, nullptr, nullptr,
-                                    [](const char* name) { g_cursors.push_back(name ? name : "(none)"); }, nullptr};
+                                    [](const char* name) { g_cursors.push_back(name ? name : "(none)"); }, nullptr, nullptr};
 
 void twoTwenty(int32_t& hours, int32_t& minutes) {
   hours = 14;

@@ -24,6 +24,7 @@ const ShellServices kRecordingShell{
     },
     [](const char*) {},
     []() {},
+    nullptr,
 };
 
 class RootStateTest : public FrameworkTest {

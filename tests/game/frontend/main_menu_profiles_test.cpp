@@ -59,7 +59,7 @@ void recordFullScreen(bool fullScreen) {
   ++g_fullScreenRequests;
   g_fullScreen = fullScreen;
 }
-const ShellServices kShell = {recordFullScreen, nullptr, nullptr, nullptr, nullptr, nullptr};
+const ShellServices kShell = {recordFullScreen, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 class MainMenuProfilesTest : public FrameworkTest {
 protected:

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/graphics/GraphicsFixture.h"
@@ -268,19 +271,146 @@ TEST_F(ImageDecodersTest, PicturesCutShortAreRefusedBeforeAnyDecoder) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pictureTooShort(c.bytes.data(), c.bytes.size()) == nullptr, c.reason == nullptr);
     LogCapture log;
-    GxTexture* texture = decodeImageFromMemory(c.bytes.data(), c.bytes.size());
+    GxTexture* texture = decodeImageFromMemory(c.bytes.data(), c.bytes.size(), "Pics/cut.png");
     if (c.reason) {
       EXPECT_EQ(texture, nullptr);
-      EXPECT_NE(log.debugger().find(std::string("ERROR: Picture refused: ") + c.reason), std::string::npos)
+      EXPECT_NE(log.debugger().find(std::string("ERROR: Picture \"Pics/cut.png\" refused: ") + c.reason),
+                std::string::npos)
           << log.debugger();
     } else {
       ASSERT_NE(texture, nullptr);
       EXPECT_EQ(texture->getWidth(), 8u);
       EXPECT_EQ(texture->getHeight(), 6u);
-      EXPECT_EQ(log.debugger().find("Picture refused"), std::string::npos);
+      EXPECT_EQ(log.debugger().find("refused"), std::string::npos);
     }
     delete texture;
   }
+}
+
+// The CRC of a PNG chunk (over its type and data), as the format gives it.
+uint32_t pngCrc(const uint8_t* bytes, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void putBE32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+void putLE16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+void putBE16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v >> 8);
+  b[at + 1] = uint8_t(v);
+}
+size_t findBytes(const Bytes& b, const std::string& what, size_t from = 0) {
+  for (size_t i = from; i + what.size() <= b.size(); ++i) {
+    if (std::memcmp(&b[i], what.data(), what.size()) == 0) return i;
+  }
+  return std::string::npos;
+}
+
+// Small files of every format whose header says 12000 by 12000 pixels (a few hundred bytes; a
+// whole picture of that size would be 576 MB of pixels) are refused from the header, with a line
+// naming the file, before any decoder makes a pixel buffer; the same files saying 8 by 6 (their
+// true size) or 8192 on a side are read as the header says. TGA by its extension.
+TEST_F(ImageDecodersTest, APictureWhoseHeaderSaysMoreThan8192OnASideIsRefusedFromItsHeader) {
+  const std::vector<uint8_t> source = testpictures::pattern(8, 6, true);
+  imagewriters::Jp2Options codestream;
+  codestream.codestream = true;
+  // Each writer sets the picture's sides in the file's header.
+  struct Format {
+    const char* name;
+    Bytes file;
+    std::function<void(Bytes&, uint32_t, uint32_t)> setSize;
+  };
+  std::vector<Format> formats;
+  formats.push_back({"huge.png", imagewriters::encodePng(8, 6, source.data(), true), [](Bytes& b, uint32_t w, uint32_t h) {
+                       putBE32(b, 16, w);  // IHDR's width and height, then its CRC again
+                       putBE32(b, 20, h);
+                       putBE32(b, 29, pngCrc(&b[12], 17));
+                     }});
+  formats.push_back({"huge.jpg", imagewriters::encodeJpeg(8, 6, source.data(), 80), [](Bytes& b, uint32_t w, uint32_t h) {
+                       const size_t sof = findBytes(b, "\xFF\xC0");
+                       putBE16(b, sof + 5, h);
+                       putBE16(b, sof + 7, w);
+                     }});
+  formats.push_back({"huge.bmp", bitmap(8, 6, source, false), [](Bytes& b, uint32_t w, uint32_t h) {
+                       putBE32(b, 18, 0);  // LE32 width and height
+                       putLE16(b, 18, w);
+                       putBE32(b, 22, 0);
+                       putLE16(b, 22, h);
+                     }});
+  {
+    // A GIF: screen 8 by 6, no colour table, one image of 8 by 6 coded in a few bytes.
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 8, 0, 6, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 8, 0, 6, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    formats.push_back({"huge.gif", gif, [](Bytes& b, uint32_t w, uint32_t h) {
+                         putLE16(b, 18, w);  // the image descriptor's sides
+                         putLE16(b, 20, h);
+                       }});
+  }
+  formats.push_back({"huge.j2k", imagewriters::encodeJp2(8, 6, source.data(), codestream),
+                     [](Bytes& b, uint32_t w, uint32_t h) {
+                       putBE32(b, 8, w);  // Xsiz and Ysiz, the offsets being 0
+                       putBE32(b, 12, h);
+                     }});
+  formats.push_back({"huge.jp2", imagewriters::encodeJp2(8, 6, source.data(), imagewriters::Jp2Options()),
+                     [](Bytes& b, uint32_t w, uint32_t h) {
+                       const size_t ihdr = findBytes(b, "ihdr");
+                       putBE32(b, ihdr + 4, h);
+                       putBE32(b, ihdr + 8, w);
+                     }});
+  formats.push_back({"huge.ppm", Bytes(), [](Bytes& b, uint32_t w, uint32_t h) {
+                       const std::string text = "P6\n# made here\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+                       b.assign(text.begin(), text.end());
+                       b.resize(b.size() + 48, 0x55);
+                     }});
+  formats.push_back({"huge.tga", imagewriters::encodeTga(8, 6, source.data(), 2, 32, false),
+                     [](Bytes& b, uint32_t w, uint32_t h) {
+                       putLE16(b, 12, w);
+                       putLE16(b, 14, h);
+                     }});
+  for (Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    const bool tga = std::string(f.name).find(".tga") != std::string::npos;
+    const TavWString extension(tga ? "tga" : "png");
+    // The header is read where it says the sides.
+    Bytes small = f.file;
+    f.setSize(small, 8, 6);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(pictureHeaderSize(small.data(), small.size(), tga, width, height));
+    EXPECT_EQ(width, 8u);
+    EXPECT_EQ(height, 6u);
+    Bytes edge = f.file;
+    f.setSize(edge, 8192, 8192);
+    ASSERT_TRUE(pictureHeaderSize(edge.data(), edge.size(), tga, width, height));
+    EXPECT_EQ(width, 8192u);
+    EXPECT_EQ(height, 8192u);
+
+    for (const auto& sides : std::vector<std::pair<uint32_t, uint32_t>>{{12000, 12000}, {8193, 6}, {8, 8193}}) {
+      Bytes huge = f.file;
+      f.setSize(huge, sides.first, sides.second);
+      LogCapture log;
+      EXPECT_EQ(decodeImageByExtension(huge.data(), huge.size(), extension, f.name), nullptr);
+      const std::string line = std::string("ERROR: Picture \"") + f.name + "\" refused: its header says " +
+                               std::to_string(sides.first) + " x " + std::to_string(sides.second) +
+                               " pixels, more than 8192 on a side";
+      EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger();
+    }
+  }
+  // OpenJPEG's own header read holds JPEG-2000 to the same limit.
+  Bytes j2k = imagewriters::encodeJp2(8, 6, source.data(), codestream);
+  putBE32(j2k, 8, 12000);
+  LogCapture log;
+  EXPECT_EQ(decodeWithOpenJPEG(j2k.data(), j2k.size(), "Pics/huge.j2k"), nullptr);
+  EXPECT_NE(log.debugger().find("ERROR: Picture \"Pics/huge.j2k\" refused: its header says 12000 x 6 pixels"),
+            std::string::npos)
+      << log.debugger();
 }
 
 }  // namespace

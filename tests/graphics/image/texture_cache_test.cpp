@@ -146,6 +146,29 @@ TEST(TextureCacheReadTest, ShortAndCorruptFilesAreRefused) {
   EXPECT_TRUE(decodeTextureCachePlanes(longer.data(), longer.size(), header, decoded.data()));
 }
 
+// A cache file of a picture wider or higher than any decoder makes is refused from its header,
+// however many bytes back it: 8200 by 1 (padded 16384 by 1) in runs that would fill its planes.
+TEST(TextureCacheReadTest, APictureLargerThanTheDecodersAllowIsRefusedFromTheHeader) {
+  struct Case {
+    uint16_t width, height;
+    bool valid;
+  } cases[] = {{8192, 1, true}, {8193, 1, false}, {8200, 1, false}, {1, 8200, false}, {1, 8192, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const uint16_t pw = static_cast<uint16_t>(GxTexture::paddedSize(c.width));
+    const uint16_t ph = static_cast<uint16_t>(GxTexture::paddedSize(c.height));
+    Bytes f = {uint8_t(c.width), uint8_t(c.width >> 8), uint8_t(c.height), uint8_t(c.height >> 8),
+               uint8_t(pw),      uint8_t(pw >> 8),      uint8_t(ph),       uint8_t(ph >> 8)};
+    // Each plane in repeat runs of 130.
+    const size_t runs = (size_t(pw) * ph + 129) / 130;
+    for (int plane = 0; plane < 4; ++plane) {
+      for (size_t r = 0; r < runs; ++r) f.insert(f.end(), {0x80, 7});
+    }
+    TextureCacheHeader h;
+    EXPECT_EQ(readTextureCacheHeader(f.data(), f.size(), h), c.valid);
+  }
+}
+
 using TextureCacheFileTest = GraphicsFixture;
 
 TEST_F(TextureCacheFileTest, OneWhitePixelIsSixteenBytesAndEveryPictureRoundTrips) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/actors/GxActor2DRect.h"
@@ -95,6 +97,28 @@ TEST_F(SpriteDrawTest, TheFirstAnimationInIdOrderIsCurrentAndSetAnimRewinds) {
   actor.getCellSize(size);
   EXPECT_EQ(size, TavVector2D(0, 0));
   EXPECT_FALSE(actor.hitTestPixel(0, 0, 0, TavVector2D(0, 0)));
+}
+
+// An actor of a sprite file cut short (the file of the fixture, cut inside its second
+// animation) shows nothing and is hit nowhere, whichever animation it asks for: not the whole
+// picture its first animation would have been.
+TEST_F(SpriteDrawTest, AnActorOfASpriteFileCutShortDrawsAndHitsNothing) {
+  const std::string whole = data.read("D/s.sprite");
+  writeData("E/cut.sprite", text(whole.substr(0, whole.find("<Animation id=\"a\">") + 14)));
+  load("E");
+  GxSpriteResource* cut = sprite("E/cut.sprite");
+  ASSERT_NE(cut, nullptr);
+  GxActor2DSprite actor;
+  actor.setSpriteResource(cut);
+  actor.setAnim(TavWString("a"));
+  actor.setPosition(TavVector2D(100, 100));
+  layer.addActor(&actor);
+  draw();
+  EXPECT_EQ(actor.getCurrentAnim(), nullptr);
+  for (const auto& p : {std::pair<int, int>{101, 101}, {130, 110}, {162, 130}}) {
+    EXPECT_EQ(readPixel(p.first, p.second), (Pixel{0, 0, 0, 255})) << p.first << "," << p.second;
+    EXPECT_FALSE(actor.hitTestPixel(float(p.first), float(p.second), 0, TavVector2D(0, 0)));
+  }
 }
 
 TEST_F(SpriteDrawTest, CellsOfTwoFramesChangeEveryFifteenthOfASecondAndTheLastStays) {

@@ -252,6 +252,82 @@ TEST_F(SpriteResourceTest, BadElementsAreLoggedAndSkipped) {
   EXPECT_TRUE(sprite("B/empty.sprite")->getAnimations().isEmpty());
 }
 
+// A sprite file that does not parse to its end (cut short, broken in the middle) gives no
+// animation at all: not the animations before the damage, whose last cell group may have lost
+// the attributes that cut it (a cut "coordinates" would leave one cell the size of the picture).
+// The parse error and the missing element are logged naming the file; an actor of it shows and
+// hits nothing.
+TEST_F(SpriteResourceTest, ASpriteFileThatDoesNotParseGivesNoAnimation) {
+  writeData("D/pic.png", solidPng(64, 32, 9, 9, 9));
+  const std::string whole =
+      "<TAV><GxSpriteResource texture=\"D/pic.png\">"
+      "<Animation id=\"first\"><Cells coordinates=\"0,0,8,8\"/></Animation>"
+      "<Animation id=\"second\"><Cells coordinates=\"8,0,8,8\"/></Animation>"
+      "</GxSpriteResource></TAV>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut inside the second animation's cells", whole.substr(0, whole.find("coordinates=\"8,0") + 14)},
+      {"cut before the second animation", whole.substr(0, whole.find("<Animation id=\"second\""))},
+      {"mismatched end tag", std::string(whole).replace(whole.rfind("</Animation>"), 12, "</Animaton>")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "broken" + std::to_string(n++) + ".sprite";
+    writeData("D/" + file, text(c.bytes));
+    LogCapture log;
+    load("D");
+    GxSpriteResource* resource = sprite(("D/" + file).c_str());
+    ASSERT_NE(resource, nullptr);
+    EXPECT_TRUE(resource->getAnimations().isEmpty());
+    EXPECT_NE(log.debugger().find("ERROR: XML D/" + file + ":"), std::string::npos) << log.debugger();
+    EXPECT_NE(log.debugger().find("No <GxSpriteResource> element found in the sprite resource \"" + file + "\""),
+              std::string::npos)
+        << log.debugger();
+  }
+  // The whole file, for contrast.
+  writeData("D/whole.sprite", text(whole));
+  load("D");
+  EXPECT_EQ(sprite("D/whole.sprite")->getAnimations().count(), 2u);
+}
+
+// The cell array of an animation is sized once for all its cells, before they are made: its
+// capacity is its size. Cells added one by one would end on a capacity of the array's growth
+// steps instead (1024 for 900 cells, 4608 for 4200), after as many moves of the whole array.
+TEST_F(SpriteResourceTest, AnAnimationsCellArrayIsSizedOnceForAllItsCells) {
+  writeData("L/pic.png", solidPng(120, 120, 1, 1, 1));
+  writeData("L/Seq/a.0.png", solidPng(60, 60, 2, 2, 2));
+  writeData("L/Seq/a.1.png", solidPng(60, 60, 3, 3, 3));
+  writeSprite("L/s.sprite",
+              "<Animation id=\"table\"><Cells texture=\"L/pic.png\" tableRows=\"30\" tableCols=\"30\"/></Animation>"
+              "<Animation id=\"mixed\"><Cells folder=\"L/Seq\" extension=\"png\" tableRows=\"60\" tableCols=\"30\"/>"
+              "<Cells texture=\"L/pic.png\" coordinates=\"0,0,4,4,4,4,4,4,8,8,4,4\"/>"
+              "<Cells texture=\"L/pic.png\" tableCols=\"0\"/></Animation>");
+  LogCapture log;
+  load("L");
+  struct Case {
+    const char* id;
+    uint32_t cells;
+  } cases[] = {{"table", 900u}, {"mixed", 2u * 60u * 30u + 3u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const ResAnim* anim = sprite("L/s.sprite")->findAnim(TavWString(c.id));
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->getCells().size(), c.cells);
+    EXPECT_EQ(anim->getCells().capacity(), c.cells);
+    EXPECT_EQ(anim->getTotalFrames(), c.cells);
+  }
+  const ResAnim* mixed = sprite("L/s.sprite")->findAnim(TavWString("mixed"));
+  EXPECT_EQ(rects(mixed)[1], (Rect{2, 0, 2, 1}));
+  EXPECT_EQ(mixed->getCells()[1].texture, textureOf("L/Seq/a.0.png"));
+  EXPECT_EQ(mixed->getCells()[1800].texture, textureOf("L/Seq/a.1.png"));
+  EXPECT_EQ(rects(mixed)[3601], (Rect{4, 4, 4, 4}));
+  // The counting pass logs nothing of its own: the bad table is reported once.
+  EXPECT_EQ(occurrences(log.debugger(), "WARNING: 0 specified for table coordinates"), 1u) << log.debugger();
+}
+
 TEST_F(SpriteResourceTest, PlaybackAttributesEventsAndCellFieldsAreRead) {
   writeData("P/pic.png", solidPng(64, 64, 1, 2, 3));
   writeSprite("P/s.sprite",
