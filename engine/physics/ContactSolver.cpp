@@ -1,6 +1,7 @@
 #include "engine/physics/ContactSolver.h"
 
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,20 +14,32 @@ namespace {
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 
 typedef ContactSolver::Lanes Lanes;
+// The four lanes in a vector register, with a vector's own alignment: only ever a value here
+// (locals, arguments, results), read from and written to the stored Lanes by load and store.
+typedef float Vec __attribute__((vector_size(16)));
 typedef int32_t LaneIndex __attribute__((vector_size(16)));
 
-inline Lanes toLanes(const TavVector3D& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
-inline TavVector3D fromLanes(const Lanes& v) { return TavVector3D(v[0], v[1], v[2]); }
+inline Lanes toLanes(const TavVector3D& v) { return Lanes{{v.x, v.y, v.z, 0.0f}}; }
+inline TavVector3D fromLanes(const Lanes& v) { return TavVector3D(v.v[0], v.v[1], v.v[2]); }
+
+// Stored lanes into a register and back, through unaligned moves (the rows and slots hold them
+// at a float's alignment).
+inline Vec load(const Lanes& stored) {
+  Vec v;
+  std::memcpy(&v, stored.v, sizeof v);
+  return v;
+}
+inline void store(Lanes& stored, Vec v) { std::memcpy(stored.v, &v, sizeof v); }
 
 // (y, z, x) and (z, x, y) of a vector, the fourth lane kept in place.
-inline Lanes yzx(const Lanes& v) {
+inline Vec yzx(Vec v) {
 #if defined(__clang__)
   return __builtin_shufflevector(v, v, 1, 2, 0, 3);
 #else
   return __builtin_shuffle(v, LaneIndex{1, 2, 0, 3});
 #endif
 }
-inline Lanes zxy(const Lanes& v) {
+inline Vec zxy(Vec v) {
 #if defined(__clang__)
   return __builtin_shufflevector(v, v, 2, 0, 1, 3);
 #else
@@ -35,35 +48,37 @@ inline Lanes zxy(const Lanes& v) {
 }
 
 // TavVector3D::cross: (y oz - z oy, z ox - x oz, x oy - y ox).
-inline Lanes cross(const Lanes& a, const Lanes& b) { return yzx(a) * zxy(b) - zxy(a) * yzx(b); }
+inline Vec cross(Vec a, Vec b) { return yzx(a) * zxy(b) - zxy(a) * yzx(b); }
 // TavVector3D::dot: x ox + y oy + z oz, summed in that order.
-inline float dot(const Lanes& a, const Lanes& b) {
-  const Lanes p = a * b;
+inline float dot(Vec a, Vec b) {
+  const Vec p = a * b;
   return p[0] + p[1] + p[2];
 }
 
 // The world inverse inertia applied to a vector: x m0 + y m4 + z m8 and so on, summed in that
 // order (TavMatrix3D's columns).
-inline Lanes applyInertia(const Lanes* columns, const Lanes& v) {
-  return columns[0] * v[0] + columns[1] * v[1] + columns[2] * v[2];
+inline Vec applyInertia(const Lanes* columns, Vec v) {
+  return load(columns[0]) * v[0] + load(columns[1]) * v[1] + load(columns[2]) * v[2];
 }
 
 // An impulse at an arm: the body's momenta change and the velocities follow (each set to zero
 // instead while its lock holds).
-inline void applyToBody(ContactSolver::Body& body, const Lanes& impulse, const Lanes& arm) {
+inline void applyToBody(ContactSolver::Body& body, Vec impulse, Vec arm) {
   if (body.lockPosition) {
     body.momentum = Lanes{};
     body.velocity = Lanes{};
   } else {
-    body.momentum += impulse;
-    body.velocity = body.momentum * body.inverseMass;
+    const Vec momentum = load(body.momentum) + impulse;
+    store(body.momentum, momentum);
+    store(body.velocity, momentum * body.inverseMass);
   }
   if (body.lockOrientation) {
     body.angularMomentum = Lanes{};
     body.angularVelocity = Lanes{};
   } else {
-    body.angularMomentum += cross(arm, impulse);
-    body.angularVelocity = applyInertia(body.inverseInertia, body.angularMomentum);
+    const Vec angularMomentum = load(body.angularMomentum) + cross(arm, impulse);
+    store(body.angularMomentum, angularMomentum);
+    store(body.angularVelocity, applyInertia(body.inverseInertia, angularMomentum));
   }
 }
 
@@ -81,32 +96,33 @@ void solveRows(ContactSolver::Row* rows, uint32_t begin, uint32_t end, ContactSo
     ContactSolver::Row& row = rows[i];
     ContactSolver::Body& a = bodies[row.a];
     ContactSolver::Body& b = bodies[row.b];
-    const Lanes rA = row.armA;
-    const Lanes rB = row.armB;
-    const Lanes n = row.normal;
-    Lanes dv;
+    const Vec rA = load(row.armA);
+    const Vec rB = load(row.armB);
+    const Vec n = load(row.normal);
+    Vec dv;
     if (moveA && moveB)
-      dv = (b.velocity + cross(b.angularVelocity, rB)) - (a.velocity + cross(a.angularVelocity, rA));
+      dv = (load(b.velocity) + cross(load(b.angularVelocity), rB)) -
+           (load(a.velocity) + cross(load(a.angularVelocity), rA));
     else if (moveA)
-      dv = Lanes{} - (a.velocity + cross(a.angularVelocity, rA));
+      dv = Vec{} - (load(a.velocity) + cross(load(a.angularVelocity), rA));
     else
-      dv = b.velocity + cross(b.angularVelocity, rB);
+      dv = load(b.velocity) + cross(load(b.angularVelocity), rB);
     const float vn = dot(dv, n);
 
     // Normal impulse, keeping the accumulated impulse at or below 0.
     float lambda = -(vn + row.bias + row.restitutionBias) * row.normalMass;
     if (lambda > -row.accumulated) lambda = -row.accumulated;
     row.accumulated += lambda;
-    Lanes impulse = n * lambda;
+    Vec impulse = n * lambda;
 
     // Friction against the tangential part of the same relative velocity, bounded by the
     // accumulated normal impulse.
-    Lanes tangent = cross(cross(dv, n), n);
+    Vec tangent = cross(cross(dv, n), n);
     const float squared = dot(tangent, tangent);
     if (squared > 0.0f) {
       tangent = tangent / std::sqrt(squared);
       // 1 / (1/mA + 1/mB + t . ((IA (rA x t)) x rA + (IB (rB x t)) x rB)), 0 unless positive.
-      Lanes angular;
+      Vec angular;
       if (moveA && moveB)
         angular = cross(applyInertia(a.inverseInertia, cross(rA, tangent)), rA) +
                   cross(applyInertia(b.inverseInertia, cross(rB, tangent)), rB);
@@ -122,7 +138,7 @@ void solveRows(ContactSolver::Row* rows, uint32_t begin, uint32_t end, ContactSo
       if (lambdaT > -limit) lambdaT = -limit;
       impulse += tangent * lambdaT;
     }
-    row.tangent = tangent;
+    store(row.tangent, tangent);
     if (moveA) applyToBody(a, -impulse, rA);
     if (moveB) applyToBody(b, impulse, rB);
   }
@@ -139,7 +155,7 @@ struct Soa {
   __m128 x, y, z;
 };
 
-inline __m128 laneLoad(const Lanes& v) { return _mm_loadu_ps(reinterpret_cast<const float*>(&v)); }
+inline __m128 laneLoad(const Lanes& v) { return _mm_loadu_ps(v.v); }
 
 // Component x, y and z of one vector of each of four rows.
 inline Soa gather(const Lanes& v0, const Lanes& v1, const Lanes& v2, const Lanes& v3) {
@@ -152,7 +168,7 @@ inline void scatter(const Soa& v, Lanes* out[4]) {
   __m128 r0 = v.x, r1 = v.y, r2 = v.z, r3 = _mm_setzero_ps();
   _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
   const __m128 rows[4] = {r0, r1, r2, r3};
-  for (int k = 0; k < 4; ++k) _mm_storeu_ps(reinterpret_cast<float*>(out[k]), rows[k]);
+  for (int k = 0; k < 4; ++k) _mm_storeu_ps(out[k]->v, rows[k]);
 }
 inline Soa operator+(const Soa& a, const Soa& b) { return Soa{_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)}; }
 inline Soa operator-(const Soa& a, const Soa& b) { return Soa{_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
@@ -268,8 +284,8 @@ void solveFourRows(ContactSolver::Row* r, ContactSolver::Body* bodies) {
   for (int k = 0; k < 4; ++k) {
     r[k].accumulated = accumulatedOut[k];
     r[k].tangentMass = tangentMassOut[k];
-    if (moveA) applyToBody(*a[k], -impulses[k], r[k].armA);
-    if (moveB) applyToBody(*b[k], impulses[k], r[k].armB);
+    if (moveA) applyToBody(*a[k], -load(impulses[k]), load(r[k].armA));
+    if (moveB) applyToBody(*b[k], load(impulses[k]), load(r[k].armB));
   }
 }
 #endif
@@ -336,7 +352,7 @@ void ContactSolver::loadBodies() {
     body.angularMomentum = toLanes(state.angularMomentum);
     body.inverseMass = actor->getInverseMass();
     const float* m = state.inverseInertiaWorld.m;
-    for (int c = 0; c < 3; ++c) body.inverseInertia[c] = Lanes{m[4 * c], m[4 * c + 1], m[4 * c + 2], 0.0f};
+    for (int c = 0; c < 3; ++c) body.inverseInertia[c] = Lanes{{m[4 * c], m[4 * c + 1], m[4 * c + 2], 0.0f}};
     body.lockPosition = actor->isPositionLocked();
     body.lockOrientation = actor->isOrientationLocked();
   }
@@ -353,8 +369,8 @@ bool ContactSolver::schedule() {
     Body& body = m_bodies[i];
     bool still = body.lockPosition && body.lockOrientation;
     for (int k = 0; k < 3 && still; ++k) {
-      still = std::signbit(body.velocity[k]) == 0 && body.velocity[k] == 0.0f &&
-              std::signbit(body.angularVelocity[k]) == 0 && body.angularVelocity[k] == 0.0f;
+      still = std::signbit(body.velocity.v[k]) == 0 && body.velocity.v[k] == 0.0f &&
+              std::signbit(body.angularVelocity.v[k]) == 0 && body.angularVelocity.v[k] == 0.0f;
     }
     body.still = still;
     m_bodyLevels[i] = still ? kNoSlot : 0;

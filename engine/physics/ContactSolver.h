@@ -49,10 +49,15 @@ public:
   enum RowKind : uint32_t { kRowMoving = 0, kRowStillB = 1, kRowStillA = 2, kRowKinds = 3 };
   uint32_t getBodyCount() const { return m_bodies.size(); }
 
-  // Three components and a fourth lane kept at 0, worked on as one vector where the compiler
-  // has vector instructions: each lane takes the operations TavVector3D applies to its
-  // component, so the results are the same. Aligned as a float, for any array's storage.
-  typedef float Lanes __attribute__((vector_size(16), aligned(alignof(float))));
+  // Three components and a fourth lane kept at 0, as the rows and slots store them: plain
+  // floats with a float's alignment, so any array's storage holds them. The passes load them
+  // into a vector register through an unaligned load, work on the four lanes at once (each lane
+  // takes the operations TavVector3D applies to its component, so the results are the same)
+  // and store them back through an unaligned store. Never a reference to a vector type whose
+  // alignment was lowered: a compiler may read one with an aligned move.
+  struct Lanes {
+    float v[4];
+  };
 
   // What a pass reads and changes of one body.
   struct Body {

@@ -11,10 +11,30 @@
 #include "engine/files/IOFile.h"
 #include "platform/Tick.h"
 
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+#endif
+
 namespace {
 constexpr int32_t kXvidApiVersion = 0x010300;  // API 1.3.0
 constexpr size_t kStackSize = 8192;
 std::atomic<CXvidDecoder::SleepHook> g_sleepHook{nullptr};
+
+// Whether the process runs under valgrind. There the library decodes with its plain C routines:
+// its hand-written SIMD routines branch on coefficient blocks of its own stack that they only
+// partly write, which valgrind reports, and the library ships without the symbols a suppression
+// could name them by. The C routines read nothing unwritten, so under valgrind every
+// uninitialised read inside the library is one of the bytes we hand it (the stream and its
+// padding, the output buffers) and is reported.
+bool underValgrind() {
+#if defined(RUNNING_ON_VALGRIND)
+  return RUNNING_ON_VALGRIND != 0;
+#else
+  return false;
+#endif
+}
 }  // namespace
 
 // ---- GxMoviePlayer ----
@@ -72,7 +92,7 @@ void CXvidDecoder::setSleepHook(SleepHook hook) { g_sleepHook.store(hook); }
 CXvidDecoder::CXvidDecoder()
     : m_bytesPerPixel(4),
       m_colourSpace(kColourSpace),
-      m_bUseProcessorFeatures(true),
+      m_bUseProcessorFeatures(!underValgrind()),
       m_debugLevel(0),
       m_framesPerSecond(30.0f),
       m_pFile(nullptr),

@@ -1,7 +1,8 @@
 // The movie player and its Xvid decoder: whole streams decoded to the last picture, pacing on the
 // manual clock, speed 0 then 1, B-frames drained, a paused player stopping, a missing file, and a
 // stream whose second header announces another shape (run under AddressSanitizer), streams that
-// end right before an inaccessible page or whose bytes go right after the open, and empty streams.
+// end right before an inaccessible page or whose bytes go right after the open, the zeroed padding
+// behind a stream cut short, and empty streams.
 #include "engine/graphics/movie/GxMoviePlayer.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/memory/SimpleHeap.h"
 #include "fuzz/GuardPage.h"
 #include "platform/Tick.h"
 #include "tests/support/LogCapture.h"
@@ -304,6 +306,102 @@ TEST(MoviePlayerTest, TheCallersBytesMayGoRightAfterTheOpen) {
   ASSERT_TRUE(player->getFrame(frame));
   EXPECT_EQ(frame.frameNumber, 6);
   EXPECT_LT(distanceTo(frame, 5), 8.0);
+}
+
+// Every engine block while it lives comes from the C runtime filled with 0xFF, so that bytes the
+// code does not write read as 0xFF rather than whatever the runtime left there.
+void* allocateFilled(size_t size, size_t alignment) {
+  void* block = alignment > alignof(std::max_align_t)
+                    ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                    : std::malloc(size);
+  if (block) std::memset(block, 0xFF, size);
+  return block;
+}
+
+struct FilledBlocks {
+  FilledBlocks() { SimpleHeap::setSystemAllocator(&allocateFilled); }
+  ~FilledBlocks() { SimpleHeap::setSystemAllocator(nullptr); }
+};
+
+// The library's own decode of the stream from a copy with kStreamPadding bytes of pad behind it:
+// the last picture, rows of width x 4 bytes.
+Bytes lastPictureDecodedBehind(const Bytes& stream, uint8_t pad, uint32_t width, uint32_t height) {
+  Bytes copy(stream);
+  copy.resize(stream.size() + CXvidDecoder::kStreamPadding, pad);
+  xvid_gbl_init_t init;
+  std::memset(&init, 0, sizeof init);
+  init.version = XVID_VERSION;
+  xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+  xvid_dec_create_t create;
+  std::memset(&create, 0, sizeof create);
+  create.version = XVID_VERSION;
+  if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) != 0) return Bytes();
+  Bytes picture(size_t(width) * height * 4), last;
+  size_t offset = 0;
+  for (bool flushing = false;;) {
+    xvid_dec_frame_t frame;
+    std::memset(&frame, 0, sizeof frame);
+    frame.version = XVID_VERSION;
+    frame.bitstream = flushing ? nullptr : copy.data() + offset;
+    frame.length = flushing ? -1 : int(stream.size() - offset);
+    frame.output.csp = XVID_CSP_RGBA;
+    frame.output.plane[0] = picture.data();
+    frame.output.stride[0] = int(width * 4);
+    xvid_dec_stats_t stats;
+    std::memset(&stats, 0, sizeof stats);
+    stats.version = XVID_VERSION;
+    const int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
+    if (stats.type > 0) last = picture;
+    if (flushing && (used < 0 || stats.type <= 0)) break;
+    if (used <= 0 || (offset += size_t(used)) >= stream.size()) flushing = true;
+  }
+  xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+  return last;
+}
+
+// The library reads on past the length it is given into the padding (its bit reader loads whole
+// words ahead), and a picture whose packet is cut short at the stream's end is decoded from the
+// padding's bits. The player zeroes its padding, whatever the block held before: with every
+// block filled with 0xFF its last picture is that of a zero-padded copy, from memory as from a
+// file.
+TEST(MoviePlayerTest, ThePaddingBehindTheStreamIsZeroed) {
+  Bytes movie = makeMovie(64, 64, 4);
+  ASSERT_GT(movie.size(), 64u);
+  movie.resize(movie.size() - 5);  // the last picture's packet ends at the stream's end, cut short
+  const Bytes zeroPadded = lastPictureDecodedBehind(movie, 0x00, 64, 64);
+  ASSERT_EQ(zeroPadded.size(), 64u * 64u * 4u);
+  // The padding decides the picture: 0xFF behind the stream gives another one.
+  ASSERT_TRUE(lastPictureDecodedBehind(movie, 0xFF, 64, 64) != zeroPadded);
+
+  const std::string path = std::string(TAV_BINARY_DIR) + "/movie_player_padding.m4v";
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fwrite(movie.data(), 1, movie.size(), out);
+  fclose(out);
+  struct Case {
+    const char* name;
+    std::function<CXvidDecoder*()> open;
+  };
+  const Case cases[] = {
+      {"memory", [&] { return createMovieFromMemory(movie.data(), movie.size()); }},
+      {"file", [&] { return createMovieFromFile(path.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player player;
+    {
+      FilledBlocks filled;
+      player.reset(c.open());
+    }
+    player->setSpeed(1.0e6f);
+    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    MovieFrame frame;
+    ASSERT_TRUE(player->getFrame(frame));
+    EXPECT_EQ(frame.frameNumber, 4);
+    ASSERT_EQ(frame.stride, 64);
+    EXPECT_TRUE(Bytes(frame.pixels, frame.pixels + zeroPadded.size()) == zeroPadded);
+  }
+  remove(path.c_str());
 }
 
 TEST(MoviePlayerTest, AnEmptyStreamIsRefusedWithALogLine) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -203,7 +204,9 @@ TEST_F(MovieTextureTest, ActorPlaysDrawsAndReleases) {
 
 TEST_F(MovieTextureTest, ActorUploadsOnlyAnotherPicture) {
   // Bands that move with each picture: every new picture changes the first row.
-  writeData("D/each.m4v", movie(64, 32, 12));  // kPictures
+  constexpr int32_t kPictures = 12;
+  const Bytes bytes = movie(64, 32, kPictures);
+  writeData("D/each.m4v", bytes);
   GxActor2DMovie actor;
   actor.setMovieFile(TavWString("D/each.m4v"));
   actor.play();
@@ -213,11 +216,13 @@ TEST_F(MovieTextureTest, ActorUploadsOnlyAnotherPicture) {
   // A render converts and uploads only when the player hands out another picture (a picture
   // read while the next is being counted may be handed out once more, under the next number):
   // well over twice as many renders as pictures, before and after the end, upload at most
-  // twice per picture.
-  constexpr int32_t kPictures = 12;
+  // twice per picture. The last render comes after the movie was seen finished: one that came
+  // before may have shown the picture before the last (the last is counted, and the movie
+  // finished a picture's time later, while this thread was not running).
   uint64_t serial = 0;
   int32_t uploads = 0, renders = 0;
-  while (actor.isPlaying() || renders < 6 * kPictures) {
+  for (bool finished = false; !finished || renders < 6 * kPictures;) {
+    finished = !actor.isPlaying();
     actor.update(0.0f);
     actor.render();
     ++renders;
@@ -230,21 +235,27 @@ TEST_F(MovieTextureTest, ActorUploadsOnlyAnotherPicture) {
   }
   EXPECT_GE(uploads, 2);
   EXPECT_LE(uploads, 2 * kPictures);
-  // The finished movie's picture is its last one: a player started anew and run to its end
-  // gives the same first row.
-  std::vector<uint32_t> shown(actor.getTexture()->getPixels(), actor.getTexture()->getPixels() + 64);
-  GxActor2DMovie again;
-  again.setMovieFile(TavWString("D/each.m4v"));
-  again.play();
-  again.setDrawRect(0.0f, 0.0f, 64.0f, 32.0f);
-  ASSERT_TRUE(pollUntil([&] {
-    again.render();
-    return !again.isPlaying();
-  }));
-  again.render();
+  // The finished movie shows the stream's last picture, as a player run to its end gives it.
+  std::unique_ptr<CXvidDecoder> direct(createMovieFromMemory(bytes.data(), bytes.size()));
+  direct->setSpeed(1.0e6f);
+  ASSERT_TRUE(pollUntil([&] { return direct->getState() == 3; }));
+  MovieFrame frame;
+  ASSERT_TRUE(direct->getFrame(frame));
+  ASSERT_EQ(frame.frameNumber, kPictures);
+  GxTexture last(64, 32, false, true);
+  convertMovieFrame(frame, last);
+  const auto pictureOf = [](GxTexture& texture) {
+    std::vector<uint32_t> rows;
+    for (uint32_t y = 0; y < texture.getHeight(); ++y) {
+      const uint32_t* row = texture.getPixels() + size_t(y) * texture.getPaddedWidth();
+      rows.insert(rows.end(), row, row + texture.getWidth());
+    }
+    return rows;
+  };
+  EXPECT_TRUE(pictureOf(*actor.getTexture()) == pictureOf(last));
+  actor.update(0.0f);
   actor.render();
-  EXPECT_EQ(std::vector<uint32_t>(again.getTexture()->getPixels(), again.getTexture()->getPixels() + 64), shown);
-  EXPECT_EQ(std::vector<uint32_t>(actor.getTexture()->getPixels(), actor.getTexture()->getPixels() + 64), shown);
+  EXPECT_TRUE(pictureOf(*actor.getTexture()) == pictureOf(last));
 }
 
 TEST_F(MovieTextureTest, ActorWithMissingMovieDoesNotHoldTheFrame) {
