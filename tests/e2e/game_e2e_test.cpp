@@ -3846,9 +3846,10 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 // game asks for (a frame full screen on a 1920 by 1080 desktop costs about twice as much; the
 // clicks are scaled, so TAV_E2E_DESKTOP=1920x1080x24 runs it there, full screen). The figures
 // are printed for the README.
-// Disabled while it fails: the heaps and the peak still grow with every round (on the menu after
-// the first round 556 MB of heaps and a peak of 331 MB, after the second 753 MB and 356 MB; each
-// visit of a screen adds 15 to 40 MB, although its resources go with it). Run it with
+// Disabled while it fails: the heaps' count and the peak still grow with every round (on the menu
+// after the first round 556 MB counted and a peak of 331 MB, after the second 753 MB and 356 MB;
+// each visit of a screen adds 15 to 40 MB to the count, although its resources go with it), while
+// heaptrack sees a heap peak of 222 MB over both rounds: the count keeps freed bytes. Run it with
 // --gtest_also_run_disabled_tests.
 TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksNoHigher) {
   const char* desktop = std::getenv("TAV_E2E_DESKTOP");
