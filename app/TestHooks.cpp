@@ -236,8 +236,8 @@ void logSplash(uint32_t frame) {
   appendLine(g_splashLog, (g_lastSplash + " frame " + std::to_string(frame)).c_str());
 }
 
-// A line for each change of the current screen's class: the bytes in use in the engine heaps
-// and the resources loaded as the new screen runs its first frame.
+// A line for each change of the current screen's class: the engine heaps' used bytes (allocated
+// so far: no block sizes are kept) and the resources loaded as the new screen runs its first frame.
 void logHeap(uint32_t frame) {
   StateManager* states = StateManager::peekInstance();
   GameState* top = states ? dynamic_cast<GameState*>(states->getCurrentState()) : nullptr;

@@ -51,7 +51,9 @@
 //  TAV_TEST_HEAP_LOG=FILE    whenever the current game screen's class changes ("none" without a
 //                            game screen), a line "screen CLASS
 //                            heap BYTES resources N frame F" appended to FILE after frame F:
-//                            the bytes in use in the engine heaps and the resources loaded.
+//                            the engine heaps' used bytes (SimpleHeap::getUsedBytes: over
+//                            malloc the heaps keep no block sizes, so this is every byte
+//                            allocated so far, frees not taken off) and the resources loaded.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
 // After a frame drawn while a load holds a frame.

@@ -107,7 +107,7 @@ public:
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
   // The intro's splash pictures frame by frame (app/TestHooks.h, TAV_TEST_SPLASH_LOG).
   std::string splashLog() const { return m_tmp.file("splash.log"); }
-  // The engine heaps' bytes in use at each change of screen (app/TestHooks.h, TAV_TEST_HEAP_LOG).
+  // The engine heaps' used bytes at each change of screen (app/TestHooks.h, TAV_TEST_HEAP_LOG).
   std::string heapLog() const { return m_tmp.file("heap.log"); }
   // Stops the game where it is (its window keeps the last frame it drew), and lets it go on.
   void pause() const { kill(m_pid, SIGSTOP); }
@@ -3846,10 +3846,10 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 // game asks for (a frame full screen on a 1920 by 1080 desktop costs about twice as much; the
 // clicks are scaled, so TAV_E2E_DESKTOP=1920x1080x24 runs it there, full screen). The figures
 // are printed for the README.
-// Disabled while it fails: the heaps' count and the peak still grow with every round (on the menu
-// after the first round 556 MB counted and a peak of 331 MB, after the second 753 MB and 356 MB;
-// each visit of a screen adds 15 to 40 MB to the count, although its resources go with it), while
-// heaptrack sees a heap peak of 222 MB over both rounds: the count keeps freed bytes. Run it with
+// Disabled while it fails. The second round's peak is higher (331 MB after the first round, 356
+// MB after the second), and the heap log's figure is the heaps' bytes allocated so far (over
+// malloc they keep no block sizes), which only grows: heaptrack over both rounds sees the heap
+// peak at 222 MB. The heap check needs a count of live bytes first. Run it with
 // --gtest_also_run_disabled_tests.
 TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksNoHigher) {
   const char* desktop = std::getenv("TAV_E2E_DESKTOP");
