@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/memory/MemoryCore.h"
+#include "engine/core/memory/SimpleHeap.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/graphics/core/GraphicsManager.h"
+#include "engine/files/ResourceManager.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputListeners.h"
 #include "engine/scene/CreateByClassName.h"
@@ -38,6 +41,8 @@ std::string g_lastScreen;
 const char* g_splashLog = nullptr;
 std::string g_lastSplash;
 const char* g_targetCheckLog = nullptr;
+const char* g_heapLog = nullptr;
+std::string g_lastHeapScreen;
 
 void appendLine(const char* file, const char* text) {
   if (FILE* f = std::fopen(file, "a")) {
@@ -231,6 +236,25 @@ void logSplash(uint32_t frame) {
   appendLine(g_splashLog, (g_lastSplash + " frame " + std::to_string(frame)).c_str());
 }
 
+// A line for each change of the current screen's class: the engine heaps' used bytes (allocated
+// so far: no block sizes are kept) and the resources loaded as the new screen runs its first frame.
+void logHeap(uint32_t frame) {
+  StateManager* states = StateManager::peekInstance();
+  GameState* top = states ? dynamic_cast<GameState*>(states->getCurrentState()) : nullptr;
+  const std::string screen = top ? top->getClassName() : "none";
+  if (screen == g_lastHeapScreen) return;
+  g_lastHeapScreen = screen;
+  size_t bytes = 0;
+  for (int32_t heap = 0; heap < MemoryCore::getHeapCount(); ++heap) {
+    if (const SimpleHeap* h = MemoryCore::getSimpleHeap(heap)) bytes += h->getUsedBytes();
+  }
+  ResourceManager* resources = ResourceManager::peekInstance();
+  char line[160];
+  std::snprintf(line, sizeof line, "screen %.60s heap %zu resources %u frame %u", screen.c_str(), bytes,
+                resources ? resources->getResourceCount() : 0u, frame);
+  appendLine(g_heapLog, line);
+}
+
 void logTargetCheck(GxLayer*, bool samePicture) {
   appendLine(g_targetCheckLog,
              ((samePicture ? "same frame " : "differs frame ") + std::to_string(g_framesRun)).c_str());
@@ -268,6 +292,8 @@ void installTestHooksFromEnvironment() {
     g_targetCheckLog = targetCheck;
     GraphicsManager::getInstance()->setUnchangedTargetCheck(&logTargetCheck);
   }
+  const char* heap = std::getenv("TAV_TEST_HEAP_LOG");
+  if (heap && *heap) g_heapLog = heap;
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);
@@ -292,6 +318,7 @@ void afterFrameTestHooks(uint32_t frame) {
   if (g_inputLog) listenToCurrentScreen();
   if (g_screenFile) writeScreenFile(frame);
   if (g_splashLog) logSplash(frame);
+  if (g_heapLog) logHeap(frame);
   if (g_classLog && frame == 1) {
     for (const char* name : kCommonClassNames) logClassByName(name);
     logClassByName("StateGameBase");

@@ -48,6 +48,12 @@
 //                            still holds what it would draw) is made all the same, and the
 //                            target compared before and after it: a line "same frame N" or
 //                            "differs frame N" appended to FILE (N the frames completed before).
+//  TAV_TEST_HEAP_LOG=FILE    whenever the current game screen's class changes ("none" without a
+//                            game screen), a line "screen CLASS
+//                            heap BYTES resources N frame F" appended to FILE after frame F:
+//                            the engine heaps' used bytes (SimpleHeap::getUsedBytes: over
+//                            malloc the heaps keep no block sizes, so this is every byte
+//                            allocated so far, frees not taken off) and the resources loaded.
 void installTestHooksFromEnvironment();
 void afterFrameTestHooks(uint32_t frame);
 // After a frame drawn while a load holds a frame.

@@ -1,7 +1,10 @@
 // 1000 textured quads a pass through GraphicsManager::drawTexturedQuad, against a bare loop that
 // makes the same OpenGL calls per quad (texture unit, colour, enable and bind, multisampling off
 // and on, one begin/end block of two triangles). Both sides finish the GL work of each pass, so
-// the ratio shows what the manager's bookkeeping costs on top of the driver. Needs a display
+// the ratio shows what the manager's bookkeeping costs on top of the driver. The strongest
+// baseline draws the same 1000 quads batched: one glDrawArrays of 6000 vertices from client
+// arrays filled in the pass. The game draws per quad, as its rules prescribe (each quad with
+// its own state), so that row shows what batching would give, not a fault. Needs a display
 // (scripts/bench runs it under xvfb-run when there is none).
 //
 // And a sprite table of 600 by 600 cells over a 1200 by 1200 picture: the sprite resource's load
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -185,11 +189,51 @@ void baseSpriteTable(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kTableSide * kTableSide);
 }
+
+// The same quads, the same texture and colour, batched: the vertex and texture coordinates of
+// all of them written into client arrays in the pass, then one draw call.
+void batchedQuads(benchmark::State& state) {
+  Scene& s = scene();
+  const GLuint name = s.texture->getTextureName();
+  const float s1 = kSize * s.texture->getTexelWidth(), t1 = kSize * s.texture->getTexelHeight();
+  std::vector<float, tavbench::SystemAllocator<float>> vertices(size_t(kQuads) * 12), texels(size_t(kQuads) * 12);
+  const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+  for (auto _ : state) {
+    for (int i = 0; i < kQuads; ++i) {
+      const float x0 = quadX(i), y0 = quadY(i);
+      float* v = vertices.data() + size_t(i) * 12;
+      float* t = texels.data() + size_t(i) * 12;
+      for (int c = 0; c < 6; ++c) {
+        v[c * 2] = x0 + corners[c][0] * kSize;
+        v[c * 2 + 1] = y0 + corners[c][1] * kSize;
+        t[c * 2] = corners[c][0] * s1;
+        t[c * 2 + 1] = corners[c][1] * t1;
+      }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glColor4ub(255, 255, 255, 255);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glDisable(GL_MULTISAMPLE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texels.data());
+    glDrawArrays(GL_TRIANGLES, 0, kQuads * 6);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_MULTISAMPLE);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
 }  // namespace
 
 BENCHMARK(tavQuads)->Name("tav/textured_quads_1000")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(baseQuads)->Name("base/textured_quads_1000")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(tavSpriteTable)->Name("tav/sprite_table_600x600_load")->Unit(benchmark::kMillisecond)->Iterations(tavbench::kSlowRowIterations);
 BENCHMARK(baseSpriteTable)->Name("base/sprite_table_600x600_load")->Unit(benchmark::kMillisecond)->Iterations(tavbench::kSlowRowIterations);
+BENCHMARK(tavQuads)->Name("tav/textured_quads_1000 (one batched draw)")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(batchedQuads)->Name("base/textured_quads_1000 (one batched draw)")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 TAV_BENCH_MAIN()

@@ -4,13 +4,16 @@
 // picture decoded already. And the JPEG path (SDL_image into a padded texture, no upload)
 // against libjpeg's own decode of the same file, and against SDL_image's IMG_Load_RW alone (the
 // decode the engine's path starts with, to a surface): the difference is the engine's copy into
-// the texture.
+// the texture. The strongest JPEG baseline is libjpeg-turbo writing RGBA straight into the rows
+// of a buffer of the padded size (allocated each time, its padding cleared), the work the
+// engine's path does without SDL_image's surface in between.
 // Pictures: painted-looking scenes (gradients, flat shapes, soft noise, transparent borders) of
 // 256 by 256, 512 by 512 and 1024 by 768, made here with the reference encoders.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -170,6 +173,41 @@ void baseJpeg(benchmark::State& state) {
   state.SetLabel(label(p));
 }
 
+uint32_t padded(uint32_t side) {
+  uint32_t p = 1;
+  while (p < side) p <<= 1;
+  return p;
+}
+
+void baseJpegTurboRgba(benchmark::State& state) {
+  const Picture& p = picture(int(state.range(0)));
+  const size_t paddedWidth = padded(uint32_t(p.width)), paddedHeight = padded(uint32_t(p.height));
+  const size_t stride = paddedWidth * 4, rowBytes = size_t(p.width) * 4;
+  for (auto _ : state) {
+    uint8_t* pixels = static_cast<uint8_t*>(std::malloc(stride * paddedHeight));
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, p.jpeg.data(), static_cast<unsigned long>(p.jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+      uint8_t* out = pixels + size_t(info.output_scanline) * stride;
+      JSAMPROW row = out;
+      jpeg_read_scanlines(&info, &row, 1);
+      if (stride > rowBytes) std::memset(out + rowBytes, 0, stride - rowBytes);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (paddedHeight > size_t(p.height)) std::memset(pixels + size_t(p.height) * stride, 0, (paddedHeight - p.height) * stride);
+    benchmark::DoNotOptimize(pixels);
+    std::free(pixels);
+  }
+  state.SetLabel(label(p));
+}
+
 void baseSdlImage(benchmark::State& state) {
   const Picture& p = picture(int(state.range(0)));
   for (auto _ : state) {
@@ -189,5 +227,7 @@ BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (libjpeg)")->DenseRange(0, 2)->Unit(be
 BENCHMARK(baseJpeg)->Name("base/jpeg_decode (libjpeg)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (IMG_Load_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(baseSdlImage)->Name("base/jpeg_decode (IMG_Load_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (libjpeg-turbo RGBA, padded rows)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseJpegTurboRgba)->Name("base/jpeg_decode (libjpeg-turbo RGBA, padded rows)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 TAV_BENCH_MAIN()

@@ -1,9 +1,12 @@
 // Software mixing: the music mixer's mix of 1, 8 and 32 looping stereo streams into one
 // 1024-frame buffer at 22050 Hz, from sounds at 22050 Hz and resampled from 11025 and 44100 Hz,
 // against SDL 1.2 doing the same mixes: SDL_MixAudio of each stream (after SDL_ConvertAudio to
-// 22050 Hz for the resampled cases). "core%" is the share of one core that a second of mixed
+// 22050 Hz for the resampled cases). The strongest baseline keeps SDL's conversion but mixes
+// with SSE2: eight samples at a time scaled by the volume (a 16-bit multiply keeping the high
+// half) and summed with signed saturation. "core%" is the share of one core that a second of mixed
 // audio costs.
 #include <SDL/SDL.h>
+#include <emmintrin.h>
 
 #include <cstring>
 #include <string>
@@ -89,6 +92,24 @@ void tavMix(benchmark::State& state) {
   audioCounters(state);
 }
 
+// Adds the 16-bit samples of in, scaled by volume (0 to 1), to out with signed saturation.
+void mixSse2(int16_t* out, const int16_t* in, size_t samples, float volume) {
+  // x * v as the high half of x * (v * 16384) (which fits a signed 16-bit lane), times four.
+  const __m128i half = _mm_set1_epi16(int16_t(volume * 16384.0f + 0.5f));
+  size_t i = 0;
+  for (; i + 8 <= samples; i += 8) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i scaled = _mm_slli_epi16(_mm_mulhi_epi16(x, half), 2);
+    const __m128i sum = _mm_adds_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), scaled);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sum);
+  }
+  for (; i < samples; ++i) {
+    const int v = out[i] + int(in[i] * volume);
+    out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  }
+}
+
+template <bool kSse2>
 void baseMix(benchmark::State& state) {
   const int streams = int(state.range(0));
   const int rate = int(state.range(1));
@@ -102,7 +123,7 @@ void baseMix(benchmark::State& state) {
   }
   tavbench::SysVector<uint8_t> work(convert ? sourceBytes * size_t(cvt.len_mult) : 0);
   std::vector<size_t> position(size_t(streams), 44);
-  static uint8_t out[kFrames * 4];
+  alignas(16) static uint8_t out[kFrames * 4];
   const int volume = int(SDL_MIX_MAXVOLUME * 0.8f);
   for (auto _ : state) {
     std::memset(out, 0, sizeof out);
@@ -119,7 +140,11 @@ void baseMix(benchmark::State& state) {
         SDL_ConvertAudio(&cvt);
         src = work.data();
       }
-      SDL_MixAudio(out, src, sizeof out, volume);
+      if (kSse2) {
+        mixSse2(reinterpret_cast<int16_t*>(out), reinterpret_cast<const int16_t*>(src), sizeof out / 2, 0.8f);
+      } else {
+        SDL_MixAudio(out, src, sizeof out, volume);
+      }
     }
     benchmark::DoNotOptimize(out[0]);
   }
@@ -135,6 +160,8 @@ void cases(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(tavMix)->Name("tav/mix")->Apply(cases);
-BENCHMARK(baseMix)->Name("base/mix")->Apply(cases);
+BENCHMARK(baseMix<false>)->Name("base/mix")->Apply(cases);
+BENCHMARK(tavMix)->Name("tav/mix (SSE2 saturating mix)")->Apply(cases);
+BENCHMARK(baseMix<true>)->Name("base/mix (SSE2 saturating mix)")->Apply(cases);
 
 TAV_BENCH_MAIN()

@@ -34,7 +34,9 @@ void tavDecode(benchmark::State& state) {
   for (auto _ : state) {
     CXvidDecoder* player = createMovieFromMemory(bytes.data(), bytes.size());
     player->setSpeed(1.0e9f);
-    while (player->getState() != 3) std::this_thread::yield();
+    // The measuring thread sleeps while the player's thread decodes (a spinning wait took
+    // processor time from the decoder it waits for); 0.1 ms steps against a run of milliseconds.
+    while (player->getState() != 3) std::this_thread::sleep_for(std::chrono::microseconds(100));
     MovieFrame frame;
     benchmark::DoNotOptimize(player->getFrame(frame));
     converted = player->getFrameCount();

@@ -3,10 +3,9 @@
 // steps of 0.016 s, 10 solver iterations, no sleeping, the same materials (pair restitution
 // 0.5, pair friction 0.2, damping 0.5% a second).
 //
-// Two pairs per scene: the time of one step ("per step"), and the time of one step divided by
-// the mean number of contact points the step solved ("per contact"). This world keeps up to four
-// contacts for a resting pair where Bullet keeps one to four, so the second pair compares the
-// cost of each point. Both engines' contacts per step are printed as counters.
+// One pair per scene: the time of one step. This world keeps up to four contacts for a resting
+// pair where Bullet keeps one to four, so the two do not solve the same number of contact points;
+// both engines' contacts per step are printed as counters, and no time is divided by them.
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
@@ -142,31 +141,25 @@ Result runBullet(int n) {
   return r;
 }
 
-// One benchmark iteration is one whole run; its manual time is the time of one step, or of one
-// step per contact point.
+// One benchmark iteration is one whole run; its manual time is the time of one step.
 template <Result (*Run)(int)>
-void simulate(benchmark::State& state, bool perContact) {
+void simulate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double contacts = 0.0;
   for (auto _ : state) {
     const Result r = Run(n);
-    const double perStep = r.seconds / kSteps;
-    state.SetIterationTime(perContact ? perStep / std::max(r.contactsPerStep, 1.0) : perStep);
+    state.SetIterationTime(r.seconds / kSteps);
     contacts = r.contactsPerStep;
   }
   state.counters["contacts/step"] = contacts;
 }
 
-void tavStep(benchmark::State& s) { simulate<runTav>(s, false); }
-void baseStep(benchmark::State& s) { simulate<runBullet>(s, false); }
-void tavContact(benchmark::State& s) { simulate<runTav>(s, true); }
-void baseContact(benchmark::State& s) { simulate<runBullet>(s, true); }
+void tavStep(benchmark::State& s) { simulate<runTav>(s); }
+void baseStep(benchmark::State& s) { simulate<runBullet>(s); }
 
 }  // namespace
 
 BENCHMARK(tavStep)->Name("tav/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(baseStep)->Name("base/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(tavContact)->Name("tav/spheres per contact")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kNanosecond);
-BENCHMARK(baseContact)->Name("base/spheres per contact")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 TAV_BENCH_MAIN()

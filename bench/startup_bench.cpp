@@ -4,11 +4,13 @@
 // window asks for (24-bit colour, a 16-bit depth buffer, a multisample buffer, swap control),
 // which under Mesa give a window with four samples a pixel: the second is the fair comparison.
 //
-// Both run on an X server of this program's own (Xvfb, 1024 by 768) with Mesa's software
-// OpenGL, fresh user folders, and the game's test switches for its frame count and its current
-// screen (app/TestHooks.h). The game starts windowed at 1024 by 768 on a sealed profile (English,
-// full screen off). Figures:
+// Both run on an X server of this program's own (Xvfb, 1024 by 768 unless the command line names
+// another desktop) with Mesa's software OpenGL, fresh user folders, and the game's test switches
+// for its frame count, its current screen and its splash pictures (app/TestHooks.h). The game
+// starts on a sealed profile (English), windowed at 1024 by 768, or full screen when asked.
+// Figures:
 //   first frame   from the start of the process until its frame count shows a frame
+//   first splash  from the start until the first splash picture shows (brightness above 0)
 //   main menu     from the start until the screen file names the main menu
 //   VmHWM         the process's peak resident memory, read once the main menu has run a while
 //   frame CPU     CPU time of all the process's threads over a stretch of frames, per frame, on
@@ -18,6 +20,8 @@
 // The machine's load average is printed before and after: on a busy machine every figure grows.
 //
 //   startup_bench            the whole run
+//   startup_bench 1920x1080 fullscreen
+//                            the whole run on a 1920 by 1080 desktop, the game full screen
 //   startup_bench --bare W H FRAMEFILE
 //   startup_bench --bare-like-game W H FRAMEFILE
 //                            the bare program, with SDL's default window attributes or with
@@ -55,8 +59,14 @@ using e2e::framesIn;
 using e2e::isScreen;
 using e2e::shownActor;
 using e2e::slurp;
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+// The desktop (the X server's screen); the game runs windowed at 1024 by 768 on it, or full
+// screen ("startup_bench WIDTHxHEIGHT fullscreen"), where its window is the 4:3 picture fitted
+// to the desktop's height. The bare programs' windows take the game's window size.
+int g_desktopWidth = 1024;
+int g_desktopHeight = 768;
+bool g_fullScreen = false;
+int windowWidth() { return g_fullScreen ? g_desktopHeight * 4 / 3 : 1024; }
+int windowHeight() { return g_fullScreen ? g_desktopHeight : 768; }
 // Deadlines for a busy two-core machine; a normal run never waits that long.
 constexpr int kStartDeadlineMs = 300000;
 constexpr int kSceneDeadlineMs = 300000;
@@ -206,6 +216,11 @@ std::string loadAverage() {
 
 struct Figures {
   double firstFrameMs = 0.0;
+  double firstSplashMs = 0.0;
+  // The process's CPU time (all threads) when the first frame and the first splash were seen:
+  // on a busy machine the wall-clock times above are mostly waiting for a processor.
+  double firstFrameCpuMs = 0.0;
+  double firstSplashCpuMs = 0.0;
   double mainMenuMs = 0.0;
   double hwmMB = 0.0;
   double rssMB = 0.0;
@@ -226,7 +241,7 @@ public:
   }
 
   bool startX() {
-    const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    const std::string screen = std::to_string(g_desktopWidth) + "x" + std::to_string(g_desktopHeight) + "x24";
     m_x.reset(new e2e::XServer(screen.c_str()));
     m_display = m_x->display();
     return !m_display.empty();
@@ -237,19 +252,36 @@ public:
     const std::string dataHome = m_tmp + "/data-home";
     const std::string frameFile = m_tmp + "/frames.txt";
     const std::string screenFile = m_tmp + "/screen.txt";
-    // A sealed profile: English, windowed at the logical size.
+    const std::string splashLog = m_tmp + "/splash.log";
+    // A sealed profile: English, windowed at the logical size or full screen.
     run({"mkdir", "-p", dataHome + "/Velkor Games"}, baseEnv(), m_tmp);
-    writeFile(m_tmp + "/profile.json", "{\"fullscreen\":0,\"language\":\"US\"}");
+    writeFile(m_tmp + "/profile.json",
+              std::string("{\"fullscreen\":") + (g_fullScreen ? "1" : "0") + ",\"language\":\"US\"}");
     run({TAV_TAVTOOL_PATH, "profile", "seal", m_tmp + "/profile.json", dataHome + "/Velkor Games/WendrickVN.per"},
         baseEnv(), m_tmp);
     std::vector<std::string> env = displayEnv();
     env.push_back("XDG_DATA_HOME=" + dataHome);
     env.push_back("TAV_TEST_FRAME_FILE=" + frameFile);
     env.push_back("TAV_TEST_SCREEN_FILE=" + screenFile);
+    env.push_back("TAV_TEST_SPLASH_LOG=" + splashLog);
     const auto start = Clock::now();
     const pid_t pid = spawn({TAV_GAME_PATH, TAV_DATA_DIR}, env, m_tmp + "/game.log");
     if (pid <= 0) return f;
-    if (waitUntil(kStartDeadlineMs, pid, [&] { return frames(frameFile) >= 1; })) f.firstFrameMs = msSince(start);
+    // The first frame, then the first that shows the first splash picture at all (the log's
+    // first line "splash 1 V" with V above 0).
+    if (waitUntil(kStartDeadlineMs, pid, [&] { return frames(frameFile) >= 1; })) {
+      f.firstFrameMs = msSince(start);
+      f.firstFrameCpuMs = cpuMs(pid);
+    }
+    if (waitUntil(kStartDeadlineMs, pid, [&] {
+          const std::string log = slurp(splashLog);
+          for (size_t at = log.find("splash 1 "); at != std::string::npos; at = log.find("splash 1 ", at + 1))
+            if (std::atoi(log.c_str() + at + 9) > 0) return true;
+          return false;
+        })) {
+      f.firstSplashMs = msSince(start);
+      f.firstSplashCpuMs = cpuMs(pid);
+    }
     if (waitUntil(kStartDeadlineMs, pid, [&] { return isScreen(slurp(screenFile), "MainMenu"); })) {
       f.mainMenuMs = msSince(start);
       f.menu = measureFrames(pid, frameFile);
@@ -268,12 +300,13 @@ public:
     Figures f;
     const std::string frameFile = m_tmp + (likeGame ? "/bare-like-game-frames.txt" : "/bare-frames.txt");
     const auto start = Clock::now();
-    const pid_t pid = spawn({self, likeGame ? "--bare-like-game" : "--bare", std::to_string(kWidth),
-                             std::to_string(kHeight), frameFile},
+    const pid_t pid = spawn({self, likeGame ? "--bare-like-game" : "--bare", std::to_string(windowWidth()),
+                             std::to_string(windowHeight()), frameFile},
                             displayEnv(), m_tmp + "/bare.log");
     if (pid <= 0) return f;
     if (waitUntil(kStartDeadlineMs, pid, [&] { return frames(frameFile) >= 1; })) {
       f.firstFrameMs = msSince(start);
+      f.firstFrameCpuMs = cpuMs(pid);
       f.menu = measureFrames(pid, frameFile);
       f.hwmMB = statusMB(pid, "VmHWM:");
       f.rssMB = statusMB(pid, "VmRSS:");
@@ -308,12 +341,14 @@ private:
     return env;
   }
 
-  // A click at a logical point of the game's window (the window is the logical size).
+  // A click at a logical point of the game's window (1024 by 768, scaled to the window's size).
   void click(int x, int y, const std::vector<std::string>& env) {
     const std::string window = run({"xdotool", "search", "--name", "Wendrick"}, env, m_tmp);
     const std::string id = window.substr(0, window.find('\n'));
     if (id.empty()) return;
-    run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"}, env, m_tmp);
+    run({"xdotool", "mousemove", "--window", id, std::to_string(x * windowWidth() / 1024),
+         std::to_string(y * windowHeight() / 768), "click", "1"},
+        env, m_tmp);
   }
 
   // From the main menu through "Play", the story boards (their next button) and the
@@ -360,6 +395,13 @@ std::string ratio(double game, double bare) {
 int main(int argc, char** argv) {
   if (argc == 5 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--bare-like-game") == 0))
     return runBare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::strcmp(argv[1], "--bare-like-game") == 0);
+  if (argc >= 2 && std::sscanf(argv[1], "%dx%d", &g_desktopWidth, &g_desktopHeight) != 2) {
+    std::fprintf(stderr, "usage: startup_bench [WIDTHxHEIGHT [fullscreen]]\n");
+    return 2;
+  }
+  g_fullScreen = argc >= 3 && std::strcmp(argv[2], "fullscreen") == 0;
+  std::printf("desktop %dx%d, the game %s (window %dx%d)\n", g_desktopWidth, g_desktopHeight,
+              g_fullScreen ? "full screen" : "windowed", windowWidth(), windowHeight());
   std::printf("load average before: %s\n", loadAverage().c_str());
   std::fflush(stdout);
   Run run;
@@ -385,6 +427,12 @@ int main(int argc, char** argv) {
                 ratios ? ratio(g, b).c_str() : "-", text[2], unit, ratios ? ratio(g, l).c_str() : "-");
   };
   row("start to first frame", "ms", "%.0f", game.firstFrameMs, bare.firstFrameMs, like.firstFrameMs);
+  row("start to first splash picture", "ms", "%.0f", game.firstSplashMs, bare.firstFrameMs, like.firstFrameMs);
+  std::printf("%-34s %9.0f ms\n", "first splash after the bare frame", game.firstSplashMs - like.firstFrameMs);
+  row("CPU time to first frame", "ms", "%.0f", game.firstFrameCpuMs, bare.firstFrameCpuMs, like.firstFrameCpuMs);
+  row("CPU time to first splash picture", "ms", "%.0f", game.firstSplashCpuMs, bare.firstFrameCpuMs,
+      like.firstFrameCpuMs);
+  std::printf("%-34s %9.0f ms\n", "CPU, first splash after bare frame", game.firstSplashCpuMs - like.firstFrameCpuMs);
   std::printf("%-34s %9.0f ms\n", "start to main menu", game.mainMenuMs);
   row("peak resident (VmHWM), main menu", "MB", "%.0f", game.hwmMB, bare.hwmMB, like.hwmMB);
   row("resident (VmRSS), main menu", "MB", "%.0f", game.rssMB, bare.rssMB, like.rssMB);

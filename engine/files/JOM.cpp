@@ -574,7 +574,7 @@ private:
     if (wanted < used + n) wanted = used + n;
     if (m_pOut) {
       // The array keeps the text written so far when it grows.
-      if (!m_pOut->setSizeForOverwrite(static_cast<uint32_t>(wanted))) {
+      if (!m_pOut->setSize(static_cast<uint32_t>(wanted))) {
         fail();
         return false;
       }
@@ -826,7 +826,7 @@ private:
     if (count <= 0xFFFFFFFFu) {
       value = JOM::ValueArray::create(static_cast<uint32_t>(count), &m_arena);
       JOM::Array* array = value->getArray();
-      if (array->setSizeForOverwrite(static_cast<uint32_t>(count))) {
+      if (array->setSize(static_cast<uint32_t>(count))) {
         if (count) std::memcpy(static_cast<void*>(array->data()), m_elements.at(base), count * sizeof(JOM::Value*));
         m_elements.truncate(base);
         return value;

@@ -16,7 +16,9 @@
 //
 // Growth: below the grow step (8) the capacity grows by 8, otherwise by the smaller of the
 // capacity and the grow limit (512), and at least to the size asked for. Shrinking never frees;
-// clear is the only operation that returns memory.
+// clear is the only operation that returns memory. A growth moves the elements in use and leaves
+// the plain slots after them as the heap gave them: the caller that asked for the room writes it
+// (class elements are constructed in every slot, as always).
 template <class T>
 class TavArray : public TavObject {
 public:
@@ -44,25 +46,16 @@ public:
     m_uSize = 0;
   }
 
-  // The size becomes n; the buffer grows when n exceeds the capacity. Returns false (after the
-  // assertion) when the buffer could not grow; the size is then unchanged.
+  // The size becomes n; the buffer grows when n exceeds the capacity. Plain elements from the old
+  // size up to n hold whatever the slots held (nothing written, after a growth): the caller
+  // writes them before reading them. Returns false (after the assertion) when the buffer could
+  // not grow; the size is then unchanged.
   bool setSize(uint32_t n) {
     if (n <= m_uCapacity) {
       m_uSize = n;
       return true;
     }
     return grow(n);
-  }
-
-  // As setSize, but when the buffer grows, the plain elements from the old size up to n are left
-  // as the heap gave them, for a caller that writes all of them next (the room past n is still
-  // cleared, and class elements are still constructed).
-  bool setSizeForOverwrite(uint32_t n) {
-    if (n <= m_uCapacity) {
-      m_uSize = n;
-      return true;
-    }
-    return grow(n, true);
   }
 
   // Adopts a buffer that belongs to the caller: never freed, never grown beyond its capacity.
@@ -249,9 +242,8 @@ protected:
     ::operator delete(static_cast<void*>(m_pData));
   }
 
-  // Moves the elements to a buffer with room for n. Plain elements past the old size are cleared;
-  // with overwrite, only those past n.
-  bool grow(uint32_t n, bool overwrite = false) {
+  // Moves the elements to a buffer with room for n. Plain slots past the old size are not written.
+  bool grow(uint32_t n) {
     if (m_bExternal) {
       // An external buffer cannot grow. The failure's text is empty: callers match it as it is.
       TAV_ASSERT_MSG(false, "");
@@ -275,8 +267,6 @@ protected:
     }
     if (kPlain) {
       if (m_uSize) std::memcpy(static_cast<void*>(buffer), m_pData, sizeof(T) * m_uSize);
-      const uint32_t cleared = overwrite ? n : m_uSize;
-      std::memset(static_cast<void*>(buffer + cleared), 0, sizeof(T) * (newCapacity - cleared));
     } else {
       for (uint32_t i = 0; i < newCapacity; ++i) new (buffer + i) T();
       for (uint32_t i = 0; i < m_uSize; ++i) buffer[i] = std::move(m_pData[i]);
@@ -393,6 +383,8 @@ protected:
       }
       uint32_t bytes = static_cast<uint32_t>(count * sizeof(T));
       s.serializeBytes(bytes, this->m_pData);
+      // A block that did not arrive whole leaves no unwritten elements behind.
+      if (!s.isWriting() && s.hasFailed()) this->resize(0);
     }
   }
 };

@@ -136,7 +136,7 @@ GxTexture* imageToTexture(const opj_image_t* image) {
     return nullptr;  // CMYK, e-YCC
   }
 
-  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, true);
+  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, GxTexture::PictureWrittenNext{});
   if (!texture) return nullptr;
   uint32_t* pixels = texture->getPixels();
   if (!pixels) {
@@ -314,38 +314,27 @@ void widenRgbRow(const uint8_t* in, uint8_t* out, uint32_t width) {
   }
 }
 
-// The pixels go into a buffer of the padded size that is not cleared first: each row is copied
-// (or widened) whole, and only the padding, right of the rows and below them, is cleared.
+// Each row of the picture is copied (or widened) whole into the texture's pixels, whose padding
+// the texture clears itself.
 GxTexture* copySurface(SDL_Surface* surface, DirectLayout layout) {
   const uint32_t width = static_cast<uint32_t>(surface->w), height = static_cast<uint32_t>(surface->h);
   if (width == 0 || height == 0 || SDL_LockSurface(surface) != 0) return nullptr;
-  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, false);
-  uint32_t* buffer = nullptr;
-  if (texture) {
-    const size_t paddedWidth = texture->getPaddedWidth(), paddedHeight = texture->getPaddedHeight();
-    size_t count = 0;
-    if (checkedMultiply(paddedWidth, paddedHeight, &count) && count <= SIZE_MAX / sizeof(uint32_t))
-      buffer = new (std::nothrow) uint32_t[count];
-    if (buffer) {
-      uint8_t* pixels = reinterpret_cast<uint8_t*>(buffer);
-      const size_t stride = paddedWidth * 4;
-      const size_t rowBytes = static_cast<size_t>(width) * 4;
-      const uint8_t* source = static_cast<const uint8_t*>(surface->pixels);
-      for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* in = source + static_cast<size_t>(y) * surface->pitch;
-        uint8_t* out = pixels + y * stride;
-        if (layout == DirectLayout::kRgba) {
-          std::memcpy(out, in, rowBytes);
-        } else {
-          widenRgbRow(in, out, width);
-        }
-        if (stride > rowBytes) std::memset(out + rowBytes, 0, stride - rowBytes);
+  GxTexture* texture = new (std::nothrow) GxTexture(width, height, true, GxTexture::PictureWrittenNext{});
+  if (texture && texture->getPixels()) {
+    uint8_t* pixels = reinterpret_cast<uint8_t*>(texture->getPixels());
+    const size_t stride = static_cast<size_t>(texture->getPaddedWidth()) * 4;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const uint8_t* source = static_cast<const uint8_t*>(surface->pixels);
+    for (uint32_t y = 0; y < height; ++y) {
+      const uint8_t* in = source + static_cast<size_t>(y) * surface->pitch;
+      uint8_t* out = pixels + y * stride;
+      if (layout == DirectLayout::kRgba) {
+        std::memcpy(out, in, rowBytes);
+      } else {
+        widenRgbRow(in, out, width);
       }
-      if (paddedHeight > height) std::memset(pixels + height * stride, 0, (paddedHeight - height) * stride);
-      texture->adoptPixels(buffer);
     }
-  }
-  if (!buffer) {
+  } else {
     delete texture;
     texture = nullptr;
   }
@@ -643,7 +632,8 @@ GxTexture* decodeTga(const void* data, size_t size, const char* name) {
     return nullptr;
   }
   logMessage("(%u x %u x %d)\n", tga.getWidth(), tga.getHeight(), tga.getBitsPerPixel());
-  GxTexture* texture = new (std::nothrow) GxTexture(tga.getWidth(), tga.getHeight(), false, true);
+  GxTexture* texture =
+      new (std::nothrow) GxTexture(tga.getWidth(), tga.getHeight(), false, GxTexture::PictureWrittenNext{});
   if (!texture || !texture->getPixels()) {
     delete texture;
     return nullptr;

@@ -89,7 +89,7 @@ bool decodeTextureCachePlanes(const void* data, size_t size, const TextureCacheH
 GxTexture* readTextureCache(const void* data, size_t size) {
   TextureCacheHeader header;
   if (!readTextureCacheHeader(data, size, header)) return nullptr;
-  GxTexture* texture = new (std::nothrow) GxTexture(header.width, header.height, true, true);
+  GxTexture* texture = new (std::nothrow) GxTexture(header.width, header.height, true, GxTexture::PictureWrittenNext{});
   if (!texture) return nullptr;
   if (!texture->getPixels() || !decodeTextureCachePlanes(data, size, header, texture->getPixels())) {
     delete texture;

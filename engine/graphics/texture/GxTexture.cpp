@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 uint32_t GxTexture::paddedSize(uint32_t size) {
@@ -25,6 +26,21 @@ GxTexture::GxTexture(uint32_t width, uint32_t height, bool mipmapped, bool keepP
     const size_t count = pixelCount();
     if (count <= SIZE_MAX / sizeof(uint32_t)) m_pPixels = new (std::nothrow) uint32_t[count]();
   }
+}
+
+GxTexture::GxTexture(uint32_t width, uint32_t height, bool mipmapped, PictureWrittenNext)
+    : GxTexture(width, height, mipmapped, false) {
+  const size_t count = pixelCount();
+  if (count > SIZE_MAX / sizeof(uint32_t)) return;
+  m_pPixels = new (std::nothrow) uint32_t[count];
+  if (!m_pPixels) return;
+  const size_t paddedWidth = m_uPaddedWidth, rows = std::min<size_t>(height, m_uPaddedHeight);
+  const size_t columns = std::min<size_t>(width, paddedWidth);
+  if (columns < paddedWidth) {
+    for (size_t y = 0; y < rows; ++y)
+      std::memset(m_pPixels + y * paddedWidth + columns, 0, (paddedWidth - columns) * sizeof(uint32_t));
+  }
+  std::memset(m_pPixels + rows * paddedWidth, 0, (m_uPaddedHeight - rows) * paddedWidth * sizeof(uint32_t));
 }
 
 GxTexture::~GxTexture() {}

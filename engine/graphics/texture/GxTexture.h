@@ -22,6 +22,12 @@ public:
   // allocated); without, the maker uploads the pixels itself and the texture cannot be
   // re-uploaded.
   GxTexture(uint32_t width, uint32_t height, bool mipmapped, bool keepPixels);
+  // For a maker that writes every pixel of the picture next (the image decoders, the texture
+  // cache): a kept pixel buffer of the padded size whose picture pixels are left as the heap
+  // gave them and whose padding (right of the rows, below them) is cleared here; none when it
+  // cannot be allocated.
+  struct PictureWrittenNext {};
+  GxTexture(uint32_t width, uint32_t height, bool mipmapped, PictureWrittenNext);
   ~GxTexture() override;
 
   // Loads the kept pixels (or, without them, undefined storage) at the padded size, through

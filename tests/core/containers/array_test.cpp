@@ -124,9 +124,10 @@ TEST(Array, ShrinkKeepsCapacityAndOldValues) {
   EXPECT_EQ(a.data(), nullptr);
 }
 
-// A growth for overwriting keeps the elements, follows the same capacity rule and still clears
-// the room past the new size, so a later size change within the capacity shows zeros.
-TEST(Array, GrowthForOverwriteKeepsElementsAndClearsTheRoomBeyond) {
+// A growth keeps the elements in use and follows the capacity rule; the room it adds is the
+// caller's to write (valgrind's replay of the test programs finds a caller that reads it first).
+// Class elements are still constructed in every slot.
+TEST(Array, GrowthKeepsElementsAndLeavesTheNewRoomToTheCaller) {
   const struct {
     uint32_t before, after, capacity;
   } cases[] = {{0, 5, 8}, {5, 9, 16}, {100, 101, 200}, {600, 1000, 1112}, {3, 3, 8}};
@@ -135,30 +136,23 @@ TEST(Array, GrowthForOverwriteKeepsElementsAndClearsTheRoomBeyond) {
     a.setSize(c.before ? c.before : 1);
     a.setSize(c.before);
     for (uint32_t i = 0; i < c.before; ++i) a[i] = static_cast<uint8_t>(i + 1);
-    ASSERT_TRUE(a.setSizeForOverwrite(c.after));
+    ASSERT_TRUE(a.setSize(c.after));
     EXPECT_EQ(a.size(), c.after);
     EXPECT_EQ(a.capacity(), c.capacity) << c.before << " to " << c.after;
     for (uint32_t i = 0; i < c.before; ++i) ASSERT_EQ(a[i], static_cast<uint8_t>(i + 1)) << i;
     for (uint32_t i = c.before; i < c.after; ++i) a[i] = 0xAB;  // the caller writes what it asked for
-    ASSERT_TRUE(a.setSize(a.capacity()));
-    for (uint32_t i = c.after; i < a.size(); ++i) ASSERT_EQ(a[i], 0) << c.before << " to " << c.after << " at " << i;
+    ASSERT_TRUE(a.setSize(c.after / 2));
+    ASSERT_TRUE(a.setSize(c.after));
+    for (uint32_t i = c.before; i < c.after; ++i) ASSERT_EQ(a[i], 0xAB) << i;
   }
   // Class elements are constructed as for any growth.
   const int live = Counted::live;
   {
     TavArray<Counted> b;
-    ASSERT_TRUE(b.setSizeForOverwrite(3));
+    ASSERT_TRUE(b.setSize(3));
     EXPECT_EQ(Counted::live, live + static_cast<int>(b.capacity()));
   }
   EXPECT_EQ(Counted::live, live);
-  // An external buffer still refuses to grow.
-  uint8_t fixed[4] = {};
-  TavArray<uint8_t> e;
-  e.setExternalBuffer(fixed, 4, 0);
-  AssertCapture capture;
-  EXPECT_TRUE(e.setSizeForOverwrite(4));
-  EXPECT_FALSE(e.setSizeForOverwrite(5));
-  EXPECT_EQ(e.size(), 4u);
 }
 
 TEST(Array, AddingOwnElementWhileGrowingStoresTheOldValue) {

@@ -2,13 +2,18 @@
 // again into a new OpenGL context.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/graphics/GraphicsFixture.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
 using TextureTest = GraphicsFixture;
+
+// Keeps the compiler from leaving out the writes to a block that is freed right after.
+void keepWrites(void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
 TEST_F(TextureTest, StorageIsPaddedToPowersOfTwoAndTexelsAreOneOverThePaddedSize) {
   struct Case {
@@ -32,6 +37,45 @@ TEST_F(TextureTest, StorageIsPaddedToPowersOfTwoAndTexelsAreOneOverThePaddedSize
   }
   GxTexture bare(16, 16, false, false);
   EXPECT_EQ(bare.getPixels(), nullptr);
+}
+
+// The decoders' and the texture cache's texture: the maker writes the picture, the texture has
+// cleared only the padding. The heap is first handed a block of the same size full of ones, so a
+// padding pixel left as the heap gave it shows. The upload reads every stored pixel (valgrind's
+// run of this program reports an uninitialised one) and the texture reads back as written.
+TEST_F(TextureTest, APictureWrittenNextHasOnlyItsPaddingClearedAndUploadsWhatWasWritten) {
+  struct Case {
+    uint32_t width, height;
+  } cases[] = {{5, 3}, {300, 200}, {256, 256}, {0, 1}, {1, 2}, {257, 3}, {64, 1}, {3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const size_t count = static_cast<size_t>(GxTexture::paddedSize(c.width)) * GxTexture::paddedSize(c.height);
+    {
+      std::vector<uint32_t> dirty(count, 0xFFFFFFFFu);
+      keepWrites(dirty.data());
+    }
+    GxTexture texture(c.width, c.height, false, GxTexture::PictureWrittenNext{});
+    ASSERT_NE(texture.getPixels(), nullptr);
+    const uint32_t pw = texture.getPaddedWidth(), ph = texture.getPaddedHeight();
+    ASSERT_EQ(static_cast<size_t>(pw) * ph, count);
+    uint32_t* pixels = texture.getPixels();
+    for (uint32_t y = 0; y < ph; ++y) {
+      for (uint32_t x = 0; x < pw; ++x) {
+        if (x < c.width && y < c.height) {
+          pixels[y * pw + x] = 0xFF000000u | (y << 8) | x;
+        } else {
+          ASSERT_EQ(pixels[y * pw + x], 0u) << "padding pixel " << x << "," << y;
+        }
+      }
+    }
+    texture.upload();
+    std::vector<uint32_t> back(count, 0xDEADBEEFu);
+    glBindTexture(texture.getTarget(), texture.getTextureName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(texture.getTarget(), 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    glBindTexture(texture.getTarget(), 0);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(back[i], pixels[i]) << i;
+  }
 }
 
 TEST_F(TextureTest, UploadStoresThePaddedSizeAndAHeightOfOneIsOneDimensional) {
