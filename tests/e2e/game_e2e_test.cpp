@@ -3809,6 +3809,8 @@ TEST_F(GameE2E, TheOptionsPopupLooksAsBeforeAfterTwoSwitchesOfFullScreen) {
     EXPECT_GT(plate, button.w * button.h / 2);
   }
   game.close(windowNow(game, w));
+}
+
 namespace {
 
 // The chapter played twice in one run. Each round is a new player's: a fresh profile named in
@@ -4013,7 +4015,9 @@ TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksN
   ASSERT_FALSE(HasFatalFailure());
   // Full screen: the window is the 4:3 picture fitted to the desktop's height.
   int desktopWidth = 0, desktopHeight = 768;
-  if (fullScreen) ASSERT_EQ(std::sscanf(desktop, "%dx%d", &desktopWidth, &desktopHeight), 2) << desktop;
+  if (fullScreen) {
+    ASSERT_EQ(std::sscanf(desktop, "%dx%d", &desktopWidth, &desktopHeight), 2) << desktop;
+  }
   WindowInfo w;
   ASSERT_TRUE(waitForWindow(game, desktopHeight * 4 / 3, desktopHeight, w)) << slurp(game.output());
   ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile());

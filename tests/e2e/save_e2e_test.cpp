@@ -293,13 +293,15 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
                                 home.file("box-tool.txt"), second.pid()))
       << slurp(second.output());
   EXPECT_EQ(second.exitCode(), 0) << slurp(second.output());
-  // The second game opened no window: the screen of the one that runs never flashed.
+  // The second game opened no window of its own, only its message box: the screen of the one
+  // that runs never flashed. (SDL's first windows are 32 by 32; the box is at least 260 wide.)
   XSync(watcher, False);
-  int windowsMade = 0;
+  std::vector<int> widthsMade;
   XEvent event;
-  while (XCheckTypedEvent(watcher, CreateNotify, &event)) ++windowsMade;
+  while (XCheckTypedEvent(watcher, CreateNotify, &event)) widthsMade.push_back(event.xcreatewindow.width);
   XCloseDisplay(watcher);
-  EXPECT_EQ(windowsMade, 0);
+  ASSERT_EQ(widthsMade.size(), 1u);
+  EXPECT_GE(widthsMade[0], 260);
   const std::string said = slurp(second.output());
   EXPECT_NE(said.find("[message box: information] The game is already running"), std::string::npos) << said;
   EXPECT_EQ(said.find("Profile:"), std::string::npos) << said;
@@ -362,7 +364,19 @@ TEST(SaveE2E, TheScenesDamagedDataIsNamedAndNeverShownAsAWholePictureOrAnEmptySc
     ASSERT_TRUE(game.start());
     WindowInfo w;
     ASSERT_TRUE(game.waitForWindow(w)) << slurp(game.output());
+    // The broken scene's message box holds the game until the player presses OK: a player
+    // presses it as soon as it shows, while the way to the scene is still being walked.
+    const bool broken = std::string(c.file) != "items.sprite";
+    bool pressed = false;
+    std::thread player;
+    if (broken) {
+      player = std::thread([&] {
+        pressed = pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't show the screen", home.file("box-tool.txt"),
+                                    -1, "", 6 * kGameDeadlineMs);  // the game's end is reaped by its owner alone
+      });
+    }
     const std::string screen = game.enterScene(w);
+    if (player.joinable()) player.join();
     const std::string said = slurp(game.output());
     EXPECT_NE(said.find("ERROR: XML " + folder + c.file), std::string::npos) << said;
     if (std::string(c.file) == "items.sprite") {
@@ -378,9 +392,7 @@ TEST(SaveE2E, TheScenesDamagedDataIsNamedAndNeverShownAsAWholePictureOrAnEmptySc
       game.closeWindow(w);
       EXPECT_EQ(game.exitCode(), 0) << said;
     } else {
-      EXPECT_TRUE(pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't show the screen", home.file("box-tool.txt"),
-                                    game.pid()))
-          << said;
+      EXPECT_TRUE(pressed) << said;
       EXPECT_EQ(game.exitCode(), 1) << said;
       const std::string final = slurp(game.output());
       EXPECT_NE(final.find("ERROR: The screen cannot be built: \"" + folder + c.file + "\" does not parse"),
