@@ -150,24 +150,31 @@ void tavJpeg(benchmark::State& state) {
   state.SetLabel(label(p));
 }
 
+// Decodes the picture's JPEG with libjpeg into the colour space, one line at a time, each into
+// the memory rowAt(line) gives.
+template <typename RowAt>
+void libjpegDecode(const Picture& p, J_COLOR_SPACE space, RowAt rowAt) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, p.jpeg.data(), static_cast<unsigned long>(p.jpeg.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = space;
+  jpeg_start_decompress(&info);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = rowAt(info.output_scanline);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
 void baseJpeg(benchmark::State& state) {
   const Picture& p = picture(int(state.range(0)));
   tavbench::SysVector<uint8_t> rgb(size_t(p.width) * p.height * 3);
   for (auto _ : state) {
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, p.jpeg.data(), static_cast<unsigned long>(p.jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = rgb.data() + size_t(info.output_scanline) * p.width * 3;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    libjpegDecode(p, JCS_RGB, [&](JDIMENSION line) { return rgb.data() + size_t(line) * p.width * 3; });
     benchmark::ClobberMemory();
   }
   state.SetLabel(label(p));
@@ -185,22 +192,11 @@ void baseJpegTurboRgba(benchmark::State& state) {
   const size_t stride = paddedWidth * 4, rowBytes = size_t(p.width) * 4;
   for (auto _ : state) {
     uint8_t* pixels = static_cast<uint8_t*>(std::malloc(stride * paddedHeight));
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, p.jpeg.data(), static_cast<unsigned long>(p.jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-      uint8_t* out = pixels + size_t(info.output_scanline) * stride;
-      JSAMPROW row = out;
-      jpeg_read_scanlines(&info, &row, 1);
+    libjpegDecode(p, JCS_EXT_RGBA, [&](JDIMENSION line) {
+      uint8_t* out = pixels + size_t(line) * stride;
       if (stride > rowBytes) std::memset(out + rowBytes, 0, stride - rowBytes);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+      return out;
+    });
     if (paddedHeight > size_t(p.height)) std::memset(pixels + size_t(p.height) * stride, 0, (paddedHeight - p.height) * stride);
     benchmark::DoNotOptimize(pixels);
     std::free(pixels);

@@ -23,18 +23,14 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
-#include "tests/support/TempDir.h"
+#include "tests/e2e/SampleGame.h"
 
 using namespace e2e;
 
 namespace {
-
-const char* const kTitle = "Wendrick";
 
 // A box on the 1024 by 768 screen.
 struct Box {
@@ -66,72 +62,18 @@ constexpr int kPanelFrame = 24;
 // The game on the sample data, windowed on a 1024 by 768 X server. profile: the sealed profile's
 // JSON ("" for none: a first run); menu: a main menu state XML in place of the shipped one. A
 // stand-in for "xdg-open" on PATH writes the addresses it is given to opened.txt.
-class Game {
+class Game : public SampleGame {
 public:
-  Game(const XServer& x, const std::string& profile, const std::string& menu = "") : m_display(x.display()) {
-    m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
-    if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
-    m_tmp.mkdirs("data-home/Velkor Games");
-    if (!profile.empty()) {
-      m_tmp.write("profile.json", profile);
-      std::string said;
-      m_ready = m_ready && run({e2e::tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
-                                m_tmp.file("data-home/Velkor Games/WendrickVN.per")},
-                               &said) == 0;
-    }
+  Game(const XServer& x, const std::string& profile, const std::string& menu = "") : SampleGame(x, menu) {
+    if (!profile.empty()) sealProfile(profile);
     m_tmp.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_tmp.file("opened.txt") + "'\n");
     chmod(m_tmp.file("bin/xdg-open").c_str(), 0700);
     const char* path = std::getenv("PATH");
     // A player's environment: no SDL_VIDEODRIVER.
-    const std::vector<std::string> env = environmentWith(
-        {"SDL_VIDEODRIVER"},
-        {"DISPLAY=" + m_display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null",
-         "PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
-         "XDG_DATA_HOME=" + m_tmp.file("data-home"), "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
-         "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"), "TAV_TEST_SCREEN_FILE=" + screenFile()});
-    if (m_ready) m_pid = spawnProcess({e2e::gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
+    start({"PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin")});
   }
-  ~Game() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitExit(m_pid, 5000);
-    }
-  }
-  bool started() const { return m_pid > 0; }
-  std::string screenFile() const { return m_tmp.file("screen.txt"); }
-  std::string screen() const { return slurp(screenFile()); }
-  std::string output() const { return slurp(m_tmp.file("output.txt")); }
   std::string opened() const { return slurp(m_tmp.file("opened.txt")); }
-  std::string dataFolder() const { return m_tmp.file("gamedata"); }
 
-  int run(const std::vector<std::string>& args, std::string* out = nullptr) const {
-    int rc = -1;
-    const std::string text = runTool(args, environmentWith({}, {"DISPLAY=" + m_display}), m_tmp.file("tool.txt"), &rc);
-    if (out) *out = text;
-    return rc;
-  }
-  unsigned frames() const { return framesIn(m_tmp.file("frames.txt")); }
-  bool waitFrames(unsigned n) const {
-    return waitUntil([&] { return frames() > n; });
-  }
-  // Waits until the condition holds (false at the deadline, or when the game has ended).
-  bool waitUntil(const std::function<bool()>& holds, int timeoutMs = kGameDeadlineMs) const {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-      if (holds()) return true;
-      if (waitExit(m_pid, 0) != -1000) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool findWindow(WindowInfo& w) const {
-    return waitForWindow(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w, 1024, 768, m_pid);
-  }
-  // Clicks the logical point (lx, ly) of the 1024 by 768 screen.
-  void click(const WindowInfo& w, int lx, int ly) const {
-    run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ly * w.height / 768)});
-    run({"xdotool", "click", "1"});
-  }
   // Stops the game where it is (its window keeps the last frame it drew), and lets it go on.
   void pause() const { kill(m_pid, SIGSTOP); }
   void resume() const { kill(m_pid, SIGCONT); }
@@ -145,18 +87,8 @@ public:
       run({"xdotool", "mousemove", std::to_string(now.x + 4), std::to_string(now.y + now.height / 2)});
       if (!waitFrames(frames() + 10)) return false;
     }
-    const std::string path = m_tmp.file("shot.ppm");
-    std::string said;
-    const bool taken = run({TAV_XHELPER_PATH, "shot", std::to_string(now.id), path}, &said) == 0 && out.load(path);
-    if (!taken) std::fprintf(stderr, "xhelper shot: %s\n", said.c_str());
-    return taken;
+    return shotOf(now, out);
   }
-
-private:
-  TempDir m_tmp;
-  std::string m_display;
-  pid_t m_pid = -1;
-  bool m_ready = false;
 };
 
 bool onScreen(const Game& game, const std::string& screenClass) { return isScreen(game.screen(), screenClass); }

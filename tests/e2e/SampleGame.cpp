@@ -1,0 +1,92 @@
+#include "tests/e2e/SampleGame.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "tests/e2e/E2EPrograms.h"
+
+namespace e2e {
+
+namespace {
+const char* const kTitle = "Wendrick";
+}
+
+SampleGame::SampleGame(const XServer& x, const std::string& menu) : m_display(x.display()) {
+  // The splashes are no part of what these runs check (copySampleData).
+  m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
+  if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
+  m_tmp.mkdirs("data-home/Velkor Games");
+}
+
+SampleGame::~SampleGame() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitExit(m_pid, 5000);
+  }
+}
+
+bool SampleGame::sealProfile(const std::string& json) {
+  m_tmp.write("profile.json", json);
+  m_ready = m_ready && run({tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
+                            m_tmp.file("data-home/Velkor Games/WendrickVN.per")}) == 0;
+  return m_ready;
+}
+
+void SampleGame::start(const std::vector<std::string>& extra) {
+  std::vector<std::string> set = {"DISPLAY=" + m_display,
+                                  "LIBGL_ALWAYS_SOFTWARE=1",
+                                  "SDL_AUDIODRIVER=disk",
+                                  "SDL_DISKAUDIOFILE=/dev/null",
+                                  "XDG_DATA_HOME=" + m_tmp.file("data-home"),
+                                  "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+                                  "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"),
+                                  "TAV_TEST_SCREEN_FILE=" + screenFile()};
+  set.insert(set.end(), extra.begin(), extra.end());
+  const std::vector<std::string> env = environmentWith({"SDL_VIDEODRIVER"}, set);
+  if (m_ready) m_pid = spawnProcess({gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
+}
+
+int SampleGame::run(const std::vector<std::string>& args, std::string* out) const {
+  int rc = -1;
+  const std::string text = runTool(args, environmentWith({}, {"DISPLAY=" + m_display}), m_tmp.file("tool.txt"), &rc);
+  if (out) *out = text;
+  return rc;
+}
+
+unsigned SampleGame::frames() const { return framesIn(m_tmp.file("frames.txt")); }
+
+bool SampleGame::waitFrames(unsigned n) const {
+  return waitUntil([&] { return frames() > n; });
+}
+
+bool SampleGame::waitUntil(const std::function<bool()>& holds, int timeoutMs) const {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    if (holds()) return true;
+    if (waitExit(m_pid, 0) != -1000) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool SampleGame::findWindow(WindowInfo& w) const {
+  return waitForWindow(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w, 1024, 768, m_pid);
+}
+
+void SampleGame::click(const WindowInfo& w, int lx, int ly) const {
+  run({"xdotool", "mousemove", std::to_string(w.x + lx * w.width / 1024), std::to_string(w.y + ly * w.height / 768)});
+  run({"xdotool", "click", "1"});
+}
+
+bool SampleGame::shotOf(const WindowInfo& w, Shot& out) const {
+  const std::string path = m_tmp.file("shot.ppm");
+  std::string said;
+  const bool taken = run({TAV_XHELPER_PATH, "shot", std::to_string(w.id), path}, &said) == 0 && out.load(path);
+  if (!taken) std::fprintf(stderr, "xhelper shot: %s\n", said.c_str());
+  return taken;
+}
+
+}  // namespace e2e
