@@ -16,7 +16,6 @@
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/core/GraphicsModule.h"
 #include "engine/ui/UIClasses.h"
-#include "engine/graphics/font/GxFontResource.h"
 #include "engine/kernel/EventManager.h"
 #include "engine/kernel/Kernel.h"
 #include "engine/kernel/StateManager.h"
@@ -145,11 +144,9 @@ void showGraphicsErrorScreen(const char* message, const char* file, int32_t line
 }
 
 void reloadGraphicsResources() {
-  // The new context knows nothing of the old one's bindings and enabled arrays.
-  GraphicsManager::getInstance()->forgetGLState();
-  // Every image texture, then the texture fonts, then the textures a program keeps of its own.
-  restoreImageTextures();
-  GxFontResource::rebuildTextureFonts();
+  // The graphics module's textures, fonts and render targets, then the textures a program keeps
+  // of its own.
+  restoreGraphicsAfterNewContext();
   if (g_graphicsReloadHook) g_graphicsReloadHook();
 }
 

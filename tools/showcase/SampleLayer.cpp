@@ -365,8 +365,8 @@ void SampleLayer::onAdded(GraphicsManager* graphics) {
 void SampleLayer::onRemoved(GraphicsManager* graphics) { graphics->removeLayer(m_pBadge); }
 
 void SampleLayer::reupload() {
+  // The badge's render target is made anew with every other one (GxRenderedTexture::recreateAll).
   m_pTexture->reupload();
-  m_pBadgeTarget->recreate();
 }
 
 void reuploadSampleLayers() {

@@ -10,7 +10,10 @@
 #include "engine/graphics/geom/GeomResource.h"
 #include "engine/graphics/image/GxAtlasResource.h"
 #include "engine/graphics/image/GxImageResource.h"
+#include "engine/graphics/movie/GxActor2DMovie.h"
+#include "engine/graphics/movie/GxMovieTexture.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
+#include "engine/graphics/texture/GxRenderedTexture.h"
 
 namespace {
 
@@ -65,4 +68,14 @@ void restoreImageTextures() {
   for (auto* node = images.begin(); node != images.end(); node = images.next(node)) {
     if (GxImageResource* image = dynamic_cast<GxImageResource*>(node->value)) image->restoreTexture();
   }
+}
+
+void restoreGraphicsAfterNewContext() {
+  // The new context knows nothing of the old one's bindings and enabled arrays.
+  if (GraphicsManager* graphics = GraphicsManager::peekInstance()) graphics->forgetGLState();
+  restoreImageTextures();
+  GxFontResource::rebuildTextureFonts();
+  GxRenderedTexture::recreateAll();
+  GxMovieTexture::reuploadAll();
+  GxActor2DMovie::reuploadAll();
 }

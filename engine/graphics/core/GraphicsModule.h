@@ -23,3 +23,11 @@ void setUIClassHooks(UIClassesHook registerUIClasses, UIClassesHook unregisterUI
 // After the OpenGL context was recreated: every image resource's texture into the new context,
 // hit-mask images rebuilt from their cache files or sources (GxImageResource::restoreTexture).
 void restoreImageTextures();
+
+// Everything the graphics module keeps in OpenGL, into a new context (a switch between full
+// screen and window makes one): the cached OpenGL state forgotten, the image textures restored
+// (restoreImageTextures), the texture fonts made anew (their glyphs are drawn again as text
+// needs them), and every render target given new storage (GxRenderedTexture::recreateAll; its
+// layer draws into it again at the next frame), and the movies' pictures uploaded again
+// (GxMovieTexture::reuploadAll, GxActor2DMovie::reuploadAll).
+void restoreGraphicsAfterNewContext();

@@ -1,5 +1,6 @@
 #include "engine/graphics/movie/GxActor2DMovie.h"
 
+#include "engine/core/containers/List.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
 #include "engine/graphics/core/GraphicsManager.h"
@@ -9,7 +10,19 @@
 namespace {
 constexpr uint32_t kPollMs = 50;
 constexpr uint32_t kWideMovie = 1024;  // wider movies carry their alpha in the right half
+
+// Every movie actor that exists, for reuploadAll.
+TavList<GxActor2DMovie*>& liveMovieActors() {
+  static TavList<GxActor2DMovie*>* actors = new TavList<GxActor2DMovie*>();  // to the end of the process
+  return *actors;
+}
 }  // namespace
+
+void GxActor2DMovie::reuploadAll() {
+  TavList<GxActor2DMovie*>& actors = liveMovieActors();
+  for (auto* node = actors.begin(); node != actors.end(); node = actors.next(node))
+    if (node->value->m_pTexture) node->value->m_pTexture->reupload();
+}
 
 GxActor2DMovie::GxActor2DMovie()
     : m_pTexture(nullptr),
@@ -19,9 +32,14 @@ GxActor2DMovie::GxActor2DMovie()
       m_bPaused(false),
       m_bWaitedInVain(false),
       m_pShownPixels(nullptr),
-      m_shownFrameNumber(0) {}
+      m_shownFrameNumber(0) {
+  liveMovieActors().pushBack(this);
+}
 
-GxActor2DMovie::~GxActor2DMovie() { releaseMovie(); }
+GxActor2DMovie::~GxActor2DMovie() {
+  liveMovieActors().remove(this);
+  releaseMovie();
+}
 
 void GxActor2DMovie::play() {
   if (m_movieFile.isEmptyString() || m_bPaused) {

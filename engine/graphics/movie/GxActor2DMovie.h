@@ -38,6 +38,9 @@ public:
   const TavVector2D& getDrawSize() const { return m_drawSize; }
   GxTexture* getTexture() const { return m_pTexture; }
   GxMoviePlayer* getPlayer() const { return m_pPlayer; }
+  // After the OpenGL context was recreated: the picture each movie actor shows into the new
+  // context (its texture's kept pixels, under a new texture name).
+  static void reuploadAll();
 
   void reset() override;
   void update(float dt) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/containers/List.h"
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/files/IOFile.h"
 
@@ -32,6 +33,19 @@ void convertMovieFrame(const MovieFrame& frame, GxTexture& texture) {
   }
 }
 
+namespace {
+// Every movie texture that exists, for reuploadAll.
+TavList<GxMovieTexture*>& liveMovieTextures() {
+  static TavList<GxMovieTexture*>* textures = new TavList<GxMovieTexture*>();  // to the end of the process
+  return *textures;
+}
+}  // namespace
+
+void GxMovieTexture::reuploadAll() {
+  TavList<GxMovieTexture*>& textures = liveMovieTextures();
+  for (auto* node = textures.begin(); node != textures.end(); node = textures.next(node)) node->value->reupload();
+}
+
 GxMovieTexture::GxMovieTexture(const TavWString& movieName, uint32_t width, uint32_t height)
     : GxTexture(width, height, false, true),
       m_pMovieData(nullptr),
@@ -42,9 +56,11 @@ GxMovieTexture::GxMovieTexture(const TavWString& movieName, uint32_t width, uint
       m_bHasFrame(false),
       m_bLooping(true) {
   loadMovieData(movieName);
+  liveMovieTextures().pushBack(this);
 }
 
 GxMovieTexture::~GxMovieTexture() {
+  liveMovieTextures().remove(this);
   while (m_useCount > 0) stopMovie();
   delete m_pPlayer;
   m_pPlayer = nullptr;

@@ -32,6 +32,9 @@ public:
   // Copies and uploads a new picture; restarts a finished movie when looping. True once a
   // picture has been shown.
   bool updateFrame();
+  // After the OpenGL context was recreated: every movie texture's last picture into the new
+  // context (its kept pixels, under a new texture name).
+  static void reuploadAll();
 
   int32_t getUseCount() const { return m_useCount; }
   bool hasMovieData() const { return m_pMovieData != nullptr; }

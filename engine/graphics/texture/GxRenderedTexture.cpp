@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/core/containers/List.h"
 #include "platform/GLSurface.h"
 
 namespace {
@@ -26,6 +27,12 @@ bool haveFramebuffers() {
                       : (glGenFramebuffers && glBindFramebuffer && glFramebufferTexture2D);
 }
 
+// Every render target that exists, for recreateAll.
+TavList<GxRenderedTexture*>& liveTargets() {
+  static TavList<GxRenderedTexture*>* targets = new TavList<GxRenderedTexture*>();  // to the end of the process
+  return *targets;
+}
+
 void bindFramebuffer(GLuint name) {
   if (g_api.useExt) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
   else glBindFramebuffer(GL_FRAMEBUFFER, name);
@@ -35,6 +42,12 @@ void bindFramebuffer(GLuint name) {
 GxRenderedTexture::GxRenderedTexture(uint32_t width, uint32_t height)
     : GxTexture(width, height, false, false), m_uFramebufferName(0), m_iSavedFramebuffer(0) {
   createStorage();
+  liveTargets().pushBack(this);
+}
+
+void GxRenderedTexture::recreateAll() {
+  TavList<GxRenderedTexture*>& targets = liveTargets();
+  for (auto* node = targets.begin(); node != targets.end(); node = targets.next(node)) node->value->recreate();
 }
 
 void GxRenderedTexture::recreate() {
@@ -70,6 +83,7 @@ void GxRenderedTexture::createStorage() {
 }
 
 GxRenderedTexture::~GxRenderedTexture() {
+  liveTargets().remove(this);
   if (m_uFramebufferName) {
     GLuint name = m_uFramebufferName;
     if (g_api.useExt) glDeleteFramebuffersEXT(1, &name);

@@ -31,6 +31,9 @@ public:
   // names belonged to the old context and are not deleted (in the new one they may name
   // something else). The picture is gone until the next render.
   void recreate();
+  // recreate for every render target that exists (the context rebuild of a display mode
+  // switch: the layers drawing into them draw again at the next frame).
+  static void recreateAll();
 
 private:
   void createStorage();
