@@ -47,14 +47,16 @@ uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
   std::vector<std::string> leftovers;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    // ".NAME.PID.XXXXXX", and ".NAME.XXXXXX" of earlier versions.
-    const bool old = name.size() == oldPrefix.size() + kUniqueNameLength &&
-                     name.compare(0, oldPrefix.size(), oldPrefix) == 0 &&
-                     name.find('.', oldPrefix.size()) == std::string::npos;
-    if (old || temporaryNameProcess(name, base) > 0) leftovers.push_back(folder + "/" + name);
+    // ".NAME.XXXXXX", the names of earlier versions, which carry no process id.
+    if (name.size() == oldPrefix.size() + kUniqueNameLength && name.compare(0, oldPrefix.size(), oldPrefix) == 0 &&
+        name.find('.', oldPrefix.size()) == std::string::npos) {
+      leftovers.push_back(folder + "/" + name);
+    }
   }
   ::closedir(dir);
-  uint32_t removed = 0;
+  // Another program (tavtool) may write the file without the game's lock: a process-named file
+  // goes only once its process has ended.
+  uint32_t removed = removeStaleTemporaryFiles(folder, base);
   for (const std::string& leftover : leftovers) removed += removeFile(TavWString(leftover.c_str())) ? 1 : 0;
   return removed;
 }
@@ -116,9 +118,7 @@ bool AtomicFileWriter::commit() {
     const std::string native = nativeOf(m_path);
     std::string named;
     errno = 0;
-    const int error = isFileFaultInjected(FileOperation::Rename, temporaryPrefix(m_path))
-                          ? 0
-                          : linkUnnamedFile(m_fd, temporaryFolderOf(native), temporaryBaseOf(native), named);
+    const int error = linkUnnamedFile(m_fd, temporaryFolderOf(native), temporaryBaseOf(native), named);
     if (error || named.empty()) return fail("rename", error);
     m_tempPath = TavWString(named.c_str());
   }

@@ -45,9 +45,10 @@ public:
   // The name every temporary file of path starts with: its folder, ".", its name and "."; the
   // process id, "." and six characters follow.
   static TavWString temporaryPrefix(const TavWString& path);
-  // Removes every temporary file of path (whatever its process id, and the ".<name>.XXXXXX" names
-  // of earlier versions). Only for a caller that knows no other writer of path is at work; the
-  // number removed.
+  // Removes the temporary files of path that killed writers left: those named with the id of a
+  // process that no longer runs, and the ".<name>.XXXXXX" names of earlier versions, which are
+  // removed whatever wrote them: only for a caller that knows no other game writes path (the
+  // profile folder's lock). The number removed.
   static uint32_t removeLeftovers(const TavWString& path);
   // The step that failed ("open", "write", "flush", "close", "rename", "folder sync"), or null.
   const char* getFailedStep() const { return m_pFailedStep; }
