@@ -4,15 +4,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "engine/core/containers/Array.h"
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/TemporaryFile.h"
 
 namespace {
 
-// The characters createUniqueFile puts after its prefix.
+// The characters createUniqueFile puts after its prefix (the names of earlier versions).
 constexpr uint32_t kUniqueNameLength = 6;
 
 // The folder part of a path, ending with its "/"; empty for a bare name (the working folder).
@@ -23,6 +25,8 @@ TavWString folderOf(const TavWString& path) {
   return TavWString();
 }
 
+std::string nativeOf(const TavWString& path) { return TavWStringToChar(toNativePath(path)).c_str(); }
+
 }  // namespace
 
 TavWString AtomicFileWriter::temporaryPrefix(const TavWString& path) {
@@ -32,29 +36,33 @@ TavWString AtomicFileWriter::temporaryPrefix(const TavWString& path) {
 
 uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
   SetHeap heap(kHeapGeneral);
-  const TavWString folder = folderOf(path);
-  const TavWStringToChar prefix(temporaryPrefix(path).substring(static_cast<int32_t>(folder.length())));
+  const std::string native = nativeOf(path);
+  const std::string folder = temporaryFolderOf(native);
+  const std::string base = temporaryBaseOf(native);
+  const std::string oldPrefix = "." + base + ".";
   // The temporary names begin with "." and folder listings of the file layer leave such names
   // out, so the folder is read here directly.
-  const TavWStringToChar nativeFolder(toNativePath(folder));
-  DIR* dir = ::opendir(nativeFolder.byteLength() ? nativeFolder.c_str() : ".");
+  DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
-  TavArray<TavWString> leftovers;
+  std::vector<std::string> leftovers;
   while (const dirent* entry = ::readdir(dir)) {
-    const size_t length = std::strlen(entry->d_name);
-    if (length == prefix.byteLength() + kUniqueNameLength &&
-        std::strncmp(entry->d_name, prefix.c_str(), prefix.byteLength()) == 0) {
-      leftovers.add(folder + entry->d_name);
+    const std::string name = entry->d_name;
+    // ".NAME.XXXXXX", the names of earlier versions, which carry no process id.
+    if (name.size() == oldPrefix.size() + kUniqueNameLength && name.compare(0, oldPrefix.size(), oldPrefix) == 0 &&
+        name.find('.', oldPrefix.size()) == std::string::npos) {
+      leftovers.push_back(folder + "/" + name);
     }
   }
   ::closedir(dir);
-  uint32_t removed = 0;
-  for (uint32_t i = 0; i < leftovers.size(); ++i) removed += removeFile(leftovers[i]) ? 1 : 0;
+  // Another program (tavtool) may write the file without the game's lock: a process-named file
+  // goes only once its process has ended.
+  uint32_t removed = removeStaleTemporaryFiles(folder, base);
+  for (const std::string& leftover : leftovers) removed += removeFile(TavWString(leftover.c_str())) ? 1 : 0;
   return removed;
 }
 
 AtomicFileWriter::AtomicFileWriter(const TavWString& path)
-    : m_path(path), m_pFailedStep(nullptr), m_bStarted(false), m_bCommitted(false) {}
+    : m_path(path), m_fd(-1), m_pFailedStep(nullptr), m_bStarted(false), m_bCommitted(false) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
   if (m_bStarted && !m_bCommitted) abandon();
@@ -66,13 +74,29 @@ bool AtomicFileWriter::begin() {
     return false;
   }
   SetHeap heap(kHeapGeneral);
+  const std::string native = nativeOf(m_path);
+  const std::string folder = temporaryFolderOf(native);
+  const std::string base = temporaryBaseOf(native);
+  removeStaleTemporaryFiles(folder, base);
   errno = 0;
-  if (!createUniqueFile(temporaryPrefix(m_path), m_tempPath)) {
-    m_tempPath = TavWString();
+  // Beside the target, so that the rename never crosses file systems; without a name where the
+  // file system allows it, so that a kill leaves nothing.
+  int fd = isFileFaultInjected(FileOperation::OpenUnnamed, m_path) ? -1 : openUnnamedFile(folder);
+  if (fd < 0 && (errno == 0 || isUnnamedFileUnsupported(errno))) {
+    std::string named;
+    errno = 0;
+    fd = isFileFaultInjected(FileOperation::OpenForWriting, temporaryPrefix(m_path))
+             ? -1
+             : createProcessNamedFile(folder, base, named);
+    if (fd >= 0) m_tempPath = TavWString(named.c_str());
+  }
+  if (fd < 0) return fail("open", errno);
+  m_fd = fd;
+  errno = 0;
+  if (!m_file.adoptForWriting(fd, m_tempPath.isEmptyString() ? temporaryPrefix(m_path) : m_tempPath)) {
+    m_fd = -1;
     return fail("open", errno);
   }
-  errno = 0;
-  if (!m_file.open(m_tempPath, kFileModeWrite)) return fail("open", errno);
   m_bStarted = true;
   return true;
 }
@@ -89,7 +113,17 @@ bool AtomicFileWriter::commit() {
   if (!m_bStarted) return false;
   errno = 0;
   if (!m_file.flush()) return fail("flush", errno);
+  if (m_tempPath.isEmptyString()) {
+    // The unnamed file gets a name of its own beside the target for the rename.
+    const std::string native = nativeOf(m_path);
+    std::string named;
+    errno = 0;
+    const int error = linkUnnamedFile(m_fd, temporaryFolderOf(native), temporaryBaseOf(native), named);
+    if (error || named.empty()) return fail("rename", error);
+    m_tempPath = TavWString(named.c_str());
+  }
   errno = 0;
+  m_fd = -1;
   if (!m_file.close()) return fail("close", errno);
   errno = 0;
   if (!renameFile(m_tempPath, m_path)) return fail("rename", errno);
@@ -109,8 +143,9 @@ bool AtomicFileWriter::commit() {
 void AtomicFileWriter::abandon() {
   if (!m_bStarted) return;
   m_bStarted = false;
+  m_fd = -1;
   if (m_file.isOpen()) m_file.close();
-  removeFile(m_tempPath);
+  if (!m_tempPath.isEmptyString()) removeFile(m_tempPath);
 }
 
 bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString& outPath) {
@@ -131,12 +166,12 @@ bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString&
 
 bool AtomicFileWriter::fail(const char* step, int error) {
   m_pFailedStep = step;
-  const TavWString temporary = m_tempPath.isEmptyString() ? temporaryPrefix(m_path) + "??????" : m_tempPath;
+  const TavWString temporary = m_tempPath.isEmptyString() ? temporaryPrefix(m_path) + "PID.XXXXXX" : m_tempPath;
   logMessage("ERROR: Files: could not save \"%s\": the %s of \"%s\" failed (%s); the old file is kept",
              TavWStringToChar(m_path).c_str(), step, TavWStringToChar(temporary).c_str(),
              error ? std::strerror(error) : "no reason given");
   // A failed open leaves nothing started, but may have created the file.
-  m_bStarted = !m_tempPath.isEmptyString();
+  m_bStarted = m_bStarted || !m_tempPath.isEmptyString();
   abandon();
   return false;
 }

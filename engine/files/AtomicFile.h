@@ -7,11 +7,17 @@
 
 // Replaces a file the player owns (the profile) so that a full disk, a failed write or a kill in
 // the middle never leaves it half written:
-//   begin     creates a temporary file of its own beside path, ".<name>.XXXXXX" in the same
-//             folder (a new name each time, made exclusively), and opens it for writing,
+//   begin     removes what killed writers of path left (below), then creates a temporary file
+//             of its own in path's folder and opens it for writing: a file without a name
+//             where the file system allows it (O_TMPFILE), else ".<name>.<pid>.XXXXXX" (the
+//             writing process's id and a new name each time, made exclusively),
 //   write     appends bytes; every write is checked,
-//   commit    flushes the temporary file to the disk, closes it (checked), renames it over
-//             path and syncs the folder, so that the rename itself is durable.
+//   commit    flushes the temporary file to the disk, links an unnamed one as
+//             ".<name>.<pid>.XXXXXX", closes it (checked), renames it over path and syncs the
+//             folder, so that the rename itself is durable.
+// A kill before the commit thus leaves nothing where the file system has unnamed files, else
+// a file named with the process id: begin removes those of path whose process no longer runs
+// and that the user owns (engine/files/TemporaryFile.h); a live writer's file stays.
 // Until the rename the old file is untouched. Two writers of one path (two processes, or two
 // objects) never share a temporary file: each renames its own complete file, and the last rename
 // wins. When a step before it fails, the temporary file is
@@ -33,13 +39,16 @@ public:
   void abandon();
 
   const TavWString& getPath() const { return m_path; }
-  // The temporary file once begin has made it; empty before.
+  // The temporary file once it has a name (from begin, or from the commit's link for an unnamed
+  // one); empty before.
   const TavWString& getTemporaryPath() const { return m_tempPath; }
-  // The name every temporary file of path starts with: its folder, ".", its name and "."; six
-  // characters follow.
+  // The name every temporary file of path starts with: its folder, ".", its name and "."; the
+  // process id, "." and six characters follow.
   static TavWString temporaryPrefix(const TavWString& path);
-  // Removes the temporary files of path that writers killed before their commit left behind.
-  // Only for a caller that knows no other writer of path is at work; the number removed.
+  // Removes the temporary files of path that killed writers left: those named with the id of a
+  // process that no longer runs, and the ".<name>.XXXXXX" names of earlier versions, which are
+  // removed whatever wrote them: only for a caller that knows no other game writes path (the
+  // profile folder's lock). The number removed.
   static uint32_t removeLeftovers(const TavWString& path);
   // The step that failed ("open", "write", "flush", "close", "rename", "folder sync"), or null.
   const char* getFailedStep() const { return m_pFailedStep; }
@@ -51,8 +60,9 @@ private:
   TavWString m_path;
   TavWString m_tempPath;
   IOFile m_file;
+  int m_fd;  // m_file's descriptor while it is open (m_file owns it)
   const char* m_pFailedStep;
-  bool m_bStarted;    // begin succeeded and nothing ended the write since
+  bool m_bStarted;  // begin succeeded and nothing ended the write since
   bool m_bCommitted;
 };
 

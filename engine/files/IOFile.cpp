@@ -63,6 +63,8 @@ bool injectedFault(FileOperation operation, const TavWString& path) {
 
 void setFileFaultHook(FileFaultHook hook) { g_faultHook = hook; }
 
+bool isFileFaultInjected(FileOperation operation, const TavWString& path) { return injectedFault(operation, path); }
+
 // ---- IOFile ----
 
 IOFile::IOFile() : m_pIO(nullptr), m_bOpen(false), m_bClosed(false), m_bWriting(false) {}
@@ -111,6 +113,24 @@ bool IOFile::open(const TavWString& path, uint8_t mode) {
       if (nativeReadPath(native, false, target)) m_pIO = openNativeFile(target, mode);
     }
   }
+  m_bOpen = m_pIO != nullptr;
+  return m_bOpen;
+}
+
+bool IOFile::adoptForWriting(int fd, const TavWString& path) {
+  if (m_bOpen && !m_bClosed && m_pIO) m_pIO->close();
+  delete m_pIO;
+  m_pIO = nullptr;
+  m_bOpen = false;
+  m_bClosed = false;
+  m_bWriting = true;
+  SetHeap heap(kHeapGeneral);
+  m_path = path;
+  if (injectedFault(FileOperation::OpenForWriting, path)) {
+    closeNativeDescriptor(fd);
+    return false;
+  }
+  m_pIO = adoptNativeDescriptor(fd);
   m_bOpen = m_pIO != nullptr;
   return m_bOpen;
 }

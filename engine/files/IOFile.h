@@ -17,6 +17,10 @@ public:
 
   // Mode: kFileModeRead, kFileModeWrite, kFileModeReadWrite or kFileModeAppend.
   bool open(const TavWString& path, uint8_t mode);
+  // Takes over fd, a native file open for writing, as if open had opened path in
+  // kFileModeWrite (nothing is truncated); path names it in logs and for the fault hook. The
+  // descriptor is closed when this fails (and by close).
+  bool adoptForWriting(int fd, const TavWString& path);
   // Ends the file. True when it was open and everything written reached the file; a buffered
   // write that fails only now (a full disk) gives false. The file is closed either way.
   bool close();
@@ -63,10 +67,14 @@ enum class FileOperation : uint8_t {
   Close,           // IOFile::close of a file opened for writing
   Rename,          // renameFile (the path is the source)
   Remove,          // removeFile
-  SyncFolder       // syncFolder
+  SyncFolder,      // syncFolder
+  OpenUnnamed      // AtomicFileWriter's file without a name (the path is the target); failing it
+                   // makes the writer use a named one, as on a file system without them
 };
 using FileFaultHook = bool (*)(FileOperation operation, const TavWString& path);
 void setFileFaultHook(FileFaultHook hook);
+// Whether the hook fails this operation (for the steps outside IOFile that offer themselves).
+bool isFileFaultInjected(FileOperation operation, const TavWString& path);
 
 // A folder of a mounted archive or of the native file system.
 class IODir {

@@ -242,6 +242,24 @@ IOFileImplementation* openNativeFile(const TavWString& path, uint8_t mode) {
   return file;
 }
 
+IOFileImplementation* adoptNativeDescriptor(int fd) {
+  SetHeap heap(kHeapGeneral);
+  FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!stream) {
+    const int error = errno;
+    closeNativeDescriptor(fd);
+    errno = error;
+    return nullptr;
+  }
+  IOFileImplementation* file = new (std::nothrow) IOFileImpNative(stream);
+  if (!file) std::fclose(stream);
+  return file;
+}
+
+void closeNativeDescriptor(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
 void* readNativeFile(const TavWString& path, size_t& outSize) {
   SetHeap heap(kHeapGeneral);
   outSize = 0;

@@ -50,6 +50,9 @@ constexpr size_t kMaxNativeDirPath = 260;
 
 // Opens a native file in one of the four modes; null when it cannot be opened (or is a folder).
 IOFileImplementation* openNativeFile(const TavWString& path, uint8_t mode);
+// A file over fd, open for writing; null (fd closed) when it cannot be made.
+IOFileImplementation* adoptNativeDescriptor(int fd);
+void closeNativeDescriptor(int fd);
 // The whole file in a new 16-byte aligned buffer from the General heap (free with memoryFree),
 // or null; outSize is the number of bytes actually read.
 void* readNativeFile(const TavWString& path, size_t& outSize);

@@ -458,44 +458,68 @@ bool makesUnnamedFiles(const std::string& folder) {
 // Killed in the middle of writing its output (a write past the file size limit kills it), a
 // command leaves the old output whole and, where the file system has unnamed files, nothing else;
 // elsewhere a temporary file named with its process id, which the next run to the same output
-// removes. A temporary file of a process that still runs, and files not named as ours, stay.
+// removes. A temporary file of a process that still runs, and files not named as ours, stay. The
+// archive is written by the tool itself, the sealed profile through the game's own save.
 TEST_F(TavtoolContract, AKilledWriteLeavesNothingOnceTheCommandRunsAgain) {
   dir.write("big/data.bin", std::string(512 * 1024, 'x'));
-  const std::map<std::string, std::string> before = snapshot(dir.path());
-  ToolLimits killAt;
-  killAt.fileSizeBytes = 64 * 1024;
-  killAt.killedPastFileSize = true;
-  ToolResult killed = runTavtool({"efs", "pack", file("big"), file("good.efs")}, killAt);
-  ASSERT_EQ(killed.exitCode, 128 + SIGXFSZ) << killed.err;
-  EXPECT_EQ(dir.read("good.efs"), before.at("good.efs"));
-  const bool unnamed = makesUnnamedFiles(dir.path());
-  for (const auto& f : snapshot(dir.path())) {
-    if (before.count(f.first)) continue;
-    EXPECT_FALSE(unnamed) << "left behind: " << f.first;
-    // ".good.efs.PID.XXXXXX"
-    const std::string prefix = ".good.efs.";
-    EXPECT_EQ(f.first.compare(0, prefix.size(), prefix), 0) << f.first;
-    EXPECT_NE(f.first.find_first_of("0123456789", prefix.size()), std::string::npos) << f.first;
-  }
+  dir.write("big.json", "{\"profiles\":[{\"data\":{\"note\":\"" + std::string(512 * 1024, 'x') + "\"}}]}");
+  struct Case {
+    std::vector<std::string> command;  // "@name" is the file in the test folder
+    const char* output;
+    std::vector<std::string> check;
+    const char* checkOut;
+  } cases[] = {
+      {{"efs", "pack", "@big", "@good.efs"}, "good.efs", {"efs", "list", "@good.efs"}, "data.bin\n"},
+      {{"profile", "seal", "@big.json", "@good.per"}, "good.per", {"profile", "verify", "@good.per"}, ": sealed\n"},
+  };
+  const auto expand = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    for (const std::string& a : args) out.push_back(a[0] == '@' ? file(a.substr(1)) : a);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command[1]);
+    const std::string output = c.output;
+    const std::map<std::string, std::string> before = snapshot(dir.path());
+    ToolLimits killAt;
+    killAt.fileSizeBytes = 64 * 1024;
+    killAt.killedPastFileSize = true;
+    ToolResult killed = runTavtool(expand(c.command), killAt);
+    ASSERT_EQ(killed.exitCode, 128 + SIGXFSZ) << killed.err;
+    EXPECT_EQ(dir.read(output), before.at(output));
+    const bool unnamed = makesUnnamedFiles(dir.path());
+    // ".OUTPUT.PID.XXXXXX"
+    const std::string prefix = "." + output + ".";
+    for (const auto& f : snapshot(dir.path())) {
+      if (before.count(f.first)) continue;
+      EXPECT_FALSE(unnamed) << "left behind: " << f.first;
+      EXPECT_EQ(f.first.compare(0, prefix.size(), prefix), 0) << f.first;
+      EXPECT_NE(f.first.find_first_of("0123456789", prefix.size()), std::string::npos) << f.first;
+    }
 
-  pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  ASSERT_GT(ended, 0);
-  waitpid(ended, nullptr, 0);
-  const std::string stale = ".good.efs." + std::to_string(ended) + ".AbCdEf";
-  const std::string live = ".good.efs." + std::to_string(getpid()) + ".AbCdEf";
-  dir.write(stale, "left by a killed run");
-  dir.write(live, "being written by a run that goes on");
-  dir.write(".good.efs.Xq3kLm", "not named as ours");
-  ToolResult again = runTavtool({"efs", "pack", file("big"), file("good.efs")});
-  ASSERT_EQ(again.exitCode, 0) << again.err;
-  std::map<std::string, std::string> expected = before;
-  expected[live] = "being written by a run that goes on";
-  expected[".good.efs.Xq3kLm"] = "not named as ours";
-  std::map<std::string, std::string> now = snapshot(dir.path());
-  expected["good.efs"] = now["good.efs"];
-  EXPECT_EQ(changes(expected, now), "");
-  EXPECT_EQ(runTavtool({"efs", "list", file("good.efs")}).out, "data.bin\n");
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = prefix + std::to_string(ended) + ".AbCdEf";
+    const std::string live = prefix + std::to_string(getpid()) + ".AbCdEf";
+    const std::string foreign = prefix + "Xq3kLm";
+    dir.write(stale, "left by a killed run");
+    dir.write(live, "being written by a run that goes on");
+    dir.write(foreign, "not named as ours");
+    ToolResult again = runTavtool(expand(c.command));
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    std::map<std::string, std::string> expected = before;
+    expected[live] = "being written by a run that goes on";
+    expected[foreign] = "not named as ours";
+    std::map<std::string, std::string> now = snapshot(dir.path());
+    expected[output] = now[output];
+    EXPECT_EQ(changes(expected, now), "");
+    const std::string checked = runTavtool(expand(c.check)).out;
+    EXPECT_NE(checked.find(c.checkOut), std::string::npos) << checked;
+    ASSERT_EQ(unlink(file(live).c_str()), 0);
+    ASSERT_EQ(unlink(file(foreign).c_str()), 0);
+  }
 }
 
 }  // namespace

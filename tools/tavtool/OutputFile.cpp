@@ -1,40 +1,22 @@
 #include "tools/tavtool/OutputFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
-#include <vector>
 
-namespace {
-
-std::string folderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
+#include "engine/files/TemporaryFile.h"
 
 AtomicOutput::AtomicOutput(const char* command, const char* path) : m_command(command), m_path(path) {
   if (m_path.empty() || m_path.back() == '/') {
     fail(EISDIR);
     return;
   }
-  removeStaleTemporaries();
+  removeStaleTemporaryFiles(temporaryFolderOf(m_path), temporaryBaseOf(m_path));
 
   mode_t mode = 0;
   struct stat old;
@@ -47,61 +29,22 @@ AtomicOutput::AtomicOutput(const char* command, const char* path) : m_command(co
   }
 
   // Beside the target: a rename within one folder never crosses file systems.
-  m_fd = ::open(folderOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const std::string folder = temporaryFolderOf(m_path);
+  m_fd = openUnnamedFile(folder);
   if (m_fd >= 0) {
     m_unnamed = true;
-  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+  } else if (isUnnamedFileUnsupported(errno)) {
     // No unnamed files here: a named one, which a kill may leave for a later run to remove.
-    std::string pattern = folderOf(m_path) + "/." + baseOf(m_path) + "." + std::to_string(::getpid()) + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back(0);
-    m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    m_fd = createProcessNamedFile(folder, temporaryBaseOf(m_path), m_temp);
     if (m_fd < 0) {
       fail(errno);
       return;
     }
-    m_temp = temp.data();
   } else {
     fail(errno);
     return;
   }
   if (::fchmod(m_fd, mode) != 0) fail(errno);
-}
-
-std::string AtomicOutput::temporaryName() const {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static unsigned counter = 0;
-  unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(::time(nullptr)) ^ (++counter * 40503u);
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    suffix += kLetters[(seed >> 16) % (sizeof kLetters - 1)];
-  }
-  return folderOf(m_path) + "/." + baseOf(m_path) + "." + std::to_string(::getpid()) + "." + suffix;
-}
-
-void AtomicOutput::removeStaleTemporaries() const {
-  const std::string folder = folderOf(m_path);
-  const std::string prefix = "." + baseOf(m_path) + ".";
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    // PID, ".", six characters: nothing else is one of ours.
-    const std::string rest = name.substr(prefix.size());
-    const size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string::npos || rest.size() - dot - 1 != 6 || dot > 9) continue;
-    bool digits = true;
-    for (size_t i = 0; i < dot; ++i) digits = digits && rest[i] >= '0' && rest[i] <= '9';
-    if (!digits) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dot)));
-    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its process may still write it
-    struct stat st;
-    const std::string path = folder + "/" + name;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
-  }
-  ::closedir(dir);
 }
 
 AtomicOutput::~AtomicOutput() {
@@ -138,19 +81,8 @@ bool AtomicOutput::commit() {
   if (::fsync(m_fd) != 0) fail(errno);
   if (!m_error && m_unnamed) {
     // The unnamed file gets a name of its own beside the target, then takes the target's.
-    const std::string procPath = "/proc/self/fd/" + std::to_string(m_fd);
-    for (int attempt = 0; attempt < 100 && m_temp.empty(); ++attempt) {
-      const std::string name = temporaryName();
-      int linked = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-      if (linked != 0 && errno == ENOENT) linked = ::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-      if (linked == 0) {
-        m_temp = name;
-      } else if (errno != EEXIST) {
-        fail(errno);
-        break;
-      }
-    }
-    if (!m_error && m_temp.empty()) fail(EEXIST);
+    const int error = linkUnnamedFile(m_fd, temporaryFolderOf(m_path), temporaryBaseOf(m_path), m_temp);
+    if (error) fail(error);
   }
   const int closed = ::close(m_fd);
   m_fd = -1;

@@ -18,7 +18,8 @@
 // where the file system has no unnamed files it is made under that name from the start (created
 // exclusively, never through an existing name). Such a name left by a killed run is removed by
 // the next output to the same target, once no process of that PID runs any more; a temporary
-// file of a live process (another run writing the same target) is left alone.
+// file of a live process (another run writing the same target) is left alone. The naming and
+// the clean-up are the engine's (engine/files/TemporaryFile.h), shared with its AtomicFileWriter.
 class AtomicOutput {
 public:
   AtomicOutput(const char* command, const char* path);
@@ -35,14 +36,9 @@ public:
 private:
   bool fail(int error);
 
-  // Removes the temporary files of this target that processes no longer running left behind.
-  void removeStaleTemporaries() const;
-  // A new name for the temporary file, ".NAME.PID.XXXXXX" beside the target.
-  std::string temporaryName() const;
-
   const char* m_command;
   std::string m_path;
-  std::string m_temp;   // the temporary file's name, once it has one
+  std::string m_temp;      // the temporary file's name, once it has one
   bool m_unnamed = false;  // the temporary file is an O_TMPFILE file without a name yet
   int m_fd = -1;
   int m_error = 0;

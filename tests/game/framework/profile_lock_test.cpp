@@ -96,13 +96,25 @@ TEST_F(ProfileLockTest, TheLockIsNotHandedToStartedPrograms) {
 // only look alike stay.
 TEST_F(ProfileLockTest, ClaimingRemovesLeftoverTemporaryFilesOfTheProfileOnly) {
   writeFile("profile bytes");
-  for (const char* name : {".WendrickVN.per.a1B2c3", ".WendrickVN.per.zzzzzz", ".WendrickVN.per.short",
-                           ".WendrickVN.per.sevenxx", "WendrickVN.per.unreadable-20261215-101010", ".other.a1B2c3"}) {
+  // A process that has ended (its own file goes), and this one, which stands for a tool still
+  // writing the profile without the lock (its file stays).
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string endedName = ".WendrickVN.per." + std::to_string(ended) + ".a1B2c3";
+  const std::string liveName = ".WendrickVN.per." + std::to_string(getpid()) + ".a1B2c3";
+  for (const std::string& name : {std::string(".WendrickVN.per.a1B2c3"), std::string(".WendrickVN.per.zzzzzz"),
+                                  endedName, liveName, std::string(".WendrickVN.per.short"),
+                                  std::string(".WendrickVN.per.sevenxx"),
+                                  std::string("WendrickVN.per.unreadable-20261215-101010"), std::string(".other.a1B2c3")}) {
     m_dir.write(name, "x");
   }
   ASSERT_EQ(claimProfileFolder(), ProfileFolderClaim::kClaimed);
   EXPECT_FALSE(fileExists(".WendrickVN.per.a1B2c3"));
   EXPECT_FALSE(fileExists(".WendrickVN.per.zzzzzz"));
+  EXPECT_FALSE(fileExists(endedName));
+  EXPECT_TRUE(fileExists(liveName));
   for (const char* kept : {".WendrickVN.per.short", ".WendrickVN.per.sevenxx",
                            "WendrickVN.per.unreadable-20261215-101010", ".other.a1B2c3"}) {
     EXPECT_TRUE(fileExists(kept)) << kept;
