@@ -13,6 +13,7 @@
 #include "engine/graphics/movie/GxActor2DMovie.h"
 #include "tests/graphics/image/ImageResourceFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PollUntil.h"
 #include "tools/movies/MovieWriter.h"
 
 namespace {
@@ -86,12 +87,7 @@ protected:
   }
   template <class Predicate>
   static bool pollUntil(Predicate predicate, double seconds = 60.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (predicate()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return predicate();
+    return testsupport::pollUntil(predicate, seconds);
   }
 };
 

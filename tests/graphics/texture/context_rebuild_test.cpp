@@ -29,6 +29,7 @@
 #include "engine/graphics/texture/GxRenderedTexture.h"
 #include "tests/graphics/font/FontFixture.h"
 #include "tests/graphics/image/TestPictures.h"
+#include "tests/support/PollUntil.h"
 #include "tools/movies/MovieWriter.h"
 
 namespace {
@@ -196,12 +197,7 @@ public:
   }
   template <class Predicate>
   static bool pollUntil(Predicate predicate, double seconds = 60.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (predicate()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return predicate();
+    return testsupport::pollUntil(predicate, seconds);
   }
   KindShown movieTexture() {
     writeData("Movies/once.m4v", movie(3));
