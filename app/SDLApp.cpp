@@ -1,5 +1,7 @@
 #include "app/SDLApp.h"
 
+#include "app/TestHooks.h"
+
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
@@ -13,6 +15,7 @@
 #include "app/MainLoop.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
+#include "app/TestHooks.h"
 #include "engine/core/object/Assert.h"
 #include "engine/kernel/ShellServices.h"
 #include "platform/Backdrop.h"
@@ -67,7 +70,7 @@ SDL_Surface* loadIcon() {
 SDL_Surface* setVideoMode(const SDLApp::VideoModeTry& t) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, t.plain ? 0 : 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, t.plain || testWindowWithoutMultisample() ? 0 : 1);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, t.plain ? 0 : 1);  // vertical sync, where the driver offers it
   Uint32 flags = SDL_OPENGL | (t.fullScreen ? SDL_NOFRAME : 0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/core/memory/MemoryCore.h"
@@ -43,6 +44,7 @@ std::string g_lastSplash;
 const char* g_targetCheckLog = nullptr;
 const char* g_heapLog = nullptr;
 std::string g_lastHeapScreen;
+uint32_t g_heapSettledFrame = 0;  // the frame at which the current screen is logged again
 
 void appendLine(const char* file, const char* text) {
   if (FILE* f = std::fopen(file, "a")) {
@@ -242,16 +244,20 @@ void logHeap(uint32_t frame) {
   StateManager* states = StateManager::peekInstance();
   GameState* top = states ? dynamic_cast<GameState*>(states->getCurrentState()) : nullptr;
   const std::string screen = top ? top->getClassName() : "none";
-  if (screen == g_lastHeapScreen) return;
-  g_lastHeapScreen = screen;
+  if (screen != g_lastHeapScreen) {
+    g_lastHeapScreen = screen;
+    g_heapSettledFrame = frame + 60;
+  } else if (frame != g_heapSettledFrame) {
+    return;
+  }
   size_t bytes = 0;
   for (int32_t heap = 0; heap < MemoryCore::getHeapCount(); ++heap) {
     if (const SimpleHeap* h = MemoryCore::getSimpleHeap(heap)) bytes += h->getUsedBytes();
   }
   ResourceManager* resources = ResourceManager::peekInstance();
-  char line[160];
-  std::snprintf(line, sizeof line, "screen %.60s heap %zu resources %u frame %u", screen.c_str(), bytes,
-                resources ? resources->getResourceCount() : 0u, frame);
+  char line[192];
+  std::snprintf(line, sizeof line, "screen %.60s heap %zu malloc %zu resources %u frame %u", screen.c_str(), bytes,
+                MemoryCore::getProcessMallocBytes(), resources ? resources->getResourceCount() : 0u, frame);
   appendLine(g_heapLog, line);
 }
 
@@ -268,6 +274,11 @@ void logClassByName(const char* name) {
   delete object;
 }
 }  // namespace
+
+bool testWindowWithoutMultisample() {
+  const char* plain = std::getenv("TAV_TEST_NO_MULTISAMPLE");
+  return plain && *plain && std::strcmp(plain, "0") != 0;
+}
 
 void installTestHooksFromEnvironment() {
   const char* gamma = std::getenv("TAV_TEST_GAMMA_LOG");

@@ -8,6 +8,11 @@
 //                            identity, and every read and write is appended to FILE as a line
 //                            ("get", "set saved" or "set other").
 //  TAV_TEST_FORCE_ASSERT=N   a failed assertion is raised after frame N.
+//  TAV_TEST_NO_MULTISAMPLE=1 the window asks for no multisample buffer. The game draws its quads
+//                            with multisampling off, so its pictures are the same; Mesa's
+//                            software renderer then stores and resolves one sample a pixel, not
+//                            four (a frame costs some 40% less), for the end-to-end cases that
+//                            do not look at the window's own set-up.
 //  TAV_TEST_INPUT_LOG=FILE   every stylus and key event the pump queues is appended to FILE
 //                            with " frame N": the pump runs after frame N, before frame N + 1;
 //                            then every stylus press and release the listeners receive, and
@@ -49,12 +54,15 @@
 //                            target compared before and after it: a line "same frame N" or
 //                            "differs frame N" appended to FILE (N the frames completed before).
 //  TAV_TEST_HEAP_LOG=FILE    whenever the current game screen's class changes ("none" without a
-//                            game screen), a line "screen CLASS
-//                            heap BYTES resources N frame F" appended to FILE after frame F:
-//                            the engine heaps' used bytes (SimpleHeap::getUsedBytes: over
-//                            malloc the heaps keep no block sizes, so this is every byte
-//                            allocated so far, frees not taken off) and the resources loaded.
+//                            game screen), and again 60 frames later, a line "screen CLASS
+//                            heap BYTES malloc BYTES resources N frame F" appended to FILE after
+//                            frame F: the engine heaps' used bytes (SimpleHeap::getUsedBytes:
+//                            over malloc the heaps keep no block sizes, so this is every byte
+//                            allocated so far, frees not taken off), the process's malloc bytes
+//                            (MemoryCore::getProcessMallocBytes) and the resources loaded.
 void installTestHooksFromEnvironment();
+// Whether TAV_TEST_NO_MULTISAMPLE is set (read when asked: the window may come first).
+bool testWindowWithoutMultisample();
 void afterFrameTestHooks(uint32_t frame);
 // After a frame drawn while a load holds a frame.
 void afterLoadingFrameTestHooks();

@@ -18,6 +18,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kGameDeadlineMs = 120000;
 constexpr int kToolDeadlineMs = 60000;
 
+// The game's switch for a window without a multisample buffer (app/TestHooks.h): scripts/test
+// sets it for every game it starts, and the cases that look at the window a player gets (its
+// set-up and mode switches, the pictures kept of the sample's screens, the whole-game and memory
+// runs) take it out; "NAME=0" also turns it off.
+constexpr const char* kNoMultisampleSwitch = "TAV_TEST_NO_MULTISAMPLE";
+
 // This process's environment less the variables named in drop and those that extra sets, plus
 // extra ("NAME=value" entries).
 std::vector<std::string> environmentWith(const std::vector<std::string>& drop, const std::vector<std::string>& extra);

@@ -3401,7 +3401,10 @@ void solveTheMemoryGame(const Game& game, const WindowInfo& w) {
   EXPECT_TRUE(game.waitFor(game.screenFile(), "text=All 8 pairs found with 16 cards turned in ")) << slurp(game.screenFile());
 }
 
-// One run of the whole game: plain data or the packed copy.
+// One run of the whole game: plain data or the packed copy. The plain data's run is the walk
+// through the whole game under the sanitizers, in the window a player gets; the packed copy's
+// runs the optimised game in the window of the other end-to-end cases (the same code on another
+// file source).
 struct WholeGameCase {
   const char* name;
   bool packed;
@@ -3424,13 +3427,13 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(
-      x, {},
+      x, c.packed ? std::vector<std::string>{} : std::vector<std::string>{kNoMultisampleSwitch},
       [&](const Game& g) {
         ASSERT_NO_FATAL_FAILURE(withShippedSampleData(g));
         ASSERT_NO_FATAL_FAILURE(withUsProfile(g));
         if (c.packed) packTheDataFolder(g);
       },
-      GameBuild::BesideTests);
+      c.packed ? GameBuild::Chosen : GameBuild::BesideTests);
   ASSERT_FALSE(HasFatalFailure());
   if (c.packed) {
     std::vector<std::string> files;
@@ -3748,7 +3751,7 @@ TEST_F(GameE2E, AnUnreadableProfileIsKeptAsideAndThePlayerIsToldInTheChosenLangu
 // the same scale) looks as it did before them: its buttons keep their plates. A popup shown again
 // gave its captioned buttons' plates the faded-out alpha, 0, for good.
 TEST_F(GameE2E, TheOptionsPopupLooksAsBeforeAfterTwoSwitchesOfFullScreen) {
-  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, withSampleDataAndProfile));
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {kNoMultisampleSwitch}, withSampleDataAndProfile));
   Game& game = *m_game;
   WindowInfo w;
   ASSERT_TRUE(waitForWindow(game, 1024, 768, w)) << slurp(game.output());
@@ -3829,17 +3832,20 @@ long statusKB(pid_t pid, const char* key) {
   return 0;
 }
 
-// The heap figure of the last line of the heap log (app/TestHooks.h, TAV_TEST_HEAP_LOG) that
-// names the screen; -1 without one.
-long long lastHeapOf(const std::string& log, const std::string& screenClass) {
+// The process's malloc bytes on the last line of the heap log (app/TestHooks.h,
+// TAV_TEST_HEAP_LOG) that names the screen: the line written once the screen has run 60 frames,
+// when it has one. -1 without a line.
+long long lastMallocBytesOf(const std::string& log, const std::string& screenClass) {
   std::istringstream lines(log);
   std::string line;
   long long bytes = -1;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
-    std::string screenWord, name, heapWord;
-    long long value = 0;
-    if (words >> screenWord >> name >> heapWord >> value && name == screenClass && heapWord == "heap") bytes = value;
+    std::string screenWord, name, heapWord, mallocWord;
+    long long heap = 0, value = 0;
+    if (words >> screenWord >> name >> heapWord >> heap >> mallocWord >> value && name == screenClass &&
+        mallocWord == "malloc")
+      bytes = value;
   }
   return bytes;
 }
@@ -3984,24 +3990,21 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 
 }  // namespace
 
-// What a screen loads is released when it is left: after the chapter's second round the engine
-// heaps hold what they held after the first (within 5%), and the second round's peak resident
-// memory is no higher than the first's. Windowed at 1024 by 768 with the window attributes the
-// game asks for (a frame full screen on a 1920 by 1080 desktop costs about twice as much; the
-// clicks are scaled, so TAV_E2E_DESKTOP=1920x1080x24 runs it there, full screen). The figures
-// are printed for the README.
-// Disabled while it fails. The second round's peak is higher (331 MB after the first round, 356
-// MB after the second), and the heap log's figure is the heaps' bytes allocated so far (over
-// malloc they keep no block sizes), which only grows: heaptrack over both rounds sees the heap
-// peak at 222 MB. The heap check needs a count of live bytes first. Run it with
-// --gtest_also_run_disabled_tests.
+// What a screen loads is released when it is left: back on the menu after the chapter's second
+// round the process's malloc holds what it held after the first (within 5%), and the second
+// round's peak resident memory is no higher than the first's (within 1%: where the allocator
+// places blocks moves the peak by a few hundred kB from run to run). Windowed at 1024 by 768 with
+// the window attributes the game asks for; TAV_E2E_DESKTOP=1920x1080x24 runs it full screen on
+// that desktop (the clicks are scaled). The figures are printed for the README.
+// Not part of the test run: it plays for some seven minutes of one processor. `scripts/bench
+// chapter` runs it on the optimised game that players get (mimalloc's malloc).
 TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksNoHigher) {
   const char* desktop = std::getenv("TAV_E2E_DESKTOP");
   const bool fullScreen = desktop && *desktop;
   XServer x(fullScreen ? desktop : "1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(
-      x, {},
+      x, {kNoMultisampleSwitch},
       [&](const Game& g) {
         ASSERT_NO_FATAL_FAILURE(withShippedSampleData(g));
         g.tmp().write("profile.json", fullScreen ? "{\"fullscreen\":1,\"language\":\"US\"}"
@@ -4027,21 +4030,21 @@ TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksN
   std::vector<std::string> first, second;
   ASSERT_NO_FATAL_FAILURE(playTheChapterOnce(game, w, 1, "Ada", first));
   const long firstPeak = statusKB(game.pid(), "VmHWM:");
-  const long long firstHeap = lastHeapOf(slurp(game.heapLog()), "MainMenu");
+  const long long firstHeap = lastMallocBytesOf(slurp(game.heapLog()), "MainMenu");
   // The peak starts again from what is resident now.
   { std::ofstream("/proc/" + std::to_string(game.pid()) + "/clear_refs") << "5"; }
   ASSERT_NO_FATAL_FAILURE(playTheChapterOnce(game, w, 2, "Bea", second));
   const long secondPeak = statusKB(game.pid(), "VmHWM:");
-  const long long secondHeap = lastHeapOf(slurp(game.heapLog()), "MainMenu");
+  const long long secondHeap = lastMallocBytesOf(slurp(game.heapLog()), "MainMenu");
 
-  std::printf("main menu peak resident %ld kB; round 1 peak %ld kB, heaps on the menu after it %lld bytes; "
-              "round 2 peak %ld kB, heaps %lld bytes\n",
+  std::printf("main menu peak resident %ld kB; round 1 peak %ld kB, malloc on the menu after it %lld bytes; "
+              "round 2 peak %ld kB, malloc %lld bytes\n",
               menuPeak, firstPeak, firstHeap, secondPeak, secondHeap);
   EXPECT_EQ(first, second);
   ASSERT_GT(firstHeap, 0) << slurp(game.heapLog());
   EXPECT_LE(std::llabs(secondHeap - firstHeap), firstHeap / 20) << slurp(game.heapLog());
   EXPECT_GT(secondPeak, 0);
-  EXPECT_LE(secondPeak, firstPeak);
+  EXPECT_LE(secondPeak, firstPeak + firstPeak / 100);
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

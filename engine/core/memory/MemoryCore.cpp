@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <sched.h>
 
 #include "engine/core/object/Assert.h"
@@ -138,19 +139,10 @@ bool MemoryCore::init() {
     while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
     return true;
   }
-#if TAV_MIMALLOC
-  // mimalloc, the process's malloc in this build, hands freed memory back to the system a few
-  // milliseconds after a free by default (segments made before this point keep the setting
-  // they were made with, so the delays are what counts for them); a picture's large buffers,
-  // freed and taken again between loads, then fault in page by page every time (tens of
-  // milliseconds for a 1024 by 1024 texture on this machine). The game keeps what it freed, as
-  // glibc's heap does, unless the environment (MIMALLOC_ALLOW_DECOMMIT) says otherwise.
-  if (!std::getenv("MIMALLOC_ALLOW_DECOMMIT")) {
-    mi_option_disable(mi_option_allow_decommit);
-    mi_option_set(mi_option_decommit_delay, 1000000);
-    mi_option_set(mi_option_segment_decommit_delay, 1000000);
-  }
-#endif
+  // Under mimalloc its defaults stand: memory freed is handed back to the system a few
+  // milliseconds later. Keeping it instead (to spare a picture's buffers their page faults at the
+  // next load) made the resident memory grow with every screen visited: 343 MB at the end of a
+  // chapter and 365 MB after a second round, against 300 MB in both with the defaults.
   setThreadData(0, c.defaultHeap.load());
   c.lock.create();  // created once, never destroyed
   c.initialised.store(true, std::memory_order_release);
@@ -297,6 +289,17 @@ bool MemoryCore::isSmallBlockAllocatorNearlyFull() {
     if (size != 0 && static_cast<unsigned __int128>(size - s.getFreeBytes(i)) * 100u / size > 89u) return true;
   }
   return false;
+}
+
+size_t MemoryCore::getProcessMallocBytes() {
+#if TAV_MIMALLOC
+  size_t elapsed = 0, user = 0, system = 0, rss = 0, peakRss = 0, committed = 0, peakCommitted = 0, faults = 0;
+  mi_process_info(&elapsed, &user, &system, &rss, &peakRss, &committed, &peakCommitted, &faults);
+  return committed;
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
 }
 
 void MemoryCore::dumpStats() {

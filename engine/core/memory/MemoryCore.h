@@ -52,6 +52,11 @@ public:
   static bool isHeapNearlyFull(int32_t heap);
   static bool isSmallBlockAllocatorNearlyFull();
   static void dumpStats();
+  // The bytes the C runtime's malloc holds for the whole process (the engine's heaps, libraries
+  // and drivers alike): glibc's count of bytes in live blocks; under mimalloc, the memory it has
+  // committed (live blocks plus freed memory it has not yet handed back). The heaps' own figures
+  // cannot tell this: on this platform their used bytes never take a free off.
+  static size_t getProcessMallocBytes();
 
   // Bank set-up, for platforms with memory banks. This platform has none: a bank allocation
   // yields null, every bank has size 0 and no address lies in a bank.

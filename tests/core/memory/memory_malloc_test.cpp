@@ -66,9 +66,9 @@ TEST(MemoryMalloc, TheProcessMallocIsTheOneTheBuildChose) {
   EXPECT_TRUE(fromProcessMalloc(raw, 48));
 #if TAV_MIMALLOC
   EXPECT_GE(mi_version(), 200);
-  // Freed memory stays with the process (large picture buffers are taken again and again).
+  // Freed memory goes back to the system: the resident memory of a long game depends on it.
   if (!std::getenv("MIMALLOC_ALLOW_DECOMMIT")) {
-    EXPECT_FALSE(mi_option_is_enabled(mi_option_allow_decommit));
+    EXPECT_TRUE(mi_option_is_enabled(mi_option_allow_decommit));
   }
 #endif
   std::free(copy);
