@@ -4025,6 +4025,9 @@ TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksN
   ASSERT_TRUE(waitForWindow(game, desktopHeight * 4 / 3, desktopHeight, w)) << slurp(game.output());
   ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.screenFile());
   ASSERT_TRUE(game.waitFrames(game.frames() + 120));
+  // Where the window is now: full screen, it can be found before it is moved to the middle of
+  // the desktop.
+  ASSERT_TRUE(waitForWindow(game, desktopHeight * 4 / 3, desktopHeight, w)) << slurp(game.output());
   const long menuPeak = statusKB(game.pid(), "VmHWM:");
 
   std::vector<std::string> first, second;
