@@ -3991,7 +3991,7 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 }  // namespace
 
 // What a screen loads is released when it is left: back on the menu after the chapter's second
-// round the process's malloc holds what it held after the first (within 5%), and the second
+// round the process's malloc holds no more than it held after the first (within 5%), and the second
 // round's peak resident memory is no higher than the first's (within 1%: where the allocator
 // places blocks moves the peak by a few hundred kB from run to run). Windowed at 1024 by 768 with
 // the window attributes the game asks for; TAV_E2E_DESKTOP=1920x1080x24 runs it full screen on
@@ -4004,8 +4004,7 @@ TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksN
   XServer x(fullScreen ? desktop : "1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(
-      x, {kNoMultisampleSwitch},
-      [&](const Game& g) {
+      x, {kNoMultisampleSwitch}, [&](const Game& g) {
         ASSERT_NO_FATAL_FAILURE(withShippedSampleData(g));
         g.tmp().write("profile.json", fullScreen ? "{\"fullscreen\":1,\"language\":\"US\"}"
                                                  : "{\"fullscreen\":0,\"language\":\"US\"}");
@@ -4040,12 +4039,15 @@ TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksN
   const long secondPeak = statusKB(game.pid(), "VmHWM:");
   const long long secondHeap = lastMallocBytesOf(slurp(game.heapLog()), "MainMenu");
 
-  std::printf("main menu peak resident %ld kB; round 1 peak %ld kB, malloc on the menu after it %lld bytes; "
-              "round 2 peak %ld kB, malloc %lld bytes\n",
-              menuPeak, firstPeak, firstHeap, secondPeak, secondHeap);
+  std::printf(
+      "main menu peak resident %ld kB; round 1 peak %ld kB, malloc on the menu after it %lld bytes; "
+      "round 2 peak %ld kB, malloc %lld bytes\n",
+      menuPeak, firstPeak, firstHeap, secondPeak, secondHeap);
   EXPECT_EQ(first, second);
   ASSERT_GT(firstHeap, 0) << slurp(game.heapLog());
-  EXPECT_LE(std::llabs(secondHeap - firstHeap), firstHeap / 20) << slurp(game.heapLog());
+  // Less after the second round is no growth (under mimalloc the figure is its committed memory,
+  // which holds freed memory it has not yet handed back).
+  EXPECT_LE(secondHeap, firstHeap + firstHeap / 20) << slurp(game.heapLog());
   EXPECT_GT(secondPeak, 0);
   EXPECT_LE(secondPeak, firstPeak + firstPeak / 100);
   game.close(w);

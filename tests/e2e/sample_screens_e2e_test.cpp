@@ -70,7 +70,8 @@ public:
     chmod(m_tmp.file("bin/xdg-open").c_str(), 0700);
     const char* path = std::getenv("PATH");
     // A player's environment: no SDL_VIDEODRIVER, and the window a player gets.
-    start({"PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin"), std::string(kNoMultisampleSwitch) + "=0"});
+    start({"PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+           std::string(kNoMultisampleSwitch) + "=0"});
   }
   std::string opened() const { return slurp(m_tmp.file("opened.txt")); }
 

@@ -81,7 +81,8 @@ public:
                                     "TAV_TEST_FRAME_FILE=" + frameFile(),
                                     "TAV_TEST_SCREEN_FILE=" + screenFile()};
     env.insert(env.end(), extra.begin(), extra.end());
-    m_pid = spawnProcess({e2e::gamePath(), install.data()}, environmentWith({"SDL_VIDEODRIVER", kNoMultisampleSwitch}, env), output().c_str());
+    m_pid = spawnProcess({e2e::gamePath(), install.data()},
+                         environmentWith({"SDL_VIDEODRIVER", kNoMultisampleSwitch}, env), output().c_str());
     m_started = Clock::now();
   }
   ~Game() {
