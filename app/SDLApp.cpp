@@ -1,7 +1,5 @@
 #include "app/SDLApp.h"
 
-#include "app/TestHooks.h"
-
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
