@@ -2301,10 +2301,8 @@ namespace {
 // seen along the way, the number of clicks and the scene's last screen file before the result.
 void playSceneToResult(const Game& game, const WindowInfo& w, std::set<std::string>& labelTexts, int& clicks,
                        std::string& scene) {
-  auto click = [&](int px, int py) {
-    game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
-    game.run({"xdotool", "click", "1"});
-  };
+  // Logical points, scaled into the window (the same point in a 1024 by 768 one).
+  auto click = [&](int lx, int ly) { clickLogical(game, w, lx, ly); };
   const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs * 3);
   bool torchAnswered = false;
   clicks = 0;
@@ -3850,48 +3848,6 @@ long long lastMallocBytesOf(const std::string& log, const std::string& screenCla
   return bytes;
 }
 
-// The scene played to its result with clicks scaled into the window (the scene test's player
-// clicks a 1024 by 768 window as it is).
-void playTheSceneScaled(const Game& game, const WindowInfo& w) {
-  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs * 3);
-  bool torchAnswered = false;
-  while (Clock::now() < end) {
-    const std::string screen = slurp(game.screenFile());
-    if (screen.rfind("screen MainGame\n", 0) != 0) return;
-    const std::vector<ScreenActor> actors = screenActors(screen);
-    const ScreenActor* target = nullptr;
-    const ScreenActor* ok = nullptr;
-    for (const ScreenActor& a : actors) {
-      if (a.layer == "OptionsLayer" && a.id == "torchOk" && !torchAnswered) ok = &a;
-      if (!target && a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled) target = &a;
-    }
-    if (ok) {
-      if (ok->enabled) {
-        clickLogical(game, w, ok->x, ok->y);
-        torchAnswered = true;
-      }
-      ASSERT_TRUE(game.waitFrames(game.frames() + 20)) << slurp(game.output());
-      continue;
-    }
-    if (!target) {
-      ASSERT_TRUE(game.waitFrames(game.frames() + 5)) << slurp(game.output());
-      continue;
-    }
-    const std::string id = target->id;
-    clickLogical(game, w, target->x + target->w / 2, target->y + target->h / 2);
-    const auto found = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    bool taken = false;
-    while (!taken && Clock::now() < found) {
-      const std::string now = slurp(game.screenFile());
-      taken = now.rfind("screen MainGame\n", 0) != 0;
-      for (const ScreenActor& a : screenActors(now)) taken = taken || (a.id == id && !a.enabled);
-      if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    ASSERT_TRUE(taken) << id << "\n" << slurp(game.screenFile());
-  }
-  FAIL() << "the scene did not end\n" << slurp(game.screenFile());
-}
-
 // One round from the main menu back to it, by a new player in the profile slot; the screens met
 // in order (a repeat of the last left out).
 void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const std::string& name,
@@ -3940,7 +3896,10 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
       int fx = 0, fy = 0;
       ASSERT_TRUE(waitForActor(game, "MainGame", "HidnObj0", fx, fy)) << slurp(game.screenFile());
       ASSERT_TRUE(game.waitFrames(game.frames() + 60));
-      playTheSceneScaled(game, w);
+      std::set<std::string> labels;
+      int clicks = 0;
+      std::string scene;
+      playSceneToResult(game, w, labels, clicks, scene);
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
     } else if (screen == "ResultScreen") {
       ASSERT_TRUE(clickActor(game, w, "ResultScreen", "continueButton")) << slurp(game.screenFile());

@@ -18,6 +18,7 @@
 #include "engine/graphics/layers/GxLayer2D.h"
 #include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/ui/UIAttribute.h"
+#include "tests/support/PollUntil.h"
 #include "engine/ui/UILayer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UITestSupport.h"
@@ -36,16 +37,6 @@ int threadCount() {
     closedir(dir);
   }
   return count;
-}
-
-template <class Predicate>
-bool waitFor(Predicate predicate, double seconds = 120.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return predicate();
 }
 
 class UIActorMovieTest : public ::testing::Test {
@@ -85,11 +76,11 @@ TEST_F(UIActorMovieTest, PlaysToItsEndAndResetLeavesNoThread) {
   layer.onAdded(nullptr);
   EXPECT_TRUE(gx->isPlaying());
   EXPECT_GT(threadCount(), before);
-  ASSERT_TRUE(waitFor([&] { return !gx->isPlaying(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return !gx->isPlaying(); }, 120.0));
   actor->reset();
   EXPECT_EQ(gx->getPlayer(), nullptr);
   // The decoding thread has finished its body; the system drops it from the list a moment later.
-  EXPECT_TRUE(waitFor([&] { return threadCount() == before; })) << threadCount() << " threads, " << before << " before";
+  EXPECT_TRUE(testsupport::pollUntil([&] { return threadCount() == before; }, 120.0)) << threadCount() << " threads, " << before << " before";
 
   // Reset in the middle of the movie, and removing the layer, which does not stop it.
   layer.onAdded(nullptr);
@@ -97,7 +88,7 @@ TEST_F(UIActorMovieTest, PlaysToItsEndAndResetLeavesNoThread) {
   EXPECT_TRUE(gx->isPlaying());
   actor->reset();
   EXPECT_FALSE(gx->isPlaying());
-  EXPECT_TRUE(waitFor([&] { return threadCount() == before; })) << threadCount() << " threads, " << before << " before";
+  EXPECT_TRUE(testsupport::pollUntil([&] { return threadCount() == before; }, 120.0)) << threadCount() << " threads, " << before << " before";
   EXPECT_EQ(utf8(gx->getMovieFile()), kMovie);  // the file stays named
 }
 
@@ -110,7 +101,7 @@ TEST_F(UIActorMovieTest, AResumedLayerRestartsAnEndedMovieAndLeavesARunningOne) 
   layer.onSuspend(nullptr);
   layer.onResumed(nullptr);
   EXPECT_EQ(gx->getPlayer(), first);  // goes on
-  ASSERT_TRUE(waitFor([&] { return !gx->isPlaying(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return !gx->isPlaying(); }, 120.0));
   layer.onResumed(nullptr);
   EXPECT_TRUE(gx->isPlaying());  // from the start again
   // Game code stops it.

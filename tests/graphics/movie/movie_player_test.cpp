@@ -22,6 +22,7 @@
 #include "fuzz/GuardPage.h"
 #include "platform/Tick.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PollUntil.h"
 #include "tools/movies/MovieWriter.h"
 
 namespace {
@@ -37,16 +38,6 @@ Bytes makeMovie(uint32_t width, uint32_t height, uint32_t frames, int rateBase =
   options.rateBase = rateBase;
   options.maxBFrames = bFrames;
   return moviewriters::encodeMovie(options, moviewriters::bandPictures(width, height, false));
-}
-
-template <class Predicate>
-bool waitFor(Predicate predicate, double seconds = 60.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return predicate();
 }
 
 // Mean absolute difference of the RGB channels between a decoded frame and picture index.
@@ -73,7 +64,7 @@ TEST(MoviePlayerTest, DecodesEveryPictureAndKeepsTheLast) {
   ASSERT_FALSE(movie.empty());
   Player player(createMovieFromMemory(movie.data(), movie.size()));
   player->setSpeed(1.0e6f);
-  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->isFinished(); }));
   MovieInfo info;
   ASSERT_TRUE(player->getMovieInfo(info));
   EXPECT_EQ(info.size.x, 80.0f);
@@ -101,7 +92,7 @@ TEST(MoviePlayerTest, FileSourceDecodesLikeMemory) {
   fclose(out);
   Player player(createMovieFromFile(path.c_str()));
   player->setSpeed(1.0e6f);
-  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->isFinished(); }));
   MovieFrame frame;
   ASSERT_TRUE(player->getFrame(frame));
   EXPECT_EQ(frame.frameNumber, 6);
@@ -124,7 +115,7 @@ TEST(MoviePlayerTest, BFramesAreDrainedToTheLastPicture) {
   ASSERT_FALSE(movie.empty());
   Player player(createMovieFromMemory(movie.data(), movie.size()));
   player->setSpeed(1.0e6f);
-  ASSERT_TRUE(waitFor([&] { return player->isFinished() && player->getState() == 3; }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->isFinished() && player->getState() == 3; }));
   MovieFrame frame;
   ASSERT_TRUE(player->getFrame(frame));
   EXPECT_LT(distanceTo(frame, 12), 8.0);
@@ -138,7 +129,7 @@ TEST(MoviePlayerTest, HeaderOfAnotherShapeGetsBuffersThatFit) {
   movie.insert(movie.end(), tall.begin(), tall.end());
   Player player(createMovieFromMemory(movie.data(), movie.size()));
   player->setSpeed(1.0e6f);
-  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->isFinished(); }));
   MovieFrame frame;
   ASSERT_TRUE(player->getFrame(frame));
   EXPECT_EQ(frame.size.x, 32.0f);
@@ -161,7 +152,7 @@ TEST(MoviePlayerTest, PicturesLargerThanTheBoundAreNotShown) {
     LogCapture log;
     Player player(createMovieFromMemory(both.data(), both.size()));
     player->setSpeed(1.0e6f);
-    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
     MovieFrame frame;
     ASSERT_TRUE(player->getFrame(frame));
     EXPECT_EQ(frame.size.x, 32.0f);
@@ -176,7 +167,7 @@ TEST(MoviePlayerTest, PicturesLargerThanTheBoundAreNotShown) {
     LogCapture log;
     Player player(createMovieFromMemory(large.data(), large.size()));
     player->setSpeed(1.0e6f);
-    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
     MovieInfo info;
     MovieFrame frame;
     EXPECT_FALSE(player->getMovieInfo(info));
@@ -224,7 +215,7 @@ TEST_F(PacedPlayerTest, FirstPicturesAtThirtyThenTheStreamsRate) {
   Player player(createMovieFromMemory(movie.data(), movie.size()));
   player->setSpeed(1.0f);
   g_playing.store(true);
-  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->isFinished(); }));
   std::lock_guard<std::mutex> lock(g_sleepsLock);
   // The first picture at once, the next two at 30 a second.
   ASSERT_GE(g_sleeps.size(), 4u);
@@ -245,14 +236,14 @@ TEST_F(PacedPlayerTest, SpeedZeroHoldsTheFirstPictureUntilPlayed) {
   const Bytes movie = makeMovie(32, 32, 5);
   Player player(createMovieFromMemory(movie.data(), movie.size()));
   MovieFrame frame;
-  ASSERT_TRUE(waitFor([&] { return player->getFrame(frame); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->getFrame(frame); }));
   EXPECT_EQ(frame.frameNumber, 1);
   platformAdvanceManualTicks(10000);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(player->getFrameCount(), 1);
   player->setSpeed(1.0f);
   platformAdvanceManualTicks(10000);  // the whole wait is played at once
-  ASSERT_TRUE(waitFor([&] { return player->isFinished(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->isFinished(); }));
   ASSERT_TRUE(player->getFrame(frame));
   EXPECT_EQ(frame.frameNumber, 5);
 }
@@ -262,7 +253,7 @@ TEST_F(PacedPlayerTest, PausedPlayerStopsPromptly) {
   const Bytes movie = makeMovie(32, 32, 5, 1);
   Player player(createMovieFromMemory(movie.data(), movie.size()));
   MovieFrame frame;
-  ASSERT_TRUE(waitFor([&] { return player->getFrame(frame); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->getFrame(frame); }));
   const auto before = std::chrono::steady_clock::now();
   player.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
@@ -283,7 +274,7 @@ TEST(MoviePlayerTest, AStreamEndingBeforeAnInaccessiblePageDecodes) {
     {
       Player player(createMovieFromMemory(block, size));
       player->setSpeed(1.0e6f);
-      ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+      ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
       MovieFrame frame;
       ASSERT_TRUE(player->getFrame(frame));
       EXPECT_GE(frame.frameNumber, 3);
@@ -301,7 +292,7 @@ TEST(MoviePlayerTest, TheCallersBytesMayGoRightAfterTheOpen) {
   std::fill(bytes->begin(), bytes->end(), 0xA5);
   delete bytes;
   player->setSpeed(1.0e6f);
-  ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
   MovieFrame frame;
   ASSERT_TRUE(player->getFrame(frame));
   EXPECT_EQ(frame.frameNumber, 6);
@@ -394,7 +385,7 @@ TEST(MoviePlayerTest, ThePaddingBehindTheStreamIsZeroed) {
       player.reset(c.open());
     }
     player->setSpeed(1.0e6f);
-    ASSERT_TRUE(waitFor([&] { return player->getState() == 3; }));
+    ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
     MovieFrame frame;
     ASSERT_TRUE(player->getFrame(frame));
     EXPECT_EQ(frame.frameNumber, 4);
