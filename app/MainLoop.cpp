@@ -15,6 +15,7 @@
 #include "engine/files/DataFolderCheck.h"
 #include "engine/kernel/ShellServices.h"
 #include "game/framework/ProfileLock.h"
+#include "game/framework/ProfileManager.h"
 #include "platform/Output.h"
 #include "platform/Folders.h"
 
@@ -169,8 +170,11 @@ int runGame(int argc, char** argv) {
     std::exit(0);
   }
 
-  // The shell, full screen requested.
-  SDLApp* app = SDLApp::getInstance(true);
+  // The shell, in the mode the player's profile asks for (full screen when there is none): a
+  // windowed player's game opens its window at once, and the screen never goes full screen
+  // for the first frames only to drop back to a window (a second window and OpenGL context,
+  // every texture uploaded again).
+  SDLApp* app = SDLApp::getInstance(ProfileManager::readSavedFullScreen());
 
   // The driver check.
   if (!app->checkOpenGLDriver()) return -1;

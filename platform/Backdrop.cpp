@@ -61,12 +61,21 @@ void buildImage(Backdrop& b) {
     std::free(dst);
     return;
   }
+  // Each column's source column, worked out once for all rows.
+  int* columns = static_cast<int*>(std::malloc((size_t)r.width * sizeof(int)));
+  if (!columns) {
+    std::free(src);
+    std::free(dst);
+    return;
+  }
+  for (int x = 0; x < r.width; ++x) columns[x] = (int)((long long)x * bw / r.width);
   for (int y = 0; y < r.height; ++y) {
     int sy = (int)((long long)y * bh / r.height);
     const uint32_t* srow = src + (size_t)sy * bw;
     uint32_t* drow = dst + (size_t)y * r.width;
-    for (int x = 0; x < r.width; ++x) drow[x] = srow[(long long)x * bw / r.width] & 0x00FFFFFFu;
+    for (int x = 0; x < r.width; ++x) drow[x] = srow[columns[x]] & 0x00FFFFFFu;
   }
+  std::free(columns);
   std::free(src);
   b.image = XCreateImage(b.dpy, visual, depth, ZPixmap, 0, reinterpret_cast<char*>(dst), r.width, r.height,
                          32, r.width * 4);

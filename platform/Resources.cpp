@@ -38,13 +38,18 @@ void makeIcon(uint32_t* px) {
 // darkening towards the edges, with faint diagonal stripes.
 constexpr int kBackdropW = 1366, kBackdropH = 768;
 void makeBackdrop(uint32_t* px) {
+  // The distance from the centre (0 there, 256 at the corners) is half the sum of a column's
+  // term and a row's: each is worked out once.
+  int columnTerm[kBackdropW];
+  for (int x = 0; x < kBackdropW; ++x) {
+    const long long dx = x - kBackdropW / 2;
+    columnTerm[x] = (int)(dx * dx * 256 / ((kBackdropW / 2) * (kBackdropW / 2)));
+  }
   for (int y = 0; y < kBackdropH; ++y) {
-    int dy = y - kBackdropH / 2;
+    const long long dy = y - kBackdropH / 2;
+    const int rowTerm = (int)(dy * dy * 256 / ((kBackdropH / 2) * (kBackdropH / 2)));
     for (int x = 0; x < kBackdropW; ++x) {
-      int dx = x - kBackdropW / 2;
-      // 0 at the centre, 256 at the corners
-      int d = (int)(((long long)dx * dx * 256 / ((kBackdropW / 2) * (kBackdropW / 2)) +
-                     (long long)dy * dy * 256 / ((kBackdropH / 2) * (kBackdropH / 2))) / 2);
+      int d = (columnTerm[x] + rowTerm) / 2;
       if (d > 256) d = 256;
       int k = 256 - d * 3 / 4;
       int stripe = ((x + y) / 24) % 2 ? 6 : 0;

@@ -85,6 +85,21 @@ bool ProfileManager::load() {
   return s_bProfileLoaded;
 }
 
+bool ProfileManager::readSavedFullScreen() {
+  SetHeap heap(kHeapGeneral);
+  ResourceManager* resources = ResourceManager::peekInstance();
+  if (!resources || resources->getUserPath().isEmptyString()) return true;
+  size_t size = 0;
+  void* bytes = readWholeFile(resources->getUserPath() + kProfileFileName, size);
+  if (!bytes) return true;
+  JOM document;
+  const bool sealed = readSealedProfile(bytes, size, document) == ProfileFileStatus::Sealed;
+  memoryFree(bytes);
+  const TavWString key(kFullscreenKey);
+  if (!sealed || !document.getRoot()->getValue(key)) return true;
+  return document.getRoot()->getFloat(key) > 0.5f;
+}
+
 bool ProfileManager::loadFromBytes(const void* bytes, size_t size) {
   const ProfileFileStatus status = loadDocument(bytes, size);
   if (status != ProfileFileStatus::Sealed && status != ProfileFileStatus::Missing) {

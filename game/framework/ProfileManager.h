@@ -44,6 +44,10 @@ public:
 
   // Reads and checks the profile file, fills in the defaults, sets isProfileLoaded and returns it.
   bool load();
+  // The "fullscreen" option the profile file holds, read before the store exists (the shell
+  // opens its first window in the mode the player chose): true, the default, when the file is
+  // missing, not sealed or has no such option. Reads only; the store's own load comes later.
+  static bool readSavedFullScreen();
   // The same over a whole file already in memory (load's work after the read; no file is moved).
   bool loadFromBytes(const void* bytes, size_t size);
   // Writes the sealed profile file; false (and a log line) when it could not be written, the old

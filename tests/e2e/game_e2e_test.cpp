@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -395,7 +397,14 @@ TEST_F(GameE2E, MinimiseStopsTheFramesAndRestoreStartsThemAgain) {
 TEST_F(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
   std::string sealOutput;
   int sealExit = -1;
+  // Every window made on the desktop, from before the game starts.
+  std::unique_ptr<Display, int (*)(Display*)> watcher(nullptr, XCloseDisplay);
   ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, [&](const Game& g) {
+    watcher.reset(XOpenDisplay(m_x->display().c_str()));
+    if (watcher) {
+      XSelectInput(watcher.get(), DefaultRootWindow(watcher.get()), SubstructureNotifyMask);
+      XSync(watcher.get(), False);
+    }
     // A profile sealed with the data makers' tool, in the game's user folder.
     g.tmp().write("profile.json", "{\"fullscreen\":0}");
     g.tmp().mkdirs("data-home/Velkor Games");
@@ -405,9 +414,9 @@ TEST_F(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
     sealExit = pid > 0 ? waitExit(pid, kToolDeadlineMs) : -1;
   }));
   Game& game = *m_game;
+  ASSERT_TRUE(watcher);
   ASSERT_EQ(sealExit, 0) << slurp(sealOutput);
-  // The shell starts full screen; the root state's option switches to the window, which is then
-  // centred on the desktop.
+  // The window opens in the profile's mode, centred on the desktop.
   WindowInfo w;
   bool windowed = false;
   auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
@@ -419,6 +428,16 @@ TEST_F(GameE2E, SealedProfileWithFullScreenOffStartsInA1024By768Window) {
   ASSERT_TRUE(windowed) << w.width << "x" << w.height << " at " << w.x << "," << w.y << "\n" << slurp(game.output());
   WindowInfo backdrop;
   EXPECT_FALSE(game.find("class", "TAVVELKORBACKDROP", backdrop, 500));
+  // It never went full screen on the way: no window as wide as the desktop (the full-screen
+  // backdrop) was ever made.
+  XSync(watcher.get(), False);
+  int windowsMade = 0;
+  XEvent event;
+  while (XCheckTypedEvent(watcher.get(), CreateNotify, &event)) {
+    ++windowsMade;
+    EXPECT_LT(event.xcreatewindow.width, 1280) << event.xcreatewindow.width << "x" << event.xcreatewindow.height;
+  }
+  EXPECT_GT(windowsMade, 0);
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   // The game saved its profile at shut-down: still sealed, still windowed, now with the defaults.
@@ -918,14 +937,13 @@ int countPixels(const Shot& shot, int x0, int y0, int x1, int y1, Accept accept)
 
 }  // namespace
 
-TEST_F(GameE2E, TheSampleTextsShowAfterTheSwitchFromFullScreenToAWindow) {
+TEST_F(GameE2E, TheSampleTextsShowInAWindowedGame) {
   int sealExit = -1;
   ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {}, [&](const Game& g) {
     withSampleFiles(g, "Common/Fonts/", {"fonts.font", "DejaVuSans.ttf", "DejaVuSansMono.ttf"});
-    // A windowed profile: the shell starts full screen and the root state switches to the
-    // window, a new OpenGL context. (The switch comes before the texts' first frame, so this
-    // shows the texts in the game after a switch; the texture fonts' rebuild itself is checked
-    // by the text actor's tests, which draw before and after a new window.)
+    // A windowed profile: the game opens its 1024 by 768 window at once. (The texture fonts'
+    // rebuild in a new OpenGL context is checked by the text actor's tests, which draw before
+    // and after a new window, and the texts after a switch by the Options popup's test.)
     g.tmp().write("profile.json", "{\"fullscreen\":0}");
     g.tmp().mkdirs("data-home/Velkor Games");
     pid_t pid = spawn({e2e::tavtoolPath(), "profile", "seal", g.tmp().file("profile.json"), g.profileFile()}, {},

@@ -57,30 +57,85 @@ bool readTextureCacheHeader(const void* data, size_t size, TextureCacheHeader& o
   return planeBytes <= (runBytes / 2) * kLongestRun / kPlanes + kLongestRun;
 }
 
+namespace {
+
+// One plane's runs, read a stretch at a time into a contiguous buffer. The plane has been
+// checked whole before (its runs end exactly at the plane's size, inside the data).
+struct PlaneRuns {
+  const uint8_t* in = nullptr;
+  size_t literalLeft = 0;  // bytes still to copy from in
+  size_t repeatLeft = 0;   // copies of repeatValue still to give
+  uint8_t repeatValue = 0;
+
+  void read(uint8_t* out, size_t count) {
+    while (count) {
+      if (literalLeft) {
+        const size_t n = literalLeft < count ? literalLeft : count;
+        std::memcpy(out, in, n);
+        in += n;
+        literalLeft -= n;
+        out += n;
+        count -= n;
+      } else if (repeatLeft) {
+        const size_t n = repeatLeft < count ? repeatLeft : count;
+        std::memset(out, repeatValue, n);
+        repeatLeft -= n;
+        out += n;
+        count -= n;
+      } else {
+        const int8_t control = static_cast<int8_t>(*in++);
+        if (control >= 0) {
+          literalLeft = static_cast<size_t>(control) + 1;
+        } else {
+          repeatLeft = static_cast<size_t>(2 - control);
+          repeatValue = *in++;
+        }
+      }
+    }
+  }
+};
+
+// Where the plane that starts at in ends, or null when its runs overrun the plane or the data.
+const uint8_t* planeEnd(const uint8_t* in, const uint8_t* end, size_t planeBytes) {
+  size_t written = 0;
+  while (written < planeBytes) {
+    if (in >= end) return nullptr;
+    const int8_t control = static_cast<int8_t>(*in++);
+    const size_t count = control >= 0 ? static_cast<size_t>(control) + 1 : static_cast<size_t>(2 - control);
+    const size_t stored = control >= 0 ? count : 1;
+    if (count > planeBytes - written || stored > static_cast<size_t>(end - in)) return nullptr;
+    in += stored;
+    written += count;
+  }
+  return in;
+}
+
+}  // namespace
+
 bool decodeTextureCachePlanes(const void* data, size_t size, const TextureCacheHeader& header, uint32_t* pixels) {
   const uint8_t* in = static_cast<const uint8_t*>(data) + kTextureCacheHeaderSize;
   const uint8_t* end = static_cast<const uint8_t*>(data) + size;
   const size_t planeBytes = static_cast<size_t>(header.paddedWidth) * header.paddedHeight;
-  uint8_t* base = reinterpret_cast<uint8_t*>(pixels);
-  for (size_t plane = 0; plane < kPlanes; ++plane) {
-    uint8_t* out = base + plane;
-    size_t written = 0;
-    while (written < planeBytes) {
-      if (in >= end) return false;
-      const int8_t control = static_cast<int8_t>(*in++);
-      if (control >= 0) {
-        const size_t count = static_cast<size_t>(control) + 1;
-        if (count > planeBytes - written || count > static_cast<size_t>(end - in)) return false;
-        for (size_t k = 0; k < count; ++k) out[(written + k) * 4] = in[k];
-        in += count;
-        written += count;
-      } else {
-        const size_t count = static_cast<size_t>(2 - control);
-        if (count > planeBytes - written || in >= end) return false;
-        const uint8_t value = *in++;
-        for (size_t k = 0; k < count; ++k) out[(written + k) * 4] = value;
-        written += count;
-      }
+  // The planes follow one another: find where each starts, checking every run, before a pixel
+  // is written.
+  PlaneRuns planes[kPlanes];
+  for (PlaneRuns& plane : planes) {
+    plane.in = in;
+    in = planeEnd(in, end, planeBytes);
+    if (!in) return false;
+  }
+  // Then the four planes side by side, a stretch of pixels at a time, each pixel written once.
+  constexpr size_t kStretch = 4096;
+  uint8_t stretch[kPlanes][kStretch];
+  uint8_t* out = reinterpret_cast<uint8_t*>(pixels);
+  for (size_t done = 0; done < planeBytes; done += kStretch) {
+    const size_t count = planeBytes - done < kStretch ? planeBytes - done : kStretch;
+    for (size_t plane = 0; plane < kPlanes; ++plane) planes[plane].read(stretch[plane], count);
+    for (size_t k = 0; k < count; ++k, out += kPlanes) {
+      out[0] = stretch[0][k];
+      out[1] = stretch[1][k];
+      out[2] = stretch[2][k];
+      out[3] = stretch[3][k];
     }
   }
   return true;

@@ -49,7 +49,7 @@ TavWString textureCacheName(const void* data, size_t size);
 // Reads and checks the header against the file's size; false for a file that cannot be valid.
 bool readTextureCacheHeader(const void* data, size_t size, TextureCacheHeader& out);
 // Decodes the four planes of a file whose header was read into padded width x padded height
-// RGBA pixels; false when a run leaves its plane or the data ends early.
+// RGBA pixels; false when a run leaves its plane or the data ends early (the pixels then untouched).
 bool decodeTextureCachePlanes(const void* data, size_t size, const TextureCacheHeader& header, uint32_t* pixels);
 // A new texture (mipmapped, keeping its pixels, not uploaded) from a cache file, or null when
 // the file is invalid or the pixels cannot be allocated.

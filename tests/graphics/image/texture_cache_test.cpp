@@ -78,6 +78,27 @@ Bytes cacheFile(uint16_t width, uint16_t height, const std::vector<uint32_t>& pi
   return out;
 }
 
+// A picture of several thousand pixels, its planes alternating long repeats and literals of
+// every length, so that runs of each kind straddle every place the decoder breaks its work.
+TEST(TextureCacheReadTest, ALargePictureOfRunsAndLiteralsComesBackWhole) {
+  const uint16_t width = 300, height = 70;  // padded 512 by 128
+  std::vector<uint32_t> pixels(size_t(GxTexture::paddedSize(width)) * GxTexture::paddedSize(height));
+  std::mt19937 random(11);
+  size_t i = 0;
+  while (i < pixels.size()) {
+    const size_t length = 1 + random() % 300;
+    const bool repeat = random() % 2;
+    const uint32_t value = random();
+    for (size_t k = 0; k < length && i < pixels.size(); ++k, ++i) pixels[i] = repeat ? value : uint32_t(random());
+  }
+  const Bytes file = cacheFile(width, height, pixels);
+  TextureCacheHeader header;
+  ASSERT_TRUE(readTextureCacheHeader(file.data(), file.size(), header));
+  std::vector<uint32_t> decoded(pixels.size());
+  ASSERT_TRUE(decodeTextureCachePlanes(file.data(), file.size(), header, decoded.data()));
+  EXPECT_EQ(decoded, pixels);
+}
+
 TEST(TextureCacheReadTest, ShortAndCorruptFilesAreRefused) {
   std::vector<uint32_t> pixels(8 * 4);
   std::mt19937 random(5);
@@ -135,8 +156,10 @@ TEST(TextureCacheReadTest, ShortAndCorruptFilesAreRefused) {
     TextureCacheHeader h;
     const bool headerOk = readTextureCacheHeader(c.file.data(), c.file.size(), h);
     if (headerOk) {
-      std::vector<uint32_t> out(size_t(h.paddedWidth) * h.paddedHeight);
+      // A refused file writes no pixel.
+      std::vector<uint32_t> out(size_t(h.paddedWidth) * h.paddedHeight, 0x5A5A5A5Au);
       EXPECT_FALSE(decodeTextureCachePlanes(c.file.data(), c.file.size(), h, out.data()));
+      EXPECT_EQ(out, std::vector<uint32_t>(out.size(), 0x5A5A5A5Au));
     }
   }
   // Bytes after the fourth plane do not matter.
