@@ -41,6 +41,13 @@ const OptionDefault kOptionDefaults[] = {
 };
 constexpr float kResetVolume = 0.5f;
 
+// An option's default from the table above (0 for a key it does not list).
+float optionDefault(const char* key) {
+  for (const OptionDefault& option : kOptionDefaults)
+    if (std::strcmp(option.key, key) == 0) return static_cast<float>(option.value);
+  return 0.0f;
+}
+
 // A JOM getString result as a value: the text, or empty when there is none.
 TavWString takeText(TavWString* text) {
   std::unique_ptr<TavWString> owned(text);
@@ -87,17 +94,22 @@ bool ProfileManager::load() {
 
 bool ProfileManager::readSavedFullScreen() {
   SetHeap heap(kHeapGeneral);
+  // What the store would hold after its load: the file's value, else the default.
+  float value = optionDefault(kFullscreenKey);
   ResourceManager* resources = ResourceManager::peekInstance();
-  if (!resources || resources->getUserPath().isEmptyString()) return true;
   size_t size = 0;
-  void* bytes = readWholeFile(resources->getUserPath() + kProfileFileName, size);
-  if (!bytes) return true;
-  JOM document;
-  const bool sealed = readSealedProfile(bytes, size, document) == ProfileFileStatus::Sealed;
-  memoryFree(bytes);
-  const TavWString key(kFullscreenKey);
-  if (!sealed || !document.getRoot()->getValue(key)) return true;
-  return document.getRoot()->getFloat(key) > 0.5f;
+  void* bytes = resources && !resources->getUserPath().isEmptyString()
+                    ? readWholeFile(resources->getUserPath() + kProfileFileName, size)
+                    : nullptr;
+  if (bytes) {
+    JOM document;
+    const TavWString key(kFullscreenKey);
+    if (readSealedProfile(bytes, size, document) == ProfileFileStatus::Sealed && document.getRoot()->getValue(key)) {
+      value = document.getRoot()->getFloat(key);
+    }
+    memoryFree(bytes);
+  }
+  return value > 0.5f;
 }
 
 bool ProfileManager::loadFromBytes(const void* bytes, size_t size) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -115,6 +116,32 @@ TEST_F(ProfileTest, HandSealedFileLoadsWithItsValues) {
   EXPECT_EQ(narrow(pm->getProfileName()), "Ann");
   EXPECT_EQ(pm->getInt(key("a")), 1);
   EXPECT_EQ(pm->getProfileCount(), 5u);
+}
+
+// The mode the shell opens its first window in, read before the store exists, is the one the
+// store then loads: the file's option, or the default (full screen) when there is none to trust.
+TEST_F(ProfileTest, TheSavedFullScreenReadBeforeTheStoreIsTheOneItLoads) {
+  struct Case {
+    const char* what;
+    bool present;
+    std::string bytes;
+    bool fullScreen;
+  };
+  const Case cases[] = {
+      {"no file", false, "", true},
+      {"windowed", true, sealed("{\"fullscreen\":0}"), false},
+      {"full screen", true, sealed("{\"fullscreen\":1}"), true},
+      {"no such option", true, sealed("{\"musicvol\":0.25}"), true},
+      {"a windowed file not sealed", true, "{\"fullscreen\":0}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileManager::destroyInstance();
+    std::remove(profilePath().c_str());
+    if (c.present) writeFile(c.bytes);
+    EXPECT_EQ(ProfileManager::readSavedFullScreen(), c.fullScreen);
+    EXPECT_EQ(reopen()->getFullscreen() > 0.5f, c.fullScreen);
+  }
 }
 
 TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndAreKeptWholeBesideIt) {
