@@ -16,6 +16,35 @@
 
 constexpr uint8_t GxActor2DText::kFlagsByIndex[10];
 
+namespace {
+
+// Makes the colour set next reach every vertex through lighting with no lights: ambient and
+// diffuse follow the colour, emission and specular are black and the scene's ambient is white, so
+// each vertex comes out as the colour itself, its alpha the diffuse's. The same pixels as the
+// plain current colour. But Mesa makes a plain current colour a constant of the fragment stage
+// and uploads it again after every draw that ends on other texture coordinates than the last:
+// FTGL's layout draws a character at a time, and llvmpipe keeps a 33 kB copy of its drawing state
+// for every upload until the frame is drawn (24 MB a frame on a page of the story book). A colour
+// the vertices carry is interpolated instead. Undone by glPopAttrib.
+void colourThroughLighting() {
+  static const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  static const GLfloat kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kWhite);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+  glDisable(GL_COLOR_MATERIAL);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kBlack);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  GLint lights = 8;
+  glGetIntegerv(GL_MAX_LIGHTS, &lights);
+  for (GLint i = 0; i < lights; ++i) glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
+  glEnable(GL_LIGHTING);
+}
+
+}  // namespace
+
 GxActor2DText::GxActor2DText()
     : m_pFont(nullptr),
       m_uTextFlags(0),
@@ -252,6 +281,9 @@ void GxActor2DText::render() {
     glMultMatrixf(matrix.toMatrix3D().m);
   }
 
+  // Glyph quads of texture fonts: the colour through lighting (its pixels are the same).
+  const bool colourLit = fontClass == GxFont::kClassTexture || fontClass == GxFont::kClassBuffer;
+  if (colourLit) colourThroughLighting();
   const TavColour& colour = getColor();
   glColor4f(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
   // FTGL draws with y pointing up.
@@ -264,6 +296,7 @@ void GxActor2DText::render() {
     m_pFont->getFTFont()->Render(wide.c_str(), -1, FTPoint(), FTPoint(m_charSpacing.x, m_charSpacing.y),
                                  FTGL::RENDER_ALL);
   }
+  if (colourLit) glPopAttrib();
   // FTGL binds its own glyph textures.
   graphics->forgetBoundTexture();
 

@@ -348,4 +348,53 @@ TEST_F(TextActorTest, ATextureFontStillDrawsAndMeasuresAfterTheWindowIsRecreated
   expectRing(600);
 }
 
+// A texture font's glyphs take the text's colour and alpha whatever fixed-function lighting the
+// frame left behind (a 3D layer's lights, its ambient, a material's glow), and that state is as
+// it was afterwards.
+TEST_F(TextActorTest, ATextureFontsGlyphsShowTheTextsColourWhateverLightingWasLeftOn) {
+  const GLfloat red[4] = {1.0f, 0.0f, 0.0f, 1.0f}, blue[4] = {0.0f, 0.0f, 0.6f, 1.0f};
+  const GLfloat green[4] = {0.0f, 0.7f, 0.0f, 1.0f};
+  struct Case {
+    TavColour colour;
+    bool leftLit;
+  };
+  const Case cases[] = {{TavColour(255, 255, 255, 255), false},
+                        {TavColour(51, 77, 178, 255), true},
+                        {TavColour(200, 120, 30, 128), true},
+                        {TavColour(10, 250, 90, 64), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b) << ","
+                                    << int(c.colour.a) << (c.leftLit ? " lit" : ""));
+    if (c.leftLit) {
+      glEnable(GL_LIGHTING);
+      glEnable(GL_LIGHT0);
+      glLightfv(GL_LIGHT0, GL_DIFFUSE, red);
+      glLightModelfv(GL_LIGHT_MODEL_AMBIENT, blue);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, green);
+    }
+    GxActor2DText actor;
+    setUp(actor, tex, kBlock, 300.0f, 300.0f, 0);
+    actor.setColor(c.colour);
+    TavVector2D size;
+    actor.getTextSize(size);
+    draw(actor);
+    // The block over black, blended by its alpha.
+    const Pixel inside = readPixel(static_cast<int>(300.0f + size.x / 2.0f), static_cast<int>(300.0f + size.y / 2.0f));
+    const float a = c.colour.a / 255.0f;
+    EXPECT_NEAR(inside.r, c.colour.r * a, 1.5f);
+    EXPECT_NEAR(inside.g, c.colour.g * a, 1.5f);
+    EXPECT_NEAR(inside.b, c.colour.b * a, 1.5f);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, c.leftLit);
+    EXPECT_EQ(glIsEnabled(GL_LIGHT0) == GL_TRUE, c.leftLit);
+    GLfloat emission[4] = {0, 0, 0, 0};
+    glGetMaterialfv(GL_FRONT, GL_EMISSION, emission);
+    EXPECT_EQ(emission[1], c.leftLit ? 0.7f : 0.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f}, ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  }
+}
+
 }  // namespace
