@@ -459,10 +459,6 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
-  } else if (oneDimensional) {
-    glColor4ub(red, green, 0, 255);
-  } else {
-    glColor4ub(red, green, blue, alpha);
   }
   bindTexture(texture);
   restoreShader();
@@ -474,6 +470,13 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
 
   glDisable(GL_MULTISAMPLE);
   glBegin(GL_TRIANGLES);
+  // The colour is the vertices' own, given inside the block: Mesa makes a current colour given
+  // outside it a constant of the fragment stage, uploaded again after every draw (llvmpipe then
+  // keeps a 33 kB copy of its drawing state per quad until the frame is drawn). The same pixels.
+  if (colourBlend == kBlendModulate) {
+    if (oneDimensional) glColor4ub(red, green, 0, 255);
+    else glColor4ub(red, green, blue, alpha);
+  }
   if (!oneDimensional) {
     glTexCoord2f(s0, t0);
     glVertex2fv(p[0]);
