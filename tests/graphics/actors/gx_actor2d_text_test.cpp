@@ -391,9 +391,12 @@ TEST_F(TextActorTest, ATextureFontsGlyphsShowTheTextsColourWhateverLightingWasLe
     EXPECT_EQ(emission[1], c.leftLit ? 0.7f : 0.0f);
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
+    // OpenGL's defaults again.
     const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f}, ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
   }
 }
 
