@@ -37,9 +37,8 @@ void colourThroughLighting() {
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   glEnable(GL_COLOR_MATERIAL);
-  GLint lights = 8;
-  glGetIntegerv(GL_MAX_LIGHTS, &lights);
-  for (GLint i = 0; i < lights; ++i) glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
+  // The eight lights OpenGL guarantees, all a 3D layer sets up.
+  for (GLenum light = GL_LIGHT0; light < GL_LIGHT0 + 8; ++light) glDisable(light);
   glEnable(GL_LIGHTING);
 }
 
