@@ -318,7 +318,13 @@ void MainMenu::suspend(bool removeLayers) {
 }
 
 void MainMenu::dropMovieLayer() {
-  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) removeFromGraphicsList(movie);
+  if (UILayer* movie = gameui::layerOf(m_pMovieLayer)) {
+    removeFromGraphicsList(movie);
+    // Out of the graphics lists the layer's actors no longer update, and its movie would hold
+    // its last picture (a texture and its pixels, 4 MB for a page flip) for as long as the menu
+    // lives. The next play decodes from the first picture again.
+    if (GxActor2DMovie* actor = movieOf(movie)) actor->releaseMovie();
+  }
   m_pMovieLayer = nullptr;
 }
 

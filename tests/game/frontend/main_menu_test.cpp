@@ -10,10 +10,12 @@
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/core/GraphicsModule.h"
 #include "engine/graphics/image/GxImageResource.h"
+#include "engine/graphics/movie/GxActor2DMovie.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/core/object/FactoryManager.h"
 
 #include "engine/ui/UIActor.h"
+#include "engine/ui/UIActorMovie.h"
 #include "engine/ui/UICommand.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
@@ -23,6 +25,7 @@
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tools/movies/MovieWriter.h"
 
 namespace {
 
@@ -130,6 +133,42 @@ TEST_F(MainMenuTest, StaticActorsAreNamedOnce) {
     EXPECT_TRUE(MainMenu::isStaticMenuActor(wide(id))) << id;
   }
   for (const char* id : {"BG", "menuBtn_Play", "", "bg "}) EXPECT_FALSE(MainMenu::isStaticMenuActor(wide(id))) << id;
+}
+
+// A movie layer the menu lets go of leaves the graphics lists, where its actors no longer update:
+// the movie must not keep its last picture there for the rest of the run (a page flip's is a
+// 4 MB texture with its pixels).
+struct MovieWindow : GLFixture {
+  using GLFixture::SetUp;
+  void TestBody() override {}
+};
+
+TEST_F(MainMenuTest, TheMovieLayerLetGoOfAfterTheOpeningMovieHoldsNoPicture) {
+  MovieWindow window;
+  window.SetUp();
+  GraphicsManager::getInstance()->initGraphics();
+  moviewriters::MovieOptions options;
+  options.width = 64;
+  options.height = 32;
+  options.frames = 3;
+  const moviewriters::Bytes movieBytes = moviewriters::encodeMovie(options, moviewriters::bandPictures(64, 32, false));
+  m_data.write("Movies/opening.m4v", std::string(movieBytes.begin(), movieBytes.end()));
+  MainMenu* menu = idleMenu();
+  ASSERT_NE(menu, nullptr);
+  auto* movieActor = dynamic_cast<UIActorMovie*>(actor(menu, "MovieLayer", "movie"));
+  ASSERT_NE(movieActor, nullptr);
+  GxActor2DMovie* movie = movieActor->getMovieActor();
+  movie->setMovieFile(wide("Movies/opening.m4v"));
+  movie->play();
+  movie->setDrawRect(0.0f, 0.0f, 64.0f, 32.0f);
+  movie->render();  // waits for the first picture
+  ASSERT_NE(movie->getTexture(), nullptr);
+
+  movieActor->setAlpha(255);
+  frames(13);  // the layer fades out and goes
+  ASSERT_EQ(menu->getMovieLayer(), nullptr);
+  EXPECT_EQ(movie->getTexture(), nullptr);
+  EXPECT_EQ(movie->getPlayer(), nullptr);
 }
 
 // The menu's images leave and come back around a scene or mini-game. A sprite of a lower level
