@@ -135,16 +135,18 @@ TEST_F(MainMenuTest, StaticActorsAreNamedOnce) {
   for (const char* id : {"BG", "menuBtn_Play", "", "bg "}) EXPECT_FALSE(MainMenu::isStaticMenuActor(wide(id))) << id;
 }
 
-// A movie layer the menu lets go of leaves the graphics lists, where its actors no longer update:
-// the movie must not keep its last picture there for the rest of the run (a page flip's is a
-// 4 MB texture with its pixels).
-struct MovieWindow : GLFixture {
+// An OpenGL window for the tests below that load pictures or play movies.
+struct MenuWindow : GLFixture {
   using GLFixture::SetUp;
   void TestBody() override {}
 };
 
+// A movie layer the menu lets go of leaves the graphics lists, where its actors no longer update:
+// the movie must not keep its last picture there for the rest of the run (a page flip's is a
+// 4 MB texture with its pixels).
+
 TEST_F(MainMenuTest, TheMovieLayerLetGoOfAfterTheOpeningMovieHoldsNoPicture) {
-  MovieWindow window;
+  MenuWindow window;
   window.SetUp();
   GraphicsManager::getInstance()->initGraphics();
   moviewriters::MovieOptions options;
@@ -174,11 +176,6 @@ TEST_F(MainMenuTest, TheMovieLayerLetGoOfAfterTheOpeningMovieHoldsNoPicture) {
 // The menu's images leave and come back around a scene or mini-game. A sprite of a lower level
 // (shared with the screens below, here loaded at level 0) can show a picture of the menu's level:
 // its cells must forget that texture when the menu unloads, and find the new one on the reload.
-struct MenuResourcesWindow : GLFixture {
-  using GLFixture::SetUp;
-  void TestBody() override {}
-};
-
 std::string menuSourceFile(const std::string& relative) {
   std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
   std::ostringstream out;
@@ -187,7 +184,7 @@ std::string menuSourceFile(const std::string& relative) {
 }
 
 TEST_F(MainMenuTest, ALowerSpriteShowingAMenuPictureForgetsItOnTheUnloadAndFindsItOnTheReload) {
-  MenuResourcesWindow window;
+  MenuWindow window;
   window.SetUp();
   if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
   GraphicsManager::getInstance()->initGraphics();
@@ -230,7 +227,7 @@ TEST_F(MainMenuTest, ALowerSpriteShowingAMenuPictureForgetsItOnTheUnloadAndFinds
 // that must not take the pictures the game loaded since, nor its sprites' textures (its
 // differences then showed nothing and no click found them).
 TEST_F(MainMenuTest, ASecondUnloadKeepsWhatTheScreenLoadedAfterTheFirst) {
-  MenuResourcesWindow window;
+  MenuWindow window;
   window.SetUp();
   if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
   GraphicsManager::getInstance()->initGraphics();
