@@ -2166,17 +2166,25 @@ TEST_F(GameE2E, TheTilePuzzlePlaysToItsResult) {
     const int py = 180 + 60 * target.first + 28;
     game.run({"xdotool", "mousemove", std::to_string(w.x + px - 3), std::to_string(w.y + py)});
     game.run({"xdotool", "mousemove", std::to_string(w.x + px), std::to_string(w.y + py)});
-    // The hovered group glows before the press.
-    std::string glowing = tiles[target].substr(std::strlen("sprite="));
-    glowing.replace(glowing.find(".sprite"), std::strlen(".sprite"), "_glow.sprite");
-    ASSERT_TRUE(game.waitFor(game.screenFile(), glowing)) << glowing << "\n" << slurp(game.screenFile());
+    // The hovered group glows before the press: the target tile itself, not a group of its kind
+    // still lit where the pointer was (a press that reaches the game with the move, before a
+    // frame has lit the new group, only puts the old group out).
+    const auto targetGlows = [&] {
+      for (const ScreenActor& a : screenActors(game, "ThoughtLiberationGame")) {
+        if (a.id.rfind("tile_", 0) == 0 && a.enabled && (a.y - 180) / 60 == target.first &&
+            (a.x - 344) / 60 == target.second)
+          return a.shows.find("_glow.sprite") != std::string::npos;
+      }
+      return false;
+    };
+    ASSERT_TRUE(waitUntil(targetGlows)) << slurp(game.screenFile());
     const size_t before = tiles.size();
     game.run({"xdotool", "click", "1"});
-    const auto pressEnd = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
-    while (Clock::now() < pressEnd && boardTiles(screenActors(game, "ThoughtLiberationGame")).size() >= before &&
-           slurp(game.screenFile()).rfind("screen ThoughtLiberationGame\n", 0) == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ASSERT_TRUE(waitUntil([&] {
+      return boardTiles(screenActors(game, "ThoughtLiberationGame")).size() < before ||
+             slurp(game.screenFile()).rfind("screen ThoughtLiberationGame\n", 0) != 0;
+    })) << "the press on a lit group removed nothing\n"
+        << slurp(game.screenFile());
     ++presses;
     ASSERT_LT(presses, 30u) << "every press removes two tiles or more";
   }
