@@ -2107,16 +2107,24 @@ void expectResultThenContinue(Game& game, const WindowInfo& w, const std::string
   EXPECT_TRUE(game.waitFor(game.screenFile(), "screen MainMenu\n")) << slurp(game.screenFile());
 }
 
-// The tiles in play on the board, by cell, from the screen file: "tile_N" buttons laid out from
-// the layout's origin (344, 180) at 60-pixel steps; the kind is the sprite without "_glow".
+// The board cell (row, column) of a tile in play ("tile_N" buttons laid out from the layout's
+// origin (344, 180) at 60-pixel steps); (-1, -1) for any other actor.
+std::pair<int, int> boardCell(const ScreenActor& a) {
+  if (a.id.rfind("tile_", 0) != 0 || !a.enabled) return {-1, -1};
+  return {(a.y - 180) / 60, (a.x - 344) / 60};
+}
+
+// The tiles in play on the board, by cell, from the screen file; the kind is the sprite without
+// "_glow".
 std::map<std::pair<int, int>, std::string> boardTiles(const std::vector<ScreenActor>& actors) {
   std::map<std::pair<int, int>, std::string> tiles;
   for (const ScreenActor& a : actors) {
-    if (a.id.rfind("tile_", 0) != 0 || !a.enabled) continue;
+    const std::pair<int, int> cell = boardCell(a);
+    if (cell.first < 0) continue;
     std::string kind = a.shows.substr(0, a.shows.find(':'));
     const size_t glow = kind.find("_glow");
     if (glow != std::string::npos) kind.erase(glow, 5);
-    tiles[{(a.y - 180) / 60, (a.x - 344) / 60}] = kind;
+    tiles[cell] = kind;
   }
   return tiles;
 }
@@ -2171,9 +2179,7 @@ TEST_F(GameE2E, TheTilePuzzlePlaysToItsResult) {
     // frame has lit the new group, only puts the old group out).
     const auto targetGlows = [&] {
       for (const ScreenActor& a : screenActors(game, "ThoughtLiberationGame")) {
-        if (a.id.rfind("tile_", 0) == 0 && a.enabled && (a.y - 180) / 60 == target.first &&
-            (a.x - 344) / 60 == target.second)
-          return a.shows.find("_glow.sprite") != std::string::npos;
+        if (boardCell(a) == target) return a.shows.find("_glow.sprite") != std::string::npos;
       }
       return false;
     };

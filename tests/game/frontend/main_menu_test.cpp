@@ -144,7 +144,6 @@ struct MenuWindow : GLFixture {
 // A movie layer the menu lets go of leaves the graphics lists, where its actors no longer update:
 // the movie must not keep its last picture there for the rest of the run (a page flip's is a
 // 4 MB texture with its pixels).
-
 TEST_F(MainMenuTest, TheMovieLayerLetGoOfAfterTheOpeningMovieHoldsNoPicture) {
   MenuWindow window;
   window.SetUp();
