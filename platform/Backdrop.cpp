@@ -7,12 +7,24 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/Output.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 
 namespace {
+
+// The stretched picture, built off the main thread: nearest-neighbour scaling of the bitmap to
+// the game's scale is some 50 ms of work for a 1920 by 1080 screen, which would otherwise come
+// before the game's first frame. The black ground shows until it is there.
+struct PictureBuild {
+  std::thread worker;
+  std::atomic<bool> done{false};
+  uint32_t* pixels = nullptr;  // malloc'd; null when the picture could not be made
+  BackdropRect placed{0, 0, 0, 0};
+};
 
 struct Backdrop {
   Display* dpy = nullptr;
@@ -22,6 +34,7 @@ struct Backdrop {
   int surfaceW = 1024, surfaceH = 768;
   XImage* image = nullptr;  // the stretched picture, built for the current client size
   BackdropRect placed{0, 0, 0, 0};
+  PictureBuild build;
   bool destroying = false;
 };
 
@@ -35,38 +48,21 @@ void freeImage(Backdrop& b) {
   }
 }
 
-// Builds the stretched picture for the current client size (nearest neighbour).
-void buildImage(Backdrop& b) {
-  freeImage(b);
-  int bw = 0, bh = 0;
-  if (!platformBitmapSize("BACKDROP", bw, bh) || bw <= 0 || bh <= 0) return;
-  BackdropRect r = platformBackdropPlacement(b.clientW, b.clientH, bw, bh, b.surfaceW, b.surfaceH);
-  b.placed = r;
-  if (r.width <= 0 || r.height <= 0) return;
-  int screen = DefaultScreen(b.dpy);
-  Visual* visual = DefaultVisual(b.dpy, screen);
-  int depth = DefaultDepth(b.dpy, screen);
-  if (depth != 24 && depth != 32) return;  // the black ground alone
-  if (visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) return;
+// The bitmap stretched into a picture of r's size (nearest neighbour), as the X server's 24-bit
+// pixels; null when memory or the bitmap is missing. Touches no X connection.
+uint32_t* stretchBitmap(const BackdropRect& r, int bw, int bh) {
   size_t srcCount = (size_t)bw * (size_t)bh;
-  uint32_t* src = static_cast<uint32_t*>(std::malloc(srcCount * sizeof(uint32_t)));
   size_t dstCount = (size_t)r.width * (size_t)r.height;
-  if (dstCount / (size_t)r.width != (size_t)r.height || dstCount > ((size_t)1 << 28)) {
-    std::free(src);
-    return;
-  }
+  if (dstCount / (size_t)r.width != (size_t)r.height || dstCount > ((size_t)1 << 28)) return nullptr;
+  uint32_t* src = static_cast<uint32_t*>(std::malloc(srcCount * sizeof(uint32_t)));
   uint32_t* dst = static_cast<uint32_t*>(std::malloc(dstCount * sizeof(uint32_t)));
-  if (!src || !dst || !platformLoadBitmap("BACKDROP", src, srcCount)) {
-    std::free(src);
-    std::free(dst);
-    return;
-  }
   // Each column's source column, worked out once for all rows.
   int* columns = static_cast<int*>(std::malloc((size_t)r.width * sizeof(int)));
-  if (!columns) {
+  if (!src || !dst || !columns || !platformLoadBitmap("BACKDROP", src, srcCount)) {
     std::free(src);
     std::free(dst);
-    return;
+    std::free(columns);
+    return nullptr;
   }
   for (int x = 0; x < r.width; ++x) columns[x] = (int)((long long)x * bw / r.width);
   for (int y = 0; y < r.height; ++y) {
@@ -77,9 +73,43 @@ void buildImage(Backdrop& b) {
   }
   std::free(columns);
   std::free(src);
-  b.image = XCreateImage(b.dpy, visual, depth, ZPixmap, 0, reinterpret_cast<char*>(dst), r.width, r.height,
-                         32, r.width * 4);
-  if (!b.image) std::free(dst);
+  return dst;
+}
+
+// Waits for a build under way and drops what it made.
+void cancelBuild(Backdrop& b) {
+  if (b.build.worker.joinable()) b.build.worker.join();
+  std::free(b.build.pixels);
+  b.build.pixels = nullptr;
+  b.build.done.store(false);
+}
+
+// Starts building the stretched picture for the current client size; the picture shown so far
+// goes (the black ground shows until the new one is there).
+void buildImage(Backdrop& b) {
+  cancelBuild(b);
+  freeImage(b);
+  int bw = 0, bh = 0;
+  if (!platformBitmapSize("BACKDROP", bw, bh) || bw <= 0 || bh <= 0) return;
+  BackdropRect r = platformBackdropPlacement(b.clientW, b.clientH, bw, bh, b.surfaceW, b.surfaceH);
+  if (r.width <= 0 || r.height <= 0) return;
+  int screen = DefaultScreen(b.dpy);
+  Visual* visual = DefaultVisual(b.dpy, screen);
+  int depth = DefaultDepth(b.dpy, screen);
+  if (depth != 24 && depth != 32) return;  // the black ground alone
+  if (visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) return;
+  b.build.placed = r;
+  PictureBuild* build = &b.build;
+  try {
+    build->worker = std::thread([build, r, bw, bh] {
+      build->pixels = stretchBitmap(r, bw, bh);
+      build->done.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: built here.
+    build->pixels = stretchBitmap(r, bw, bh);
+    build->done.store(true, std::memory_order_release);
+  }
 }
 
 void paint(Backdrop& b) {
@@ -88,9 +118,32 @@ void paint(Backdrop& b) {
   XPutImage(b.dpy, b.win, gc, b.image, 0, 0, b.placed.x, b.placed.y, b.placed.width, b.placed.height);
 }
 
+// Takes a finished build: the picture is made and painted at once (an exposure that came while it
+// was being built found nothing to paint).
+void takeBuiltImage(Backdrop& b) {
+  if (!b.build.done.load(std::memory_order_acquire)) return;
+  if (b.build.worker.joinable()) b.build.worker.join();
+  b.build.done.store(false);
+  uint32_t* pixels = b.build.pixels;
+  b.build.pixels = nullptr;
+  if (!pixels) return;
+  const BackdropRect& r = b.build.placed;
+  int screen = DefaultScreen(b.dpy);
+  b.image = XCreateImage(b.dpy, DefaultVisual(b.dpy, screen), DefaultDepth(b.dpy, screen), ZPixmap, 0,
+                         reinterpret_cast<char*>(pixels), r.width, r.height, 32, r.width * 4);
+  if (!b.image) {
+    std::free(pixels);
+    return;
+  }
+  b.placed = r;
+  paint(b);
+  XFlush(b.dpy);
+}
+
 void destroy(Backdrop* b) {
   if (!b) return;
   b->destroying = true;
+  cancelBuild(*b);
   freeImage(*b);
   if (b->dpy) {
     if (b->win) XDestroyWindow(b->dpy, b->win);
@@ -187,6 +240,7 @@ void platformDestroyBackdrop() {
 void platformPumpBackdropEvents() {
   Backdrop* b = g_backdrop;
   if (!b) return;
+  takeBuiltImage(*b);
   bool closed = false;
   while (XPending(b->dpy) > 0) {
     XEvent ev;

@@ -32,6 +32,8 @@
 
 #include "engine/audio/MemorySource.h"
 #include "engine/audio/StreamReader.h"
+#include "platform/Backdrop.h"
+#include "platform/Resources.h"
 #include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/support/TempDir.h"
@@ -297,6 +299,20 @@ protected:
   WindowInfo m_window;
 };
 
+// The colour ("R G B\n") of the backdrop's picture at a desktop point, the picture stretched for
+// a game window of windowW x windowH on a desktop of desktopW x desktopH.
+std::string backdropColour(int desktopW, int desktopH, int windowW, int windowH, int x, int y) {
+  int bw = 0, bh = 0;
+  if (!platformBitmapSize("BACKDROP", bw, bh)) return "no bitmap";
+  std::vector<uint32_t> bitmap(static_cast<size_t>(bw) * bh);
+  if (!platformLoadBitmap("BACKDROP", bitmap.data(), bitmap.size())) return "no bitmap";
+  const BackdropRect r = platformBackdropPlacement(desktopW, desktopH, bw, bh, windowW, windowH);
+  if (x < r.x || x >= r.x + r.width || y < r.y || y >= r.y + r.height) return "0 0 0\n";
+  const uint32_t pixel = bitmap[static_cast<size_t>((y - r.y) * bh / r.height) * bw + (x - r.x) * bw / r.width];
+  return std::to_string(pixel >> 16 & 0xFF) + " " + std::to_string(pixel >> 8 & 0xFF) + " " +
+         std::to_string(pixel & 0xFF) + "\n";
+}
+
 }  // namespace
 
 TEST_F(GameE2E, FullScreenWindowsOnTwoDesktopSizes) {
@@ -326,6 +342,13 @@ TEST_F(GameE2E, FullScreenWindowsOnTwoDesktopSizes) {
     EXPECT_EQ(backdrop.y, 0);
     EXPECT_EQ(backdrop.width, c.desktopW);
     EXPECT_EQ(backdrop.height, c.desktopH);
+    // Beside a window narrower than the desktop the backdrop shows its picture, stretched by the
+    // window's scale and centred.
+    if (w.x > 0) {
+      const std::string want = backdropColour(c.desktopW, c.desktopH, w.width, w.height, w.x / 2, c.desktopH / 2);
+      EXPECT_NE(want, "0 0 0\n");
+      EXPECT_EQ(game.waitForPixel(backdrop, w.x / 2, c.desktopH / 2, want), want);
+    }
     game.close(w);
     EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
   }
