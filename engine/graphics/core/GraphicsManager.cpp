@@ -180,8 +180,13 @@ void GraphicsManager::renderFrame(uint32_t milliseconds, bool loadingMode) {
   // initialisation makes it first.
   if (!m_bGraphicsInitialised) initGraphics();
 
-  // Present the frame the previous call drew.
-  platformSwapGLBuffers();
+  // Present the frame the previous call drew. A frame with no layers draws nothing: when the
+  // frame before drew nothing either, the window already shows what presenting would show (the
+  // start-up's frames before the first screen, each a full-window present).
+  TavList<GxLayer*>& layers = loadingMode ? m_loadingLayers : m_activeLayers;
+  const bool drawsNothing = layers.isEmpty();
+  if (!(drawsNothing && m_bPresentedAllDrawn)) platformSwapGLBuffers();
+  m_bPresentedAllDrawn = drawsNothing;
   resetClientStates();
 
   // Depth and stencil only: the colour buffer keeps what the layers do not cover.
@@ -193,7 +198,7 @@ void GraphicsManager::renderFrame(uint32_t milliseconds, bool loadingMode) {
 
   const float dt = static_cast<float>(milliseconds) / 1000.0f * getTimeScale();
   m_uUnblendedDraws = 0;
-  updateAndRenderLayers(loadingMode ? m_loadingLayers : m_activeLayers, dt, loadingMode);
+  updateAndRenderLayers(layers, dt, loadingMode);
 
   // The fade timer.
   if (m_iFadeMode != kFadeIdle) {
@@ -357,6 +362,7 @@ void GraphicsManager::showErrorScreen(const char*, const char*, const char*, int
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   platformSwapGLBuffers();
+  m_bPresentedAllDrawn = false;  // the next frame presents whatever it finds
   // The other buffer too: the halt keeps swapping while it waits, and would otherwise show the
   // last frame every other time.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -400,6 +406,7 @@ void GraphicsManager::setClientStates(uint32_t mask) {
 }
 
 void GraphicsManager::forgetGLState() {
+  m_bPresentedAllDrawn = false;  // a new window shows nothing yet
   m_pBoundTexture = nullptr;
   m_uClientStates = 0;
   m_pShader = nullptr;

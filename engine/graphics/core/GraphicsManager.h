@@ -276,6 +276,7 @@ private:
   bool m_bSkipCovered = true;   // frames leave out covered layers and actors
   bool m_bOpaqueUnblended = true;  // frames draw opaque actors without blending
   uint32_t m_uUnblendedDraws = 0;  // such draws in the last frame
+  bool m_bPresentedAllDrawn = false;                // nothing drawn since the last present
   bool m_bSkipUnchangedTargets = true;              // frames leave out draws a target holds
   UnchangedTargetCheck m_pfnTargetCheck = nullptr;  // the tests' check of that, or null
 };

@@ -1,8 +1,14 @@
 // The frame, the layer lists, loading frames, the fade timer, image names and the error screen.
 #include <gtest/gtest.h>
 
-#include "engine/files/ResourceManager.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
 #include "engine/files/DataResource.h"
+#include "engine/files/ResourceManager.h"
+#include "platform/Window.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tests/support/ManualClock.h"
 
@@ -290,6 +296,50 @@ TEST_F(FrameTest, EveryFrameClearsDepthAndStencilWithTheStoredClearValues) {
   glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
   EXPECT_FLOAT_EQ(depth, 1.0f);  // 0xFFFFFF, clamped
   EXPECT_EQ(graphics->getClientStates(), 0u);
+}
+
+// The window's own pixel (what the last present showed), read from the X server.
+std::string shownPixel(int x, int y) {
+  PlatformWindowHandles window;
+  if (!platformGetWindowHandles(window)) return "no window";
+  Display* display = static_cast<Display*>(window.display);
+  XSync(display, False);
+  XImage* image = XGetImage(display, window.window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return "no picture";
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return std::to_string(pixel >> 16 & 0xFF) + " " + std::to_string(pixel >> 8 & 0xFF) + " " +
+         std::to_string(pixel & 0xFF);
+}
+
+// Each frame presents what the frame before it drew, whether or not it has layers itself; a frame
+// without layers after one without layers has drawn nothing since the last present, and presents
+// nothing.
+TEST_F(FrameTest, EveryDrawingIsPresentedByTheNextFrameAndAnEmptyFrameAfterAnEmptyOneShowsNoOther) {
+  RecordingLayer a(nullptr, "a");
+  graphics->addLayer(&a);
+  graphics->renderFrame(16, false);
+  glClearColor(1, 0, 0, 1);  // this frame's drawing
+  glClear(GL_COLOR_BUFFER_BIT);
+  graphics->removeLayer(&a);
+  graphics->renderFrame(16, false);
+  EXPECT_EQ(shownPixel(10, 10), "255 0 0");
+  glClearColor(0, 0, 1, 1);  // not a frame's drawing: a frame with no layers draws nothing
+  glClear(GL_COLOR_BUFFER_BIT);
+  graphics->renderFrame(16, true);
+  graphics->renderFrame(16, false);
+  EXPECT_EQ(shownPixel(10, 10), "255 0 0");
+  graphics->addLayer(&a);
+  graphics->renderFrame(16, false);
+  EXPECT_EQ(shownPixel(10, 10), "0 0 255");
+  // A new window shows nothing yet: its first frame presents whatever it has.
+  graphics->removeLayer(&a);
+  graphics->renderFrame(16, false);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  graphics->forgetGLState();
+  graphics->renderFrame(16, false);
+  EXPECT_EQ(shownPixel(10, 10), "0 255 0");
 }
 
 TEST_F(FrameTest, DefaultsAndScreenSizes) {
