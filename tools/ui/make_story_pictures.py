@@ -24,9 +24,16 @@ the board's inner area (976 x 720), and the next button on the blackboard's lowe
   Common/UI/plates.sprite, Common/UI/Plates/*.png
                                full-size plates of the screens whose layers fade (the location
                                book's page plates, the story board's loading plate, the
-                               completion screen's progress plate and its lamps): a layer fade
+                               completion screen's lamps, the story book's HUD): a layer fade
                                plays every channel of an actor's animation, scale among them,
                                so a small plate scaled up by its actor would shrink back
+  SceneEditor/UI/SceneMenu/plates.sprite, bookBg.png
+                               the location book's backdrop, in the book's own package
+  Credits/plates.sprite, Credits/progressBg.png
+                               the completion screen's backdrop, in the package that screen
+                               and the credits load (full-window plates only one screen shows
+                               stay out of Common, which is decoded before the first splash
+                               and kept for the whole run)
 
 Pure Python (zlib and struct only): tools/ui/make_story_pictures.py [DATA FOLDER].
 The outputs are committed.
@@ -199,18 +206,21 @@ def selector(x, y, w, h):
 # halo, drawn additively by the screen, so that black adds nothing). "hudFontMark" is a ringed
 # dark plate (font_mark). "hudHitArea" is clear: the story book's text-size
 # buttons are hit by their rectangle and show nothing of their own, even under a fade.
-PLATES = (("bookBg", 1024, 768, (58, 36, 22, 255)),
-          ("bookLeft", 480, 640, (226, 208, 168, 255)),
+PLATES = (("bookLeft", 480, 640, (226, 208, 168, 255)),
           ("bookRight", 480, 640, (232, 216, 178, 255)),
           ("bookMarker", 12, 640, (120, 80, 50, 255)),
           ("boardLoading", 1024, 768, (16, 12, 10, 255)),
-          ("progressBg", 1024, 768, (30, 22, 16, 255)),
           ("progressLampFrame", 128, 144, "frame"),
           ("progressLamp", 128, 144, "light"),
           ("hudTrack", 400, 4, (160, 120, 80, 255)),
           ("hudKnob", 16, 16, (230, 200, 150, 255)),
           ("hudFontMark", 36, 32, "mark"),
           ("hudHitArea", 36, 32, (0, 0, 0, 0)))
+
+# The full-window plates of one screen each, in that screen's package: (sprite file, folder,
+# animation, fill RGBA).
+SCREEN_PLATES = (("SceneEditor/UI/SceneMenu/plates.sprite", "SceneEditor/UI/SceneMenu/", "bookBg", (58, 36, 22, 255)),
+                 ("Credits/plates.sprite", "Credits/", "progressBg", (30, 22, 16, 255)))
 
 
 # The lantern's parts in its 128 x 144 picture: the glass from GLASS_TOP to GLASS_BOTTOM between
@@ -278,12 +288,11 @@ def font_mark(x, y, w, h):
     return (58, 36, 22, 235)
 
 
-def write_plates(root):
-    folder = "Common/UI/Plates/"
+def write_plate_sprite(root, sprite, folder, plates, comment):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
-             "  <!-- Made by tools/ui/make_story_pictures.py: full-size plates of the screens whose layers fade. -->",
-             '  <GxSpriteResource texture="%s">' % (folder + PLATES[0][0] + ".png")]
-    for anim, width, height, fill in PLATES:
+             "  <!-- Made by tools/ui/make_story_pictures.py: %s. -->" % comment,
+             '  <GxSpriteResource texture="%s">' % (folder + plates[0][0] + ".png")]
+    for anim, width, height, fill in plates:
         paint = {"frame": lamp_frame, "light": lamp_light, "mark": font_mark}.get(fill) if isinstance(fill, str) else (
             lambda x, y, w, h, fill=fill: fill)
         write_plain(root, folder + anim + ".png", width, height, paint)
@@ -291,8 +300,16 @@ def write_plates(root):
                   '      <Cells texture="%s" coordinates="0,0,%d,%d" refpixel="0,0"/>' % (folder + anim + ".png", width, height),
                   "    </Animation>"]
     lines += ["  </GxSpriteResource>", "</TAV>", ""]
-    with open(os.path.join(root, "Common/UI/plates.sprite"), "w") as out:
+    with open(os.path.join(root, sprite), "w") as out:
         out.write("\n".join(lines))
+
+
+def write_plates(root):
+    write_plate_sprite(root, "Common/UI/plates.sprite", "Common/UI/Plates/", PLATES,
+                       "full-size plates of the screens whose layers fade")
+    for sprite, folder, anim, fill in SCREEN_PLATES:
+        write_plate_sprite(root, sprite, folder, ((anim, 1024, 768, fill),),
+                           "the screen's full-window plate (its layers fade)")
 
 
 def write_plain(root, name, width, height, paint):
