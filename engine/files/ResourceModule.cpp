@@ -1,5 +1,6 @@
 #include "engine/files/ResourceModule.h"
 
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/files/DataResource.h"
@@ -30,6 +31,11 @@ void registerFactory(const char* className) {
 void setCurrentResourceLevel(uint32_t level) { ResourceManager::getInstance()->setResourceLevel(level); }
 void unloadResourceLevel(uint32_t level, bool imagesOnly) {
   ResourceManager::getInstance()->unloadResourceLevel(level, imagesOnly);
+  // What the level's resources held goes back to the system now, before the next screen loads:
+  // left to the allocator, it went back a little later, at its next round of housekeeping, so
+  // that part of it could still be resident while the next screen's pictures were decoded, and
+  // the peak moved by a few MB with that timing.
+  MemoryCore::returnFreedMemory();
 }
 
 }  // namespace

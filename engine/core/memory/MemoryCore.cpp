@@ -302,6 +302,14 @@ size_t MemoryCore::getProcessMallocBytes() {
 #endif
 }
 
+void MemoryCore::returnFreedMemory() {
+#if TAV_MIMALLOC
+  mi_collect(true);
+#else
+  malloc_trim(0);
+#endif
+}
+
 void MemoryCore::dumpStats() {
   CoreState& c = core();
   TAV_LOG_AT("%s", "");

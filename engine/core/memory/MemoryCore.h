@@ -57,6 +57,10 @@ public:
   // committed (live blocks plus freed memory it has not yet handed back). The heaps' own figures
   // cannot tell this: on this platform their used bytes never take a free off.
   static size_t getProcessMallocBytes();
+  // Hands the memory freed so far back to the system now, rather than when the allocator next
+  // gets round to it (mimalloc's collection, glibc's trim: a millisecond or two on the game's
+  // heap, so for moments such as a change of screen, not for every frame).
+  static void returnFreedMemory();
 
   // Bank set-up, for platforms with memory banks. This platform has none: a bank allocation
   // yields null, every bank has size 0 and no address lies in a bank.
