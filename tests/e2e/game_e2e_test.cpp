@@ -4006,11 +4006,11 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 
 // What a screen loads is released when it is left: back on the menu after the chapter's second
 // round the process's malloc holds no more than it held after the first (within 5%), and the second
-// round's peak resident memory is no higher than the first's (within 1%; where the allocator
-// places blocks moves the peak by up to a few MB from run to run, so a run can fail by that
-// much, see the README's figures). Windowed at 1024 by 768 with
-// the window attributes the game asks for; TAV_E2E_DESKTOP=1920x1080x24 runs it full screen on
-// that desktop (the clicks are scaled). The figures are printed for the README.
+// round's peak resident memory is no higher than the first's (within 1%: where the allocator
+// places blocks moves a round's peak by a MB or two from run to run, see the README's figures).
+// Windowed at 1024 by 768 with the window attributes the game asks for;
+// TAV_E2E_DESKTOP=1920x1080x24 runs it full screen on that desktop (the clicks are scaled). The
+// figures are printed for the README.
 // Not part of the test run: it plays for some seven minutes of one processor. `scripts/bench
 // chapter` runs it on the optimised game that players get (mimalloc's malloc).
 TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksNoHigher) {
