@@ -34,7 +34,10 @@ void unloadResourceLevel(uint32_t level, bool imagesOnly) {
   // What the level's resources held goes back to the system now, before the next screen loads:
   // left to the allocator, it went back a little later, at its next round of housekeeping, so
   // that part of it could still be resident while the next screen's pictures were decoded, and
-  // the peak moved by a few MB with that timing.
+  // the peak moved by a few MB with that timing. From the first change of screen on (the start-up
+  // and its first splash are over), whatever is freed goes back at once too: a span whose return
+  // was put off otherwise stayed resident for several screens in some runs.
+  MemoryCore::returnFreedMemoryAtOnceFromNowOn();
   MemoryCore::returnFreedMemory();
 }
 

@@ -310,6 +310,12 @@ void MemoryCore::returnFreedMemory() {
 #endif
 }
 
+void MemoryCore::returnFreedMemoryAtOnceFromNowOn() {
+#if TAV_MIMALLOC
+  mi_option_set(mi_option_decommit_delay, 0);
+#endif
+}
+
 void MemoryCore::dumpStats() {
   CoreState& c = core();
   TAV_LOG_AT("%s", "");

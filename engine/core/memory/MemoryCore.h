@@ -61,6 +61,11 @@ public:
   // gets round to it (mimalloc's collection, glibc's trim: a millisecond or two on the game's
   // heap, so for moments such as a change of screen, not for every frame).
   static void returnFreedMemory();
+  // From now on, memory freed goes back to the system at once. By default mimalloc keeps a freed
+  // span some milliseconds for reuse, which spares a start-up that allocates and frees large
+  // buffers in turn their page faults; but a span it has put off handing back can stay resident
+  // long after (until the allocator next works on that part of its heap).
+  static void returnFreedMemoryAtOnceFromNowOn();
 
   // Bank set-up, for platforms with memory banks. This platform has none: a bank allocation
   // yields null, every bank has size 0 and no address lies in a bank.
