@@ -63,8 +63,8 @@ public:
   static void returnFreedMemory();
   // From now on, memory freed goes back to the system at once. By default mimalloc keeps a freed
   // span some milliseconds for reuse, which spares a start-up that allocates and frees large
-  // buffers in turn their page faults; but a span it has put off handing back can stay resident
-  // long after (until the allocator next works on that part of its heap).
+  // buffers in turn their page faults; but a span it has put off handing back could stay
+  // resident for several screens after.
   static void returnFreedMemoryAtOnceFromNowOn();
 
   // Bank set-up, for platforms with memory banks. This platform has none: a bank allocation
