@@ -99,6 +99,36 @@ Bytes bitmap(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba, 
   return out;
 }
 
+// A ZSoft PCX picture: version 5, run-length coded, 8 bits in three planes (red, green, blue) per
+// row; the header gives the picture's corners, both inclusive. A byte of 0xC0 or more is written
+// as a run of one.
+Bytes pcx(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
+  Bytes out(128, 0);
+  out[0] = 0x0A;  // manufacturer
+  out[1] = 5;     // version
+  out[2] = 1;     // run-length coding
+  out[3] = 8;     // bits per pixel and plane
+  auto put16 = [&out](size_t at, uint32_t v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+  };
+  put16(8, width - 1);  // xmax; xmin, ymin are 0
+  put16(10, height - 1);
+  put16(12, 72);
+  put16(14, 72);
+  out[65] = 3;  // planes
+  put16(66, width);  // bytes per plane and row
+  put16(68, 1);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t plane = 0; plane < 3; ++plane)
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint8_t value = rgba[(size_t(y) * width + x) * 4 + plane];
+        if (value >= 0xC0) out.push_back(0xC1);
+        out.push_back(value);
+      }
+  return out;
+}
+
 TEST_F(ImageDecodersTest, BitmapsInOtherLayoutsAreConvertedToRgba) {
   const uint32_t width = 7, height = 5;
   const std::vector<uint8_t> source = testpictures::pattern(width, height, false);
@@ -116,6 +146,13 @@ TEST_F(ImageDecodersTest, BitmapsInOtherLayoutsAreConvertedToRgba) {
     EXPECT_TRUE(result.paddingClear);
     delete texture;
   }
+  // A PCX picture: three colour planes a row.
+  const Bytes planes = pcx(width, height, source);
+  GxTexture* texture = decodeImageFromMemory(planes.data(), planes.size());
+  ASSERT_NE(texture, nullptr);
+  const auto result = compare(texture, source.data(), width, height);
+  EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+  delete texture;
 }
 
 TEST_F(ImageDecodersTest, JpegGivesLibjpegsOwnDecode) {
@@ -364,6 +401,10 @@ TEST_F(ImageDecodersTest, APictureWhoseHeaderSaysMoreThan8192OnASideIsRefusedFro
                        const size_t ihdr = findBytes(b, "ihdr");
                        putBE32(b, ihdr + 4, h);
                        putBE32(b, ihdr + 8, w);
+                     }});
+  formats.push_back({"huge.pcx", pcx(8, 6, source), [](Bytes& b, uint32_t w, uint32_t h) {
+                       putLE16(b, 8, w - 1);  // the right and bottom corners, inclusive
+                       putLE16(b, 10, h - 1);
                      }});
   formats.push_back({"huge.ppm", Bytes(), [](Bytes& b, uint32_t w, uint32_t h) {
                        const std::string text = "P6\n# made here\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
