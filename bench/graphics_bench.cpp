@@ -9,7 +9,8 @@
 //
 // And a sprite table of 600 by 600 cells over a 1200 by 1200 picture: the sprite resource's load
 // and post-load (its XML read, the cells counted, the cell array sized once and filled) against a
-// std::vector taking the same 360000 cells one by one, the bare work of writing them.
+// std::vector reserved once for the same 360000 cells and taking them one by one, the bare work
+// of writing them.
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
@@ -179,6 +180,7 @@ void baseSpriteTable(benchmark::State& state) {
   const int cellSide = kPictureSide / kTableSide;
   for (auto _ : state) {
     std::vector<Cell, tavbench::SystemAllocator<Cell>> cells;
+    cells.reserve(size_t(kTableSide) * kTableSide);
     for (int r = 0; r < kTableSide; ++r) {
       for (int c = 0; c < kTableSide; ++c) {
         cells.push_back(Cell{&cells, uint16_t(c * cellSide), uint16_t(r * cellSide), uint16_t(cellSide),

@@ -1,8 +1,9 @@
 // 1024 particle quads a pass through a particle sheet and the batching quad renderer (corners
 // placed about the hotspot, colours set, appended to the batch, one client-array draw), against
-// one bare glDrawArrays of the same 1024 quads from client arrays filled beforehand. Both sides
-// finish the GL work of each pass, so the ratio shows what the sheet and the batch cost on top of
-// the driver's draw. Needs a display (scripts/bench runs it under xvfb-run when there is none).
+// a bare loop doing the same work: the corners, colours and texture coordinates of the same 1024
+// quads written into client arrays in the pass, then one glDrawArrays. Both sides finish the GL
+// work of each pass, so the ratio shows what the sheet and the batch cost on top of that. Needs a
+// display (scripts/bench runs it under xvfb-run when there is none).
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
@@ -64,24 +65,34 @@ void tavParticles(benchmark::State& state) {
 
 void baseParticles(benchmark::State& state) {
   Scene& s = scene();
-  // The same quads, corners, colours and texture coordinates, made once.
-  std::vector<float, tavbench::SystemAllocator<float>> positions, texCoords;
-  std::vector<uint8_t, tavbench::SystemAllocator<uint8_t>> colours;
+  // Client arrays of the batch's size, allocated once as the renderer's are; each pass writes the
+  // same quads' corners, colours and texture coordinates into them.
+  std::vector<float, tavbench::SystemAllocator<float>> positions(size_t(kQuads) * 4 * 3),
+      texCoords(size_t(kQuads) * 4 * 2);
+  std::vector<uint8_t, tavbench::SystemAllocator<uint8_t>> colours(size_t(kQuads) * 4 * 4);
   const GxQuad& quad = s.sheet->getQuad();
-  for (int i = 0; i < kQuads; ++i) {
-    const float x = particleX(i) - kCell / 2.0f, y = particleY(i) - kCell / 2.0f;
-    const float corners[4][2] = {{x, y}, {x + kCell, y}, {x + kCell, y + kCell}, {x, y + kCell}};
-    const uint32_t c = particleColour(i);
-    for (int k = 0; k < 4; ++k) {
-      positions.insert(positions.end(), {corners[k][0], corners[k][1], 0.5f});
-      colours.insert(colours.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                     static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
-      texCoords.insert(texCoords.end(), {quad.v[k].u, quad.v[k].v});
-    }
-  }
   const GLuint name = s.texture->getTextureName();
   s.graphics->forgetBoundTexture();
   for (auto _ : state) {
+    float* p = positions.data();
+    float* t = texCoords.data();
+    uint8_t* c = colours.data();
+    for (int i = 0; i < kQuads; ++i) {
+      const float x = particleX(i) - kCell / 2.0f, y = particleY(i) - kCell / 2.0f;
+      const float corners[4][2] = {{x, y}, {x + kCell, y}, {x + kCell, y + kCell}, {x, y + kCell}};
+      const uint32_t colour = particleColour(i);
+      for (int k = 0; k < 4; ++k) {
+        *p++ = corners[k][0];
+        *p++ = corners[k][1];
+        *p++ = 0.5f;
+        *c++ = static_cast<uint8_t>(colour >> 16);
+        *c++ = static_cast<uint8_t>(colour >> 8);
+        *c++ = static_cast<uint8_t>(colour);
+        *c++ = static_cast<uint8_t>(colour >> 24);
+        *t++ = quad.v[k].u;
+        *t++ = quad.v[k].v;
+      }
+    }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, name);
