@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/object/Assert.h"
 #include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsArrayGrowth.h"
 
 CollisionDetector::CollisionDetector(uint32_t capacity) : m_uFreeCount(0) {
   // The pool never grows after this: element addresses stay valid for the detector's life.
@@ -142,30 +144,15 @@ void CollisionDetector::sortIntervals() {
   }
 }
 
-void CollisionDetector::insertByTime(TavArray<PhysicsCollision>& out, const PhysicsCollision& record) {
-  uint32_t at = out.size();
-  for (uint32_t i = 0; i < out.size(); ++i) {
-    if (out[i].time > record.time) {
-      at = i;
-      break;
-    }
-  }
-  out.insertAt(record, at);
-}
-
 void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float dt) {
   if (m_sorted.size() == 0) return;
   updateIntervals();
   sortIntervals();
 
-  // The records are appended as the sweep finds them and put in order of time once at the end:
-  // a stable sort of the new records and a stable merge with those already there place each
-  // record before the first one of a strictly later time, exactly as inserting them one by one
-  // would, without moving the later records once per contact.
+  // The records are appended as the sweep finds them and put in order of time once at the end
+  // (placeByTime), exactly where inserting them one by one would have put them, without moving
+  // the later records once per contact.
   const uint32_t existing = out.size();
-  bool ordered = true;  // the records already there are in order of time, and every time is a number
-  for (uint32_t i = 0; i < existing && ordered; ++i)
-    ordered = !std::isnan(out[i].time) && (i == 0 || !(out[i - 1].time > out[i].time));
 
   // What the sweep reads of each body, side by side in the sorted order (the sorted list holds
   // pointers into the pool, whose elements lie in the order they were taken).
@@ -204,24 +191,51 @@ void CollisionDetector::detectCollisions(TavArray<PhysicsCollision>& out, float 
                         (first.bounded & second.bounded & apart);
       if (skip) continue;
       if (!testPair(actorA, second.actor, record, dt)) continue;
-      if (ordered && !std::isnan(record.time)) {
-        out.add(record);
-      } else {
-        if (ordered) orderByTime(out, existing);  // the records so far, before the first out of order
-        ordered = false;
-        insertByTime(out, record);
-      }
+      physicsAppend(out, record);
     }
   }
-  if (ordered) orderByTime(out, existing);
+  placeByTime(out, existing);
 }
 
-void CollisionDetector::orderByTime(TavArray<PhysicsCollision>& out, uint32_t existing) {
-  if (out.size() <= existing) return;
+void CollisionDetector::placeByTime(TavArray<PhysicsCollision>& out, uint32_t existing) {
+  const uint32_t count = out.size();
+  if (count <= existing) return;
   PhysicsCollision* const first = out.data();
   PhysicsCollision* const middle = first + existing;
-  PhysicsCollision* const last = first + out.size();
+  PhysicsCollision* const last = first + count;
   const auto earlier = [](const PhysicsCollision& a, const PhysicsCollision& b) { return a.time < b.time; };
-  std::stable_sort(middle, last, earlier);
-  std::inplace_merge(first, middle, last, earlier);
+
+  // Every time a number and the records already there in order: a stable sort of the new
+  // records and a stable merge, the earlier records first among equal times.
+  bool sorted = true;
+  for (uint32_t i = 0; i < count && sorted; ++i)
+    sorted = !std::isnan(first[i].time) && (i == 0 || i >= existing || !(first[i - 1].time > first[i].time));
+  if (sorted) {
+    std::stable_sort(middle, last, earlier);
+    std::inplace_merge(first, middle, last, earlier);
+    return;
+  }
+
+  // Otherwise each record gets the key of the run it ends up in. Inserting a record before the
+  // first record of a strictly later time is inserting it before the first record that is
+  // greater than every record before it (a running maximum, over numbers only: a time that is
+  // not a number is never later than anything). So the list falls into runs, each led by a new
+  // maximum, and a record goes to the end of the run whose key is the greatest key not above its
+  // time: a record already there has the running maximum up to it as its key; a new record with
+  // a time has its time (it leads a new run, or ends the run of the same key); a new record
+  // without one has the greatest key so far (it was appended at the end). The list is then the
+  // runs in order of key, each in the order its records came: a stable sort by key.
+  TavArray<Keyed> keyed;
+  TavArray<PhysicsCollision> placed;
+  if (!keyed.setSize(count) || !placed.setSize(count)) return;  // reported by the arrays; order left as found
+  float greatest = -std::numeric_limits<float>::infinity();
+  for (uint32_t i = 0; i < count; ++i) {
+    const float t = first[i].time;
+    if (!std::isnan(t) && t > greatest) greatest = t;
+    keyed[i].key = (i < existing || std::isnan(t)) ? greatest : t;
+    keyed[i].index = i;
+  }
+  std::stable_sort(keyed.data(), keyed.data() + count, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  for (uint32_t i = 0; i < count; ++i) placed[i] = first[keyed[i].index];
+  for (uint32_t i = 0; i < count; ++i) first[i] = placed[i];
 }

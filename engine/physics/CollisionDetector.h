@@ -82,13 +82,21 @@ public:
   bool testCubeSphere(PhysicsActor* cube, PhysicsActor* sphere, PhysicsCollision& record, float dt);
   bool testConvex(PhysicsActor* a, PhysicsActor* b, PhysicsCollision& record, float dt);
 
+  // Puts the records from index existing on where inserting them one at a time, in their
+  // order, each before the first record of a strictly later time (or at the end), would have
+  // put them; the records before existing keep their order. Times that are not numbers (never
+  // later than anything) and records already out of order included; in O(n log n).
+  static void placeByTime(TavArray<PhysicsCollision>& out, uint32_t existing);
+
 private:
   void updateIntervals();
   void sortIntervals();
-  static void insertByTime(TavArray<PhysicsCollision>& out, const PhysicsCollision& record);
-  // Puts the records from index existing on in order of time among those before it (which are
-  // in order already), keeping the order of equal times: earlier records first.
-  static void orderByTime(TavArray<PhysicsCollision>& out, uint32_t existing);
+
+  // A record's place while placeByTime sorts: the key of its run and where it was.
+  struct Keyed {
+    float key;
+    uint32_t index;
+  };
 
   // One body as the sweep reads it, in the sorted order.
   struct SweepEntry {

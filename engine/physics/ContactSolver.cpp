@@ -7,6 +7,7 @@
 #endif
 
 #include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsArrayGrowth.h"
 #include "engine/physics/PhysicsArbiter.h"
 
 namespace {
@@ -338,7 +339,7 @@ bool ContactSolver::add(ConstraintContact* contact, PhysicsActor* a, PhysicsActo
   row.friction = contact->friction;
   row.inverseMassSum = contact->inverseMassSum;
   row.contact = contact;
-  return m_rows.add(row) != TavArray<Row>::invalidIndex;
+  return physicsAppend(m_rows, row) != TavArray<Row>::invalidIndex;
 }
 
 void ContactSolver::loadBodies() {

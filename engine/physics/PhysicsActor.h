@@ -5,6 +5,7 @@
 #include "engine/core/containers/SmartPointer.h"
 #include "engine/core/object/TavObject.h"
 #include "engine/core/text/TavWString.h"
+#include "engine/physics/PhysicsArbiter.h"
 #include "engine/physics/PhysicsAsset.h"
 #include "engine/physics/PhysicsRotation.h"
 #include "engine/physics/PhysicsState.h"
@@ -177,6 +178,10 @@ public:
   // against its own slot before trusting it (ContactSolver).
   uint32_t getSolverSlot() const { return m_uSolverSlot; }
   void setSolverSlot(uint32_t slot) { m_uSolverSlot = slot; }
+  // The first of this body's arbiters in its world, whose links lead to the others
+  // (PhysicsArbiter::BodyLinks): kept by the world, null while the body touches nothing.
+  PhysicsArbiterNode* getFirstArbiter() const { return m_pFirstArbiter; }
+  void setFirstArbiter(PhysicsArbiterNode* node) { m_pFirstArbiter = node; }
 
 private:
   const TavMatrix3D& bodyInverseInertia() const;
@@ -199,5 +204,6 @@ private:
   TavArray<Force> m_stepForces;
   PhysicsManager* m_pWorld;
   uint32_t m_uSolverSlot = 0;
+  PhysicsArbiterNode* m_pFirstArbiter = nullptr;
   mutable PhysicsRotation m_rotation;  // of m_current.orientation, made when first needed
 };

@@ -2,9 +2,13 @@
 #include <cstdint>
 
 #include "engine/core/containers/Array.h"
+#include "engine/core/containers/Map.h"
 #include "engine/core/math/Vector3D.h"
 
 class PhysicsActor;
+class PhysicsArbiter;
+// An arbiter in the world's map under its pair key (map nodes stay put while others come and go).
+using PhysicsArbiterNode = TavMapNode<PhysicsArbiter, uint32_t>;
 
 // Contact constraints and the arbiter that keeps them for one touching pair of bodies.
 //
@@ -96,8 +100,18 @@ private:
 // a constraint put in the list from outside is deleted as usual. An arbiter is copied only
 // while its list is empty (the world inserts a fresh one into its map): a copy never shares
 // constraints.
+//
+// The world also threads each body's arbiters into a list of their own (the body holds the
+// first, PhysicsActor::getFirstArbiter), through the links below: side 0 continues the list of
+// A, side 1 the list of B. A copy starts unlinked, and an assignment keeps the links of the
+// arbiter assigned to (they belong to its place in the map, not to its contents).
 class PhysicsArbiter {
 public:
+  struct BodyLinks {
+    PhysicsArbiterNode* next[2] = {nullptr, nullptr};  // the next arbiter of A (0) and of B (1)
+    PhysicsArbiterNode* previous[2] = {nullptr, nullptr};
+  };
+
   PhysicsArbiter();
   PhysicsArbiter(const PhysicsArbiter& other);
   PhysicsArbiter& operator=(const PhysicsArbiter& other);
@@ -112,6 +126,10 @@ public:
   TavArray<PhysicsConstraint*>& getConstraints() { return m_constraints; }
   const TavArray<PhysicsConstraint*>& getConstraints() const { return m_constraints; }
   uint32_t getContactCount() const { return m_uContactCount; }
+  BodyLinks& getBodyLinks() { return m_links; }
+  const BodyLinks& getBodyLinks() const { return m_links; }
+  // The side of the body's list this arbiter continues: 0 for A, 1 for B.
+  int sideOf(const PhysicsActor* body) const { return body == m_pActorA ? 0 : 1; }
   const TavVector3D& getCentre() const { return m_centre; }
 
   // Adds or replaces one contact (world points on A and B, the normal from B towards A). The
@@ -139,5 +157,6 @@ private:
   TavVector3D m_centre;
   TavArray<PhysicsConstraint*> m_constraints;
   uint32_t m_uSlotsUsed;  // one bit per slot
+  BodyLinks m_links;
   alignas(ConstraintContact) unsigned char m_slots[kMaxContactsPerPair][sizeof(ConstraintContact)];
 };

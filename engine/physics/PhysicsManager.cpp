@@ -52,8 +52,9 @@ PhysicsManager::~PhysicsManager() {
     removeActor(actor);
     if (m_actors.size() == before) m_actors.remove(before - 1);
   }
+  // Every arbiter went with its bodies; any left would still be in some body's list.
+  while (m_arbiters.size() > 0) eraseArbiter(m_arbiters.begin());
   m_arbiterIndex.clear();
-  m_arbiters.clear();
   delete m_pPerfPage;
   delete m_pDetector;
 }
@@ -83,7 +84,38 @@ PhysicsManager::ArbiterMap::Node* PhysicsManager::findArbiter(uint32_t key) cons
   return node == m_arbiters.end() ? nullptr : node;
 }
 
+void PhysicsManager::linkArbiter(ArbiterMap::Node* node) {
+  PhysicsArbiter::BodyLinks& links = node->value.getBodyLinks();
+  PhysicsActor* const bodies[2] = {node->value.getActorA(), node->value.getActorB()};
+  for (int side = 0; side < 2; ++side) {
+    PhysicsActor* body = bodies[side];
+    ArbiterMap::Node* first = body->getFirstArbiter();
+    links.next[side] = first;
+    links.previous[side] = nullptr;
+    if (first) first->value.getBodyLinks().previous[first->value.sideOf(body)] = node;
+    body->setFirstArbiter(node);
+  }
+}
+
+void PhysicsManager::unlinkArbiter(ArbiterMap::Node* node) {
+  PhysicsArbiter::BodyLinks& links = node->value.getBodyLinks();
+  PhysicsActor* const bodies[2] = {node->value.getActorA(), node->value.getActorB()};
+  for (int side = 0; side < 2; ++side) {
+    PhysicsActor* body = bodies[side];
+    ArbiterMap::Node* previous = links.previous[side];
+    ArbiterMap::Node* next = links.next[side];
+    if (previous)
+      previous->value.getBodyLinks().next[previous->value.sideOf(body)] = next;
+    else
+      body->setFirstArbiter(next);
+    if (next) next->value.getBodyLinks().previous[next->value.sideOf(body)] = previous;
+    links.next[side] = nullptr;
+    links.previous[side] = nullptr;
+  }
+}
+
 void PhysicsManager::eraseArbiter(ArbiterMap::Node* node) {
+  unlinkArbiter(node);
   if (m_bIndexed) m_arbiterIndex.erase(node->key);
   m_arbiters.erase(node);
 }
@@ -130,25 +162,32 @@ void PhysicsManager::addActor(PhysicsActor* actor) {
 
 void PhysicsManager::removeActor(PhysicsActor* actor) {
   if (!actor || !m_pDetector->removeActor(actor)) return;
-  removeArbitersOf(actor->getId());
+  removeArbitersOf(actor);
   const uint32_t index = m_actors.find(actor);
   if (index != TavArray<PhysicsActor*>::invalidIndex) m_actors.remove(index);
   actor->setWorld(nullptr);
 }
 
+// A body's arbiters are reached through its own list: the work is the bodies listed (to find
+// the id) and the body's pairs, never every pair of the world.
+
 void PhysicsManager::clearContactsOf(uint16_t id) {
-  for (ArbiterMap::Node* n = m_arbiters.begin(); n != m_arbiters.end(); n = m_arbiters.next(n)) {
-    if (keyMatches(n->key, id)) n->value.clearConstraints();
+  for (uint32_t i = 0; i < m_actors.size(); ++i) {
+    PhysicsActor* body = m_actors[i];
+    if (body->getId() != id) continue;
+    for (ArbiterMap::Node* n = body->getFirstArbiter(); n; n = n->value.getBodyLinks().next[n->value.sideOf(body)])
+      n->value.clearConstraints();
   }
 }
 
 void PhysicsManager::removeArbitersOf(uint16_t id) {
-  ArbiterMap::Node* n = m_arbiters.begin();
-  while (n != m_arbiters.end()) {
-    ArbiterMap::Node* next = m_arbiters.next(n);
-    if (keyMatches(n->key, id)) eraseArbiter(n);
-    n = next;
+  for (uint32_t i = 0; i < m_actors.size(); ++i) {
+    if (m_actors[i]->getId() == id) removeArbitersOf(m_actors[i]);
   }
+}
+
+void PhysicsManager::removeArbitersOf(PhysicsActor* body) {
+  while (ArbiterMap::Node* n = body->getFirstArbiter()) eraseArbiter(n);
 }
 
 uint32_t PhysicsManager::addIntersectQuery(IntersectQuery* query) { return m_queries.add(query); }
@@ -247,6 +286,7 @@ void PhysicsManager::recordContacts() {
       node = m_arbiters.insert(PhysicsArbiter(), key);
       if (node == m_arbiters.end()) continue;  // allocation failure, reported by the map
       node->value.setActors(a, b);
+      linkArbiter(node);
       if (m_bIndexed && !m_arbiterIndex.insert(key, node)) {
         TAV_LOG_AT("WARNING! physics arbiter index could not grow; arbiters are looked up in the map");
         m_bIndexed = false;

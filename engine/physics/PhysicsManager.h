@@ -45,6 +45,12 @@ struct IntersectQuery {
 // bits of a running count, skipping ids that a listed body still holds. Bodies read by
 // serialize are made (and owned) by the world.
 //
+// Cost: a step's work and memory follow its touching pairs, however many (a crowd of a
+// thousand bodies that all overlap has half a million): a contact finds its pair's arbiter
+// through a table by pair key, a body's arbiters are reached through its own list of them
+// (PhysicsArbiter::BodyLinks), and the per-step lists double their room as they grow. No pair
+// and no contact is left out.
+//
 // Serial form: stepSize, accumulator (floats), gravity, wind (vectors), airDrag, airDensity
 // (floats), the body count (u32), then each body's own form. A step size read outside
 // [kMinStepSize, kMaxFrameTime] is refused (logged, the old one kept); the count is checked
@@ -83,7 +89,8 @@ public:
   void removeActor(PhysicsActor* actor);
   // Every arbiter of the body of this id drops its contacts (a lock change makes them stale).
   void clearContactsOf(uint16_t id);
-  // Every arbiter of the body of this id is erased with its contacts.
+  // Every arbiter of the body of this id is erased with its contacts. A body's id is the
+  // world's to give (addActor): the arbiters are found through the bodies listed with the id.
   void removeArbitersOf(uint16_t id);
 
   uint32_t addIntersectQuery(IntersectQuery* query);
@@ -148,8 +155,13 @@ private:
   void deleteOwnedActors();
   // The arbiter of a pair key, or nullptr.
   ArbiterMap::Node* findArbiter(uint32_t key) const;
-  // Erases an arbiter from the map and the index.
+  // Erases an arbiter from the map, the index and its bodies' lists.
   void eraseArbiter(ArbiterMap::Node* node);
+  // Puts a new arbiter first in the lists of its two bodies, or takes it out of them.
+  void linkArbiter(ArbiterMap::Node* node);
+  void unlinkArbiter(ArbiterMap::Node* node);
+  // Erases every arbiter in the body's list.
+  void removeArbitersOf(PhysicsActor* body);
 
   uint32_t m_uNextId;
   uint32_t m_uContactCount;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <utility>
@@ -399,5 +401,82 @@ TEST(CollisionDetector, PairsAtTheEdgeOfTheSweptTestAreTested) {
       detector.detectCollisions(out, 0.016f);
       EXPECT_EQ(out.size(), direct ? 1u : 0u) << "kind " << kind;
     }
+  }
+}
+
+namespace {
+
+// The records of placeByTime carry their time and, in the depth, which record they were.
+std::vector<float> placeRecords(const std::vector<float>& existing, const std::vector<float>& added) {
+  TavArray<PhysicsCollision> out;
+  for (size_t i = 0; i < existing.size() + added.size(); ++i) {
+    PhysicsCollision c;
+    c.time = i < existing.size() ? existing[i] : added[i - existing.size()];
+    c.depth = static_cast<float>(i);
+    out.add(c);
+  }
+  CollisionDetector::placeByTime(out, static_cast<uint32_t>(existing.size()));
+  std::vector<float> order;
+  for (uint32_t i = 0; i < out.size(); ++i) order.push_back(out[i].depth);
+  return order;
+}
+
+// The oracle: the records inserted one at a time, each before the first record of a strictly
+// later time (or at the end); the result names each record by where it was.
+std::vector<float> oracleOrder(const std::vector<float>& existing, const std::vector<float>& added) {
+  std::vector<float> all(existing);
+  all.insert(all.end(), added.begin(), added.end());
+  std::vector<size_t> list;
+  for (size_t i = 0; i < existing.size(); ++i) list.push_back(i);
+  for (size_t k = existing.size(); k < all.size(); ++k) {
+    size_t at = list.size();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (all[list[i]] > all[k]) {
+        at = i;
+        break;
+      }
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), k);
+  }
+  std::vector<float> order;
+  for (size_t i : list) order.push_back(static_cast<float>(i));
+  return order;
+}
+
+}  // namespace
+
+// The records found in a step are placed as inserting each before the first one of a strictly
+// later time would place them, also where a time is not a number (a body gone to NaN) or the
+// records already there are out of order: record for record, not only time for time.
+TEST(CollisionDetector, PlaceByTimeMatchesInsertingOneByOne) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct Case {
+    const char* name;
+    std::vector<float> existing, added;
+  } cases[] = {
+      {"nothing added", {0.2f, 0.1f}, {}},
+      {"ordered, equal times after the earlier ones", {0.1f, 0.3f}, {0.3f, 0.2f, 0.1f, 0.0f, 0.3f}},
+      {"no records before", {}, {0.5f, 0.25f, 0.5f, 0.0f}},
+      {"a NaN first goes nowhere new", {}, {nan, 0.3f, 0.1f, nan, 0.2f}},
+      {"a NaN after a maximum stays in its run", {}, {0.1f, 0.4f, nan, 0.4f, 0.2f, 0.5f, nan}},
+      {"NaN among the records already there", {0.2f, nan, 0.1f}, {0.15f, nan, 0.05f, 0.3f}},
+      {"records already there out of order", {0.4f, 0.1f, 0.3f, 0.2f}, {0.25f, 0.35f, 0.05f, 0.45f, 0.4f}},
+      {"infinities", {-inf, nan}, {-inf, inf, 0.0f, nan, inf, -inf}},
+      {"only NaN", {nan}, {nan, nan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(placeRecords(c.existing, c.added), oracleOrder(c.existing, c.added));
+  }
+
+  // Random lists of a few distinct times, NaN among them, before and after.
+  std::mt19937 rng(11);
+  const float pool[] = {0.0f, 0.004f, 0.008f, 0.012f, 0.016f, nan, -inf};
+  for (int round = 0; round < 400; ++round) {
+    std::vector<float> existing(rng() % 6), added(rng() % 40);
+    for (float& t : existing) t = pool[rng() % 7];
+    for (float& t : added) t = pool[rng() % 7];
+    ASSERT_EQ(placeRecords(existing, added), oracleOrder(existing, added)) << "round " << round;
   }
 }
