@@ -15,6 +15,8 @@ namespace {
 
 // Inputs beyond this would only make the quadratic cross-section sort slow.
 constexpr size_t kMaxInput = 1 << 16;
+// Room for what a body read from at most kMaxInput bytes writes back.
+constexpr size_t kWriteBuffer = 1 << 20;
 
 void checkShape(const PhysicsAsset* shape) {
   if (!shape) return;
@@ -88,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // Whatever was read writes back and reads again to the same shape classes.
-  std::vector<uint8_t> again(1 << 20);
+  // Whatever was read writes back and reads again to the same shape classes. The buffer is
+  // made once: a fresh megabyte every run (mapped, zeroed and unmapped by the sanitizer's
+  // allocator) cost more than everything else a run does.
+  static std::vector<uint8_t> again(kWriteBuffer);
   SerialBuffer out1(again.data(), again.size(), true);
   a.serialize(out1);
   if (!out1.hasFailed()) {
