@@ -1,6 +1,7 @@
 #include "game/frontend/BookLayout.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/text/TavWStringToChar.h"
@@ -33,6 +34,9 @@ void appendEmpty(TavArray<TavWString>& lines, uint32_t multiple) {
 
 std::unique_ptr<Layout> g_cache[kFontCount];
 
+// Visible characters read ahead at a time while a line is measured.
+constexpr size_t kSearchStretch = 256;
+
 }  // namespace
 
 void breakText(const char* text, size_t length, const Measure& measure, const Tick& tick,
@@ -40,6 +44,8 @@ void breakText(const char* text, size_t length, const Measure& measure, const Ti
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t at = 0;
   bool afterLineFeed = false;
+  std::vector<size_t> ends;    // line sizes after each visible character still to be measured
+  std::vector<size_t> breaks;  // line sizes after each control or space character
   while (at < length) {
     if (tick) tick();
     std::string line;
@@ -50,11 +56,15 @@ void breakText(const char* text, size_t length, const Measure& measure, const Ti
     }
     const size_t indent = line.size();
     int32_t width = 0;
-    bool measuring = false;
     size_t read = at;
-    while (width < kLineWidth) {
+    ends.clear();
+    breaks.clear();
+    // The estimate: the first visible characters count kEstimateStep pixels each.
+    bool ended = false;
+    while (!ended) {
       if (read >= length) {
         breakPos = line.size();
+        ended = true;
         break;
       }
       const unsigned char c = bytes[read];
@@ -62,17 +72,74 @@ void breakText(const char* text, size_t length, const Measure& measure, const Ti
         line.push_back(static_cast<char>(c));
         ++read;
         breakPos = line.size();
-        if (c == '\n') break;
+        if (c == '\n') ended = true;
         continue;
       }
       const size_t n = characterLength(bytes, read, length);
       line.append(text + read, n);
       read += n;
-      if (!measuring && width < kEstimateLimit) {
-        width += kEstimateStep;
+      if (width >= kEstimateLimit) {
+        ends.push_back(line.size());
+        break;
+      }
+      width += kEstimateStep;
+    }
+    if (!ended) {
+      // From here on the line is measured. Its width only grows with each character, so the
+      // character at which it first reaches kLineWidth is found by halving a stretch of the
+      // characters that follow: a few measures a line where measuring every character took
+      // dozens. A stretch ends at a line feed, at the end or after kSearchStretch characters.
+      auto reaches = [&](size_t end) {
+        const std::string prefix = line.substr(0, end);
+        return static_cast<int32_t>(std::lround(measure ? measure(prefix) : 0.0f)) >= kLineWidth;
+      };
+      size_t low = 0;  // ends before this one were measured below the width
+      size_t found = SIZE_MAX;
+      bool stretchEnded = false;
+      for (;;) {
+        while (read < length && ends.size() - low < kSearchStretch) {
+          const unsigned char c = bytes[read];
+          if (c <= 32) {
+            line.push_back(static_cast<char>(c));
+            ++read;
+            breaks.push_back(line.size());
+            if (c == '\n') {
+              stretchEnded = true;
+              break;
+            }
+            continue;
+          }
+          const size_t n = characterLength(bytes, read, length);
+          line.append(text + read, n);
+          read += n;
+          ends.push_back(line.size());
+        }
+        if (read >= length) stretchEnded = true;
+        if (low < ends.size() && reaches(ends.back())) {
+          size_t high = ends.size() - 1;  // the first end that reaches the width is in [low, high]
+          while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            if (reaches(ends[mid])) {
+              high = mid;
+            } else {
+              low = mid + 1;
+            }
+          }
+          found = low;
+          break;
+        }
+        low = ends.size();
+        if (stretchEnded) break;
+      }
+      if (found != SIZE_MAX) {
+        // The line ends at that character, after the last space before it.
+        const size_t end = ends[found];
+        for (size_t b : breaks) {
+          if (b < end) breakPos = b;
+        }
+        line.resize(end);
       } else {
-        measuring = true;
-        width = static_cast<int32_t>(std::lround(measure ? measure(line) : 0.0f));
+        breakPos = line.size();
       }
     }
     // No place to break: the line is everything read.

@@ -256,6 +256,7 @@ void StoryBook::prelayoutStoryBook() {
 void StoryBook::followLanguage(const TavWString& previousFolder) {
   reloadLanguageTexts(previousFolder, {kBookPackage});
   booklayout::clearCache();
+  prelayoutStoryBook();
 }
 
 void StoryBook::placeLineActors() {

@@ -66,8 +66,8 @@ public:
   // The intro's hook: a temporary book lays the story out for the three fonts.
   static void prelayoutStoryBook();
   // The language changed while the game runs (the language folder was previousFolder): the
-  // story's text is read again from the new folder and the shared layout emptied, so the next
-  // book lays the new text out.
+  // story's text is read again from the new folder and laid out again at once for the three
+  // fonts, as the intro did, so that the next book opens on its pages without laying them out.
   static void followLanguage(const TavWString& previousFolder);
 
   // The spread shown and the way there.

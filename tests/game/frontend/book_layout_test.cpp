@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,13 @@ struct StubFont {
   Measure measure() {
     return [this](const std::string& text) {
       ++measures;
+      texts.push_back(text);
       return width * static_cast<float>(text.size());
     };
   }
   float width;
   int measures = 0;
+  std::vector<std::string> texts;  // what was measured, in order
 };
 
 std::vector<std::string> breakAll(const std::string& text, float perByte = 10.0f) {
@@ -72,9 +76,106 @@ TEST(BookLayout, TheFirstSixVisibleCharactersOfALineAreEstimatedNotMeasured) {
   EXPECT_EQ(font.measures, 0);
   const std::string longer = "ab cdefgh";
   breakText(longer.data(), longer.size(), font.measure(), {}, lines);
-  EXPECT_EQ(font.measures, 2);  // the seventh and eighth visible characters
+  EXPECT_GE(font.measures, 1);
+  for (const std::string& measured : font.texts) {
+    int visible = 0;
+    for (char c : measured) visible += static_cast<unsigned char>(c) > 32;
+    EXPECT_GE(visible, 7) << "measured \"" << measured << "\"";
+  }
   // Once measured, a line stays measured (small widths do not go back to the estimate).
   EXPECT_EQ(lines.back(), "ab cdefgh");
+}
+
+// The line breaking as the rule reads: every visible character after the estimate measured in
+// turn, the line ending at the first one whose width reaches 265. The layout finds the same
+// character with fewer measures; this is the oracle it is held to.
+std::vector<std::string> breakOneByOne(const std::string& text, const Measure& measure) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  bool afterLineFeed = false;
+  while (at < text.size()) {
+    std::string line = afterLineFeed ? "    " : "";
+    const size_t indent = line.size();
+    size_t breakPos = indent, read = at;
+    int32_t width = 0;
+    bool measuring = false;
+    while (width < kLineWidth) {
+      if (read >= text.size()) {
+        breakPos = line.size();
+        break;
+      }
+      const unsigned char c = static_cast<unsigned char>(text[read]);
+      if (c <= 32) {
+        line.push_back(text[read++]);
+        breakPos = line.size();
+        if (c == '\n') break;
+        continue;
+      }
+      size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      n = std::min(n, text.size() - read);
+      line.append(text, read, n);
+      read += n;
+      if (!measuring && width < kEstimateLimit) {
+        width += kEstimateStep;
+      } else {
+        measuring = true;
+        width = static_cast<int32_t>(std::lround(measure(line)));
+      }
+    }
+    if (breakPos <= indent && line.size() > indent) breakPos = line.size();
+    line.resize(breakPos);
+    at += breakPos - indent;
+    afterLineFeed = !line.empty() && line.back() == '\n';
+    out.push_back(line);
+  }
+  return out;
+}
+
+// A font whose letters differ in width, with a pair that kerns closer, as real faces do.
+float proportionalWidth(const std::string& text) {
+  float width = 0.0f;
+  char previous = 0;
+  for (char c : text) {
+    width += c == 'm' || c == 'w' ? 13.0f : c == 'i' || c == 'l' ? 4.5f : c == ' ' ? 5.0f : 8.25f;
+    if (previous == 'A' && c == 'V') width -= 1.5f;
+    previous = c;
+  }
+  return width;
+}
+
+TEST(BookLayout, LinesEndWhereMeasuringEveryCharacterWouldEndThem) {
+  std::string longParagraph;
+  for (int i = 0; i < 120; ++i) longParagraph += (i % 7 == 0 ? "AVmwil " : "word ");
+  const std::string longWord(700, 'm');
+  const char* const texts[] = {
+      "The lamps of the harbour went out one by one, and nobody in the town could say who had put them out.",
+      "Short.\nA second paragraph that runs on for rather longer than one line of the page can hold.\n\nThird.",
+      "    indented with spaces    and   runs of   blanks     between words   that stretch the line out",
+      "\xC3\x84pfel \xC3\xBC""ber \xC3\x96l, M\xC3\xA4nner und Stra\xC3\x9F""en: \xC3\xA9t\xC3\xA9 \xE2\x80\x94 "
+      "umlauts and dashes in a line long enough to be broken twice over on one page",
+      "tab\tseparated\twords\tand\ra carriage return inside a paragraph that goes on long enough",
+      "AVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAV AVAVAV",
+  };
+  std::vector<std::string> cases(std::begin(texts), std::end(texts));
+  cases.push_back(longParagraph);
+  cases.push_back(longWord);
+  cases.push_back("ends with a cut sequence \xE2\x82");
+  for (const std::string& text : cases) {
+    std::vector<std::string> lines;
+    breakText(text.data(), text.size(), proportionalWidth, {}, lines);
+    EXPECT_EQ(lines, breakOneByOne(text, proportionalWidth)) << text;
+  }
+}
+
+TEST(BookLayout, ALongParagraphIsBrokenWithAFewMeasuresALine) {
+  // Measuring every character after the sixth took some forty measures for each of these lines.
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "word ";
+  StubFont font(5.0f);
+  std::vector<std::string> lines;
+  breakText(text.data(), text.size(), font.measure(), {}, lines);
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_LE(font.measures, static_cast<int>(lines.size()) * 12);
 }
 
 TEST(BookLayout, ALineFeedEndsTheLineAndTheNextLineIsIndentedByFourSpaces) {

@@ -562,7 +562,8 @@ TEST_F(MainMenuLanguageTest, TheNameGivenBeforeTheLanguageWasChosenFollowsTheLan
 }
 
 // The story book, laid out once at the start in English, reads German as soon as German is chosen
-// in the options, and English again after the way back.
+// in the options (laid out for its three fonts at the change, as the intro lays out the first),
+// and English again after the way back.
 TEST_F(MainMenuLanguageTest, TheStoryBookFollowsALanguageChosenInTheOptions) {
   std::string book = "<TAV><UIManager id=\"StoryBook\"><UILayer id=\"GameLayer\" visible=\"true\">";
   for (const char* side : {"leftpage", "rightpage"}) {
@@ -601,6 +602,9 @@ TEST_F(MainMenuLanguageTest, TheStoryBookFollowsALanguageChosenInTheOptions) {
   EXPECT_EQ(openBook(), "\n|     The Lamplighter|\n|Night fell.|");
 
   menu->command("setLanguage", "DE");
+  // Laid out again with the language, as at the start: the book opens without laying it out.
+  ASSERT_TRUE(booklayout::isCacheFilled());
+  EXPECT_EQ(narrow(booklayout::cacheSlot(2)->lines[1]), "     Der Laternenanz\xC3\xBCnder");
   EXPECT_EQ(openBook(), "\n|     Der Laternenanz\xC3\xBCnder|\n|Die Nacht kam.|");
 
   menu->command("setLanguage", "US");
