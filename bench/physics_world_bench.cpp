@@ -1,10 +1,14 @@
 // The physics world against Bullet (btDiscreteDynamicsWorld with btAxisSweep3) on the same
-// scenes: 200 and 1000 spheres of radius 0.5 dropped in a grid of layers onto a plane, 600
-// steps of 0.016 s, 10 solver iterations, no sleeping, the same materials (pair restitution
-// 0.5, pair friction 0.2, damping 0.5% a second).
+// scenes, 10 solver iterations, no sleeping, the same materials (pair restitution 0.5, pair
+// friction 0.2, damping 0.5% a second), steps of 0.016 s:
+// - "spheres": 200 and 1000 spheres of radius 0.5 dropped in a grid of layers onto a plane,
+//   600 steps;
+// - "crowd": 1000 spheres of radius 0.5 whose centres lie in a cube 0.5 wide above the plane, so
+//   that every sphere overlaps every other at the start (half a million touching pairs), 120
+//   steps as they burst apart and fall.
 //
-// One pair per scene: the time of one step. This world keeps up to four contacts for a resting
-// pair where Bullet keeps one to four, so the two do not solve the same number of contact points;
+// One pair per scene: the time of one step. This world keeps up to four contacts for a pair
+// where Bullet keeps one to four, so the two do not solve the same number of contact points;
 // both engines' contacts per step are printed as counters, and no time is divided by them.
 #include <btBulletDynamicsCommon.h>
 
@@ -22,7 +26,8 @@
 namespace {
 
 constexpr float kDt = 0.016f;
-constexpr int kSteps = 600;
+constexpr int kPileSteps = 600;
+constexpr int kCrowdSteps = 120;
 constexpr int kIterations = 10;
 constexpr float kRadius = 0.5f;
 constexpr float kRestitution = 0.5f;
@@ -41,12 +46,35 @@ std::vector<TavVector3D> dropPositions(int n) {
   return out;
 }
 
+// The crowd: centres drawn (with a fixed seed) from a cube of side 0.5 two metres up, at most
+// 0.87 apart, less than the two radii.
+std::vector<TavVector3D> crowdPositions(int n) {
+  std::vector<TavVector3D> out;
+  uint32_t seed = 12345;
+  auto unit = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  };
+  for (int i = 0; i < n; ++i) {
+    const float x = unit() * 0.5f, y = unit() * 0.5f, z = unit() * 0.5f;
+    out.emplace_back(x, 2.0f + y, z);
+  }
+  return out;
+}
+
+struct Scene {
+  std::vector<TavVector3D> (*positions)(int n);
+  int steps;
+};
+constexpr Scene kPile = {dropPositions, kPileSteps};
+constexpr Scene kCrowd = {crowdPositions, kCrowdSteps};
+
 struct Result {
   double seconds = 0.0;
   double contactsPerStep = 0.0;
 };
 
-Result runTav(int n) {
+Result runTav(const Scene& scene, int n) {
   PhysicsManager* world = new PhysicsManager();
   world->setStepSize(kDt, kIterations);
   world->setDamping(kDamping, kDamping);
@@ -64,7 +92,7 @@ Result runTav(int n) {
     bodies.back()->recalculate();
     world->addActor(bodies.back().get());
   }
-  for (const TavVector3D& p : dropPositions(n)) {
+  for (const TavVector3D& p : scene.positions(n)) {
     PhysicsSphere* sphere = new PhysicsSphere();
     sphere->setRadius(kRadius);
     sphere->setRestitution(kRestitution);
@@ -84,19 +112,19 @@ Result runTav(int n) {
   world->update(frame);
   uint64_t contacts = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (int s = 0; s < kSteps; ++s) {
+  for (int s = 0; s < scene.steps; ++s) {
     world->update(frame);
     contacts += world->getContactCount();
   }
   Result r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.contactsPerStep = static_cast<double>(contacts) / kSteps;
+  r.contactsPerStep = static_cast<double>(contacts) / scene.steps;
   for (auto& b : bodies) b->setWorld(nullptr);
   EventManager::retireManager(world);
   return r;
 }
 
-Result runBullet(int n) {
+Result runBullet(const Scene& scene, int n) {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher(&configuration);
   btAxisSweep3 broadphase(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000));
@@ -125,41 +153,45 @@ Result runBullet(int n) {
     world.addRigidBody(bodies.back().get());
   };
   addBody(&planeShape, 0, btVector3(0, 0, 0));
-  for (const TavVector3D& p : dropPositions(n)) addBody(&sphereShape, 1, btVector3(p.x, p.y, p.z));
+  for (const TavVector3D& p : scene.positions(n)) addBody(&sphereShape, 1, btVector3(p.x, p.y, p.z));
 
   uint64_t contacts = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (int s = 0; s < kSteps; ++s) {
+  for (int s = 0; s < scene.steps; ++s) {
     world.stepSimulation(kDt, 0);
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) contacts += dispatcher.getManifoldByIndexInternal(m)->getNumContacts();
   }
   Result r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.contactsPerStep = static_cast<double>(contacts) / kSteps;
+  r.contactsPerStep = static_cast<double>(contacts) / scene.steps;
   for (auto& b : bodies) world.removeRigidBody(b.get());
   return r;
 }
 
 // One benchmark iteration is one whole run; its manual time is the time of one step.
-template <Result (*Run)(int)>
+template <Result (*Run)(const Scene&, int), const Scene& kScene>
 void simulate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double contacts = 0.0;
   for (auto _ : state) {
-    const Result r = Run(n);
-    state.SetIterationTime(r.seconds / kSteps);
+    const Result r = Run(kScene, n);
+    state.SetIterationTime(r.seconds / kScene.steps);
     contacts = r.contactsPerStep;
   }
   state.counters["contacts/step"] = contacts;
 }
 
-void tavStep(benchmark::State& s) { simulate<runTav>(s); }
-void baseStep(benchmark::State& s) { simulate<runBullet>(s); }
+void tavStep(benchmark::State& s) { simulate<runTav, kPile>(s); }
+void baseStep(benchmark::State& s) { simulate<runBullet, kPile>(s); }
+void tavCrowd(benchmark::State& s) { simulate<runTav, kCrowd>(s); }
+void baseCrowd(benchmark::State& s) { simulate<runBullet, kCrowd>(s); }
 
 }  // namespace
 
 BENCHMARK(tavStep)->Name("tav/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(baseStep)->Name("base/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavCrowd)->Name("tav/crowd per step")->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseCrowd)->Name("base/crowd per step")->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 TAV_BENCH_MAIN()
