@@ -23,6 +23,20 @@
 #include <mimalloc.h>
 #endif
 
+// AddressSanitizer builds (g++ says so by __SANITIZE_ADDRESS__, clang by __has_feature): malloc is
+// the sanitizer's allocator there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_MEMORY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_MEMORY_ASAN 1
+#endif
+#endif
+#if defined(TAV_MEMORY_ASAN)
+// The sanitizer runtime's own entry point (GCC ships no header that declares it).
+extern "C" void __sanitizer_purge_allocator(void);
+#endif
+
 namespace {
 const char* const kHeapNames[kHeapCount] = {"Graphics", "Audio", "UI", "Database", "General", "Script", "Slow Gfx"};
 const char* const kStars = "***************************************************************";
@@ -305,6 +319,11 @@ size_t MemoryCore::getProcessMallocBytes() {
 void MemoryCore::returnFreedMemory() {
 #if TAV_MIMALLOC
   mi_collect(true);
+#elif defined(TAV_MEMORY_ASAN)
+  // The sanitizer's allocator holds freed blocks in its quarantine (256 MB of them) before they
+  // can go back; glibc's trim would find nothing to return. A block used after this is still
+  // reported until the allocator hands its memory out again.
+  __sanitizer_purge_allocator();
 #else
   malloc_trim(0);
 #endif

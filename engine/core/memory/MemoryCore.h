@@ -58,8 +58,9 @@ public:
   // cannot tell this: on this platform their used bytes never take a free off.
   static size_t getProcessMallocBytes();
   // Hands the memory freed so far back to the system now, rather than when the allocator next
-  // gets round to it (mimalloc's collection, glibc's trim: a millisecond or two on the game's
-  // heap, so for moments such as a change of screen, not for every frame).
+  // gets round to it (mimalloc's collection, glibc's trim, AddressSanitizer's purge of its
+  // quarantine: a millisecond or two on the game's heap, so for moments such as a change of
+  // screen, not for every frame).
   static void returnFreedMemory();
   // From now on, memory freed goes back to the system at once. By default mimalloc keeps a freed
   // span some milliseconds for reuse, which spares a start-up that allocates and frees large
