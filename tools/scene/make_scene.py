@@ -7,8 +7,9 @@
       items/<id>.png       one picture per item actor, drawn with an alpha shape
       shelf.png            the clickable "STATIC_shelf" (no item)
       items.sprite         one animation per picture (reference pixel 0, 0)
-      plates.sprite, spam_plate.png, torch_panel.png, loading_plate.png
-                           the plates of the spam warning, the torch popup and the loading screen
+      plates.sprite, spam_plate.png, torch_panel.png, loading_plate.png, torch_glow.png
+                           the plates of the spam warning, the torch popup and the loading screen,
+                           and the torch's glow
       HarbourQuay.xml      the scene XML: properties, animations, string table, the game layer
                            with the items, the HUD with the list templates, the spam warning,
                            the torch popup, the main layer "Cursor" and the loading layer
@@ -744,6 +745,27 @@ PLATES = (("spam_plate.png", "spamPlate", 500, 80, (120, 20, 10, 255), None),
           ("loading_plate.png", "loadingPlate", 1024, 768, (12, 10, 8, 255), None))
 
 
+# The torch's glow in this scene: the game adds it over the picture in a dim warm colour (at most
+# (57, 51, 27) at full light), so the glow is a wide disc at full strength that fades only over
+# its outer part; a soft spot fading from its middle added too little to be seen on the loft's
+# wood.
+TORCH_GLOW_SIZE = 256
+TORCH_GLOW_CORE = 0.55  # the part of the radius at full strength
+
+
+def torch_glow():
+    size = TORCH_GLOW_SIZE
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+            fade = 1.0 if d <= TORCH_GLOW_CORE else max(0.0, 1.0 - (d - TORCH_GLOW_CORE) / (1.0 - TORCH_GLOW_CORE))
+            row += bytes((255, 255, 255, int(round(255 * fade ** 1.5))))
+        rows.append(bytes(row))
+    return rows
+
+
 def load_tool(*path):
     """Another generator of this folder tree as a module."""
     spec = importlib.util.spec_from_file_location(path[-1][:-3], os.path.join(
@@ -823,7 +845,8 @@ def main():
     write_png(os.path.join(scene_dir, "shelf.png"), 120, 60, shelf(120, 60))
     write_png(os.path.join(data, "UI_IngameCommon", "hud.png"), 200, 24, hud_pictures())
     plates = ['<?xml version="1.0" encoding="UTF-8"?>', "<TAV>",
-              "  <!-- Made by tools/scene/make_scene.py: the plates of the warning, the torch popup and the loading screen. -->"]
+              "  <!-- Made by tools/scene/make_scene.py: the plates of the warning, the torch popup and the loading screen,"
+              " and the torch's glow (centred). -->"]
     folder = "SceneEditor/Environments/level_HarbourQuay/"
     plates.append('  <GxSpriteResource texture="%s">' % (folder + PLATES[0][0]))
     for name, anim, w, h, fill, rim in PLATES:
@@ -831,6 +854,11 @@ def main():
         plates += ['    <Animation id="%s">' % anim,
                    '      <Cells texture="%s" coordinates="0,0,%d,%d" refpixel="0,0"/>' % (folder + name, w, h),
                    "    </Animation>"]
+    write_png(os.path.join(scene_dir, "torch_glow.png"), TORCH_GLOW_SIZE, TORCH_GLOW_SIZE, torch_glow())
+    plates += ['    <Animation id="torchGlow">',
+               '      <Cells texture="%s" coordinates="0,0,%d,%d" refpixel="%d,%d"/>'
+               % (folder + "torch_glow.png", TORCH_GLOW_SIZE, TORCH_GLOW_SIZE, TORCH_GLOW_SIZE // 2, TORCH_GLOW_SIZE // 2),
+               "    </Animation>"]
     plates += ["  </GxSpriteResource>", "</TAV>", ""]
     with open(os.path.join(scene_dir, "plates.sprite"), "w") as out:
         out.write("\n".join(plates))
