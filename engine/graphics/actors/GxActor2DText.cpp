@@ -280,8 +280,10 @@ void GxActor2DText::render() {
     glMultMatrixf(matrix.toMatrix3D().m);
   }
 
-  // Glyph quads of texture fonts: the colour through lighting (its pixels are the same).
-  const bool colourLit = fontClass == GxFont::kClassTexture || fontClass == GxFont::kClassBuffer;
+  // Glyph quads of texture fonts, where the driver needs it (GLDriverQuirks::colourOnVertices):
+  // the colour through lighting (its pixels are the same).
+  const bool colourLit = graphics->getDriverQuirks().colourOnVertices &&
+                         (fontClass == GxFont::kClassTexture || fontClass == GxFont::kClassBuffer);
   if (colourLit) colourThroughLighting();
   const TavColour& colour = getColor();
   glColor4f(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);

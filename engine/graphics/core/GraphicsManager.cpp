@@ -83,7 +83,12 @@ void GraphicsManager::initGraphics() {
     logMessageAt(SourcePosition("GraphicsManager", __LINE__), "GLEW Error: %s",
                  reinterpret_cast<const char*>(glewGetErrorString(error)));
   }
+  readDriverQuirks();
   m_bGraphicsInitialised = true;
+}
+
+void GraphicsManager::readDriverQuirks() {
+  m_driverQuirks = GLDriverQuirks::forRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +412,8 @@ void GraphicsManager::setClientStates(uint32_t mask) {
 
 void GraphicsManager::forgetGLState() {
   m_bPresentedAllDrawn = false;  // a new window shows nothing yet
+  // The new context's driver may be another one.
+  readDriverQuirks();
   m_pBoundTexture = nullptr;
   m_uClientStates = 0;
   m_pShader = nullptr;
@@ -455,6 +462,14 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
   }
 
   glActiveTexture(GL_TEXTURE0);
+  // With modulation the vertices carry the colour: set as the current colour here, or inside the
+  // begin-end block where the driver needs it there (GLDriverQuirks::colourOnVertices).
+  const bool colourInsideBlock = m_driverQuirks.colourOnVertices;
+  auto setVertexColour = [&]() {
+    if (oneDimensional) glColor4ub(red, green, 0, 255);
+    else glColor4ub(red, green, blue, alpha);
+  };
+  if (colourBlend == kBlendModulate && !colourInsideBlock) setVertexColour();
   if (colourBlend != kBlendModulate) {
     const GLfloat constant[4] = {red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f};
     const GLint combine = colourBlend == kBlendAdd ? GL_ADD : (colourBlend == kBlendSubtract ? GL_SUBTRACT : GL_MODULATE);
@@ -477,13 +492,7 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
 
   glDisable(GL_MULTISAMPLE);
   glBegin(GL_TRIANGLES);
-  // The colour is the vertices' own, given inside the block: Mesa makes a current colour given
-  // outside it a constant of the fragment stage, uploaded again after every draw (llvmpipe then
-  // keeps a 33 kB copy of its drawing state per quad until the frame is drawn). The same pixels.
-  if (colourBlend == kBlendModulate) {
-    if (oneDimensional) glColor4ub(red, green, 0, 255);
-    else glColor4ub(red, green, blue, alpha);
-  }
+  if (colourBlend == kBlendModulate && colourInsideBlock) setVertexColour();
   if (!oneDimensional) {
     glTexCoord2f(s0, t0);
     glVertex2fv(p[0]);

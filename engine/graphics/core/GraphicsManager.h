@@ -7,6 +7,7 @@
 #include "engine/core/math/Matrix2D.h"
 #include "engine/core/math/Matrix3D.h"
 #include "engine/core/text/TavWString.h"
+#include "engine/graphics/core/GLDriverQuirks.h"
 #include "engine/kernel/EventManager.h"
 
 class GxActor2DMesh;
@@ -67,9 +68,13 @@ public:
   GraphicsManager();
   ~GraphicsManager() override;
 
-  // Once the OpenGL context exists: the extension library (GLEW). A failure is logged and the
-  // program goes on.
+  // Once the OpenGL context exists: the extension library (GLEW), and the driver's workarounds
+  // read from its renderer's name. A GLEW failure is logged and the program goes on.
   virtual void initGraphics();
+  // The workarounds the current context's driver needs (none before initGraphics).
+  const GLDriverQuirks& getDriverQuirks() const { return m_driverQuirks; }
+  // Tests draw both ways on one driver; the next initGraphics or new context reads them again.
+  void setDriverQuirksForTest(const GLDriverQuirks& quirks) { m_driverQuirks = quirks; }
 
   // The kernel's frame: a normal frame unless loading mode is on.
   void update(uint32_t dt) override;
@@ -237,6 +242,8 @@ public:
   int8_t getTextureUnitAttribute(uint32_t unit) const { return unit < kTextureUnits ? m_textureUnitMap[unit] : -1; }
 
 private:
+  // The current context's driver's workarounds, from its renderer's name.
+  void readDriverQuirks();
   // The layers of the list, each still listed when its turn comes (a layer's update may take
   // another out of the list, or delete it).
   void updateAndRenderLayers(TavList<GxLayer*>& list, float dt, bool loadingMode);
@@ -273,6 +280,7 @@ private:
   TavColour m_drawColour;
   const GxMesh* m_pCurrentMesh;
   bool m_bGraphicsInitialised;  // initGraphics has run
+  GLDriverQuirks m_driverQuirks;  // the current context's driver's workarounds
   bool m_bSkipCovered = true;   // frames leave out covered layers and actors
   bool m_bOpaqueUnblended = true;  // frames draw opaque actors without blending
   uint32_t m_uUnblendedDraws = 0;  // such draws in the last frame

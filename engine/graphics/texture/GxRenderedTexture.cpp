@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/containers/List.h"
+#include "engine/graphics/core/GraphicsManager.h"
 #include "platform/GLSurface.h"
 
 namespace {
@@ -111,12 +112,10 @@ void GxRenderedTexture::beginRender() {
 
 void GxRenderedTexture::endRender() {
   markContentChanged();
-  // The target's drawing is finished before the next pass starts. A renderer that draws on
-  // threads of its own (Mesa's llvmpipe) otherwise keeps one pass in flight for each target of
-  // a frame, growing its pool of passes, and an idle pass holds the textures it last drew (the
-  // targets and pictures since deleted among them) until that pass is taken again, which for
-  // the extra ones is only at the next frame as busy: those textures stay resident until then.
-  glFinish();
+  // Where the driver needs it, the target's drawing is finished before the next pass starts
+  // (GLDriverQuirks::finishEachTargetPass).
+  const GraphicsManager* graphics = GraphicsManager::peekInstance();
+  if (graphics && graphics->getDriverQuirks().finishEachTargetPass) glFinish();
   if (m_uFramebufferName) bindFramebuffer(static_cast<GLuint>(m_iSavedFramebuffer));
   uint32_t width = 0, height = 0;
   platformGetGLSurfaceSize(width, height);
