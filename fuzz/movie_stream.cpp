@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavFuzzInit();
   CXvidDecoder* player = createMovieFromMemory(data, size);
   player->setSpeed(1.0e9f);  // never wait for the play clock
-  // Well inside the fuzzer's 10-second limit: a stream of large pictures takes seconds to decode
-  // under the sanitizers, and deleting the player stops one still decoding.
+  // Well inside the fuzzer's 10-second limit: a stream's cost is bounded by its bytes (a header
+  // whose pictures they cannot hold stops decoding), and deleting the player stops one still
+  // decoding between two library calls.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (player->getState() != 3 && player->getState() != 4 && std::chrono::steady_clock::now() < end) {
     MovieFrame frame;

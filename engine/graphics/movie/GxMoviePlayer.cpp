@@ -1,5 +1,6 @@
 #include "engine/graphics/movie/GxMoviePlayer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/files/IOFile.h"
+#include "engine/graphics/movie/XvidStreamHeader.h"
 #include "platform/Tick.h"
 
 #if defined(__has_include)
@@ -111,7 +113,11 @@ CXvidDecoder::CXvidDecoder()
       m_height(0),
       m_bSizeKnown(false),
       m_stride(0),
-      m_bPictureTooLarge(false),
+      m_headerWidth(0),
+      m_headerHeight(0),
+      m_fileBytesUnread(0),
+      m_bLibraryHasPicture(false),
+      m_bSizeRefused(false),
       m_state(4),
       m_frameCount(0),
       m_nextFrameTime(0.0f),
@@ -228,9 +234,12 @@ void CXvidDecoder::stop() {
   m_width.store(0);
   m_height.store(0);
   m_bytesRemaining = 0;
+  m_fileBytesUnread = 0;
   m_bNeedsFirstFill = true;
   m_bSizeKnown.store(false);
   m_stride.store(0);
+  m_headerWidth = 0;
+  m_headerHeight = 0;
   clearRecords();
 }
 
@@ -299,7 +308,8 @@ bool CXvidDecoder::decodeStep() {
   switch (m_state.load()) {
     case 0: {
       m_bFinished.store(false);
-      m_bPictureTooLarge = false;
+      m_bSizeRefused = false;
+      m_bLibraryHasPicture = false;
       m_bSizeKnown.store(false);
       m_frame.general = 0;
       m_frame.output.csp = m_colourSpace;
@@ -337,6 +347,7 @@ void CXvidDecoder::refill() {
     if (m_bNeedsFirstFill) {
       const size_t got = m_pFile->read(kReadBufferSize, m_pReadBuffer);
       m_bytesRemaining = static_cast<int64_t>(got);
+      m_fileBytesUnread = std::max<int64_t>(m_pFile->getSize() - static_cast<int64_t>(got), 0);
       m_pRead = m_pReadBuffer;
       m_bNeedsFirstFill = false;
       padReadBuffer();
@@ -349,6 +360,7 @@ void CXvidDecoder::refill() {
       if (!m_pFile->isEOF()) {
         const size_t got = m_pFile->read(kReadBufferSize - keep, m_pReadBuffer + keep);
         m_bytesRemaining += static_cast<int64_t>(got);
+        m_fileBytesUnread = std::max<int64_t>(m_fileBytesUnread - static_cast<int64_t>(got), 0);
       }
       padReadBuffer();
     }
@@ -411,37 +423,83 @@ bool CXvidDecoder::resizeFrameBuffers(int32_t width, int32_t height) {
   return true;
 }
 
+int64_t CXvidDecoder::streamBytesAhead() const {
+  return std::max<int64_t>(m_bytesRemaining, 0) + m_fileBytesUnread;
+}
+
+bool CXvidDecoder::acceptPictureSize(int32_t width, int32_t height, int64_t streamBytes) const {
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: a stream header announces %d x %d pictures (1 to %d a side) - decoding stops",
+               width, height, kMaxPictureSide);
+    return false;
+  }
+  const int64_t macroblocks = ((static_cast<int64_t>(width) + 15) / 16) * ((static_cast<int64_t>(height) + 15) / 16);
+  if (streamBytes * 8 < macroblocks * kMinBitsPerMacroblock) {
+    TAV_LOG_AT("WARNING: CXvidDecoder: a stream header announces %d x %d pictures, more than the %lld bytes from it on "
+               "can hold - decoding stops",
+               width, height, static_cast<long long>(streamBytes));
+    return false;
+  }
+  return true;
+}
+
+bool CXvidDecoder::nextHeaderAccepted() {
+  XvidAnnouncedSize announced;
+  const size_t length = m_bytesRemaining > 0 ? static_cast<size_t>(m_bytesRemaining) : 0;
+  switch (lookAheadOfDecodeCall(m_pRead, length, !m_bLibraryHasPicture, announced)) {
+    case XvidCallMeets::kPicture:
+      m_bLibraryHasPicture = true;
+      return true;
+    case XvidCallMeets::kPictureSize:
+      if (announced.width == m_headerWidth && announced.height == m_headerHeight) return true;
+      return acceptPictureSize(announced.width, announced.height, streamBytesAhead());
+    case XvidCallMeets::kNothing:
+      break;
+  }
+  return true;
+}
+
 bool CXvidDecoder::decodeFrame() {
   bool result = true;
   xvid_dec_stats_t stats;
   do {
+    // A delete does not wait for a run of bytes that gives no picture.
+    if (isStopRequested()) break;
+    const int64_t bytesAhead = streamBytesAhead();
+    if (!nextHeaderAccepted()) {
+      result = false;
+      break;
+    }
     m_frame.bitstream = const_cast<uint8_t*>(m_pRead);
     m_frame.length = static_cast<int>(m_bytesRemaining > 0x7fffffff ? 0x7fffffff : m_bytesRemaining);
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_bPictureTooLarge ? nullptr : m_frameBuffers[slot];
+    uint8_t* target = m_bSizeRefused ? nullptr : m_frameBuffers[slot];
     m_frame.output.plane[0] = target;
     m_frame.output.stride[0] = m_stride.load() * m_bytesPerPixel;
     m_frame.output.csp = target ? m_colourSpace : XVID_CSP_NULL;
     std::memset(&stats, 0, sizeof(stats));
     stats.version = kXvidApiVersion;
     const int consumed = xvid_decore(m_create.handle, XVID_DEC_DECODE, &m_frame, &stats);
+    if (stats.type > 0) m_bLibraryHasPicture = true;
     if (stats.type == XVID_TYPE_VOL) {
       const int32_t width = stats.data.vol.width;
       const int32_t height = stats.data.vol.height;
-      // Pictures larger than any buffer may hold are decoded without output until a header of an
-      // allowed size comes: the library would write them past the buffers.
-      const bool allowed = width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
-      if (!allowed && !m_bPictureTooLarge) {
-        TAV_LOG_AT("WARNING: CXvidDecoder: a stream header announces %d x %d pictures (at most %d a side) - not shown",
-                   width, height, kMaxPictureSide);
-      }
-      m_bPictureTooLarge = !allowed;
-      // A picture that grows in either direction needs new buffers; one that fits keeps them.
-      if (allowed && (width > m_width.load() || height > m_height.load())) {
-        if (!resizeFrameBuffers(width, height)) {
-          TAV_LOG_AT("WARNING: CXvidDecoder could not allocate frame buffers of %d x %d", width, height);
+      if (width != m_headerWidth || height != m_headerHeight) {
+        if (!acceptPictureSize(width, height, bytesAhead)) {
+          // The library already holds pictures of this size: none of them may reach the buffers.
+          m_bSizeRefused = true;
           result = false;
+        } else {
+          m_headerWidth = width;
+          m_headerHeight = height;
+          // A picture that grows in either direction needs new buffers; one that fits keeps them.
+          if (width > m_width.load() || height > m_height.load()) {
+            if (!resizeFrameBuffers(width, height)) {
+              TAV_LOG_AT("WARNING: CXvidDecoder could not allocate frame buffers of %d x %d", width, height);
+              result = false;
+            }
+          }
         }
       }
     } else if (stats.type > 0 && target) {
@@ -491,7 +549,7 @@ bool CXvidDecoder::drainFrame() {
   for (;;) {
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_bPictureTooLarge ? nullptr : m_frameBuffers[slot];
+    uint8_t* target = m_bSizeRefused ? nullptr : m_frameBuffers[slot];
     m_frame.bitstream = nullptr;
     m_frame.length = -1;
     m_frame.output.plane[0] = target;

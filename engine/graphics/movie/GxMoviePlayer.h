@@ -80,15 +80,26 @@ private:
 // it is given. Every stream therefore reaches it with kStreamPadding zero bytes behind its end:
 // the file buffer has them behind the last byte read, and a memory stream is decoded from a
 // padded copy. An empty stream is refused.
+//
+// A movie costs what it can show. A stream header (a new picture size) is refused when a side
+// is 0 or above kMaxPictureSide, or when the stream from the header on holds fewer bytes than one
+// picture of that size needs (kMinBitsPerMacroblock for each 16 x 16 block); decoding then stops
+// as at a failed allocation, with the pictures before it kept. The header is read ahead of the
+// library (XvidStreamHeader.h), so the library never allocates its pictures for a refused size;
+// a header it reaches that the look-ahead did not see is refused from its statistics, and nothing
+// more is output. A stop request is seen between two library calls, also while one decoding step
+// goes through a long run of bytes that give no picture.
 class CXvidDecoder : public GxMoviePlayer {
 public:
   static constexpr size_t kReadBufferSize = 1048576;
   // Zero bytes behind the end of every stream the library reads.
   static constexpr size_t kStreamPadding = 16;
   // The largest picture side a stream header may announce (no texture is larger): the three
-  // frame buffers then hold at most 192 MB. The pictures that follow a larger header are decoded
-  // without output.
+  // frame buffers then hold at most 192 MB.
   static constexpr int32_t kMaxPictureSide = 4096;
+  // The fewest bits a coded picture spends on one 16 x 16 macroblock: a predicted picture whose
+  // every block is "not coded" (an intra-coded one, which a stream must show first, spends more).
+  static constexpr int64_t kMinBitsPerMacroblock = 1;
   static constexpr int32_t kColourSpace = XVID_CSP_RGBA;
 
   // Test seam: while set, the paced wait calls it with the wait in seconds in place of sleeping
@@ -126,6 +137,13 @@ private:
   void padReadBuffer();
   // Makes the three buffers fit width x height; false when an allocation failed.
   bool resizeFrameBuffers(int32_t width, int32_t height);
+  // Bytes of the stream from the read pointer to its end (the file's unread part included).
+  int64_t streamBytesAhead() const;
+  // Whether a stream header's size may be decoded with streamBytes from the header on; a
+  // refusal is logged.
+  bool acceptPictureSize(int32_t width, int32_t height, int64_t streamBytes) const;
+  // The look-ahead: false when the next library call would take a size that is refused.
+  bool nextHeaderAccepted();
   // The slot the next picture goes to; dropped tells that a full ring gave up its newest picture.
   int32_t targetSlot(bool& dropped);
   void countPicture();
@@ -155,7 +173,11 @@ private:
   std::atomic<int32_t> m_height;
   std::atomic<bool> m_bSizeKnown;
   std::atomic<int32_t> m_stride;
-  bool m_bPictureTooLarge;  // the last stream header was refused: decode without output
+  int32_t m_headerWidth;    // the picture size the library holds from the last accepted header
+  int32_t m_headerHeight;
+  int64_t m_fileBytesUnread;  // bytes of a file source not yet in the read buffer
+  bool m_bLibraryHasPicture;  // the library has decoded a picture (maybe held back)
+  bool m_bSizeRefused;  // the library took a refused size: nothing more is output
   std::atomic<int32_t> m_state;
   std::atomic<int32_t> m_frameCount;
   float m_nextFrameTime;

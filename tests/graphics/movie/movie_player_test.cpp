@@ -23,6 +23,7 @@
 #include "platform/Tick.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PollUntil.h"
+#include "tests/graphics/movie/MovieHeaders.h"
 #include "tools/movies/MovieWriter.h"
 
 namespace {
@@ -52,6 +53,13 @@ double distanceTo(const MovieFrame& frame, uint32_t index) {
         sum += std::abs(int(frame.pixels[(size_t(y) * frame.stride + x) * 4 + c]) -
                         int(expected[(size_t(y) * width + x) * 4 + c]));
   return sum / (double(width) * height * 3);
+}
+
+movieheaders::LayerOptions sizedLayer(uint32_t width, uint32_t height) {
+  movieheaders::LayerOptions options;
+  options.width = width;
+  options.height = height;
+  return options;
 }
 
 struct PlayerDeleter {
@@ -138,42 +146,107 @@ TEST(MoviePlayerTest, HeaderOfAnotherShapeGetsBuffersThatFit) {
   EXPECT_LT(distanceTo(frame, 3), 8.0);
 }
 
-// Pictures wider than any buffer may hold are decoded without output: after a small stream, a
-// header announcing them leaves a small picture standing (the library would otherwise write the
-// large ones into the small buffers); alone, such a stream shows nothing.
-TEST(MoviePlayerTest, PicturesLargerThanTheBoundAreNotShown) {
-  const uint32_t wide = CXvidDecoder::kMaxPictureSide + 16;
-  const Bytes large = makeMovie(wide, 16, 2);
-  ASSERT_FALSE(large.empty());
-  Bytes both = makeMovie(32, 16, 3);
-  both.insert(both.end(), large.begin(), large.end());
-  const std::string line = "announces " + std::to_string(wide) + " x 16 pictures (at most 4096 a side) - not shown";
-  {
-    LogCapture log;
-    Player player(createMovieFromMemory(both.data(), both.size()));
-    player->setSpeed(1.0e6f);
-    ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
-    MovieFrame frame;
-    ASSERT_TRUE(player->getFrame(frame));
-    EXPECT_EQ(frame.size.x, 32.0f);
-    EXPECT_EQ(frame.size.y, 16.0f);
-    EXPECT_LE(frame.frameNumber, 3);
-    // The library hands out the small stream's last picture one call late, after the large
-    // header, so that picture may go unshown as well; one of the last two stands.
-    EXPECT_LT(std::min(distanceTo(frame, 1), distanceTo(frame, 2)), 8.0);
-    EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger();
+// A stream header the player refuses (a side of 0 or above the bound, or a size whose one
+// picture the stream behind the header cannot hold) stops decoding as a failed allocation does,
+// with a log line. The library never takes the refused size: the pictures before the header stay,
+// and the last one, which a stream with B-pictures holds back to its end, comes out of the drain.
+// A stream that begins with such a header shows nothing.
+TEST(MoviePlayerTest, AHeaderThePlayerCannotHoldStopsDecoding) {
+  const Bytes small = makeMovie(64, 32, 13, 30, 2);
+  ASSERT_FALSE(small.empty());
+  Bytes roomy = movieheaders::layerHeader(sizedLayer(1024, 1024));
+  roomy.resize(roomy.size() + 100, 0);  // well below the 512 bytes one 1024 x 1024 picture needs
+  struct Case {
+    const char* fault;
+    Bytes header;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a width above the bound", movieheaders::layerHeader(sizedLayer(4112, 16)),
+       "announces 4112 x 16 pictures (1 to 4096 a side) - decoding stops"},
+      {"a height above the bound", movieheaders::layerHeader(sizedLayer(16, 8191)),
+       "announces 16 x 8191 pictures (1 to 4096 a side) - decoding stops"},
+      {"a side of 0", movieheaders::layerHeader(sizedLayer(0, 64)),
+       "announces 0 x 64 pictures (1 to 4096 a side) - decoding stops"},
+      {"more than the stream can hold", roomy, "announces 1024 x 1024 pictures, more than the "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    {
+      Bytes stream = small;
+      stream.insert(stream.end(), c.header.begin(), c.header.end());
+      LogCapture log;
+      Player player(createMovieFromMemory(stream.data(), stream.size()));
+      player->setSpeed(1.0e6f);
+      ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
+      MovieFrame frame;
+      ASSERT_TRUE(player->getFrame(frame));
+      EXPECT_EQ(frame.size.x, 64.0f);
+      EXPECT_EQ(frame.size.y, 32.0f);
+      EXPECT_LT(distanceTo(frame, 12), 8.0);
+      EXPECT_LT(distanceTo(frame, 12), distanceTo(frame, 11));
+      EXPECT_NE(log.debugger().find(c.line), std::string::npos) << log.debugger();
+    }
+    {
+      LogCapture log;
+      Player player(createMovieFromMemory(c.header.data(), c.header.size()));
+      player->setSpeed(1.0e6f);
+      ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
+      EXPECT_TRUE(player->isFinished());
+      MovieInfo info;
+      MovieFrame frame;
+      EXPECT_FALSE(player->getMovieInfo(info));
+      EXPECT_FALSE(player->getFrame(frame));
+      EXPECT_NE(log.debugger().find(c.line), std::string::npos) << log.debugger();
+    }
   }
-  {
+}
+
+// The stream's bytes from the header on are counted exactly: a 1024 x 1024 picture has 4096
+// macroblocks and needs 512 bytes.
+TEST(MoviePlayerTest, AHeaderIsAcceptedWithTheBytesOnePictureNeeds) {
+  const Bytes header = movieheaders::layerHeader(sizedLayer(1024, 1024));
+  ASSERT_LT(header.size(), 511u);
+  for (size_t total : {size_t(511), size_t(512)}) {
+    SCOPED_TRACE(total);
+    Bytes stream = header;
+    stream.resize(total, 0);
     LogCapture log;
-    Player player(createMovieFromMemory(large.data(), large.size()));
+    Player player(createMovieFromMemory(stream.data(), stream.size()));
     player->setSpeed(1.0e6f);
     ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
     MovieInfo info;
-    MovieFrame frame;
-    EXPECT_FALSE(player->getMovieInfo(info));
-    EXPECT_FALSE(player->getFrame(frame));
-    EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger();
+    const bool accepted = total == 512;
+    ASSERT_EQ(player->getMovieInfo(info), accepted);
+    if (accepted) {
+      EXPECT_EQ(info.size.x, 1024.0f);
+      EXPECT_EQ(info.size.y, 1024.0f);
+    }
+    const std::string line = "more than the 511 bytes from it on can hold - decoding stops";
+    EXPECT_EQ(log.debugger().find(line) != std::string::npos, !accepted) << log.debugger();
   }
+}
+
+// Before its first picture the library passes over a picture that is not coded and reads the
+// header behind it in the same call, where the look-ahead stops at that picture: the size the
+// library reports is refused all the same, and the accepted size stays.
+TEST(MoviePlayerTest, AHeaderTheLibraryReachesUnseenIsRefusedFromItsReport) {
+  movieheaders::BitWriter out;
+  movieheaders::putLayer(out, sizedLayer(64, 48));
+  movieheaders::putUncodedPicture(out, 0, 30);
+  movieheaders::putLayer(out, sizedLayer(4112, 16));
+  const Bytes stream = out.bytes();
+  LogCapture log;
+  Player player(createMovieFromMemory(stream.data(), stream.size()));
+  player->setSpeed(1.0e6f);
+  ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
+  MovieInfo info;
+  ASSERT_TRUE(player->getMovieInfo(info));
+  EXPECT_EQ(info.size.x, 64.0f);
+  EXPECT_EQ(info.size.y, 48.0f);
+  EXPECT_NE(log.debugger().find("announces 4112 x 16 pictures (1 to 4096 a side) - decoding stops"),
+            std::string::npos)
+      << log.debugger();
 }
 
 std::mutex g_sleepsLock;
@@ -314,11 +387,14 @@ struct FilledBlocks {
   ~FilledBlocks() { SimpleHeap::setSystemAllocator(nullptr); }
 };
 
-// The library's own decode of the stream from a copy with kStreamPadding bytes of pad behind it:
-// the last picture, rows of width x 4 bytes.
-Bytes lastPictureDecodedBehind(const Bytes& stream, uint8_t pad, uint32_t width, uint32_t height) {
+// The library's own decode of the stream from a copy with the padding behind it (kStreamPadding
+// bytes): the last picture, rows of width x 4 bytes. pictureEnds, when given, receives the stream
+// offset behind each picture.
+Bytes lastPictureDecodedBehind(const Bytes& stream, const Bytes& padding, uint32_t width, uint32_t height,
+                               std::vector<size_t>* pictureEnds = nullptr) {
   Bytes copy(stream);
-  copy.resize(stream.size() + CXvidDecoder::kStreamPadding, pad);
+  copy.insert(copy.end(), padding.begin(), padding.end());
+  copy.resize(stream.size() + CXvidDecoder::kStreamPadding, 0);
   xvid_gbl_init_t init;
   std::memset(&init, 0, sizeof init);
   init.version = XVID_VERSION;
@@ -344,10 +420,15 @@ Bytes lastPictureDecodedBehind(const Bytes& stream, uint8_t pad, uint32_t width,
     const int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
     if (stats.type > 0) last = picture;
     if (flushing && (used < 0 || stats.type <= 0)) break;
+    if (used > 0 && !flushing && stats.type > 0 && pictureEnds) pictureEnds->push_back(offset + size_t(used));
     if (used <= 0 || (offset += size_t(used)) >= stream.size()) flushing = true;
   }
   xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
   return last;
+}
+
+Bytes lastPictureDecodedBehind(const Bytes& stream, uint8_t pad, uint32_t width, uint32_t height) {
+  return lastPictureDecodedBehind(stream, Bytes(CXvidDecoder::kStreamPadding, pad), width, height);
 }
 
 // The library reads on past the length it is given into the padding (its bit reader loads whole
@@ -390,6 +471,115 @@ TEST(MoviePlayerTest, ThePaddingBehindTheStreamIsZeroed) {
     ASSERT_TRUE(player->getFrame(frame));
     EXPECT_EQ(frame.frameNumber, 4);
     ASSERT_EQ(frame.stride, 64);
+    EXPECT_TRUE(Bytes(frame.pixels, frame.pixels + zeroPadded.size()) == zeroPadded);
+  }
+  remove(path.c_str());
+}
+
+// Deleting a player ends its decoding thread within 100 ms: while it waits seconds for the next
+// picture's time (at speed 0.01 the 33 ms after the first picture), and in the middle of a decoding step that goes through megabytes giving no picture (visual
+// object packets of no video kind, on each of which the library returns after a few bytes) on its
+// way to the next picture. The shortest of three deletes counts, so that a moment in which the
+// machine ran something else does not decide; a step that looked for the stop only at its end
+// would take seconds each time.
+TEST(MoviePlayerTest, ADeleteEndsTheDecodingThreadWithin100ms) {
+  const Bytes movie = makeMovie(32, 32, 2);
+  const uint8_t noVideo[] = {0x00, 0x00, 0x01, 0xB5, 0x10};
+  const size_t runBytes = (size_t(16) << 20) / sizeof noVideo * sizeof noVideo;
+  Bytes longRun(movie.size() + runBytes + movie.size());
+  std::memcpy(longRun.data(), movie.data(), movie.size());
+  for (size_t at = movie.size(); at < movie.size() + runBytes; at += sizeof noVideo) {
+    std::memcpy(longRun.data() + at, noVideo, sizeof noVideo);
+  }
+  std::memcpy(longRun.data() + movie.size() + runBytes, movie.data(), movie.size());
+  struct Case {
+    const char* situation;
+    const Bytes* stream;
+    float speed;
+  };
+  const Case cases[] = {
+      {"waiting for the next picture's time on a slow clock", &movie, 0.01f},
+      {"in the middle of a picture", &longRun, 1.0e6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Player player(createMovieFromMemory(c.stream->data(), c.stream->size()));
+      player->setSpeed(c.speed);
+      MovieFrame frame;
+      ASSERT_TRUE(testsupport::pollUntil([&] { return player->getFrame(frame); }));
+      // The decoding thread is busy with (or waiting for) the next picture.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_FALSE(player->isFinished());
+      const auto before = std::chrono::steady_clock::now();
+      player.reset();
+      shortest = std::min(shortest, std::chrono::steady_clock::now() - before);
+    }
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shortest).count(), 100);
+  }
+}
+
+// Noise pictures, which the encoder cannot make small: some 100 KB each at 256 x 256.
+moviewriters::PictureMaker noisePictures(uint32_t width, uint32_t height) {
+  return [width, height](uint32_t index, uint8_t* rgba) {
+    uint32_t state = 0x9E3779B9u * (index + 1);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+      state = state * 1664525u + 1013904223u;
+      rgba[i * 4 + 0] = uint8_t(state >> 24);
+      rgba[i * 4 + 1] = uint8_t(state >> 16);
+      rgba[i * 4 + 2] = uint8_t(state >> 8);
+      rgba[i * 4 + 3] = 255;
+    }
+  };
+}
+
+// A file longer than the read buffer is read again once more than half of the buffer is used
+// (at the end of the decoding step that passes the half); when that read reaches the file's end,
+// the bytes behind it in the buffer are left from the first read: those of the file at the end's
+// offset in the buffer. The player zeroes its padding behind the last byte of every read: a movie
+// whose last packet, cut short, ends where the last read ends decodes as from a zero-padded copy.
+// The cut is chosen so that the bytes left behind would give another last picture.
+TEST(MoviePlayerTest, ThePaddingBehindARefillIsZeroed) {
+  MovieOptions options;
+  options.width = 256;
+  options.height = 256;
+  options.frames = 9;
+  options.quant = 1;
+  const Bytes whole = moviewriters::encodeMovie(options, noisePictures(256, 256));
+  // One read fills the buffer; the second reaches the end.
+  ASSERT_GT(whole.size(), CXvidDecoder::kReadBufferSize + CXvidDecoder::kReadBufferSize / 8);
+  ASSERT_LT(whole.size(), CXvidDecoder::kReadBufferSize + CXvidDecoder::kReadBufferSize / 2);
+  Bytes movie, zeroPadded;
+  for (size_t cut = 1; cut <= 16 && movie.empty(); ++cut) {
+    const Bytes candidate(whole.begin(), whole.end() - cut);
+    std::vector<size_t> ends;
+    const Bytes zeros = lastPictureDecodedBehind(candidate, Bytes(), 256, 256, &ends);
+    const auto refill = std::find_if(ends.begin(), ends.end(), [](size_t end) { return end > CXvidDecoder::kReadBufferSize / 2; });
+    ASSERT_NE(refill, ends.end());
+    const size_t leftFrom = candidate.size() - *refill;
+    const Bytes leftBehind(candidate.begin() + leftFrom, candidate.begin() + leftFrom + CXvidDecoder::kStreamPadding);
+    if (lastPictureDecodedBehind(candidate, leftBehind, 256, 256) != zeros) {
+      movie = candidate;
+      zeroPadded = zeros;
+    }
+  }
+  ASSERT_FALSE(movie.empty()) << "no cut whose left-behind bytes give another picture";
+  ASSERT_EQ(zeroPadded.size(), 256u * 256u * 4u);
+
+  const std::string path = std::string(TAV_BINARY_DIR) + "/movie_player_refill.m4v";
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fwrite(movie.data(), 1, movie.size(), out);
+  fclose(out);
+  {
+    Player player(createMovieFromFile(path.c_str()));
+    player->setSpeed(1.0e6f);
+    ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
+    MovieFrame frame;
+    ASSERT_TRUE(player->getFrame(frame));
+    EXPECT_EQ(frame.frameNumber, 9);
+    ASSERT_EQ(frame.stride, 256);
     EXPECT_TRUE(Bytes(frame.pixels, frame.pixels + zeroPadded.size()) == zeroPadded);
   }
   remove(path.c_str());
