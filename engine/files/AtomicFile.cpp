@@ -62,7 +62,7 @@ uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
 }
 
 AtomicFileWriter::AtomicFileWriter(const TavWString& path)
-    : m_path(path), m_fd(-1), m_pFailedStep(nullptr), m_bStarted(false), m_bCommitted(false) {}
+    : m_path(path), m_fd(-1), m_pFailedStep(nullptr), m_iFailedError(0), m_bStarted(false), m_bCommitted(false) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
   if (m_bStarted && !m_bCommitted) abandon();
@@ -133,6 +133,7 @@ bool AtomicFileWriter::commit() {
   if (!syncFolder(folderOf(m_path))) {
     int error = errno;
     m_pFailedStep = "folder sync";
+    m_iFailedError = error;
     logMessage("ERROR: Files: \"%s\" was replaced, but its folder could not be synced to the disk (%s)",
                TavWStringToChar(m_path).c_str(), error ? std::strerror(error) : "no reason given");
     return false;
@@ -166,10 +167,16 @@ bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString&
 
 bool AtomicFileWriter::fail(const char* step, int error) {
   m_pFailedStep = step;
-  const TavWString temporary = m_tempPath.isEmptyString() ? temporaryPrefix(m_path) + "PID.XXXXXX" : m_tempPath;
-  logMessage("ERROR: Files: could not save \"%s\": the %s of \"%s\" failed (%s); the old file is kept",
-             TavWStringToChar(m_path).c_str(), step, TavWStringToChar(temporary).c_str(),
-             error ? std::strerror(error) : "no reason given");
+  m_iFailedError = error;
+  // The file the step worked on; before a temporary file could be made, the folder it was to be
+  // made in (its name is chosen only when it is made).
+  const TavWString folder = folderOf(m_path);
+  const TavWString tried = !m_tempPath.isEmptyString() ? m_tempPath
+                           : folder.isEmptyString()    ? TavWString("./")
+                                                       : folder;
+  logMessage("ERROR: Files: could not save \"%s\": the %s of %s\"%s\" failed (%s); the old file is kept",
+             TavWStringToChar(m_path).c_str(), step, m_tempPath.isEmptyString() ? "a new file in " : "",
+             TavWStringToChar(tried).c_str(), error ? std::strerror(error) : "no reason given");
   // A failed open leaves nothing started, but may have created the file.
   m_bStarted = m_bStarted || !m_tempPath.isEmptyString();
   abandon();

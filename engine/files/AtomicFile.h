@@ -21,7 +21,8 @@
 // Until the rename the old file is untouched. Two writers of one path (two processes, or two
 // objects) never share a temporary file: each renames its own complete file, and the last rename
 // wins. When a step before it fails, the temporary file is
-// removed, one "ERROR:" line naming the file and the step is logged, and the call returns false;
+// removed, one "ERROR:" line naming the file, the step and the file it tried (the temporary file,
+// or the folder when none could be made there) is logged, and the call returns false;
 // every later call then fails at once. A writer destroyed without a commit abandons its file the
 // same way (without a log line). A failed folder sync after the rename is logged and reported
 // too, although the new file is then already in place.
@@ -52,6 +53,8 @@ public:
   static uint32_t removeLeftovers(const TavWString& path);
   // The step that failed ("open", "write", "flush", "close", "rename", "folder sync"), or null.
   const char* getFailedStep() const { return m_pFailedStep; }
+  // The system's error number of that step (0 when none was given).
+  int getFailedError() const { return m_iFailedError; }
 
 private:
   // Logs the failure, abandons the temporary file and returns false.
@@ -62,6 +65,7 @@ private:
   IOFile m_file;
   int m_fd;  // m_file's descriptor while it is open (m_file owns it)
   const char* m_pFailedStep;
+  int m_iFailedError;
   bool m_bStarted;  // begin succeeded and nothing ended the write since
   bool m_bCommitted;
 };

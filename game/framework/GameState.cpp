@@ -13,6 +13,7 @@
 #include "engine/files/XmlResource.h"
 #include "engine/graphics/core/GraphicsManager.h"
 #include "engine/graphics/font/GxFontResource.h"
+#include "engine/ui/UIActorText.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UILoader.h"
 #include "game/framework/BackHook.h"
@@ -163,6 +164,10 @@ void GameState::suspend(bool removeLayers) {
     }
   }
   if (ProfileManager* profile = ProfileManager::peekInstance()) profile->save();
+}
+
+void GameState::leaveApplication() {
+  if (ProfileManager* profile = ProfileManager::peekInstance()) profile->beginLeave();
 }
 
 void GameState::resume() {
@@ -316,12 +321,12 @@ void GameState::initFromXML(const TavWString& path) {
   const TiXmlDocument* document = m_pStateXml ? m_pStateXml->getDocument() : nullptr;
   const TiXmlElement* element =
       document && !document->Error() ? m_pStateXml->getElement(TavWString("UIManager"), TavWString()) : nullptr;
-  TavWString fontFile;
-  const char* fontCause = nullptr;
-  if (!document) {
-    // No file at all is a screen the data does not give (the intro without its own goes on to
-    // the menu); damaged data is another matter.
+  if (!document && isStateXmlOptional()) {
+    // A screen that goes on without a UI of its own (the intro goes on to the menu).
     logMessage("WARNING: State XML \"%s\" is not there - Screen left empty", TavWStringToChar(path).c_str());
+  } else if (!document) {
+    // Any other screen would stay empty, with nothing to click: a dead end.
+    reportScreenDataFailure(path, "is not there");
   } else if (document->Error()) {
     char cause[200];
     std::snprintf(cause, sizeof cause, "does not parse (%s at row %d, column %d)", document->ErrorDesc(),
@@ -329,12 +334,14 @@ void GameState::initFromXML(const TavWString& path) {
     reportScreenDataFailure(path, cause);
   } else if (!element) {
     reportScreenDataFailure(path, "has no \"UIManager\" element");
-  } else if (GxFontResource::findAnyUnreadableFile(fontFile, fontCause)) {
-    reportScreenDataFailure(fontFile, fontCause);
   } else {
     TAV_ASSERT_MSG(m_pUIManager, "m_pUIManager is NULL");
     UILoader::load(m_pStateXml, element, m_pUIManager);
     m_pUIManager->setActiveLayer(m_pUIManager->getInitLayer());
+    // A text whose font did not load would draw nothing.
+    TavWString fontFile;
+    const char* fontCause = nullptr;
+    if (findTextWithFailedFont(fontFile, fontCause)) reportScreenDataFailure(fontFile, fontCause);
   }
   m_globalProperties = m_pUIManager->findStyle(TavWString("global_properties"));
   m_musicProperties = m_pUIManager->findStyle(TavWString("music_properties"));
@@ -349,6 +356,19 @@ void GameState::initFromXML(const TavWString& path) {
   }
   m_name = name;
   manager->registerState(m_name, this);
+}
+
+bool GameState::findTextWithFailedFont(TavWString& file, const char*& cause) const {
+  const TavMap<UILayerPtr, TavWString>& layers = m_pUIManager->getLayers();
+  for (auto* layer = layers.begin(); layer != layers.end(); layer = layers.next(layer)) {
+    if (!layer->value.m_pLayer) continue;
+    const UILayer::ActorList& actors = layer->value.m_pLayer->getActorList();
+    for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
+      const UIActorText* text = dynamic_cast<const UIActorText*>(n->value);
+      if (text && GxFontResource::findFailedFont(text->getFontId(), file, cause)) return true;
+    }
+  }
+  return false;
 }
 
 void GameState::preloadResources(const TavWString& path) { GameManager::getInstance()->preloadXmlResources(path); }

@@ -91,11 +91,22 @@ public:
   // The frame; first the screen's default back handler (popOnBack) goes into the shared back
   // hook when the hook is empty (BackHook.h).
   void update(float seconds) override;
+  // The application is ending: the profile store hears that the saves of the leave follow (a
+  // failure among them is told once after the shut-down, ProfileSaveNotice.h).
+  void leaveApplication() override;
   // The default back action: one screen popped.
   static bool popOnBack(GameState* owner);
   // Loads the state XML into the UI manager; the screen takes the id of its "UIManager" element
   // as its name and registers under it.
+  // A state XML that is not there, does not parse or lacks its "UIManager" element, and a text
+  // whose font did not load, end the game with a box naming the file (ScreenDataFailure.h); only
+  // a screen whose isStateXmlOptional holds goes on empty without its file.
   void initFromXML(const TavWString& path) override;
+  // Whether the screen goes on without a state XML (a warning, an empty screen); false.
+  virtual bool isStateXmlOptional() const { return false; }
+  // The first text of the screen's layers whose font a font description skipped, and the file
+  // and cause to name (GxFontResource::findFailedFont); false when every text has its font.
+  bool findTextWithFailedFont(TavWString& file, const char*& cause) const;
 
   virtual void preloadResources(const TavWString& path);
   virtual void setLayersVisible(bool visible);

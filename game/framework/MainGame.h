@@ -149,7 +149,10 @@ public:
   // the game in progress is saved as the pause saves it, unless the pause already did.
   void leaveApplication() override;
 
-  // The find list (MainGameFind.cpp).
+  // The find list (MainGameFind.cpp). A scene whose list would be empty, or an item without its
+  // picture (its sprite resource missing, not parsed, or without the item's animation), ends the
+  // game with a box naming the file (ScreenDataFailure.h); names of the list the scene does not
+  // hold are logged as an ERROR naming the scene file and the names.
   virtual void buildFindList();
   void onItemFound(UIActor* actor, bool restoring);
   TavWString formatItemLabel(const TavWString& name, int32_t remaining, int32_t total);
@@ -287,6 +290,8 @@ protected:
   void queueLabelSwap(CategoryItem* done, CategoryItem* replacement, float labelDelay);
   void clearFindList();
   int32_t getListLength();
+  // Whether the item's sprite resource gives its picture; when not, the failure is reported.
+  static bool hasItemPicture(UIActor* item);
   void readHudLayout();
   UILayer* gameLayer() const;
   UILayer* hudLayer() const;

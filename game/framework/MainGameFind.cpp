@@ -1,12 +1,15 @@
 // MainGame: the find list, its labels and strike marks, the stylus, the click test and what a
 // found item causes.
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/ResourceManager.h"
 #include "engine/files/StringManager.h"
 #include "engine/graphics/anim/GxAnim2DAttribute.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIActorEffect.h"
 #include "engine/ui/UIActorText.h"
@@ -16,6 +19,7 @@
 #include "game/framework/MainGame.h"
 #include "game/framework/MainGameMenu.h"
 #include "game/framework/ProfileManager.h"
+#include "game/framework/ScreenDataFailure.h"
 #include "game/framework/UIHelpers.h"
 
 namespace {
@@ -213,6 +217,7 @@ void MainGame::buildFindList() {
 
   // Collect the items by category, in layer order.
   const UILayer::ActorList& actors = game->getActorList();
+  TavArray<TavWString> held;  // every category the scene holds
   for (auto* n = actors.begin(); n != actors.end(); n = actors.next(n)) {
     UIActor* actor = n->value;
     actor->show();
@@ -228,6 +233,9 @@ void MainGame::buildFindList() {
     const int32_t difficulty = parseDifficulty(difficultyWord->m_value);
     if (difficulty == CategoryItem::kUnset) continue;
     const TavWString& name = category->m_value;
+    // An item the player cannot see cannot be found: the scene is not played without its pictures.
+    if (!hasItemPicture(actor)) return;
+    if (!gameui::listHolds(held, name)) held.add(name);
     const bool accepted = options.exclusive ? gameui::listHolds(exclusive, name) : !gameui::listHolds(avoid, name);
     if (!accepted) continue;
     CategoryItem* entry = nullptr;
@@ -247,8 +255,20 @@ void MainGame::buildFindList() {
     }
     entry->actors->pushBack(actor);
   }
+  // Names of the list that the scene does not hold are the data's fault: named, and left out.
+  TavWString unknown;
+  for (uint32_t i = 0; i < exclusive.size(); ++i) {
+    if (exclusive[i].isEmptyString() || gameui::listHolds(held, exclusive[i])) continue;
+    unknown += unknown.isEmptyString() ? exclusive[i] : TavWString(", ") + exclusive[i];
+  }
+  if (!unknown.isEmptyString()) {
+    logMessage("ERROR: MainGame: the item list for the scene \"%s\" names items it does not hold: %s",
+               TavWStringToChar(getScenePath()).c_str(), TavWStringToChar(unknown).c_str());
+  }
+  // A scene with nothing to find could never be won.
   if (m_findList.isEmpty()) {
-    TAV_ASSERT_MSG(false, "not enough items to populate the list");
+    reportScreenDataFailure(getScenePath(), options.exclusive ? "holds none of the items its list names"
+                                                              : "holds no item to find");
     return;
   }
 
@@ -285,6 +305,21 @@ void MainGame::buildFindList() {
       position.y += m_listStep.y;
     }
   }
+}
+
+bool MainGame::hasItemPicture(UIActor* item) {
+  UIActorButton* button = dynamic_cast<UIActorButton*>(item);
+  if (!button || button->getSpriteResourceId().isEmptyString()) return true;  // drawn another way
+  const TavWString& file = button->getSpriteResourceId();
+  auto* sprites = dynamic_cast<GxSpriteResource*>(ResourceManager::getInstance()->getResource(file));
+  const TavWString& anim = button->getSpriteAnim();
+  if (sprites && (anim.isEmptyString() ? !sprites->getAnimations().isEmpty() : sprites->findAnim(anim) != nullptr)) {
+    return true;
+  }
+  char cause[256];
+  std::snprintf(cause, sizeof cause, "gives no picture for the item \"%s\"", TavWStringToChar(item->getId()).c_str());
+  reportScreenDataFailure(file, cause);
+  return false;
 }
 
 void MainGame::createLabel(CategoryItem* entry, uint32_t index, const TavVector2D& position, bool shown,

@@ -1,5 +1,6 @@
 #include "game/framework/ProfileFile.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/containers/Array.h"
@@ -65,7 +66,7 @@ ProfileFileStatus readSealedProfile(const void* bytes, size_t size, JOM& doc) {
   return ProfileFileStatus::Sealed;
 }
 
-bool writeSealedProfile(const TavWString& path, const JOM::Object& root) {
+bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure) {
   TavArray<char> text;
   root.toJSONUtf8(text);
   const size_t textSize = text.size() ? text.size() - 1 : 0;  // without the 0 byte
@@ -73,11 +74,16 @@ bool writeSealedProfile(const TavWString& path, const JOM::Object& root) {
   if (textSize == 0) {
     logMessage("ERROR: Profile: could not save \"%s\": the document could not be written as text",
                TavWStringToChar(path).c_str());
+    if (failure) *failure = ProfileWriteFailure{"text", ENOMEM};
     return false;
   }
   char seal[TavMD5::kHexSize];
   computeProfileSeal(text.data(), textSize, seal);
   AtomicFileWriter writer(path);
-  return writer.begin() && writer.write(text.data(), textSize) && writer.write(seal, kProfileSealSize) &&
-         writer.commit();
+  if (writer.begin() && writer.write(text.data(), textSize) && writer.write(seal, kProfileSealSize) &&
+      writer.commit()) {
+    return true;
+  }
+  if (failure) *failure = ProfileWriteFailure{writer.getFailedStep(), writer.getFailedError()};
+  return false;
 }

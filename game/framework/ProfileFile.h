@@ -45,6 +45,13 @@ bool isProfileDocumentShaped(const JOM::Object& root);
 // Only Sealed leaves a document in doc; otherwise its root is null.
 ProfileFileStatus readSealedProfile(const void* bytes, size_t size, JOM& doc);
 
+// Why a write of the profile file failed.
+struct ProfileWriteFailure {
+  const char* step = nullptr;  // the writer's step ("open", "write", ...), or "text"
+  int error = 0;               // the system's error number; 0 when none was given
+};
+
 // Writes the sealed file of root to path through AtomicFileWriter: the old file is replaced only
-// by a complete one. False (with one log line) when any step fails; the old file is then kept.
-bool writeSealedProfile(const TavWString& path, const JOM::Object& root);
+// by a complete one. False (with one log line) when any step fails; the old file is then kept,
+// and failure, when given, says why.
+bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure = nullptr);

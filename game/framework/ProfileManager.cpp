@@ -12,6 +12,7 @@
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "game/framework/ProfileFile.h"
+#include "platform/Output.h"
 
 const char* const ProfileManager::kMusicVolumeKey = "musicvol";
 const char* const ProfileManager::kSfxVolumeKey = "sfxvol";
@@ -66,7 +67,16 @@ TavWString unreadableSuffix() {
   return TavWString(".unreadable-") + stamp;
 }
 
-ProfileManager::ProfileManager() : m_pDocument(new JOM()), m_bUnreadableOnDisk(false), m_unreadableStatus("") { load(); }
+ProfileManager::ProfileManager()
+    : m_pDocument(new JOM()),
+      m_bLastSaveFailed(false),
+      m_bFailureTold(false),
+      m_bLeaving(false),
+      m_bLeaveTold(false),
+      m_bUnreadableOnDisk(false),
+      m_unreadableStatus("") {
+  load();
+}
 
 ProfileManager::~ProfileManager() { delete m_pDocument; }
 
@@ -158,17 +168,63 @@ TavWString ProfileManager::takeKeptFileName() {
   return name;
 }
 
-bool ProfileManager::save() {
+bool ProfileManager::save(SaveTelling telling) {
+  ProfileWriteFailure failure;
+  const bool saved = writeProfile(failure);
+  noteSaveResult(saved, failure, telling);
+  return saved;
+}
+
+bool ProfileManager::writeProfile(ProfileWriteFailure& failure) {
   TavWString path = getProfilePath();
   if (path.isEmptyString()) {
     logMessage("ERROR: Profile: no user folder is known; the profile is not saved");
+    failure = ProfileWriteFailure{"folder", ENOENT};
     return false;
   }
   SetHeap heap(kHeapGeneral);
   // An unreadable file that could not be moved aside at the load is tried once more; while it
   // stays, nothing is written over it.
-  if (m_bUnreadableOnDisk && !moveUnreadableFileAside(path)) return false;
-  return writeSealedProfile(path, *getRoot());
+  if (m_bUnreadableOnDisk) {
+    errno = 0;
+    if (!moveUnreadableFileAside(path)) {
+      failure = ProfileWriteFailure{"move aside", errno};
+      return false;
+    }
+  }
+  return writeSealedProfile(path, *getRoot(), &failure);
+}
+
+void ProfileManager::noteSaveResult(bool saved, const ProfileWriteFailure& failure, SaveTelling telling) {
+  m_bLastSaveFailed = !saved;
+  if (saved) {
+    m_bFailureTold = false;
+    m_bLeaveTold = false;
+    m_failureTexts = SaveFailureTexts();
+    return;
+  }
+  SetHeap heap(kHeapGeneral);
+  ResourceManager* resources = ResourceManager::peekInstance();
+  const TavWString folder = resources ? resources->getUserPath() : TavWString();
+  // The step that failed has logged its ERROR line, naming the file.
+  m_failureTexts = composeSaveFailureTexts(folder, failure.error);
+  if (m_bLeaving || m_bFailureTold) return;
+  m_bFailureTold = true;
+  if (telling == SaveTelling::kNotice) {
+    platformMessageBox(kMessageBoxWarning, m_failureTexts.caption.c_str(), m_failureTexts.text.c_str());
+  }
+}
+
+bool ProfileManager::tellFailedLeave() {
+  if (!m_bLastSaveFailed) return false;
+  logMessage("ERROR: Profile: the game ends without saving the latest progress in \"%s\"; the last saved game is "
+             "kept",
+             TavWStringToChar(getProfilePath()).c_str());
+  if (!m_bLeaveTold) {
+    m_bLeaveTold = true;
+    platformMessageBox(kMessageBoxWarning, m_failureTexts.leaveCaption.c_str(), m_failureTexts.leaveText.c_str());
+  }
+  return true;
 }
 
 void ProfileManager::newDocument() {

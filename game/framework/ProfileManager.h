@@ -1,12 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/containers/Array.h"
 #include "engine/core/object/Singleton.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/files/JOM.h"
 #include "game/framework/ProfileFile.h"
+#include "game/framework/ProfileSaveNotice.h"
 
 // The one profile store: everything the game remembers between runs, in one JSON document held
 // in memory and sealed into the profile file (see ProfileFile.h) whenever a screen saves.
@@ -28,7 +30,8 @@
 // taken), with one log line naming it, so that no save replaces it; the player is told once
 // (takeKeptFileName). When it cannot be moved, each save tries again and fails until it can. A save
 // writes a temporary file beside the profile and renames it over the old one, so a failed or
-// interrupted save keeps the old file; the failure is logged and save returns false.
+// interrupted save keeps the old file; the failure is logged, told to the player as
+// ProfileSaveNotice.h describes, and save returns false.
 //
 // Main thread only.
 class ProfileManager : public TavSingleton<ProfileManager> {
@@ -50,9 +53,26 @@ public:
   static bool readSavedFullScreen();
   // The same over a whole file already in memory (load's work after the read; no file is moved).
   bool loadFromBytes(const void* bytes, size_t size);
+  // Who tells the player of a failed save: the store's notice (ProfileSaveNotice.h), or the caller
+  // (the pause screen, a screen that cannot be built), which says it in its own words.
+  enum class SaveTelling { kNotice, kCaller };
   // Writes the sealed profile file; false (and a log line) when it could not be written, the old
-  // file then kept. The document is unchanged either way.
-  bool save();
+  // file then kept. The document is unchanged either way. A failure is told to the player as
+  // telling says, once until a save succeeds again; during the leave it is only noted.
+  bool save(SaveTelling telling = SaveTelling::kNotice);
+  // Whether the last save failed (false before the first).
+  bool didLastSaveFail() const { return m_bLastSaveFailed; }
+  // Why it failed, in the player's language (empty when it did not).
+  const std::string& getLastSaveCause() const { return m_failureTexts.cause; }
+  // The leave has begun (the screens' last saves follow): failures are only noted until
+  // tellFailedLeave.
+  void beginLeave() { m_bLeaving = true; }
+  // A box that ends the game has told the player that the last save failed: the leave says it no
+  // second time.
+  void noteFailedSaveToldForLeave() { m_bLeaveTold = true; }
+  // After the leave's saves: when the last one failed, the box (unless told already) and an ERROR
+  // line; true then.
+  bool tellFailedLeave();
   // Replaces the document with a new empty one.
   void newDocument();
   // Adds every missing root key, profiles up to five, and each profile's missing members with
@@ -139,7 +159,17 @@ private:
   // Replaces the member key of object with value (owned from now on).
   static void replaceMember(JOM::Object* object, const TavWString& key, JOM::Value* value);
 
+  // Writes the file; false with failure filled in when it could not.
+  bool writeProfile(ProfileWriteFailure& failure);
+  // Keeps the result of a save and tells the player of a failure as telling says.
+  void noteSaveResult(bool saved, const ProfileWriteFailure& failure, SaveTelling telling);
+
   JOM* m_pDocument;
+  bool m_bLastSaveFailed;            // the last save failed
+  bool m_bFailureTold;               // the player was told of the failures since the last success
+  bool m_bLeaving;                   // the leave's saves run
+  bool m_bLeaveTold;                 // a box that ends the game told of the failed save
+  SaveFailureTexts m_failureTexts;   // the last failure's texts for the player
   bool m_bUnreadableOnDisk;          // an unreadable file still lies at the profile's path
   const char* m_unreadableStatus;    // why it is unreadable
   TavWString m_keptFileName;         // where it was moved, until the player is told

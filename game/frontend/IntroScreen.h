@@ -44,6 +44,8 @@ public:
   void load() override;
   void initState() override {}
   void initFromXML(const TavWString& path) override;
+  // Without its UI the intro goes on to the menu.
+  bool isStateXmlOptional() const override { return true; }
   void update(float seconds) override;
   // The screen above was popped: the base's resume, then the shared back hook cleared.
   void resume() override;

@@ -478,6 +478,17 @@ bool MainMenu::showProfileKept() {
   const int32_t at = sentence.find(marker);
   sentence = at >= 0 ? sentence.substring(0, at) + kept + sentence.substring(at + static_cast<int32_t>(marker.length()))
                      : sentence + " " + kept;
+  // Then the folder it lies in (the profile's), on a line of its own, so that the player can find it.
+  const TavWString folder = ResourceManager::getInstance()->getUserPath();
+  if (!folder.isEmptyString()) {
+    TavWString where = menuText("profile_kept_folder");
+    const TavWString folderMarker("<folder>");
+    const int32_t folderAt = where.find(folderMarker);
+    where = folderAt >= 0 ? where.substring(0, folderAt) + folder +
+                                where.substring(folderAt + static_cast<int32_t>(folderMarker.length()))
+                          : folder;
+    sentence += TavWString("\n") + where;
+  }
   text->setText(TavWString("$") + sentence);
   return true;
 }

@@ -326,11 +326,10 @@ TEST(SaveE2E, ASecondGameOnOneProfileIsRefusedUntilTheFirstIsGone) {
   EXPECT_EQ(third.exitCode(), 0) << slurp(third.output());
 }
 
-// The scene's data damaged: its sprite file cut at 300 bytes gives no animation (its items are
-// not drawn, and their hit borders stay those the scene gives, not the whole 1024 by 640
-// picture the first animation's cut cell group would make of each), with the cut file named in
-// the default output; its XML broken at the first item ends the game with exit code 1 and a
-// message naming the file, instead of a scene without list or score.
+// The scene's data damaged: its sprite file cut at 300 bytes gives no picture of its items, and
+// its XML broken at the first item gives no scene; either ends the game with exit code 1 and a
+// message naming the file (and the item without its picture), instead of a black scene that
+// cannot be won or one without list or score.
 TEST(SaveE2E, TheScenesDamagedDataIsNamedAndNeverShownAsAWholePictureOrAnEmptyScene) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
@@ -366,39 +365,22 @@ TEST(SaveE2E, TheScenesDamagedDataIsNamedAndNeverShownAsAWholePictureOrAnEmptySc
     ASSERT_TRUE(game.waitForWindow(w)) << slurp(game.output());
     // The broken scene's message box holds the game until the player presses OK: a player
     // presses it as soon as it shows, while the way to the scene is still being walked.
-    const bool broken = std::string(c.file) != "items.sprite";
     bool pressed = false;
-    std::thread player;
-    if (broken) {
-      player = std::thread([&] {
-        pressed = pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't show the screen", home.file("box-tool.txt"),
-                                    -1, "", 6 * kGameDeadlineMs);  // the game's end is reaped by its owner alone
-      });
-    }
-    const std::string screen = game.enterScene(w);
-    if (player.joinable()) player.join();
+    std::thread player([&] {
+      pressed = pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't show the screen", home.file("box-tool.txt"),
+                                  -1, "", 6 * kGameDeadlineMs);  // the game's end is reaped by its owner alone
+    });
+    game.enterScene(w);
+    player.join();
     const std::string said = slurp(game.output());
     EXPECT_NE(said.find("ERROR: XML " + folder + c.file), std::string::npos) << said;
-    if (std::string(c.file) == "items.sprite") {
-      ASSERT_FALSE(screen.empty()) << said;
-      int items = 0;
-      for (const ShownActor& a : shownActors(screen)) {
-        if (a.layer != "GameLayer" || a.id.rfind("item_", 0) != 0) continue;
-        ++items;
-        EXPECT_LT(a.w, 200) << a.id;
-        EXPECT_LT(a.h, 200) << a.id;
-      }
-      EXPECT_GT(items, 0) << screen;
-      game.closeWindow(w);
-      EXPECT_EQ(game.exitCode(), 0) << said;
-    } else {
-      EXPECT_TRUE(pressed) << said;
-      EXPECT_EQ(game.exitCode(), 1) << said;
-      const std::string final = slurp(game.output());
-      EXPECT_NE(final.find("ERROR: The screen cannot be built: \"" + folder + c.file + "\" does not parse"),
-                std::string::npos)
-          << final;
-      EXPECT_NE(final.find("[message box: error] Can't show the screen"), std::string::npos) << final;
-    }
+    EXPECT_TRUE(pressed) << said;
+    EXPECT_EQ(game.exitCode(), 1) << said;
+    const std::string final = slurp(game.output());
+    const std::string cause =
+        std::string(c.file) == "items.sprite" ? "gives no picture for the item \"item_" : "does not parse";
+    EXPECT_NE(final.find("ERROR: The screen cannot be built: \"" + folder + c.file + "\" " + cause), std::string::npos)
+        << final;
+    EXPECT_NE(final.find("[message box: error] Can't show the screen"), std::string::npos) << final;
   }
 }

@@ -67,23 +67,32 @@ void GxFontResource::registerType() {
 
 const TavList<GxFontResource*>& GxFontResource::getFontResources() { return liveFontResources(); }
 
-void GxFontResource::noteUnreadable(const TavWString& file, const char* cause) {
-  if (m_szUnreadableCause) return;  // the first one
-  m_unreadableFile = file;
-  m_szUnreadableCause = cause;
+void GxFontResource::noteFailedFont(const TavWString& id, const TavWString& file, const char* cause) {
+  SetHeap heap(kHeapGeneral);
+  m_failedFonts.add(FailedFont{id, file, cause});
 }
 
-bool GxFontResource::findUnreadableFile(TavWString& file, const char*& cause) const {
-  if (!m_szUnreadableCause) return false;
-  file = m_unreadableFile;
-  cause = m_szUnreadableCause;
-  return true;
-}
-
-bool GxFontResource::findAnyUnreadableFile(TavWString& file, const char*& cause) {
+bool GxFontResource::findFailedFont(const TavWString& id, TavWString& file, const char*& cause) {
+  if (id.isEmptyString() || findFont(id)) return false;
   const TavList<GxFontResource*>& resources = liveFontResources();
+  // A skipped element of that id, in the order findFont looks.
   for (auto* node = resources.begin(); node != resources.end(); node = resources.next(node)) {
-    if (node->value->findUnreadableFile(file, cause)) return true;
+    const TavArray<FailedFont>& failed = node->value->m_failedFonts;
+    for (uint32_t i = 0; i < failed.size(); ++i) {
+      if (failed[i].id == id) {
+        file = failed[i].file;
+        cause = failed[i].cause;
+        return true;
+      }
+    }
+  }
+  // Else a description that gave no fonts at all.
+  for (auto* node = resources.begin(); node != resources.end(); node = resources.next(node)) {
+    if (node->value->m_szUnreadableCause) {
+      file = node->value->getResID();
+      cause = node->value->m_szUnreadableCause;
+      return true;
+    }
   }
   return false;
 }
@@ -112,11 +121,14 @@ int32_t GxFontResource::readFontSize(const char* text) {
 void GxFontResource::postLoad() {
   const std::string path = TavWStringToChar(getResID()).c_str();
   const TiXmlDocument* document = getDocument();
-  if (document && document->Error()) noteUnreadable(getResID(), "does not parse");
+  m_failedFonts.clear();
+  m_szUnreadableCause = nullptr;
+  // A description cut short may hold some of its fonts; the others are not named anywhere.
+  if (document && document->Error()) m_szUnreadableCause = "does not parse";
   TiXmlElement* fonts = getElement(TavWString("Fonts"), TavWString());
   if (!fonts || !m_pFontData) {
     TAV_LOG_AT("No <Fonts element found in \"%s\"", path.c_str());
-    noteUnreadable(getResID(), "holds no \"Fonts\" element");
+    if (!m_szUnreadableCause) m_szUnreadableCause = "holds no \"Fonts\" element";
     XmlResource::unload();
     return;
   }
@@ -138,6 +150,7 @@ void GxFontResource::postLoad() {
     const char* fileText = element->Attribute("file");
     if (!hasText(fileText)) {
       TAV_LOG_AT("ERROR: No file specified for the Font %s in %s", idText, path.c_str());
+      noteFailedFont(id, getResID(), "names no file for its font");
       continue;
     }
     const TavWString fileName(fileText);
@@ -148,11 +161,11 @@ void GxFontResource::postLoad() {
       if (isSafeDataName(fileName) && isEmptyDataFile(fileName)) {
         TAV_LOG_AT("ERROR: The file \"%s\" specified for the Font %s in %s is an empty font file", fileText, idText,
                    path.c_str());
-        noteUnreadable(fileName, "is an empty font file");
+        noteFailedFont(id, fileName, "is an empty font file");
       } else {
         TAV_LOG_AT("ERROR: Unable to find the file \"%s\" specified for the Font %s in %s", fileText, idText,
                    path.c_str());
-        noteUnreadable(fileName, "cannot be found");
+        noteFailedFont(id, fileName, "cannot be found");
       }
       continue;
     }
@@ -171,6 +184,7 @@ void GxFontResource::postLoad() {
     if (size < 1 || size > kMaxFontSize) {
       TAV_LOG_AT("ERROR: Font size \"%s\" of the Font %s in %s is not from 1 to %d - Skipped", sizeText, idText,
                  path.c_str(), kMaxFontSize);
+      noteFailedFont(id, getResID(), "gives a font size out of range");
       continue;
     }
     const int32_t fontClass = GxFont::classFromName(element->Attribute("class"));
@@ -178,7 +192,7 @@ void GxFontResource::postLoad() {
     if (!font) break;
     if (!font->isValid()) {
       TAV_LOG_AT("ERROR: Failed to read font file %s", fileText);
-      noteUnreadable(fileName, "cannot be read as a TrueType font");
+      noteFailedFont(id, fileName, "cannot be read as a TrueType font");
       delete font;
       continue;
     }

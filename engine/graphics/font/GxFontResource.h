@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/containers/Array.h"
 #include "engine/core/containers/List.h"
 #include "engine/core/containers/Map.h"
 #include "engine/core/text/TavWString.h"
@@ -23,7 +24,7 @@ class GxFont;
 //   frontOutset, backOutset   extrude outsets; set together when either is given (the other 0)
 //
 // The fonts are built in postLoad, once every file of the load is in memory. A bad element is
-// logged ("ERROR: ...") and skipped; the rest of the file loads. Each font holds a copy of the
+// logged ("ERROR: ...") and skipped, and kept in mind (findFailedFont); the rest of the file loads. Each font holds a copy of the
 // TrueType bytes it was made from (one copy per file, shared by its fonts), so it keeps drawing
 // after the data resource goes.
 // The fonts live until the resource is destroyed (unload keeps them). Every font resource in
@@ -63,18 +64,25 @@ public:
   // Every font resource in existence, in order of construction.
   static const TavList<GxFontResource*>& getFontResources();
 
-  // The first file this description could not make fonts from (the description itself when it
-  // does not parse or holds no "Fonts" element, else a TrueType file that is missing or that
-  // FreeType cannot read), and why; false when every font was made. Screens are not built
-  // without their fonts.
-  bool findUnreadableFile(TavWString& file, const char*& cause) const;
-  // The same over every font resource in existence.
-  static bool findAnyUnreadableFile(TavWString& file, const char*& cause);
+  // Why the font of an id is not there although a description names it: the font of that id
+  // that a loaded description skipped (the TrueType file that is missing or that FreeType cannot
+  // read, else the description itself, for an element skipped for its attributes), or, while no
+  // description names the id, a description that does not parse or holds no "Fonts" element (the
+  // font may have been in it). False when a font of that id exists, or when nothing was skipped
+  // that could have been it. A screen whose text needs such a font is not built (its text would
+  // draw nothing); the other screens are.
+  static bool findFailedFont(const TavWString& id, TavWString& file, const char*& cause);
 
 private:
-  void noteUnreadable(const TavWString& file, const char* cause);
+  // A font element this description skipped.
+  struct FailedFont {
+    TavWString id;
+    TavWString file;    // the file to name: the TrueType file, or this description
+    const char* cause;  // why (static text)
+  };
+  void noteFailedFont(const TavWString& id, const TavWString& file, const char* cause);
 
   FontMap* m_pFontData;
-  TavWString m_unreadableFile;        // the first file no font could be made from
-  const char* m_szUnreadableCause;    // why (static text); null when none
+  TavArray<FailedFont> m_failedFonts;  // in document order
+  const char* m_szUnreadableCause;     // why the description gave no fonts at all; null when it did
 };

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/math/Random.h"
+#include "engine/graphics/core/GraphicsModule.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/ui/UIActorButton.h"
 #include "engine/ui/UIActorText.h"
 #include "game/framework/MainGame.h"
@@ -725,7 +727,20 @@ TEST_F(MainGameTest, TheSampleScenesFadesKeepThePlatesOfTheTorchPopupAndTheLoadi
   std::stringstream text;
   text << in.rdbuf();
   ASSERT_FALSE(text.str().empty());
-  m_data.write("SceneEditor/Environments/level_Test/Scene.xml", text.str());
+  // The items' sprite file beside the scene (its pictures are not in the test's data folder): a
+  // scene is not played without its items' animations.
+  std::string sceneXml = text.str();
+  const std::string sprites = "SceneEditor/Environments/level_HarbourQuay/items.sprite";
+  for (size_t at = sceneXml.find(sprites); at != std::string::npos; at = sceneXml.find(sprites, at)) {
+    sceneXml.replace(at, sprites.size(), "SceneEditor/Environments/level_Test/items.sprite");
+  }
+  std::ifstream spriteIn(std::string(TAV_SOURCE_DIR) + "/data/" + sprites);
+  std::stringstream spriteText;
+  spriteText << spriteIn.rdbuf();
+  ASSERT_FALSE(spriteText.str().empty());
+  m_data.write("SceneEditor/Environments/level_Test/items.sprite", spriteText.str());
+  m_data.write("SceneEditor/Environments/level_Test/Scene.xml", sceneXml);
+  if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
   LogCapture log;  // the pictures are not in the test's data folder
   MainGameProbe* scene = start();
   auto scales = [&](const char* layerId) {

@@ -1,10 +1,21 @@
-// A screen whose state XML does not parse or has no UIManager is not built: the failure is logged
-// naming the file, a message box names the file and the cause, and the shell is asked once to end
-// the game with exit code 1. A state XML that is not there at all leaves the screen empty with a
-// warning, as before (the intro without its own goes on to the menu).
+// A screen whose state XML is not there, does not parse or has no UIManager, or whose text needs
+// a font that did not load, is not built: the failure is logged naming the file, a message box
+// names the file and the cause and says whether the progress was saved, and the shell is asked
+// once to end the game with exit code 1. Only a screen that goes on without its UI (the intro)
+// stays empty with a warning when its file is not there; a font element that cannot be read ends
+// only the screens whose texts need it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "engine/files/IOFile.h"
+#include "engine/files/ResourceManager.h"
+#include "engine/graphics/core/GraphicsModule.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/kernel/ShellServices.h"
+#include "game/framework/ProfileManager.h"
 #include "game/framework/ScreenDataFailure.h"
 #include "tests/game/framework/GameStateTestScreen.h"
 #include "tests/support/LogCapture.h"
@@ -30,12 +41,34 @@ protected:
   }
 };
 
+// A screen that goes on without its UI, as the intro goes on to the menu.
+class OptionalScreen : public CommandScreen {
+public:
+  bool isStateXmlOptional() const override { return true; }
+};
+
+// Every profile save fails as a read-only folder makes it fail, while set.
+bool g_savesFail = false;
+bool failProfileOpen(FileOperation operation, const TavWString& path) {
+  if (!g_savesFail || operation != FileOperation::OpenUnnamed) return false;
+  (void)path;
+  errno = EACCES;
+  return true;
+}
+
+std::string failureSourceFile(const std::string& path) {
+  std::ifstream in(std::string(TAV_SOURCE_DIR "/") + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 }  // namespace
 
 TEST_F(ScreenDataFailureTest, AStateXmlThatCannotBuildTheScreenIsReportedAndEndsTheGameOnce) {
   {
     LogCapture log;
-    CommandScreen screen;
+    OptionalScreen screen;
     screen.setParameters(wide("missing"));
     screen.initState();
     EXPECT_NE(log.debugger().find("WARNING: State XML \"States/missing.xml\" is not there - Screen left empty"),
@@ -54,6 +87,7 @@ TEST_F(ScreenDataFailureTest, AStateXmlThatCannotBuildTheScreenIsReportedAndEnds
     const char* cause;  // null: the screen is built
   } cases[] = {
       {"whole", nullptr},
+      {"missing", "is not there"},
       {"cut", "does not parse (Error reading Attributes. at row 1, column 68)"},
       {"other", "has no \"UIManager\" element"},
   };
@@ -89,6 +123,118 @@ TEST_F(ScreenDataFailureTest, AStateXmlThatCannotBuildTheScreenIsReportedAndEnds
     again.initState();
     EXPECT_NE(log.debugger().find("ERROR: The screen cannot be built"), std::string::npos);
     EXPECT_EQ(log.messageBoxes(), "");
+    EXPECT_EQ(g_failedQuits, 1);
+  }
+}
+
+// The box says the progress is saved only when the save made before it worked; otherwise it says
+// why it was not, and the leave does not say it a second time.
+TEST_F(ScreenDataFailureTest, TheBoxSaysTheProgressIsSavedOnlyWhenItWas) {
+  struct Case {
+    const char* what;
+    bool savesFail;
+    const char* progress;  // the box's last sentence
+  } cases[] = {
+      {"the save works", false, "Your progress is saved."},
+      {"the folder is read-only", true,
+       "Your progress could not be saved (the folder may not be written to); your last saved game is kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileManager::destroyInstance();
+    ProfileManager* profile = ProfileManager::getInstance();
+    clearScreenDataFailure();
+    g_savesFail = c.savesFail;
+    setFileFaultHook(&failProfileOpen);
+    LogCapture log;
+    CommandScreen screen;
+    screen.setParameters(wide("missing"));
+    screen.initState();
+    const std::string boxes = log.messageBoxes();
+    const std::string ending = std::string("installing the game again restores it. ") + c.progress;
+    ASSERT_GE(boxes.size(), ending.size()) << boxes;
+    EXPECT_EQ(boxes.substr(boxes.size() - ending.size()), ending) << boxes;
+    // One box: the notice of the failed save is this one.
+    EXPECT_EQ(boxes.find("Can't show the screen"), 0u) << boxes;
+    EXPECT_EQ(boxes.find("Your game could not be saved"), std::string::npos) << boxes;
+    EXPECT_EQ(profile->didLastSaveFail(), c.savesFail);
+    // The leave's end asks for a failed exit when the save failed, without a second box.
+    EXPECT_EQ(profile->tellFailedLeave(), c.savesFail);
+    EXPECT_EQ(log.messageBoxes(), boxes);
+    setFileFaultHook(nullptr);
+    g_savesFail = false;
+  }
+}
+
+// A font element that cannot be read is skipped with its own ERROR line; only the screens whose
+// texts need it end with the box naming the file, and a screen with other fonts is built.
+TEST_F(ScreenDataFailureTest, OnlyAScreenWhoseTextNeedsAFontThatDidNotLoadEndsTheGame) {
+  m_data.write("Common/Fonts/DejaVuSans.ttf", failureSourceFile("data/Common/Fonts/DejaVuSans.ttf"));
+  m_data.write("Common/Fonts/garbage.ttf", std::string(4096, '\x5a'));
+  m_data.write("Common/Fonts/test.font",
+               "<TAV><Fonts>"
+               "<Font id=\"body\" file=\"Common/Fonts/DejaVuSans.ttf\" size=\"20\"/>"
+               "<Font id=\"broken\" file=\"Common/Fonts/garbage.ttf\"/>"
+               "<Font id=\"lost\" file=\"Common/Fonts/none.ttf\"/>"
+               "<Font id=\"nofile\"/>"
+               "</Fonts></TAV>");
+  if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
+  LogCapture fontLog;
+  ResourceManager* resources = ResourceManager::getInstance();
+  resources->loadPackage(wide("Common/Fonts"), false, false);
+  resources->finishLoading();
+  // The elements' own lines.
+  const std::string fontLines = fontLog.debugger();
+  EXPECT_NE(fontLines.find("ERROR: Failed to read font file Common/Fonts/garbage.ttf"), std::string::npos) << fontLines;
+  EXPECT_NE(fontLines.find("ERROR: Unable to find the file \"Common/Fonts/none.ttf\" specified for the Font lost in "
+                           "Common/Fonts/test.font"),
+            std::string::npos)
+      << fontLines;
+  EXPECT_NE(fontLines.find("ERROR: No file specified for the Font nofile in Common/Fonts/test.font"), std::string::npos)
+      << fontLines;
+  struct Case {
+    const char* name;  // the screen's state XML
+    const char* font;  // its text's font; null: a screen without text
+    const char* file;  // the file the box names; null: the screen is built
+    const char* cause;
+  } cases[] = {
+      {"plain", nullptr, nullptr, nullptr},
+      {"body", "body", nullptr, nullptr},
+      {"undescribed", "nowhere", nullptr, nullptr},  // no description names it: nothing skipped was it
+      {"broken", "broken", "Common/Fonts/garbage.ttf", "cannot be read as a TrueType font"},
+      {"lost", "lost", "Common/Fonts/none.ttf", "cannot be found"},
+      {"nofile", "nofile", "Common/Fonts/test.font", "names no file for its font"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.font ? std::string("<UIActor id=\"t\" class=\"UIActorText\" text=\"$Hi\" textFont=\"") +
+                                          c.font + "\"/>"
+                                    : std::string();
+    writeState(c.name, "<UILayer id=\"GameLayer\"><UIActor id=\"a\" position=\"1,2\"/>" + text +
+                           "</UILayer><UILayer id=\"CursorLayer\"/>");
+  }
+  loadStates();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearScreenDataFailure();
+    g_failedQuits = 0;
+    LogCapture log;
+    CommandScreen screen;
+    screen.setParameters(wide(c.name));
+    screen.initState();
+    if (!c.file) {
+      EXPECT_EQ(log.messageBoxes(), "");
+      EXPECT_FALSE(wasScreenDataFailureReported());
+      EXPECT_EQ(g_failedQuits, 0);
+      EXPECT_NE(screen.actor("GameLayer", "a"), nullptr);
+      continue;
+    }
+    EXPECT_NE(log.debugger().find(std::string("ERROR: The screen cannot be built: \"") + c.file + "\" " + c.cause),
+              std::string::npos)
+        << log.debugger();
+    EXPECT_EQ(log.messageBoxes().find(std::string("Can't show the screen\nThe game cannot show its next screen: the "
+                                                  "file \"") + c.file + "\" " + c.cause),
+              0u)
+        << log.messageBoxes();
     EXPECT_EQ(g_failedQuits, 1);
   }
 }
