@@ -150,10 +150,7 @@ void ConstraintContact::applyImpulse(PhysicsActor* a, PhysicsActor* b, float) {
 
 // Arbiter.
 
-PhysicsArbiter::PhysicsArbiter() : m_pActorA(nullptr), m_pActorB(nullptr), m_uContactCount(0), m_uSlotsUsed(0) {
-  m_constraints.resize(kMaxContactsPerPair);
-  m_constraints.resize(0);
-}
+PhysicsArbiter::PhysicsArbiter() : m_pActorA(nullptr), m_pActorB(nullptr), m_uContactCount(0), m_uSlotsUsed(0) {}
 
 PhysicsArbiter::PhysicsArbiter(const PhysicsArbiter& other)
     : m_pActorA(other.m_pActorA),
@@ -162,8 +159,6 @@ PhysicsArbiter::PhysicsArbiter(const PhysicsArbiter& other)
       m_centre(other.m_centre),
       m_uSlotsUsed(0) {
   TAV_ASSERT_MSG(other.m_constraints.size() == 0, "A physics arbiter is copied only while it has no constraints");
-  m_constraints.resize(kMaxContactsPerPair);
-  m_constraints.resize(0);
 }
 
 PhysicsArbiter& PhysicsArbiter::operator=(const PhysicsArbiter& other) {

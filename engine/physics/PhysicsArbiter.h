@@ -94,6 +94,20 @@ private:
                const TavVector3D& pA, const TavVector3D& pB);
 };
 
+// An arbiter's list of constraints, with room for kMaxContactsPerPair of them inside itself:
+// an arbiter of a crowded step is made without a heap block for its list. Constraints added
+// from outside beyond that room move the list to the heap for good. A copy starts empty (an
+// arbiter is copied only while its list is empty).
+class PhysicsConstraintList : public TavArray<PhysicsConstraint*> {
+public:
+  PhysicsConstraintList() : TavArray<PhysicsConstraint*>(m_local, kMaxContactsPerPair) {}
+  PhysicsConstraintList(const PhysicsConstraintList&) : PhysicsConstraintList() {}
+  PhysicsConstraintList& operator=(const PhysicsConstraintList&) = delete;
+
+private:
+  PhysicsConstraint* m_local[kMaxContactsPerPair];
+};
+
 // The contacts of one touching pair, A having the smaller body id. Stored by value in the
 // world's map; it owns its constraints. The contacts it makes live in four slots inside the
 // arbiter itself (no allocation per contact, and a pair's contacts lie beside it in memory);
@@ -155,7 +169,7 @@ private:
   PhysicsActor* m_pActorB;
   uint32_t m_uContactCount;
   TavVector3D m_centre;
-  TavArray<PhysicsConstraint*> m_constraints;
+  PhysicsConstraintList m_constraints;
   uint32_t m_uSlotsUsed;  // one bit per slot
   BodyLinks m_links;
   alignas(ConstraintContact) unsigned char m_slots[kMaxContactsPerPair][sizeof(ConstraintContact)];

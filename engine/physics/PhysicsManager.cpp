@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
@@ -8,6 +10,7 @@
 #include "engine/kernel/EventManager.h"
 #include "engine/physics/ConsoleLayerPhysicsPerf.h"
 #include "engine/physics/PhysicsActor.h"
+#include "engine/physics/PhysicsArrayGrowth.h"
 
 namespace {
 
@@ -258,12 +261,16 @@ void PhysicsManager::applyForces(float dt) {
   }
 }
 
-void PhysicsManager::recordContacts() {
-  for (uint32_t i = 0; i < m_collisions.size(); ++i) {
-    const PhysicsCollision& c = m_collisions[i];
-    PhysicsActor* a = c.actorA;
-    PhysicsActor* b = c.actorB;
-    TavVector3D pointA = c.pointA, pointB = c.pointB, normal = c.normal;
+namespace {
+
+// A collision's bodies, points and normal with A the body of the smaller id.
+struct OrientedContact {
+  PhysicsActor* a;
+  PhysicsActor* b;
+  TavVector3D pointA, pointB, normal;
+
+  explicit OrientedContact(const PhysicsCollision& c)
+      : a(c.actorA), b(c.actorB), pointA(c.pointA), pointB(c.pointB), normal(c.normal) {
     if (a->getId() > b->getId()) {
       PhysicsActor* t = a;
       a = b;
@@ -273,28 +280,73 @@ void PhysicsManager::recordContacts() {
       pointB = p;
       normal = -normal;
     }
-    a->addCollision(b, c.time, c.depth, pointA, normal);
-    b->addCollision(a, c.time, c.depth, pointB, -normal);
-    if ((a->getCollisionResponseMask() & b->getCollisionResponseMask()) == 0) continue;
-    if (a->isStatic() && b->isStatic()) continue;
-
-    const uint32_t key = pairKey(a->getId(), b->getId());
-    ArbiterMap::Node* node = findArbiter(key);
-    if (!node) {
-      // The arbiter holds its contacts: both on the general heap, where contacts belong.
-      SetHeap heap(kHeapGeneral);
-      node = m_arbiters.insert(PhysicsArbiter(), key);
-      if (node == m_arbiters.end()) continue;  // allocation failure, reported by the map
-      node->value.setActors(a, b);
-      linkArbiter(node);
-      if (m_bIndexed && !m_arbiterIndex.insert(key, node)) {
-        TAV_LOG_AT("WARNING! physics arbiter index could not grow; arbiters are looked up in the map");
-        m_bIndexed = false;
-        m_arbiterIndex.clear();
-      }
-    }
-    node->value.addContact(pointA, pointB, normal);
   }
+};
+
+}  // namespace
+
+void PhysicsManager::recordContacts() {
+  // Pairs that already have an arbiter get their contact at once; the arbiters of new pairs
+  // are made after the walk, in key order, each one linked into the map right after the one
+  // made before it where it can be (a crowd's first step makes hundreds of thousands). An
+  // arbiter depends only on its own contacts and bodies, which the walk does not change: the
+  // results are those of making each arbiter as its first contact comes.
+  m_newPairs.resize(0);
+  for (uint32_t i = 0; i < m_collisions.size(); ++i) {
+    const PhysicsCollision& c = m_collisions[i];
+    const OrientedContact o(c);
+    o.a->addCollision(o.b, c.time, c.depth, o.pointA, o.normal);
+    o.b->addCollision(o.a, c.time, c.depth, o.pointB, -o.normal);
+    if ((o.a->getCollisionResponseMask() & o.b->getCollisionResponseMask()) == 0) continue;
+    if (o.a->isStatic() && o.b->isStatic()) continue;
+
+    const uint32_t key = pairKey(o.a->getId(), o.b->getId());
+    if (ArbiterMap::Node* node = findArbiter(key)) {
+      node->value.addContact(o.pointA, o.pointB, o.normal);
+    } else if (physicsAppend(m_newPairs, NewPair{key, i}) == TavArray<NewPair>::invalidIndex) {
+      // No room to put the pair off: its arbiter is made now.
+      SetHeap heap(kHeapGeneral);
+      if (ArbiterMap::Node* made = makeArbiter(key, o.a, o.b, nullptr))
+        made->value.addContact(o.pointA, o.pointB, o.normal);
+    }
+  }
+
+  // In key order, a pair's collisions in the order found.
+  NewPair* const pairs = m_newPairs.data();
+  std::sort(pairs, pairs + m_newPairs.size(), [](const NewPair& x, const NewPair& y) {
+    return x.key < y.key || (x.key == y.key && x.collision < y.collision);
+  });
+  // An arbiter holds its contacts: both on the general heap, where contacts belong.
+  SetHeap heap(kHeapGeneral);
+  ArbiterMap::Node* last = nullptr;
+  for (uint32_t i = 0; i < m_newPairs.size(); ++i) {
+    const OrientedContact o(m_collisions[pairs[i].collision]);
+    ArbiterMap::Node* node = last && last->key == pairs[i].key ? last : makeArbiter(pairs[i].key, o.a, o.b, last);
+    if (!node) continue;
+    node->value.addContact(o.pointA, o.pointB, o.normal);
+    last = node;
+  }
+}
+
+PhysicsManager::ArbiterMap::Node* PhysicsManager::makeArbiter(uint32_t key, PhysicsActor* a, PhysicsActor* b,
+                                                              ArbiterMap::Node* hint) {
+  ArbiterMap::Node* node = new (std::nothrow) ArbiterMap::Node(PhysicsArbiter(), key);
+  if (!node) {
+    TAV_ASSERT_MSG(false, "Allocation failed for a physics arbiter");
+    return nullptr;
+  }
+  if (m_arbiters.link(node, hint) == m_arbiters.end()) {  // the key is there already
+    delete node;
+    return findArbiter(key);
+  }
+  node->value.setActors(a, b);
+  linkArbiter(node);
+  if (m_bIndexed && !m_arbiterIndex.insert(key, node)) {
+    TAV_LOG_AT("WARNING! physics arbiter index could not grow; arbiters are looked up in the map");
+    m_bIndexed = false;
+    m_arbiterIndex.clear();
+  }
+  return node;
 }
 
 void PhysicsManager::solve(float dt) {

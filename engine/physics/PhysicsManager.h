@@ -155,6 +155,10 @@ private:
   void deleteOwnedActors();
   // The arbiter of a pair key, or nullptr.
   ArbiterMap::Node* findArbiter(uint32_t key) const;
+  // A new arbiter of the pair under key, linked into the map (right after hint when the key
+  // follows it), the index and its bodies' lists; null when it could not be made. Called on
+  // the general heap (an arbiter holds its contacts, which belong there).
+  ArbiterMap::Node* makeArbiter(uint32_t key, PhysicsActor* a, PhysicsActor* b, ArbiterMap::Node* hint);
   // Erases an arbiter from the map, the index and its bodies' lists.
   void eraseArbiter(ArbiterMap::Node* node);
   // Puts a new arbiter first in the lists of its two bodies, or takes it out of them.
@@ -186,6 +190,12 @@ private:
   bool m_bIndexed = true;
   CollisionDetector* m_pDetector;
   ConsoleLayerPhysicsPerf* m_pPerfPage;
+  // The collisions of this step whose pair has no arbiter yet (recordContacts).
+  struct NewPair {
+    uint32_t key;        // the pair key
+    uint32_t collision;  // the collision's index in m_collisions
+  };
+  TavArray<NewPair> m_newPairs;
   // Bodies made by serialize (owned; also listed).
   TavArray<PhysicsActor*> m_ownedActors;
 

@@ -225,6 +225,16 @@ TEST(PhysicsArbiter, ContactPlacesAreReusedAndOutsideConstraintsDeleted) {
   p.arbiter.clearConstraints();
   p.touch();
   p.arbiter.getConstraints().add(new ConstraintContact());
+  // Beyond the four places inside the arbiter the list moves to the heap, every entry kept.
+  for (int i = 0; i < 2; ++i) p.touch();
+  p.arbiter.getConstraints().add(new ConstraintContact());
+  p.arbiter.getConstraints().add(new ConstraintContact());
+  ASSERT_EQ(p.arbiter.getConstraints().size(), 6u);
+  for (uint32_t i = 0; i < 6; ++i) {
+    const bool inside = i == 0 || i == 2 || i == 3;  // the contacts the arbiter made
+    EXPECT_EQ(p.contact(i)->age, 0) << i;
+    EXPECT_EQ(p.contact(i)->normal == TavVector3D(0, 1, 0), inside) << i;
+  }
 
   // An empty arbiter copies (as the world inserts one); the copy owns nothing of the original.
   PhysicsArbiter fresh;
