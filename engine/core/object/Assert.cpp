@@ -45,13 +45,23 @@ size_t clampedLength(int n, size_t capacity) {
   if (n < 0) return 0;
   return static_cast<size_t>(n) < capacity ? static_cast<size_t>(n) : capacity - 1;
 }
+
+// vsnprintf with a null format taken as an empty text.
+int formatText(char* out, size_t capacity, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+int formatText(char* out, size_t capacity, const char* format, va_list args) {
+  if (!format) {
+    if (capacity) out[0] = '\0';
+    return 0;
+  }
+  return std::vsnprintf(out, capacity, format, args);
+}
 }  // namespace
 
 void showMessageBox(int32_t type, const char* caption, const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format ? format : "", args);
+  formatText(text, sizeof text, format, args);
   va_end(args);
   platformMessageBox(type, caption, text);
 }
@@ -60,7 +70,7 @@ void logMessage(const char* format, ...) {
   char line[252 + 2];
   va_list args;
   va_start(args, format);
-  size_t n = clampedLength(std::vsnprintf(line, 253, format ? format : "", args), 253);
+  size_t n = clampedLength(formatText(line, 253, format, args), 253);
   va_end(args);
   line[n] = '\n';
   line[n + 1] = '\0';
@@ -79,7 +89,7 @@ void logMessageAt(const SourcePosition& position, const char* format, ...) {
   va_list args;
   va_start(args, format);
   size_t room = 2047 - prefix;  // prefix and text together take at most 2046 characters
-  size_t n = clampedLength(std::vsnprintf(line + prefix, room, format ? format : "", args), room);
+  size_t n = clampedLength(formatText(line + prefix, room, format, args), room);
   va_end(args);
   line[prefix + n] = '\n';
   line[prefix + n + 1] = '\0';

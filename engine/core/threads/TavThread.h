@@ -37,8 +37,9 @@ public:
   static int32_t priorityForClass(int32_t priorityClass);
 
 private:
-  uint32_t m_reserved;
-  uint32_t m_threadId;  // never set: stays 0
+  // Fields of the design's thread record that this platform has no use for.
+  [[maybe_unused]] uint32_t m_reserved;
+  [[maybe_unused]] uint32_t m_threadId;  // never set: stays 0
   PlatformThread* m_handle;
 };
 
