@@ -1,8 +1,10 @@
 // The movie player and its Xvid decoder: whole streams decoded to the last picture, pacing on the
-// manual clock, speed 0 then 1, B-frames drained, a paused player stopping, a missing file, and a
-// stream whose second header announces another shape (run under AddressSanitizer), streams that
-// end right before an inaccessible page or whose bytes go right after the open, the zeroed padding
-// behind a stream cut short, and empty streams.
+// manual clock, speed 0 then 1, B-frames drained, a paused player stopping, a missing file, a
+// stream whose second header announces another shape (run under AddressSanitizer), headers the
+// player refuses (sides out of bounds, more than the stream's bytes can hold, one the library
+// reaches unseen), a delete within 100 ms, streams that end right before an inaccessible page or
+// whose bytes go right after the open, the zeroed padding behind a stream cut short (also after a
+// file's second read), and empty streams.
 #include "engine/graphics/movie/GxMoviePlayer.h"
 
 #include <gtest/gtest.h>
