@@ -53,8 +53,10 @@ void snapshot(const std::string& root, const std::string& relative, std::map<std
     if (S_ISDIR(st.st_mode)) {
       out[rel + "/"] = "";
       snapshot(root, rel, out);
-    } else {
+    } else if (S_ISREG(st.st_mode)) {
       out[rel] = slurp(root + "/" + rel);
+    } else {
+      out[rel] = "(not a regular file)";  // a FIFO is never opened: that would block
     }
   }
   closedir(d);
@@ -153,6 +155,10 @@ protected:
     dir.mkdirs("data");
     dir.write("data/Common/x.font", "<TAV><Fonts><Font id=\"F\" file=\"Common/empty.ttf\" size=\"12\"/></Fonts></TAV>");
     dir.write("data/Common/empty.ttf", "");
+    // A font description cut off in the middle of an attribute of its second font.
+    dir.write("data/Common/cut.font",
+              "<TAV><Fonts>\n<Font id=\"A\" file=\"Common/a.ttf\" size=\"10\"/>\n<Font id=\"B\" file=\"Common/a.ttf\" si");
+    dir.write("data/Common/a.ttf", slurp(std::string(TAV_SOURCE_DIR) + "/data/Common/Fonts/DejaVuSans.ttf"));
     ASSERT_EQ(runTavtool({"exml", "encrypt", file("good.xml"), file("good.exml")}).exitCode, 0);
     ASSERT_EQ(runTavtool({"particles", "encode", file("sparkle.txt"), file("sparkle.psi")}).exitCode, 0);
     ASSERT_EQ(runTavtool({"profile", "seal", file("profile.json"), file("good.per")}).exitCode, 0);
@@ -220,6 +226,7 @@ TEST_F(TavtoolContract, BadInputFailsNamingTheFileAndHarmsNothing) {
       {{"camera", "@missing", "Common/x.xml"}, "missing", "No such file"},
       {{"font", "@missing", "Common/x.font"}, "missing", "No such file"},
       {{"font", "@data", "Common/x.font"}, "\"Common/empty.ttf\" specified for the Font F", "is an empty font file"},
+      {{"font", "@data", "Common/cut.font"}, "Common/cut.font: does not parse: ", "Error reading Attributes. at row 3, column 34"},
       {{"geom", "@missing", "Common/x.geom"}, "missing", "No such file"},
       {{"panes", "@missing", "Common/x.arc"}, "missing", "No such file"},
       {{"physics", "@missing", "Common/x.xml", "1"}, "missing", "No such file"},
@@ -237,6 +244,66 @@ TEST_F(TavtoolContract, BadInputFailsNamingTheFileAndHarmsNothing) {
     EXPECT_NE(r.err.find(std::string(c.named)), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tavtool "), std::string::npos) << r.err;
+    EXPECT_EQ(changes(before, snapshot(dir.path())), "");
+  }
+}
+
+// A FIFO, a device or a folder where a command needs a regular file is refused at once (a FIFO
+// would block its reader for ever, a device give bytes without end): exit code 1, one line on
+// stderr naming it and what it is, nothing on stdout, nothing written. The data commands take
+// their resource from a native file of the data folder, which is held to the same rule. The run
+// is limited, so that a command that blocks fails instead of hanging the test.
+TEST_F(TavtoolContract, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(file("data/Common/pipe.xml").c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;  // "@name" is the file of the fixture folder
+    const char* named;              // the file the message must name
+    const char* cause;              // a part of the cause
+  };
+  const char* const kFifo = "a FIFO, not a regular file";
+  const char* const kDevice = "a device, not a regular file";
+  const Case cases[] = {
+      {{"md5", "@pipe"}, "pipe", kFifo},
+      {{"md5", "/dev/zero"}, "/dev/zero", kDevice},
+      {{"json", "@pipe", "@out"}, "pipe", kFifo},
+      {{"json", "/dev/zero", "@out"}, "/dev/zero", kDevice},
+      {{"pcm", "@pipe", "@out"}, "pipe", kFifo},
+      {{"exml", "encrypt", "@pipe", "@out"}, "pipe", kFifo},
+      {{"exml", "decrypt", "/dev/zero", "@out"}, "/dev/zero", kDevice},
+      {{"particles", "encode", "@pipe", "@out"}, "pipe", kFifo},
+      {{"particles", "decode", "@pipe"}, "pipe", kFifo},
+      {{"profile", "verify", "@pipe"}, "pipe", kFifo},
+      {{"profile", "dump", "/dev/zero"}, "/dev/zero", kDevice},
+      {{"profile", "seal", "@pipe", "@out"}, "pipe", kFifo},
+      {{"efs", "list", "@pipe"}, "pipe", kFifo},
+      {{"efs", "cat", "/dev/zero", "a.txt"}, "/dev/zero", kDevice},
+      {{"efs", "list", "@folder"}, "folder", "Is a directory"},
+      {{"cat", "@data", "Common/pipe.xml"}, "data/Common/pipe.xml", kFifo},
+      {{"anim", "@data", "Common/pipe.xml"}, "data/Common/pipe.xml", kFifo},
+      {{"camera", "@data", "Common/pipe.xml"}, "data/Common/pipe.xml", kFifo},
+      {{"font", "@data", "Common/pipe.xml"}, "data/Common/pipe.xml", kFifo},
+      {{"geom", "@data", "Common/pipe.xml"}, "data/Common/pipe.xml", kFifo},
+      {{"panes", "@data", "Common/pipe.xml"}, "data/Common/pipe.xml", kFifo},
+      {{"physics", "@data", "Common/pipe.xml", "1"}, "data/Common/pipe.xml", kFifo},
+      {{"screens", "@data", "Common/pipe.xml"}, "data/Common/pipe.xml", kFifo},
+      {{"cat", "@pipe", "Common/x.font"}, "pipe", "not a folder"},
+      {{"check", "@pipe"}, "pipe", "not a folder"},
+      {{"string", "@pipe", "UI_PLAY"}, "pipe", "not a folder"},
+      {{"texcache", "@data", "@pipe"}, "pipe", "not a folder"},
+  };
+  const std::map<std::string, std::string> before = snapshot(dir.path());
+  ToolLimits limits;
+  limits.seconds = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ToolResult r = runTavtool(expand(c.args), limits);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tavtool "), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(changes(before, snapshot(dir.path())), "");
   }
 }

@@ -98,15 +98,39 @@ bool tavtoolWriteFileAtomically(const char* command, const char* path, const voi
   return out.write(data, size) && out.commit();
 }
 
+const char* tavtoolNotRegularCause(unsigned mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+bool tavtoolIsRegularInput(const char* command, const char* path) {
+  struct stat st;
+  if (::stat(path, &st) != 0) {
+    std::fprintf(stderr, "tavtool %s: cannot open %s: %s\n", command, path, std::strerror(errno));
+    return false;
+  }
+  if (const char* cause = tavtoolNotRegularCause(st.st_mode)) {
+    std::fprintf(stderr, "tavtool %s: cannot read %s: %s\n", command, path, cause);
+    return false;
+  }
+  return true;
+}
+
 bool tavtoolReadRegularFile(const char* command, const char* path, std::string& out) {
   out.clear();
+  if (!tavtoolIsRegularInput(command, path)) return false;
+  // Opened without blocking and looked at again: the name may have been given to a FIFO since.
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   int error = fd < 0 ? errno : 0;
   struct stat st;
   if (!error && ::fstat(fd, &st) != 0) error = errno;
-  if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
-  if (!error && !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "tavtool %s: cannot read %s: not a regular file\n", command, path);
+  const char* cause = error ? nullptr : tavtoolNotRegularCause(st.st_mode);
+  if (cause) {
+    std::fprintf(stderr, "tavtool %s: cannot read %s: %s\n", command, path, cause);
     ::close(fd);
     return false;
   }

@@ -47,9 +47,22 @@ private:
 // The whole of data to path through an AtomicOutput; false (reported) on failure.
 bool tavtoolWriteFileAtomically(const char* command, const char* path, const void* data, size_t size);
 
+// Whether a named input is a regular file (a link to one counts), looked at before it is opened:
+// a FIFO would block the reader for ever and a device could give bytes without end. Otherwise one
+// line, "tavtool COMMAND: cannot open PATH: reason" for a file that is not there or cannot be
+// looked at, "tavtool COMMAND: cannot read PATH: Is a directory" or "...: a FIFO, not a regular
+// file" (a device, a socket), and false. Every command that reads a file named on its command
+// line asks this first (tavtoolReadRegularFile does).
+bool tavtoolIsRegularInput(const char* command, const char* path);
+
+// What a file of that mode is when it is not a regular file ("a FIFO, not a regular file",
+// strerror(EISDIR) for a folder), or null for a regular file.
+const char* tavtoolNotRegularCause(unsigned mode);
+
 // Reads a whole regular file. A folder, a device or FIFO and read errors are reported as
 // "tavtool COMMAND: cannot read PATH: reason" (a file that cannot be opened as "cannot open")
-// and give false. The file is opened without blocking, so a FIFO never stops the tool.
+// and give false. The file is looked at before it is opened and opened without blocking, so a
+// FIFO never stops the tool, even one put in the file's place in between.
 bool tavtoolReadRegularFile(const char* command, const char* path, std::string& out);
 
 // Whether output names the file input names (the same device and inode, however either path is

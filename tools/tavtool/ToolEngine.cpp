@@ -14,6 +14,7 @@
 #include "engine/files/RawGraphicsResources.h"
 #include "engine/files/XmlResource.h"
 #include "platform/Output.h"
+#include "tools/tavtool/OutputFile.h"
 
 int tavtoolParseArgs(int argc, char** argv, const char** positional, int minCount, int maxCount, bool& verbose) {
   verbose = false;
@@ -92,6 +93,11 @@ TavResource* tavtoolLoadResource(const char* command, const char* folder, const 
     std::fprintf(stderr, "tavtool %s: %s names no package (expected PACKAGE/FILE)\n", command, resID);
     return nullptr;
   }
+  // A native file by that name must be a regular file (the package listing passes over anything
+  // else, which would then read as no resource at all).
+  const std::string native = std::string(folder) + (folder[0] && folder[std::strlen(folder) - 1] == '/' ? "" : "/") + resID;
+  struct stat st;
+  if (::stat(native.c_str(), &st) == 0 && !tavtoolIsRegularInput(command, native.c_str())) return nullptr;
   ResourceManager* manager = ResourceManager::getInstance();
   manager->loadPackage(TavWString(std::string(resID, static_cast<size_t>(slash - resID)).c_str()), false, false);
   TavResource* resource = manager->getResource(TavWString(resID));

@@ -28,5 +28,6 @@ const std::vector<std::string>& tavtoolEngineProblems();
 class TavResource;
 // Loads the package named by the ResID's first folder ("PACKAGE/FILE") and looks the ResID up
 // with the game's fallbacks. Null, with a line on stderr naming the command, when the ResID
-// names no package or no resource.
+// names no package or no resource, or a native file that is not a regular file (a FIFO, a
+// device, a folder: tavtoolIsRegularInput).
 TavResource* tavtoolLoadResource(const char* command, const char* folder, const char* resID);

@@ -32,14 +32,9 @@ static int runCamera(int argc, char** argv) {
 
   if (!tavtoolOpenData("camera", positional[0], verbose)) return 1;
   const char* resID = positional[1];
-  const char* slash = std::strpbrk(resID, "/\\");
-  if (!slash || slash == resID) {
-    std::fprintf(stderr, "tavtool camera: %s names no package (expected PACKAGE/FILE)\n", resID);
-    return 1;
-  }
-  ResourceManager* resources = ResourceManager::getInstance();
-  resources->loadPackage(TavWString(std::string(resID, static_cast<size_t>(slash - resID)).c_str()), false, false);
-  XmlResource* xml = dynamic_cast<XmlResource*>(resources->getResource(TavWString(resID)));
+  TavResource* resource = tavtoolLoadResource("camera", positional[0], resID);
+  if (!resource) return 1;
+  XmlResource* xml = dynamic_cast<XmlResource*>(resource);
   if (!xml || !xml->getRootElement()) {
     std::fprintf(stderr, "tavtool camera: %s is not an XML resource of %s\n", resID, positional[0]);
     return 1;

@@ -242,6 +242,7 @@ int pack(const char* dirArg, const char* outArg) {
 }
 
 bool mountForReading(const char* archive) {
+  if (!tavtoolIsRegularInput("efs", archive)) return false;
   char resolved[PATH_MAX];
   if (!realpath(archive, resolved)) {
     std::fprintf(stderr, "tavtool efs: cannot open %s: %s\n", archive, std::strerror(errno));

@@ -1,3 +1,5 @@
+#include <tinyxml.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -33,7 +35,8 @@ void registerFontType() {
 // pixels, and with a text (UTF-8) the text's advance and the width and height of its bounding
 // box. The measures come from an outline font of the same bytes and size (the glyph outlines are
 // the same in every class, and it needs no OpenGL context). Exit code 1 when the file is not a
-// font description, holds no font, or the engine left one of its fonts out (the reason on stderr).
+// font description, does not parse (the file, row and column on stderr), holds no font, or the
+// engine left one of its fonts out (the reason on stderr).
 static int runFont(int argc, char** argv) {
   bool verbose = false;
   const char* positional[3];
@@ -48,6 +51,16 @@ static int runFont(int argc, char** argv) {
   if (!fonts) {
     std::fprintf(stderr, "tavtool font: %s is not a font description\n", positional[1]);
     return 1;
+  }
+  // A description that does not parse is refused whole, although the engine builds the fonts of
+  // the part before the fault: the rest of the file, fonts among it, is lost.
+  if (const TiXmlDocument* document = fonts->getDocument()) {
+    if (document->Error()) {
+      std::fprintf(stderr, "tavtool font: %s: does not parse: %s at row %d, column %d\n",
+                   TavWStringToChar(fonts->getResID()).c_str(), document->ErrorDesc(), document->ErrorRow(),
+                   document->ErrorCol());
+      return 1;
+    }
   }
   // What the engine refuses while it builds the fonts (a missing file, a size out of range) is
   // left out of the description: said on stderr, and the exit code is 1.

@@ -45,6 +45,14 @@ static int runPanes(int argc, char** argv) {
   initPanesModule();
   ResourceManager::getInstance()->loadPackage(TavWString("Common"), false, false);
   EngineStrings::loadStrings(true);
+  // The layout first: nothing is printed for a layout that cannot be had.
+  TavResource* resource = tavtoolLoadResource("panes", positional[0], positional[1]);
+  GxUIResource* layout = dynamic_cast<GxUIResource*>(resource);
+  if (!layout) {
+    if (resource) std::fprintf(stderr, "tavtool panes: %s is not a pane layout (.arc)\n", positional[1]);
+    shutdownPanesModule();
+    return 1;
+  }
   const EngineStrings::Table* strings = EngineStrings::getTable();
   std::printf("strings: %u\n", strings ? strings->size() : 0u);
   if (strings) {
@@ -59,12 +67,6 @@ static int runPanes(int argc, char** argv) {
                 shown(EngineStrings::formatText(TavWString("ITEMS_LEFT"), count)).c_str());
   }
 
-  GxUIResource* layout = dynamic_cast<GxUIResource*>(tavtoolLoadResource("panes", positional[0], positional[1]));
-  if (!layout) {
-    std::fprintf(stderr, "tavtool panes: %s is not a pane layout (.arc)\n", positional[1]);
-    shutdownPanesModule();
-    return 1;
-  }
   GxLayerUI layer;
   const bool selected = layer.setLayout(layout, TavWString("MainMenu"));
   GxActorUIText* root = new GxActorUIText();
