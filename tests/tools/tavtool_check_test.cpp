@@ -2,6 +2,7 @@
 // into an archive) and passes on the shipped sample data.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,17 @@ std::string damaged(std::string bytes, size_t from, size_t to) {
 
 std::string noise(size_t size) { return damaged(std::string(size, '\0'), 0, size); }
 
+// A TGA picture of the image type and pixel size, 2 by 2 pixels, with the first pixelBytes bytes
+// of its pixels (a whole picture of 24 bits a pixel has 12).
+std::string tga(uint8_t type, uint8_t bits, size_t pixelBytes) {
+  std::string header(18, '\0');
+  header[2] = static_cast<char>(type);
+  header[12] = 2;  // width
+  header[14] = 2;  // height
+  header[16] = static_cast<char>(bits);
+  return header + std::string(pixelBytes, '\x7f');
+}
+
 const char* const kUsTable =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Strings>\n"
@@ -79,10 +91,44 @@ const char* const kSprite =
     "  </GxSpriteResource>\n"
     "</TAV>\n";
 
+// The game flow of the small data folder: one chapter that opens with the one scene and then the
+// location book (the empty entry); the scene's set-up names its file. Line 4 holds the set-up
+// entry, line 8 the chapter, line 9 the chapter's scene.
+const char* const kFlow =
+    "<TAV>\n"
+    "<GameFlow id=\"GameFlow\">\n"
+    "<GlobalSettings><SceneSetup>\n"
+    "<Scene id=\"quay\"><KeyValue keyValue=\"env=level_Quay\"/><KeyValue keyValue=\"merge=Quay.xml\"/></Scene>\n"
+    "</SceneSetup><Locations><Location id=\"harbour\"><Scene id=\"quay\"/></Location></Locations>\n"
+    "</GlobalSettings>\n"
+    "<Chapters>\n"
+    "<Chapter id=\"one\" autoplay=\"scene=quay,,\">\n"
+    "<Location id=\"harbour\"><Scene id=\"quay\" itemlist=\"item_lamp\"/></Location>\n"
+    "</Chapter>\n"
+    "</Chapters>\n"
+    "</GameFlow>\n"
+    "</TAV>\n";
+// The scene: its game layer holds the lamp, a shelf that is no item and a sparkle that goes with
+// the lamp.
+const char* const kScene =
+    "<TAV><UIManager id=\"MainGame\"><UILayer id=\"GameLayer\">\n"
+    "<UIActor id=\"lamp\" category=\"item_lamp\" difficulty=\"easy\"/>\n"
+    "<UIActor id=\"STATIC_shelf\" category=\"hello\" difficulty=\"easy\"/>\n"
+    "<UIActor id=\"EFFECT_lamp\" category=\"bye\" difficulty=\"easy\"/>\n"
+    "</UILayer></UIManager></TAV>\n";
+// The state files the game loads on its way through that flow, each a screen of its own.
+const char* const kStateFiles[] = {"States/IntroScreen.xml", "States/MainMenuPart1.xml", "States/SceneMenu.xml",
+                                   "States/PauseScreen.xml", "States/ResultScreenReplayOrMenu.xml",
+                                   "States/MainGameResultScreenContinue.xml"};
+
 // A small data folder that passes the check: two languages, one screen, one sprite over one
 // picture, word lists in package folders named by the languages, a base table that the US
-// folder replaces, and a sound, a movie and a font (with its description) of the sample data.
+// folder replaces, and a sound, a movie and a font (with its description) of the sample data;
+// the game's way through it: its state files, the game flow and one scene.
 void writeGoodData(const TempDir& dir) {
+  for (const char* state : kStateFiles) dir.write(std::string("data/") + state, "<TAV>\n<UIManager id=\"S\"/>\n</TAV>\n");
+  dir.write("data/States/GameFlowPart1.xml", kFlow);
+  dir.write("data/SceneEditor/Environments/level_Quay/Quay.xml", kScene);
   dir.write("data/Loc/US/txtUI/texts.str", kUsTable);
   dir.write("data/Loc/DE/txtUI/texts.str", kDeTable);
   dir.write("data/States/Screen.xml", kScreen);
@@ -207,6 +253,116 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
        {"Common/Fonts/Sans.ttf:0: is an empty file",
         "Common/Fonts/fonts.font:0: the engine leaves part of it out: ERROR: The file \"Common/Fonts/Sans.ttf\" specified "
         "for the Font Title in Common/Fonts/fonts.font is an empty font file"}},
+      {"a TGA picture cut short",
+       [](const TempDir& d) { d.write("data/Pics/cut.tga", tga(2, 24, 5)); },
+       {"Pics/cut.tga:0: no decoder of the game reads it to pixels (ERROR: TGA image \"Pics/cut.tga\" refused: it is "
+        "damaged or cut short"}},
+      {"a TGA picture of a type the game does not read",
+       [](const TempDir& d) { d.write("data/Pics/grey.tga", tga(3, 8, 4)); },
+       {"Pics/grey.tga:0: no decoder of the game reads it to pixels (ERROR: TGA image \"Pics/grey.tga\" refused: it is in "
+        "a form the game does not read"}},
+      {"a sprite file that does not parse",
+       [](const TempDir& d) { d.write("data/Pics/lamp.sprite", std::string(kSprite).substr(0, 150)); },
+       {"Pics/lamp.sprite:4: does not parse: Error reading Attributes. (column 57)"}},
+      // The game's way through its data.
+      {"no main menu",
+       [](const TempDir& d) { unlink(d.file("data/States/MainMenuPart1.xml").c_str()); },
+       {"States/MainMenuPart1.xml:0: is not in the data, and the screen MainMenu (the game's start) loads it"}},
+      {"no game flow",
+       [](const TempDir& d) { unlink(d.file("data/States/GameFlowPart1.xml").c_str()); },
+       {"States/GameFlowPart1.xml:0: is not in the data, and the screen MainMenu (the game's start) loads it"}},
+      {"a game flow without its element",
+       [](const TempDir& d) { d.write("data/States/GameFlowPart1.xml", "<TAV><GameFlow id=\"Flow\"/></TAV>"); },
+       {"States/GameFlowPart1.xml:0: has no \"GameFlow\" element with id \"GameFlow\": the main menu has nothing to offer"}},
+      {"a game flow that does not parse",
+       [](const TempDir& d) { d.write("data/States/GameFlowPart1.xml", std::string(kFlow).substr(0, 200)); },
+       {"States/GameFlowPart1.xml:5: the screen MainMenu (the game's start) cannot be built from it: it does not parse "
+        "(Error parsing Element., column 35)"}},
+      {"a state file without its UIManager element",
+       [](const TempDir& d) { d.write("data/States/IntroScreen.xml", "<TAV>\n<UILayer id=\"S\"/>\n</TAV>\n"); },
+       {"States/IntroScreen.xml:0: has no \"UIManager\" element, and the screen IntroScreen (the game's start) cannot be "
+        "built without it"}},
+      {"a state file in one language only",
+       [](const TempDir& d) {
+         const std::string intro = d.read("data/States/IntroScreen.xml");
+         unlink(d.file("data/States/IntroScreen.xml").c_str());
+         d.write("data/Loc/US/States/IntroScreen.xml", intro);
+       },
+       {"States/IntroScreen.xml:0: is not in the data of DE (only below Loc/), and the screen IntroScreen"}},
+      {"a state file of the scene's screens that does not parse",
+       [](const TempDir& d) { d.write("data/States/PauseScreen.xml", "<TAV>\n<UIManager id=\"S\">\n</TAV>\n"); },
+       {"States/PauseScreen.xml:3: the screen MainGame (the scene \"quay\" (States/GameFlowPart1.xml:9)) cannot be built "
+        "from it: it does not parse"}},
+      {"no location book",
+       [](const TempDir& d) { unlink(d.file("data/States/SceneMenu.xml").c_str()); },
+       {"States/SceneMenu.xml:0: is not in the data, and the screen SceneMenu (the empty game flow entry of autoplay "
+        "(States/GameFlowPart1.xml:8)) loads it"}},
+      {"no scene file",
+       [](const TempDir& d) { unlink(d.file("data/SceneEditor/Environments/level_Quay/Quay.xml").c_str()); },
+       {"SceneEditor/Environments/level_Quay/Quay.xml:0: is not in the data, and the scene \"quay\" "
+        "(States/GameFlowPart1.xml:9) loads it"}},
+      {"a scene without a set-up entry",
+       [](const TempDir& d) {
+         std::string flow = kFlow;
+         flow.replace(flow.find("<Scene id=\"quay\"><KeyValue"), 17, "<Scene id=\"pier\">");
+         d.write("data/States/GameFlowPart1.xml", flow);
+       },
+       {"States/GameFlowPart1.xml:9: the scene \"quay\" (States/GameFlowPart1.xml:9) has no set-up entry with \"env=\" "
+        "and \"merge=\" values"}},
+      {"an item list naming an item the scene does not hold",
+       [](const TempDir& d) {
+         std::string scene = kScene;
+         scene.replace(scene.find("category=\"item_lamp\""), 20, "category=\"hello\"");
+         d.write("data/SceneEditor/Environments/level_Quay/Quay.xml", scene);
+       },
+       {"States/GameFlowPart1.xml:9: the scene \"quay\" (States/GameFlowPart1.xml:9) lists the item \"item_lamp\", which "
+        "the game layer of SceneEditor/Environments/level_Quay/Quay.xml does not hold"}},
+      {"an item list naming only a shelf and a sparkle of the scene",
+       [](const TempDir& d) {
+         std::string flow = kFlow;
+         flow.replace(flow.find("itemlist=\"item_lamp\""), 20, "itemlist=\"hello,bye\"");
+         d.write("data/States/GameFlowPart1.xml", flow);
+       },
+       {"lists the item \"hello\", which the game layer", "lists the item \"bye\", which the game layer"}},
+      {"game flow entries naming nothing the game plays",
+       [](const TempDir& d) {
+         std::string flow = kFlow;
+         flow.replace(flow.find("scene=quay,,"), 12, "minigame=NoGame:x,scene=pier,storyboard=none,dance=x,,");
+         d.write("data/States/GameFlowPart1.xml", flow);
+       },
+       {"States/GameFlowPart1.xml:8: the game flow entry \"minigame=NoGame:x\" of autoplay (States/GameFlowPart1.xml:8) "
+        "names \"NoGame\", which is no screen of the game: the game halts on it",
+        "States/GameFlowPart1.xml:8: the game flow entry \"scene=pier\" of autoplay (States/GameFlowPart1.xml:8) names the "
+        "scene \"pier\", which no location of the chapter \"one\" holds",
+        "the game flow entry \"storyboard=none\" of autoplay (States/GameFlowPart1.xml:8) names the story board \"none\", "
+        "which the game flow does not hold",
+        "StoryBoard/StoryBoard.xml:0: is not in the data, and the screen StoryBoard",
+        "the game flow entry \"dance=x\" of autoplay (States/GameFlowPart1.xml:8) is no kind of entry the game plays"}},
+      {"menu commands naming a screen the game lacks and state files the data lacks",
+       [](const TempDir& d) {
+         d.write("data/States/MainMenuPart1.xml",
+                 "<TAV>\n<UIManager id=\"MainMenu\">\n"
+                 "<UICommand command=\"push\" param=\"Nowhere,belowstate\"/>\n"
+                 "<UICommand command=\"show\" param=\"States/Gone.xml,belowstate\"/>\n"
+                 "<UICommand command=\"setKeyValue\" param=\"pushNext=Credits\"/>\n"
+                 "<UICommand command=\"setKeyValue\" param=\"nextScene=States/Book.xml\"/>\n"
+                 "</UIManager>\n</TAV>\n");
+       },
+       {"States/MainMenuPart1.xml:3: the command \"push Nowhere,belowstate\" (States/MainMenuPart1.xml:3) names "
+        "\"Nowhere\", which is no screen of the game",
+        "States/Gone.xml:0: is not in the data, and the command \"show States/Gone.xml,belowstate\" "
+        "(States/MainMenuPart1.xml:4) loads it",
+        "States/Credits.xml:0: is not in the data, and the screen Credits (the command \"setKeyValue pushNext=Credits\" "
+        "(States/MainMenuPart1.xml:5)) loads it",
+        "States/Book.xml:0: is not in the data, and the location book of the command \"setKeyValue "
+        "nextScene=States/Book.xml\" (States/MainMenuPart1.xml:6) loads it"}},
+      {"a FIFO where the game flow should be",
+       [](const TempDir& d) {
+         unlink(d.file("data/States/GameFlowPart1.xml").c_str());
+         mkfifo(d.file("data/States/GameFlowPart1.xml").c_str(), 0600);
+       },
+       {"States/GameFlowPart1.xml:0: is a FIFO, not a regular file",
+        "States/GameFlowPart1.xml:0: is not in the data, and the screen MainMenu (the game's start) loads it"}},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.name);

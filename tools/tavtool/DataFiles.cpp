@@ -1,10 +1,17 @@
 #include "tools/tavtool/DataFiles.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
+#include "engine/files/IOFile.h"
 #include "engine/files/IOFileImplementation.h"
+#include "engine/files/Keys.h"
+#include "tools/tavtool/OutputFile.h"
 
 std::string lowerAscii(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -16,6 +23,28 @@ std::string extensionOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   return lowerAscii(path.substr(dot + 1));
+}
+
+bool readDataText(const std::string& path, std::string& out, std::string& cause) {
+  size_t size = 0;
+  void* data = readWholeFile(TavWString(path.c_str()), size);
+  if (!data) {
+    cause = "cannot be read";
+    return false;
+  }
+  out.assign(static_cast<const char*>(data), size);
+  memoryFree(data);
+  if (extensionOf(path) == "exml") {
+    if (out.size() % 8 != 0) {
+      cause = "is not a whole number of 8-byte blocks";
+      return false;
+    }
+    BlowfishCipher cipher;
+    cipher.setKey(kXmlKey, kXmlKeyLength);
+    cipher.decryptECB(reinterpret_cast<uint8_t*>(&out[0]), out.size());
+    cipher.clear();
+  }
+  return true;
 }
 
 namespace {
@@ -40,7 +69,14 @@ void listNative(DataFiles& data, const std::string& folder) {
       if (relative == "source") it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file()) add(data, relative);
+    if (it->is_regular_file()) {
+      add(data, relative);
+      continue;
+    }
+    // Anything else (a FIFO, a device, a link to nothing) is a file the game cannot read.
+    struct stat st;
+    const char* cause = ::stat(it->path().c_str(), &st) != 0 ? "a link to nothing" : tavtoolNotRegularCause(st.st_mode);
+    data.problems.push_back(relative + ": is " + (cause ? cause : "not a regular file"));
   }
   if (error) data.problems.push_back(folder + ": cannot be listed: " + error.message());
 }

@@ -25,6 +25,10 @@ struct DataFiles {
   static bool inLanguageFolder(const std::string& path);
 };
 
+// The text of a data file as the game reads it: the archive first, then the native file; an
+// ".exml" file deciphered. False with the cause in words ("cannot be read", ...) otherwise.
+bool readDataText(const std::string& path, std::string& out, std::string& cause);
+
 std::string lowerAscii(std::string text);
 // The lower-case text after the file name's last ".", or "".
 std::string extensionOf(const std::string& path);

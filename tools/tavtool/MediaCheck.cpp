@@ -86,9 +86,9 @@ bool isOgg(const void* data, size_t size) { return size >= 4 && std::memcmp(data
 
 }  // namespace
 
-std::string checkPicture(const void* data, size_t size, const std::string& extension) {
+std::string checkPicture(const std::string& name, const void* data, size_t size, const std::string& extension) {
   const size_t before = tavtoolEngineProblems().size();
-  std::unique_ptr<GxTexture> texture(decodeImageByExtension(data, size, TavWString(extension.c_str())));
+  std::unique_ptr<GxTexture> texture(decodeImageByExtension(data, size, TavWString(extension.c_str()), name.c_str()));
   if (!texture || !texture->getPixels()) return withProblems("no decoder of the game reads it to pixels", before);
   return "";
 }

@@ -8,8 +8,8 @@
 // meanwhile (tavtoolEngineProblems) are part of the cause: the game writes them too.
 
 // Decoded to pixels by the decoder the lower-case extension chooses (decodeImageByExtension),
-// as the image resources decode it before uploading.
-std::string checkPicture(const void* data, size_t size, const std::string& extension);
+// as the image resources decode it before uploading; the decoder's refusal names the file.
+std::string checkPicture(const std::string& name, const void* data, size_t size, const std::string& extension);
 
 // Decoded to its end by the stream reader the game plays it with, which must write no problem
 // line. The Ogg reader skips a damaged page silently, so an Ogg Vorbis sound must moreover be

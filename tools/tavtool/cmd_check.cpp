@@ -13,16 +13,15 @@
 #include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWStringToChar.h"
-#include "engine/files/Blowfish.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
-#include "engine/files/Keys.h"
 #include "engine/files/RawGraphicsResources.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/graphics/font/GxFont.h"
 #include "engine/graphics/font/GxFontResource.h"
 #include "tools/tavtool/Command.h"
 #include "tools/tavtool/DataFiles.h"
+#include "tools/tavtool/GameRunCheck.h"
 #include "tools/tavtool/MediaCheck.h"
 #include "tools/tavtool/ToolEngine.h"
 
@@ -52,7 +51,12 @@
 //   - a file that a data file names (an attribute value with a folder and the extension of a
 //     picture, sprite, sound, movie, font, effect, model or XML file; an atlas's pictures beside
 //     it) that is not in the data, with the game's fallbacks (".png" as ".jp2", ".xml" as
-//     ".exml", any case) and the language folders.
+//     ".exml", any case) and the language folders;
+//   - what stops the game on its way through the data (GameRunCheck.h): a state file of a screen
+//     the game reaches, or the game flow, that is not there, does not parse or lacks its element;
+//     a flow entry or UI command that names no screen, scene or story board the game has; a
+//     scene's item list naming an item the scene does not hold;
+//   - an entry of the data folder that is no regular file (a FIFO, a device, a link to nothing).
 // The folder "source/" (the inputs of the built archive and encrypted files) is not read.
 
 namespace {
@@ -62,11 +66,7 @@ bool endsWith(const std::string& text, const char* tail) {
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-struct Fault {
-  std::string file;
-  int line;
-  std::string text;
-};
+using Fault = CheckFault;
 
 // One string table: its keys and the line of each.
 struct Table {
@@ -112,6 +112,7 @@ public:
       }
     }
     checkLanguagesAgree();
+    checkGameRun(m_data, m_faults);
     checkMedia();
     std::sort(m_faults.begin(), m_faults.end(), [](const Fault& a, const Fault& b) {
       return a.file != b.file ? a.file < b.file : a.line != b.line ? a.line < b.line : a.text < b.text;
@@ -145,28 +146,12 @@ private:
 
   // Reading
 
-  // The file's text as the game reads it: archive first, then the native file; ".exml"
-  // deciphered. False with a fault when it cannot be read.
+  // The file's text as the game reads it (readDataText); false with a fault when it cannot be read.
   bool readText(const std::string& path, std::string& out) {
-    size_t size = 0;
-    void* data = readWholeFile(TavWString(path.c_str()), size);
-    if (!data) {
-      m_faults.push_back({path, 0, "cannot be read"});
-      return false;
-    }
-    out.assign(static_cast<const char*>(data), size);
-    memoryFree(data);
-    if (extensionOf(path) == "exml") {
-      if (out.size() % 8 != 0) {
-        m_faults.push_back({path, 0, "is not a whole number of 8-byte blocks"});
-        return false;
-      }
-      BlowfishCipher cipher;
-      cipher.setKey(kXmlKey, kXmlKeyLength);
-      cipher.decryptECB(reinterpret_cast<uint8_t*>(&out[0]), out.size());
-      cipher.clear();
-    }
-    return true;
+    std::string cause;
+    if (readDataText(path, out, cause)) return true;
+    m_faults.push_back({path, 0, cause});
+    return false;
   }
 
   bool parse(const std::string& path, TiXmlDocument& document) {
@@ -174,7 +159,8 @@ private:
     if (!readText(path, text)) return false;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) {
-      m_faults.push_back({path, document.ErrorRow(), std::string("does not parse: ") + document.ErrorDesc()});
+      m_faults.push_back({path, document.ErrorRow(), std::string("does not parse: ") + document.ErrorDesc() +
+                                                         " (column " + std::to_string(document.ErrorCol()) + ")"});
       return false;
     }
     if (!document.RootElement()) {
@@ -473,7 +459,7 @@ private:
       std::string bytes;
       if (!readBytes(path, bytes)) continue;
       std::string cause;
-      if (picture) cause = checkPicture(bytes.data(), bytes.size(), extension);
+      if (picture) cause = checkPicture(path, bytes.data(), bytes.size(), extension);
       if (sound) cause = checkSound(path, bytes.data(), bytes.size());
       if (movie) cause = checkMovie(bytes.data(), bytes.size());
       if (font) cause = checkFont(bytes.data(), bytes.size(), kProbeFontSize);
@@ -534,5 +520,5 @@ int runCheck(int argc, char** argv) {
 
 }  // namespace
 
-TAVTOOL_COMMAND(check, "check DATA [-v]  check a data folder: XML and string tables parse, every text key in every language, every named file there, every picture, sound, movie and font usable",
+TAVTOOL_COMMAND(check, "check DATA [-v]  check a data folder: XML and string tables parse, every text key in every language, every named file there, every picture, sound, movie and font usable, every screen and scene the game reaches buildable",
                 runCheck);

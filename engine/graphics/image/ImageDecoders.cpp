@@ -628,7 +628,7 @@ GxTexture* decodeTga(const void* data, size_t size, const char* name) {
   TgaImage tga;
   const int32_t result = tga.parse(data, size);
   if (result != TgaImage::kOk) {
-    TAV_LOG_AT("ERROR: TGA image \"%s\" refused (code %d)", name, result);
+    TAV_LOG_AT("ERROR: TGA image \"%s\" refused: %s", name, TgaImage::describeResult(result));
     return nullptr;
   }
   logMessage("(%u x %u x %d)\n", tga.getWidth(), tga.getHeight(), tga.getBitsPerPixel());

@@ -81,6 +81,25 @@ uint8_t* TgaImage::takePixels() {
   return pixels;
 }
 
+const char* TgaImage::describeResult(int32_t result) {
+  switch (result) {
+    case kOk:
+      return "read";
+    case kNoData:
+      return "there are no bytes to read";
+    case kOutOfMemory:
+      return "there is not enough memory for its pixels";
+    case kBadData:
+      return "it is damaged or cut short (shorter than its header, no width or height, a colour map that does not "
+             "match its image type, or fewer pixel bytes than its size needs)";
+    case kUnsupported:
+      return "it is in a form the game does not read (image types 1, 2, 9 and 10 only; a colour map of 256 24-bit "
+             "entries; 8-bit indices or 15, 16, 24 or 32 bits a pixel; no interleaving)";
+    default:
+      return "an unknown result";
+  }
+}
+
 int32_t TgaImage::parse(const void* data, size_t size) {
   clear();
   if (!data) return kNoData;

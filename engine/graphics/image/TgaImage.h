@@ -40,6 +40,9 @@ public:
   TgaImage(const TgaImage&) = delete;
   TgaImage& operator=(const TgaImage&) = delete;
 
+  // The result of parse in words, for the refusal a log line or a tool prints.
+  static const char* describeResult(int32_t result);
+
   // Reads a whole TGA file held in memory; any earlier picture is dropped first.
   int32_t parse(const void* data, size_t size);
   // Reads the file at path (archives first, then native files) and parses it.
