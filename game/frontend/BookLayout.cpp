@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/graphics/font/GxFont.h"
 #include "tinyxml.h"
 
 namespace booklayout {
@@ -38,6 +39,17 @@ std::unique_ptr<Layout> g_cache[kFontCount];
 constexpr size_t kSearchStretch = 256;
 
 }  // namespace
+
+Measure fontMeasure(const GxFont* font) {
+  return [font](const std::string& utf8) {
+    if (!font) return 0.0f;
+    const TavWString text(utf8.c_str(), utf8.size());
+    float lowerX = 0.0f, lowerY = 0.0f, upperX = 0.0f, upperY = 0.0f;
+    font->getBBox(text, lowerX, lowerY, upperX, upperY);
+    const float advance = font->getAdvance(text);
+    return advance > upperX - lowerX ? advance : upperX - lowerX;
+  };
+}
 
 void breakText(const char* text, size_t length, const Measure& measure, const Tick& tick,
                std::vector<std::string>& out) {

@@ -12,6 +12,7 @@
 #include "engine/core/containers/Array.h"
 #include "engine/core/text/TavWString.h"
 
+class GxFont;
 class TiXmlElement;
 
 namespace booklayout {
@@ -27,6 +28,10 @@ constexpr int32_t kBottomStripY = 648;
 
 // The width of a UTF-8 text in pixels (its bounding box).
 using Measure = std::function<float(const std::string& utf8)>;
+// The width the books measure a line with in a font: the wider of its bounding box and its
+// advance (the page layout wraps by advance, which can pass the box by a pixel or two; the
+// wider keeps a justified line on one line). 0 without a font.
+Measure fontMeasure(const GxFont* font);
 // Called before each line (the loading screen's frame during the cache build); may be empty.
 using Tick = std::function<void()>;
 

@@ -180,17 +180,7 @@ void StoryBook::layoutInto(booklayout::Layout& layout, const TiXmlElement* root,
   GxFont* font = m_pFont;
   GraphicsManager* graphics = m_bPrelayout ? GraphicsManager::peekInstance() : nullptr;
   booklayout::layoutDocument(
-      root, titles,
-      [font](const std::string& utf8) {
-        if (!font) return 0.0f;
-        const TavWString text(utf8.c_str(), utf8.size());
-        float lowerX = 0.0f, lowerY = 0.0f, upperX = 0.0f, upperY = 0.0f;
-        font->getBBox(text, lowerX, lowerY, upperX, upperY);
-        // The page layout wraps by advance, which can pass the bounding box by a pixel or two:
-        // the wider of the two keeps a justified line on one line.
-        const float advance = font->getAdvance(text);
-        return advance > upperX - lowerX ? advance : upperX - lowerX;
-      },
+      root, titles, booklayout::fontMeasure(font),
       [graphics]() {
         if (graphics) graphics->renderFrameIfDue();
       },
