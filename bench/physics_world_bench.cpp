@@ -5,7 +5,8 @@
 //   600 steps;
 // - "crowd": 1000 spheres of radius 0.5 whose centres lie in a cube 0.5 wide above the plane, so
 //   that every sphere overlaps every other at the start (half a million touching pairs), 120
-//   steps as they burst apart and fall.
+//   steps as they burst apart and fall; "crowd, first step" times the first of them alone, the
+//   step in which every pair touches.
 //
 // One pair per scene: the time of one step. This world keeps up to four contacts for a pair
 // where Bullet keeps one to four, so the two do not solve the same number of contact points;
@@ -68,6 +69,7 @@ struct Scene {
 };
 constexpr Scene kPile = {dropPositions, kPileSteps};
 constexpr Scene kCrowd = {crowdPositions, kCrowdSteps};
+constexpr Scene kCrowdFirst = {crowdPositions, 1};
 
 struct Result {
   double seconds = 0.0;
@@ -186,6 +188,8 @@ void tavStep(benchmark::State& s) { simulate<runTav, kPile>(s); }
 void baseStep(benchmark::State& s) { simulate<runBullet, kPile>(s); }
 void tavCrowd(benchmark::State& s) { simulate<runTav, kCrowd>(s); }
 void baseCrowd(benchmark::State& s) { simulate<runBullet, kCrowd>(s); }
+void tavCrowdFirst(benchmark::State& s) { simulate<runTav, kCrowdFirst>(s); }
+void baseCrowdFirst(benchmark::State& s) { simulate<runBullet, kCrowdFirst>(s); }
 
 }  // namespace
 
@@ -193,5 +197,7 @@ BENCHMARK(tavStep)->Name("tav/spheres per step")->Arg(200)->Arg(1000)->Iteration
 BENCHMARK(baseStep)->Name("base/spheres per step")->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(tavCrowd)->Name("tav/crowd per step")->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(baseCrowd)->Name("base/crowd per step")->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(tavCrowdFirst)->Name("tav/crowd, first step")->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseCrowdFirst)->Name("base/crowd, first step")->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 TAV_BENCH_MAIN()
