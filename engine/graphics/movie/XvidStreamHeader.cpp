@@ -115,7 +115,8 @@ XvidCallMeets lookAheadOfDecodeCall(const uint8_t* stream, size_t size, bool bef
       bits.skip(32);
       if (!beforeFirstPicture || bits.read(2) == kIntraCodedPicture) return XvidCallMeets::kPicture;
       // The library reads this picture's header and looks on behind it; the look-ahead goes on
-      // from the byte after the coding type, which passes over the same start codes.
+      // from the byte after the coding type and meets the same start codes (the few bytes of a
+      // picture header hold none).
     } else {
       bits.skip(8);
     }
