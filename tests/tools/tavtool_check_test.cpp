@@ -164,6 +164,21 @@ TEST(TavtoolCheck, AGoodDataFolderPasses) {
   EXPECT_NE(result.out.find("languages DE, US: no faults"), std::string::npos) << result.out;
 }
 
+// The UI commands of the game's own menu pass: an empty "pushNext" (the menu comes back), a push
+// of a screen the game has, a "show" of a state file that is there.
+TEST(TavtoolCheck, UICommandsNamingWhatTheGameHasPass) {
+  TempDir dir;
+  writeGoodData(dir);
+  dir.write("data/States/MainMenuPart1.xml",
+            "<TAV>\n<UIManager id=\"MainMenu\">\n"
+            "<UICommand command=\"setKeyValue\" param=\"pushNext=\"/>\n"
+            "<UICommand command=\"push\" param=\"SceneMenu,belowstate\"/>\n"
+            "<UICommand command=\"show\" param=\"States/PauseScreen.xml\"/>\n"
+            "</UIManager>\n</TAV>\n");
+  ToolResult result = runTavtool({"check", dir.file("data")});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
 TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
   const std::vector<BrokenCase> cases = {
       {"a key missing in one language",
@@ -346,6 +361,7 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
                  "<UICommand command=\"show\" param=\"States/Gone.xml,belowstate\"/>\n"
                  "<UICommand command=\"setKeyValue\" param=\"pushNext=Credits\"/>\n"
                  "<UICommand command=\"setKeyValue\" param=\"nextScene=States/Book.xml\"/>\n"
+                 "<UICommand command=\"setKeyValue\" param=\"pushNext=\"/>\n"
                  "</UIManager>\n</TAV>\n");
        },
        {"States/MainMenuPart1.xml:3: the command \"push Nowhere,belowstate\" (States/MainMenuPart1.xml:3) names "

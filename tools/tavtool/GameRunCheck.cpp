@@ -270,7 +270,8 @@ private:
     } else if (command == "show") {
       reachScreen("ShowScreen", {"the command \"show " + param + "\" (" + where + ")"});
       loadState(first, "the command \"show " + param + "\" (" + where + ")");
-    } else if (command == "setKeyValue" && startsWith(param, "pushNext=")) {
+    } else if (command == "setKeyValue" && startsWith(param, "pushNext=") && param.size() > 9) {
+      // An empty "pushNext" brings the menu back after its page turn.
       nameScreen(param.substr(9), parsed.path, element->Row(), "the command \"setKeyValue " + param + "\" (" + where + ")");
     } else if (command == "setKeyValue" && startsWith(param, "nextScene=")) {
       const std::string origin = "the command \"setKeyValue " + param + "\" (" + where + ")";
