@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/LogOutput.h"
 #include "platform/MessageWindow.h"
 
 namespace {
@@ -73,6 +74,15 @@ void platformSetDebugOutputEcho(bool echo) { g_slot.debugEcho.store(echo ? 1 : 0
 bool platformIsDebugOutputEcho() { return debugEcho(); }
 
 void platformErrorOutput(const char* text) { emit(OutputChannel::Debugger, STDERR_FILENO, text, true); }
+
+void platformLogOutput(const char* line, size_t textStart) {
+  static constexpr char kErrorPrefix[] = "ERROR:";
+  if (!line) line = "";
+  const size_t length = std::strlen(line);
+  const bool error = textStart <= length && std::strncmp(line + textStart, kErrorPrefix, sizeof kErrorPrefix - 1) == 0;
+  if (error) platformErrorOutput(line);
+  else platformDebugOutput(line);
+}
 
 void platformStdOutput(const char* text) {
   // stdout may be buffered by stdio elsewhere in the program; flush it first to keep order.

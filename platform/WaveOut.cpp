@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/AlsaMessages.h"
+#include "platform/LogOutput.h"
 #include "platform/Output.h"
 
 namespace {
@@ -70,7 +71,7 @@ Device* findDevice(HWAVEOUT handle) {
 void logError(const char* text) {
   char line[512];
   std::snprintf(line, sizeof line, "ERROR: Audio: %s\n", text);
-  platformDebugOutput(line);
+  platformLogOutput(line, 0);
 }
 
 using DoneList = std::vector<Done>;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <pthread.h>
 
+#include "platform/LogOutput.h"
 #include "platform/Output.h"
 #include "platform/Tick.h"
 
@@ -37,8 +38,6 @@ thread_local int t_safeHaltDepth = 0;    // trivially initialised: no allocation
 bool onMainThread() {
   return g_haveMainThread.load(std::memory_order_acquire) && pthread_equal(pthread_self(), g_mainThread);
 }
-
-constexpr char kErrorPrefix[] = "ERROR:";
 
 // vsnprintf returns the untruncated length; clamp to what was stored.
 size_t clampedLength(int n, size_t capacity) {
@@ -74,7 +73,7 @@ void logMessage(const char* format, ...) {
   va_end(args);
   line[n] = '\n';
   line[n + 1] = '\0';
-  platformDebugOutput(line);
+  platformLogOutput(line, 0);
   char out[252 + 3];
   std::memcpy(out, line, n + 1);
   out[n + 1] = '\n';
@@ -95,11 +94,7 @@ void logMessageAt(const SourcePosition& position, const char* format, ...) {
   line[prefix + n + 1] = '\0';
   // An error reaches the player's default output as well; every other located line only the
   // debugger output.
-  if (std::strncmp(line + prefix, kErrorPrefix, sizeof kErrorPrefix - 1) == 0) {
-    platformErrorOutput(line);
-  } else {
-    platformDebugOutput(line);
-  }
+  platformLogOutput(line, prefix);
 }
 
 bool isAsserting() { return g_isAsserting.load(std::memory_order_acquire); }

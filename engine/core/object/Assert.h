@@ -17,9 +17,9 @@ void showMessageBox(int32_t type, const char* caption, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // The plain log: debugger output, and standard output followed by an empty line.
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The located log: "file(line) : text" on the debugger output. A text that begins with
-// "ERROR:" also reaches stderr without the debug switch (platformErrorOutput), so a file the game
-// cannot use is named in its default output; every other located line stays behind the switch.
+// The located log: "file(line) : text" on the debugger output. In both logs a text that begins
+// with "ERROR:" also reaches stderr once without the debug switch (platformLogOutput), so a file
+// the game cannot use is named in its default output; every other line stays behind the switch.
 void logMessageAt(const SourcePosition& position, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 

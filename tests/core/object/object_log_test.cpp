@@ -101,6 +101,37 @@ TEST(LogChannel, LocatedErrorLinesReachStderrWithoutTheDebugSwitch) {
   platformSetDebugOutputEcho(before);
 }
 
+// A plain error line reaches stderr once, with or without the debug switch, and standard output
+// keeps the plain log as for every other line (the text, its newline and an empty line).
+TEST(LogChannel, PlainErrorLinesReachStderrOnceAndStdoutAsEveryLine) {
+  const bool before = platformIsDebugOutputEcho();
+  struct Case {
+    const char* text;
+    bool echo;
+    const char* err;
+  } cases[] = {
+      {"ERROR: Audio: Ogg sound refused: a.ogg", false, "ERROR: Audio: Ogg sound refused: a.ogg\n"},
+      {"ERROR: Audio: Ogg sound refused: a.ogg", true, "ERROR: Audio: Ogg sound refused: a.ogg\n"},
+      {"WARNING: Profile: odd", false, ""},
+      {"WARNING: Profile: odd", true, "WARNING: Profile: odd\n"},
+      {"Loading package txtUI", false, ""},
+      {"an ERROR: inside the text", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.echo ? " (switch on)" : ""));
+    platformSetDebugOutputEcho(c.echo);
+    LogCapture log(false);
+    StdDescriptors fds;
+    logMessage("%s", c.text);
+    fds.restore();
+    EXPECT_EQ(fds.err(), c.err);
+    EXPECT_EQ(fds.out(), std::string(c.text) + "\n\n");
+    EXPECT_EQ(log.debugger(), std::string(c.text) + "\n");
+    EXPECT_EQ(log.stdOut(), std::string(c.text) + "\n\n");
+  }
+  platformSetDebugOutputEcho(before);
+}
+
 TEST(LogChannel, MessageBoxCutsAt255) {
   LogCapture log;
   std::string text(400, 'm');
