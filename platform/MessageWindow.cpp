@@ -246,6 +246,63 @@ Window ownerWindow() {
   return platformGetWindowHandles(handles) ? handles.wmWindow : 0;
 }
 
+// Whether w is a message box, or a window manager's frame around one (its class is on the frame's
+// child).
+bool isMessageBox(Display* dpy, Window w) {
+  XClassHint hint{nullptr, nullptr};
+  bool box = false;
+  if (XGetClassHint(dpy, w, &hint)) {
+    box = hint.res_class && std::strcmp(hint.res_class, kMessageWindowClass) == 0;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  if (box) return true;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return false;
+  for (unsigned i = 0; i < count && !box; ++i) {
+    if (XGetClassHint(dpy, children[i], &hint)) {
+      box = hint.res_class && std::strcmp(hint.res_class, kMessageWindowClass) == 0;
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+    }
+  }
+  if (children) XFree(children);
+  return box;
+}
+
+// The box is covered: it goes back on top of the screen's windows until it is dismissed (the
+// player must see what waits for an OK), unless only other message boxes lie above it (two boxes
+// would take turns for ever).
+void raiseWhenCovered(Box& b) {
+  Display* dpy = b.dpy;
+  // The box's top-level window: itself, or the window manager's frame around it.
+  Window top = b.win, root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  for (;;) {
+    if (!XQueryTree(dpy, top, &root, &parent, &children, &count)) return;
+    if (children) XFree(children);
+    children = nullptr;
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  if (!XQueryTree(dpy, root, &root, &parent, &children, &count)) return;
+  bool othersAbove = false;
+  bool above = false;  // the windows after ours are stacked above it
+  for (unsigned i = 0; i < count && !othersAbove; ++i) {
+    if (children[i] == top) {
+      above = true;
+      continue;
+    }
+    if (!above) continue;
+    XWindowAttributes a;
+    othersAbove = XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
+                  a.c_class == InputOutput && !isMessageBox(dpy, children[i]);
+  }
+  if (children) XFree(children);
+  if (othersAbove) XRaiseWindow(dpy, b.win);
+}
+
 void closeBox(Box& b) {
   if (b.gc) XFreeGC(b.dpy, b.gc);
   if (b.win) XDestroyWindow(b.dpy, b.win);
@@ -347,7 +404,8 @@ bool platformShowMessageWindow(int kind, const char* caption, const char* text) 
 
   XSetWindowAttributes attrs;
   attrs.background_pixel = b.background;
-  attrs.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  attrs.event_mask =
+      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | VisibilityChangeMask;
   b.win =
       XCreateWindow(dpy, RootWindow(dpy, screen), x, y, static_cast<unsigned>(b.width), static_cast<unsigned>(b.height),
                     0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
@@ -375,9 +433,18 @@ bool platformShowMessageWindow(int kind, const char* caption, const char* text) 
     XFree(wm);
   }
   if (Window owner = ownerWindow()) XSetTransientForHint(dpy, b.win, owner);
+  // Every top-level window that is mapped or restacked later is seen: it may cover the box (a
+  // visibility change alone is not reported to a box that is covered already).
+  XSelectInput(dpy, RootWindow(dpy, screen), SubstructureNotifyMask);
   const Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
   const Atom dialog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
   XChangeProperty(dpy, b.win, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+  // Above other windows where the window manager keeps such a state; where none does (or it
+  // does not), the box raises itself when covered (raiseWhenCovered).
+  const Atom state = XInternAtom(dpy, "_NET_WM_STATE", False);
+  const Atom stateAbove = XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False);
+  XChangeProperty(dpy, b.win, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&stateAbove),
+                  1);
   Atom wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(dpy, b.win, &wmDelete, 1);
   b.gc = XCreateGC(dpy, b.win, 0, nullptr);
@@ -390,11 +457,19 @@ bool platformShowMessageWindow(int kind, const char* caption, const char* text) 
     XNextEvent(dpy, &ev);
     switch (ev.type) {
       case MapNotify:
-        // Mapped, so viewable: the keyboard comes here (no window manager may give it).
-        XSetInputFocus(dpy, b.win, RevertToPointerRoot, CurrentTime);
+        // Mapped, so viewable: the keyboard comes here (no window manager may give it). Another
+        // top-level window mapped may cover the box.
+        if (ev.xmap.window == b.win) XSetInputFocus(dpy, b.win, RevertToPointerRoot, CurrentTime);
+        else raiseWhenCovered(b);
+        break;
+      case ConfigureNotify:  // a top-level window moved or restacked
+        if (ev.xconfigure.window != b.win) raiseWhenCovered(b);
         break;
       case Expose:
         if (ev.xexpose.count == 0) paint(b);
+        break;
+      case VisibilityNotify:
+        if (ev.xvisibility.state != VisibilityUnobscured) raiseWhenCovered(b);
         break;
       case KeyPress: {
         const KeySym key = XLookupKeysym(&ev.xkey, 0);

@@ -3,7 +3,11 @@
 
 // The message box on the player's desktop: a plain Xlib window with the caption as its title and
 // as a heading, the text word-wrapped below it and one "OK" button. It is transient for the game's
-// window (or the full-screen backdrop) when there is one, and centred on the screen.
+// window (or the full-screen backdrop) when there is one, and centred on the screen. It stays
+// above the other windows until it is dismissed: it asks the window manager for that
+// (_NET_WM_STATE_ABOVE), and raises itself whenever another top-level window is mapped or
+// restacked above it or its visibility drops (a game that starts beside it, with no window
+// manager or one that ignores the state), unless only other message boxes lie above it.
 //
 // platformShowMessageWindow blocks until the player presses OK (a click released on the button),
 // Enter or Escape, or closes the window (WM_DELETE_WINDOW). It opens a connection of its own to

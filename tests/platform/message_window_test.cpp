@@ -210,11 +210,12 @@ TEST(MessageWindow, ShowsCaptionAndWrappedTextAndReturnsOnEachWayOfDismissing) {
     const char* fault;
     Dismiss how;
     bool clickBesideFirst;  // a click on the text first, which must not end the box
+    const char* otherKeys;  // keys pressed first, which must not end the box either (or null)
   } cases[] = {
-      {"a click on OK does not return", Dismiss::ClickOk, true},
-      {"Enter does not return", Dismiss::Enter, false},
-      {"Escape does not return", Dismiss::Escape, false},
-      {"the window's close does not return", Dismiss::WindowClose, false},
+      {"a click on OK does not return", Dismiss::ClickOk, true, nullptr},
+      {"Enter does not return, or another key ends the box", Dismiss::Enter, false, "a space Tab"},
+      {"Escape does not return, or another key ends the box", Dismiss::Escape, false, "BackSpace Up F1"},
+      {"the window's close does not return", Dismiss::WindowClose, false, nullptr},
   };
   // Three paragraphs; the last wraps (480 pixels at most) into two lines.
   const std::string text =
@@ -253,6 +254,11 @@ TEST(MessageWindow, ShowsCaptionAndWrappedTextAndReturnsOnEachWayOfDismissing) {
       run("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + bands[1].first) + " click 1");
       EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     }
+    if (c.otherKeys) {
+      run(std::string("xdotool key ") + c.otherKeys);
+      EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+      EXPECT_NE(desk.findBox("Wendrick ? Z\xE4hler"), 0u);  // still up
+    }
     switch (c.how) {
       case Dismiss::ClickOk:
         run("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + bands[5].first) + " click 1");
@@ -270,4 +276,75 @@ TEST(MessageWindow, ShowsCaptionAndWrappedTextAndReturnsOnEachWayOfDismissing) {
     XSync(desk.display(), False);
     EXPECT_EQ(desk.findBox("Wendrick ? Z\xE4hler"), 0u);  // and it is gone
   }
+}
+
+// A window that covers the box (another game's, started beside it) does not hide it: the box
+// comes back on top, each time, until it is dismissed. Another message box over it stays there:
+// two boxes never take turns for ever.
+TEST(MessageWindow, ComesBackAboveAWindowThatCoversItButNotAboveAnotherBox) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the tests run under xvfb-run)";
+  WithoutSink player;
+  Desktop desk;
+  ASSERT_NE(desk.display(), nullptr);
+  Display* dpy = desk.display();
+  auto shown = std::async(std::launch::async, [] { return platformShowMessageWindow(kMessageBoxInformation, "Covered", "Text"); });
+  Window box = 0;
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (!box && std::chrono::steady_clock::now() < end) {
+    box = desk.findBox("Covered");
+    if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  ASSERT_NE(box, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(desk.geometry(box, x, y, w, h));
+  // Whether the box lies above the window in the root's stacking order.
+  auto boxAbove = [&](Window other) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int boxAt = -1, otherAt = -1;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count; ++i) {
+        if (children[i] == box) boxAt = static_cast<int>(i);
+        if (children[i] == other) otherAt = static_cast<int>(i);
+      }
+      XFree(children);
+    }
+    return boxAt > otherAt;
+  };
+  auto cover = [&](bool asBox) {
+    Window c = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x - 10, y - 10, static_cast<unsigned>(w + 20),
+                                   static_cast<unsigned>(h + 20), 0, 0, 0);
+    if (asBox) {
+      XClassHint hint;
+      hint.res_name = const_cast<char*>("tavmessagebox");
+      hint.res_class = const_cast<char*>(kMessageWindowClass);
+      XSetClassHint(dpy, c, &hint);
+    }
+    XMapRaised(dpy, c);
+    XSync(dpy, False);
+    return c;
+  };
+  std::vector<Window> covers;
+  // Another box over it first: after a while it is still on top.
+  covers.push_back(cover(true));
+  EXPECT_FALSE(boxAbove(covers.back()));
+  EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+  EXPECT_FALSE(boxAbove(covers.back()));
+  // Plain windows over it, one after the other: the box comes back on top of each.
+  for (int i = 0; i < 2; ++i) {
+    covers.push_back(cover(false));
+    bool back = false;
+    while (!(back = boxAbove(covers.back())) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(back) << "cover " << i;
+  }
+  for (Window c : covers) XDestroyWindow(dpy, c);
+  XSync(dpy, False);
+  run("xdotool key Return");
+  if (shown.wait_for(kDeadline) != std::future_status::ready) {
+    XDestroyWindow(dpy, box);
+    XFlush(dpy);
+    ADD_FAILURE() << "the box did not return";
+  }
+  EXPECT_TRUE(shown.get());
 }
