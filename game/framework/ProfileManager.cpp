@@ -140,7 +140,7 @@ ProfileFileStatus ProfileManager::loadDocument(const void* bytes, size_t size) {
   return status;
 }
 
-bool ProfileManager::moveUnreadableFileAside(const TavWString& path) {
+bool ProfileManager::moveUnreadableFileAside(const TavWString& path, int* moveError) {
   SetHeap heap(kHeapGeneral);
   TavWString aside;
   errno = 0;
@@ -156,6 +156,7 @@ bool ProfileManager::moveUnreadableFileAside(const TavWString& path) {
     return true;
   }
   const int error = errno;
+  if (moveError) *moveError = error;
   logMessage("ERROR: Profile: the profile file is ignored (%s), and \"%s\" could not be moved aside (%s); no "
              "save replaces it",
              m_unreadableStatus, TavWStringToChar(path).c_str(), error ? std::strerror(error) : "no reason given");
@@ -186,9 +187,9 @@ bool ProfileManager::writeProfile(ProfileWriteFailure& failure) {
   // An unreadable file that could not be moved aside at the load is tried once more; while it
   // stays, nothing is written over it.
   if (m_bUnreadableOnDisk) {
-    errno = 0;
-    if (!moveUnreadableFileAside(path)) {
-      failure = ProfileWriteFailure{"move aside", errno};
+    int error = 0;
+    if (!moveUnreadableFileAside(path, &error)) {
+      failure = ProfileWriteFailure{"move aside", error};
       return false;
     }
   }

@@ -150,8 +150,9 @@ private:
 
   // The document from a whole file's bytes, defaults filled in; sets isProfileLoaded.
   ProfileFileStatus loadDocument(const void* bytes, size_t size);
-  // Moves the unreadable file at path aside (see above); true when it was moved.
-  bool moveUnreadableFileAside(const TavWString& path);
+  // Moves the unreadable file at path aside (see above); true when it was moved, else the
+  // system's error number in moveError (when given).
+  bool moveUnreadableFileAside(const TavWString& path, int* moveError = nullptr);
 
   float getOption(const char* key) const;
   void setOption(const char* key, float value);

@@ -237,4 +237,36 @@ TEST_F(ScreenDataFailureTest, OnlyAScreenWhoseTextNeedsAFontThatDidNotLoadEndsTh
         << log.messageBoxes();
     EXPECT_EQ(g_failedQuits, 1);
   }
+
+  // A second description that does not parse: a font no description names may have been in it,
+  // but one that another description gives is still there.
+  m_data.write("Common/Fonts/more.font", "<TAV><Fonts><Font id=\"extra\" file=\"Common/Fonts/DejaVuSans.ttf\"");
+  {
+    LogCapture quiet;
+    resources->loadPackage(wide("Common/Fonts"), false, false);
+    resources->finishLoading();
+  }
+  struct Then {
+    const char* name;
+    const char* file;  // null: built
+  } thens[] = {{"body", nullptr}, {"undescribed", "Common/Fonts/more.font"}};
+  for (const Then& t : thens) {
+    SCOPED_TRACE(std::string("with a cut description: ") + t.name);
+    clearScreenDataFailure();
+    g_failedQuits = 0;
+    LogCapture log;
+    CommandScreen screen;
+    screen.setParameters(wide(t.name));
+    screen.initState();
+    if (!t.file) {
+      EXPECT_EQ(log.messageBoxes(), "");
+      EXPECT_EQ(g_failedQuits, 0);
+      continue;
+    }
+    EXPECT_EQ(log.messageBoxes().find(std::string("Can't show the screen\nThe game cannot show its next screen: the "
+                                                  "file \"") + t.file + "\" does not parse"),
+              0u)
+        << log.messageBoxes();
+    EXPECT_EQ(g_failedQuits, 1);
+  }
 }

@@ -620,6 +620,26 @@ TEST_F(MainMenuLanguageTest, WithoutTheLanguageTablesTheWelcomeComesFromTheScree
   EXPECT_EQ(text(menu, "welcome"), "Hello, guest.");
 }
 
+// A string table broken in the middle (a line cut short): its texts show as their "#key#"
+// markers, and the table is named in an ERROR line on the error output (stderr).
+TEST_F(MainMenuLanguageTest, ABrokenStringTableIsNamedAndItsTextsKeepTheirMarkers) {
+  const std::string whole = profilesSourceFile("data/Loc/DE/txtUI/menu.str");
+  const size_t cut = whole.find("<String id=\"menu_options\"");
+  ASSERT_NE(cut, std::string::npos);
+  m_data.write("Loc/DE/txtUI/menu.str", whole.substr(0, cut + 20) + "\n" + whole.substr(cut));
+  ResourceManager::getInstance()->setLanguagePath(wide("Loc/US/"));
+  ResourceManager::getInstance()->loadPackage(wide("txtUI"), false, false);
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->setFirstRun(false);
+  LogCapture log;
+  menu->command("setLanguage", "DE");
+  // The entries before the break are read; from the break on the markers show.
+  EXPECT_EQ(text(menu, "menuBtn_Play"), "Spielen");
+  EXPECT_EQ(text(menu, "menuBtn_Options"), "#menu_options#");
+  EXPECT_NE(log.debugger().find("ERROR: XML txtUI/menu.str: "), std::string::npos) << log.debugger();
+}
+
 // Every text and tooltip key of the sample menu is in both languages' menu tables, and the
 // tables hold the same keys.
 TEST(MainMenuSampleTexts, EveryKeyOfTheMenuIsTranslated) {
@@ -647,3 +667,26 @@ TEST(MainMenuSampleTexts, EveryKeyOfTheMenuIsTranslated) {
 }
 
 }  // namespace
+
+// A first run whose profile file could not be read says, in the language just chosen, the name
+// it was kept under and the folder it lies in, so that the player can find it.
+TEST_F(MainMenuProfilesTest, TheKeptProfileIsNamedWithItsFolderInTheChosenLanguage) {
+  m_data.write("Loc/US/txtUI/save.str", profilesSourceFile("data/Loc/US/txtUI/save.str"));
+  m_data.write("Loc/DE/txtUI/save.str", profilesSourceFile("data/Loc/DE/txtUI/save.str"));
+  m_user.write("WendrickVN.per", "{\"fullscreen\":0}0123456789ABCDEF0123456789ABCDEF");
+  LogCapture log;
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->setFirstRun(true);
+  menu->command("setLanguage", "DE");
+  ASSERT_EQ(narrow(menu->getPopupLayerName()), "ProfileKeptLayer");
+  auto* text = dynamic_cast<UIActorText*>(menu->actor("ProfileKeptLayer", "kept_text"));
+  ASSERT_NE(text, nullptr);
+  const std::string shown = narrow(text->getText());
+  const std::string prefix = "Er wurde als \xE2\x80\x9EWendrickVN.per.unreadable-";
+  EXPECT_EQ(shown.rfind(prefix, 0), 0u) << shown;
+  const std::string ending = "\xE2\x80\x9C aufbewahrt.\nEin neues Spiel beginnt.\nOrdner: \xE2\x80\x9E" + m_user.path() +
+                             "/\xE2\x80\x9C";
+  ASSERT_GE(shown.size(), ending.size()) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - ending.size()), ending) << shown;
+}
