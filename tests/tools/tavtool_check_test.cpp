@@ -259,7 +259,8 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
        {"Movies/flip.m4v:0: the game's movie decoder gives 1 of its 15 pictures before its end"}},
       {"a font of random bytes",
        [](const TempDir& d) { d.write("data/Common/Fonts/Sans.ttf", noise(80000)); },
-       {"Common/Fonts/Sans.ttf:0: FTGL cannot make a font of it", "Common/Fonts/fonts.font:0: the engine leaves part of it out: ERROR: Failed to read font file Common/Fonts/Sans.ttf"}},
+       {"Common/Fonts/Sans.ttf:0: FTGL cannot make a font of it (FreeType does not read it: unknown file format (FreeType error 2))",
+        "Common/Fonts/fonts.font:0: the engine leaves part of it out: ERROR: Failed to read font file Common/Fonts/Sans.ttf"}},
       {"a font with a valid table directory and a damaged body",
        [](const TempDir& d) { d.write("data/Common/Fonts/Sans.ttf", damaged(readBytes(kData + "Common/Fonts/DejaVuSans.ttf"), 4096, 86968)); },
        {"Common/Fonts/Sans.ttf:0: "}},
@@ -276,6 +277,16 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
        [](const TempDir& d) { d.write("data/Pics/grey.tga", tga(3, 8, 4)); },
        {"Pics/grey.tga:0: no decoder of the game reads it to pixels (ERROR: TGA image \"Pics/grey.tga\" refused: it is in "
         "a form the game does not read"}},
+      {"a JPEG cut short",
+       [](const TempDir& d) { d.write("data/Pics/photo.jpg", readBytes(kData + "Common/Samples/photo.jpg").substr(0, 200)); },
+       {"Pics/photo.jpg:0: no decoder of the game reads it to pixels (ERROR: Picture \"Pics/photo.jpg\" refused: SDL_image: "}},
+      {"a JPEG-2000 picture with a valid signature and a damaged body",
+       [](const TempDir& d) {
+         const std::string glass = readBytes(kData + "Common/Samples/glass.jp2");
+         d.write("data/Pics/glass.jp2", damaged(glass, 200, glass.size()));
+       },
+       {"Pics/glass.jp2:0: no decoder of the game reads it to pixels (ERROR: Picture \"Pics/glass.jp2\" refused: OpenJPEG "
+        "cannot "}},
       {"a sprite file that does not parse",
        [](const TempDir& d) { d.write("data/Pics/lamp.sprite", std::string(kSprite).substr(0, 150)); },
        {"Pics/lamp.sprite:4: does not parse: Error reading Attributes. (column 57)"}},

@@ -84,6 +84,35 @@ void advanceManualClock(float seconds) {
 
 bool isOgg(const void* data, size_t size) { return size >= 4 && std::memcmp(data, "OggS", 4) == 0; }
 
+// FreeType's error code in FreeType's own words, from the table its error header defines.
+std::string freetypeError(FT_Error error) {
+  struct Entry {
+    int code;
+    const char* text;
+  };
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+  static const Entry kErrors[] =
+#include FT_ERRORS_H
+  for (const Entry* entry = kErrors; entry->text; ++entry) {
+    if (entry->code == error) return std::string(entry->text) + " (FreeType error " + std::to_string(error) + ")";
+  }
+  return "FreeType error " + std::to_string(error);
+}
+
+// Why FreeType cannot open the bytes as a face, or "" when it can.
+std::string whyFreetypeRefuses(const unsigned char* bytes, size_t size) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return "FreeType cannot start";
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(size), 0, &face);
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return error != 0 ? freetypeError(error) : "";
+}
+
 }  // namespace
 
 std::string checkPicture(const std::string& name, const void* data, size_t size, const std::string& extension) {
@@ -183,7 +212,11 @@ std::string checkFont(const void* data, size_t size, int pixelSize) {
   GxFont::Bytes shared = std::make_shared<const std::vector<unsigned char>>(bytes, bytes + size);
   {
     GxFont font(GxFont::kClassOutline, shared, TavWString());
-    if (!font.isValid()) return withProblems("FTGL cannot make a font of it (FreeType does not read it)", before);
+    if (!font.isValid()) {
+      const std::string why = whyFreetypeRefuses(bytes, size);
+      return withProblems("FTGL cannot make a font of it (FreeType does not read it" + (why.empty() ? "" : ": " + why) + ")",
+                          before);
+    }
     if (!font.selectUnicode()) return withProblems("the font has no Unicode character map", before);
     font.setSize(pixelSize);
     if (font.getSize() != pixelSize) return withProblems("the font cannot be set to " + std::to_string(pixelSize) + " pixels", before);
@@ -195,11 +228,11 @@ std::string checkFont(const void* data, size_t size, int pixelSize) {
   FT_Face face = nullptr;
   FT_Error error = FT_New_Memory_Face(library, shared->data(), static_cast<FT_Long>(size), 0, &face);
   if (error != 0) {
-    cause = "FreeType cannot open it (error " + std::to_string(error) + ")";
+    cause = "FreeType cannot open it: " + freetypeError(error);
   } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
     cause = "the font has no Unicode character map";
   } else if ((error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) != 0) {
-    cause = "the font cannot be set to " + std::to_string(pixelSize) + " pixels (FreeType error " + std::to_string(error) + ")";
+    cause = "the font cannot be set to " + std::to_string(pixelSize) + " pixels: " + freetypeError(error);
   } else {
     int rendered = 0;
     for (FT_ULong c = 0x21; c < 0x7F && cause.empty(); ++c) {
@@ -209,7 +242,7 @@ std::string checkFont(const void* data, size_t size, int pixelSize) {
       if (error == 0) error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
       const char shown[2] = {static_cast<char>(c), 0};
       if (error != 0) {
-        cause = std::string("the glyph of \"") + shown + "\" cannot be rendered (FreeType error " + std::to_string(error) + ")";
+        cause = std::string("the glyph of \"") + shown + "\" cannot be rendered: " + freetypeError(error);
       } else if (face->glyph->bitmap.width == 0 || face->glyph->bitmap.rows == 0) {
         cause = std::string("the glyph of \"") + shown + "\" renders empty";
       } else {

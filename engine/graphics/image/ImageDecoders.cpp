@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
@@ -60,6 +61,14 @@ OPJ_BOOL seekStream(OPJ_OFF_T position, void* user) {
 }
 
 void quietMessage(const char*, void*) {}
+
+// Keeps OpenJPEG's first error message (its lines end with a line break) for the refusal.
+void keepFirstError(const char* message, void* client) {
+  std::string& kept = *static_cast<std::string*>(client);
+  if (!kept.empty() || !message) return;
+  kept = message;
+  while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) kept.pop_back();
+}
 
 // A JP2 file begins with its signature box; a raw codestream with the SOC and SIZ markers.
 const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
@@ -175,7 +184,18 @@ GxTexture* imageToTexture(const opj_image_t* image) {
 
 }  // namespace
 
-GxTexture* decodeWithOpenJPEG(const void* data, size_t size, const char* name) {
+namespace {
+
+bool isJpeg2000(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  return (size >= sizeof kJp2Signature && std::memcmp(bytes, kJp2Signature, sizeof kJp2Signature) == 0) ||
+         (size >= sizeof kCodestreamSignature && std::memcmp(bytes, kCodestreamSignature, sizeof kCodestreamSignature) == 0);
+}
+
+// decodeWithOpenJPEG, saying why it gave no picture: cause is "" when the bytes are no JPEG-2000
+// file or the refusal was logged here, else what OpenJPEG could not do, in words.
+GxTexture* decodeJpeg2000(const void* data, size_t size, const char* name, std::string& cause) {
+  cause.clear();
   if (!data) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   OPJ_CODEC_FORMAT format;
@@ -200,10 +220,11 @@ GxTexture* decodeWithOpenJPEG(const void* data, size_t size, const char* name) {
   opj_codec_t* codec = opj_create_decompress(format);
   GxTexture* texture = nullptr;
   opj_image_t* image = nullptr;
+  std::string error;  // OpenJPEG's first error message
   if (codec) {
     opj_set_info_handler(codec, &quietMessage, nullptr);
     opj_set_warning_handler(codec, &quietMessage, nullptr);
-    opj_set_error_handler(codec, &quietMessage, nullptr);
+    opj_set_error_handler(codec, &keepFirstError, &error);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     // The header gives the size before any component is decoded (or allocated).
@@ -215,13 +236,28 @@ GxTexture* decodeWithOpenJPEG(const void* data, size_t size, const char* name) {
                    name ? name : "", width, height, kMaxPictureSide);
       } else if (opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
         texture = imageToTexture(image);
+        if (!texture) cause = "no memory for its pixels";
+      } else {
+        cause = "OpenJPEG cannot decode its pixels";
       }
+    } else {
+      cause = "OpenJPEG cannot read its header";
     }
+  } else {
+    cause = "OpenJPEG cannot start a decoder";
   }
+  if (!cause.empty() && !error.empty()) cause += " (" + error + ")";
   if (image) opj_image_destroy(image);
   if (codec) opj_destroy_codec(codec);
   opj_stream_destroy(stream);
   return texture;
+}
+
+}  // namespace
+
+GxTexture* decodeWithOpenJPEG(const void* data, size_t size, const char* name) {
+  std::string cause;
+  return decodeJpeg2000(data, size, name, cause);
 }
 
 namespace {
@@ -590,6 +626,7 @@ GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name
                height, kMaxPictureSide);
     return nullptr;
   }
+  std::string sdlError;  // why SDL_image gave no picture
   if (size <= static_cast<size_t>(INT_MAX)) {
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (stream) {
@@ -603,9 +640,18 @@ GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name
         }
         return surfaceToTexture(surface);
       }
+      if (const char* error = IMG_GetError()) sdlError = error;
     }
   }
-  return decodeWithOpenJPEG(data, size, name);
+  std::string cause;
+  GxTexture* texture = decodeJpeg2000(data, size, name, cause);
+  // A picture no decoder reads is named with the decoder's own words: OpenJPEG's for a JPEG-2000
+  // file, SDL_image's for any other.
+  if (!texture && cause.empty() && !isJpeg2000(data, size)) {
+    cause = sdlError.empty() ? std::string("no decoder of the game reads its format") : "SDL_image: " + sdlError;
+  }
+  if (!texture && !cause.empty()) TAV_LOG_AT("ERROR: Picture \"%s\" refused: %s", name, cause.c_str());
+  return texture;
 }
 
 GxTexture* decodeImageFromFile(const TavWString& path) {
