@@ -348,10 +348,14 @@ TEST_F(TextActorTest, ATextureFontStillDrawsAndMeasuresAfterTheWindowIsRecreated
   expectRing(600);
 }
 
-// A texture font's glyphs take the text's colour and alpha whatever fixed-function lighting the
-// frame left behind (a 3D layer's lights, its ambient, a material's glow), and that state is as
-// it was afterwards.
+// Where the driver takes the colour through lighting (llvmpipe, GLDriverQuirks), a texture
+// font's glyphs take the text's colour and alpha whatever fixed-function lighting the frame left
+// behind (a 3D layer's lights, its ambient, a material's glow), and that state is as it was
+// afterwards. (The plain path takes the current colour, with lighting off as a 2D layer sets it.)
 TEST_F(TextActorTest, ATextureFontsGlyphsShowTheTextsColourWhateverLightingWasLeftOn) {
+  GLDriverQuirks colourThroughLighting;
+  colourThroughLighting.colourOnVertices = true;
+  graphics->setDriverQuirksForTest(colourThroughLighting);
   const GLfloat red[4] = {1.0f, 0.0f, 0.0f, 1.0f}, blue[4] = {0.0f, 0.0f, 0.6f, 1.0f};
   const GLfloat green[4] = {0.0f, 0.7f, 0.0f, 1.0f};
   struct Case {
