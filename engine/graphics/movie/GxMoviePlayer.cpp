@@ -24,6 +24,11 @@ constexpr int32_t kXvidApiVersion = 0x010300;  // API 1.3.0
 constexpr size_t kStackSize = 8192;
 std::atomic<CXvidDecoder::SleepHook> g_sleepHook{nullptr};
 
+// 16 x 16 blocks of a picture.
+int64_t macroblocksOf(int32_t width, int32_t height) {
+  return ((static_cast<int64_t>(width) + 15) / 16) * ((static_cast<int64_t>(height) + 15) / 16);
+}
+
 // Whether the process runs under valgrind. There the library decodes with its plain C routines:
 // its hand-written SIMD routines branch on coefficient blocks of its own stack that they only
 // partly write, which valgrind reports, and the library ships without the symbols a suppression
@@ -117,7 +122,9 @@ CXvidDecoder::CXvidDecoder()
       m_headerHeight(0),
       m_fileBytesUnread(0),
       m_bLibraryHasPicture(false),
-      m_bSizeRefused(false),
+      m_bOutputStopped(false),
+      m_workShare(0),
+      m_workSpent(0),
       m_state(4),
       m_frameCount(0),
       m_nextFrameTime(0.0f),
@@ -308,8 +315,11 @@ bool CXvidDecoder::decodeStep() {
   switch (m_state.load()) {
     case 0: {
       m_bFinished.store(false);
-      m_bSizeRefused = false;
+      m_bOutputStopped = false;
       m_bLibraryHasPicture = false;
+      const int64_t streamBytes = m_pFile && m_pFile->isOpen() ? m_pFile->getSize() : static_cast<int64_t>(m_memorySize);
+      m_workShare = std::max<int64_t>(streamBytes, 0) * 8 * kWorkPerStreamBit;
+      m_workSpent = 0;
       m_bSizeKnown.store(false);
       m_frame.general = 0;
       m_frame.output.csp = m_colourSpace;
@@ -433,14 +443,22 @@ bool CXvidDecoder::acceptPictureSize(int32_t width, int32_t height, int64_t stre
                width, height, kMaxPictureSide);
     return false;
   }
-  const int64_t macroblocks = ((static_cast<int64_t>(width) + 15) / 16) * ((static_cast<int64_t>(height) + 15) / 16);
-  if (streamBytes * 8 < macroblocks * kMinBitsPerMacroblock) {
+  if (streamBytes * 8 < macroblocksOf(width, height) * kMinBitsPerMacroblock) {
     TAV_LOG_AT("WARNING: CXvidDecoder: a stream header announces %d x %d pictures, more than the %lld bytes from it on "
                "can hold - decoding stops",
                width, height, static_cast<long long>(streamBytes));
     return false;
   }
   return true;
+}
+
+bool CXvidDecoder::spendWork(int64_t work) {
+  m_workSpent += work;
+  if (m_workSpent <= m_workShare) return true;
+  TAV_LOG_AT("WARNING: CXvidDecoder: the stream's pictures ask for more decoding than its %lld bytes carry - "
+             "decoding stops",
+             static_cast<long long>(m_workShare / (8 * kWorkPerStreamBit)));
+  return false;
 }
 
 bool CXvidDecoder::nextHeaderAccepted() {
@@ -450,9 +468,14 @@ bool CXvidDecoder::nextHeaderAccepted() {
     case XvidCallMeets::kPicture:
       m_bLibraryHasPicture = true;
       return true;
-    case XvidCallMeets::kPictureSize:
+    case XvidCallMeets::kPictureSize: {
       if (announced.width == m_headerWidth && announced.height == m_headerHeight) return true;
-      return acceptPictureSize(announced.width, announced.height, streamBytesAhead());
+      if (!acceptPictureSize(announced.width, announced.height, streamBytesAhead())) return false;
+      // The library's work for the new size must fit the stream's share too; it is spent when
+      // the library reports the header.
+      const int64_t work = kHeaderWorkPerMacroblock * macroblocksOf(announced.width, announced.height);
+      return m_workSpent + work <= m_workShare || spendWork(work);
+    }
     case XvidCallMeets::kNothing:
       break;
   }
@@ -474,7 +497,7 @@ bool CXvidDecoder::decodeFrame() {
     m_frame.length = static_cast<int>(m_bytesRemaining > 0x7fffffff ? 0x7fffffff : m_bytesRemaining);
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_bSizeRefused ? nullptr : m_frameBuffers[slot];
+    uint8_t* target = m_bOutputStopped ? nullptr : m_frameBuffers[slot];
     m_frame.output.plane[0] = target;
     m_frame.output.stride[0] = m_stride.load() * m_bytesPerPixel;
     m_frame.output.csp = target ? m_colourSpace : XVID_CSP_NULL;
@@ -488,7 +511,10 @@ bool CXvidDecoder::decodeFrame() {
       if (width != m_headerWidth || height != m_headerHeight) {
         if (!acceptPictureSize(width, height, bytesAhead)) {
           // The library already holds pictures of this size: none of them may reach the buffers.
-          m_bSizeRefused = true;
+          m_bOutputStopped = true;
+          result = false;
+        } else if (!spendWork(kHeaderWorkPerMacroblock * macroblocksOf(width, height))) {
+          m_bOutputStopped = true;
           result = false;
         } else {
           m_headerWidth = width;
@@ -502,6 +528,10 @@ bool CXvidDecoder::decodeFrame() {
           }
         }
       }
+    } else if (stats.type > 0 && !spendWork(macroblocksOf(m_headerWidth, m_headerHeight))) {
+      // Not counted: decoding stops as at a decode error, and the drain outputs nothing more.
+      m_bOutputStopped = true;
+      result = false;
     } else if (stats.type > 0 && target) {
       const int32_t count = m_frameCount.load();
       const int32_t base = stats.data.vop.time_base;
@@ -549,7 +579,7 @@ bool CXvidDecoder::drainFrame() {
   for (;;) {
     bool dropped = false;
     const int32_t slot = targetSlot(dropped);
-    uint8_t* target = m_bSizeRefused ? nullptr : m_frameBuffers[slot];
+    uint8_t* target = m_bOutputStopped ? nullptr : m_frameBuffers[slot];
     m_frame.bitstream = nullptr;
     m_frame.length = -1;
     m_frame.output.plane[0] = target;

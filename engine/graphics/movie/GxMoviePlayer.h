@@ -87,8 +87,13 @@ private:
 // as at a failed allocation, with the pictures before it kept. The header is read ahead of the
 // library (XvidStreamHeader.h), so the library never allocates its pictures for a refused size;
 // a header it reaches that the look-ahead did not see is refused from its statistics, and nothing
-// more is output. A stop request is seen between two library calls, also while one decoding step
-// goes through a long run of bytes that give no picture.
+// more is output. The decoding work is bounded by the stream's bytes as a whole: each picture
+// costs its macroblocks, each new size kHeaderWorkPerMacroblock times its macroblocks (the
+// library allocates and clears its pictures), and a stream may spend kWorkPerStreamBit for each
+// of its bits; pictures that carry less than that ("not coded" ones, which repeat the last
+// picture from a few bytes, or sizes going back and forth) stop decoding as a decode error does
+// once the stream has spent its share. A stop request is seen between two library calls, also
+// while one decoding step goes through a long run of bytes that give no picture.
 class CXvidDecoder : public GxMoviePlayer {
 public:
   static constexpr size_t kReadBufferSize = 1048576;
@@ -100,6 +105,11 @@ public:
   // The fewest bits a coded picture spends on one 16 x 16 macroblock: a predicted picture whose
   // every block is "not coded" (an intra-coded one, which a stream must show first, spends more).
   static constexpr int64_t kMinBitsPerMacroblock = 1;
+  // The decoding work a stream may ask for, in macroblocks, for each bit it holds: a predicted
+  // picture spends at least one bit a macroblock, and two bidirectional pictures after it may
+  // spend none.
+  static constexpr int64_t kWorkPerStreamBit = 4;
+  static constexpr int64_t kHeaderWorkPerMacroblock = 4;
   static constexpr int32_t kColourSpace = XVID_CSP_RGBA;
 
   // Test seam: while set, the paced wait calls it with the wait in seconds in place of sleeping
@@ -144,6 +154,9 @@ private:
   bool acceptPictureSize(int32_t width, int32_t height, int64_t streamBytes) const;
   // The look-ahead: false when the next library call would take a size that is refused.
   bool nextHeaderAccepted();
+  // Spends work (macroblocks) from the stream's share; false, with a log line, when that is more
+  // than the share holds.
+  bool spendWork(int64_t work);
   // The slot the next picture goes to; dropped tells that a full ring gave up its newest picture.
   int32_t targetSlot(bool& dropped);
   void countPicture();
@@ -177,7 +190,9 @@ private:
   int32_t m_headerHeight;
   int64_t m_fileBytesUnread;  // bytes of a file source not yet in the read buffer
   bool m_bLibraryHasPicture;  // the library has decoded a picture (maybe held back)
-  bool m_bSizeRefused;  // the library took a refused size: nothing more is output
+  bool m_bOutputStopped;  // the library took a refused size or work: nothing more is output
+  int64_t m_workShare;  // macroblocks of decoding the whole stream may ask for
+  int64_t m_workSpent;
   std::atomic<int32_t> m_state;
   std::atomic<int32_t> m_frameCount;
   float m_nextFrameTime;

@@ -229,6 +229,52 @@ TEST(MoviePlayerTest, AHeaderIsAcceptedWithTheBytesOnePictureNeeds) {
   }
 }
 
+// The decoding work is bounded by the stream's bytes as a whole: pictures that carry almost
+// nothing (not-coded ones, six bytes each, which the library gives as the last picture again at
+// full size) or sizes going back and forth (a new allocation in the library each) stop decoding
+// as a decode error does once they have spent the stream's share, with a log line, long before
+// the stream's end; the picture before them stays.
+TEST(MoviePlayerTest, PicturesThatCarryLessThanTheyCostStopDecoding) {
+  MovieOptions options;
+  options.width = 512;
+  options.height = 512;
+  options.frames = 1;
+  options.quant = 8;  // a small first picture
+  const Bytes first = moviewriters::encodeMovie(options, moviewriters::bandPictures(512, 512, false));
+  ASSERT_FALSE(first.empty());
+  movieheaders::BitWriter notCoded, backAndForth;
+  for (int i = 0; i < 6000; ++i) movieheaders::putUncodedPicture(notCoded, 1, 30);
+  for (int i = 0; i < 6000; ++i) {
+    movieheaders::LayerOptions layer = sizedLayer(512, i % 2 ? 512 : 496);
+    layer.controlParameters = true;  // low delay, as the first stream: no picture is held back
+    movieheaders::putLayer(backAndForth, layer);
+  }
+  struct Case {
+    const char* fault;
+    const Bytes* tail;
+  };
+  const Case cases[] = {
+      {"not-coded pictures", &notCoded.bytes()},
+      {"sizes going back and forth", &backAndForth.bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Bytes stream = first;
+    stream.insert(stream.end(), c.tail->begin(), c.tail->end());
+    LogCapture log;
+    Player player(createMovieFromMemory(stream.data(), stream.size()));
+    player->setSpeed(1.0e9f);
+    ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
+    EXPECT_LT(player->getFrameCount(), 3000);  // half of the not-coded pictures, or of the sizes
+    MovieFrame frame;
+    ASSERT_TRUE(player->getFrame(frame));
+    EXPECT_LT(distanceTo(frame, 0), 8.0);
+    const std::string line = "the stream's pictures ask for more decoding than its " + std::to_string(stream.size()) +
+                             " bytes carry - decoding stops";
+    EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger().substr(0, 2000);
+  }
+}
+
 // Before its first picture the library passes over a picture that is not coded and reads the
 // header behind it in the same call, where the look-ahead stops at that picture: the size the
 // library reports is refused all the same, and the accepted size stays.
