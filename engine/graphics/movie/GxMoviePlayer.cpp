@@ -122,6 +122,7 @@ CXvidDecoder::CXvidDecoder()
       m_headerHeight(0),
       m_fileBytesUnread(0),
       m_bLibraryHasPicture(false),
+      m_timeIncrementBits(0),
       m_bOutputStopped(false),
       m_workShare(0),
       m_workSpent(0),
@@ -317,6 +318,7 @@ bool CXvidDecoder::decodeStep() {
       m_bFinished.store(false);
       m_bOutputStopped = false;
       m_bLibraryHasPicture = false;
+      m_timeIncrementBits = 0;
       const int64_t streamBytes = m_pFile && m_pFile->isOpen() ? m_pFile->getSize() : static_cast<int64_t>(m_memorySize);
       m_workShare = std::max<int64_t>(streamBytes, 0) * 8 * kWorkPerStreamBit;
       m_workSpent = 0;
@@ -464,11 +466,12 @@ bool CXvidDecoder::spendWork(int64_t work) {
 bool CXvidDecoder::nextHeaderAccepted() {
   XvidAnnouncedSize announced;
   const size_t length = m_bytesRemaining > 0 ? static_cast<size_t>(m_bytesRemaining) : 0;
-  switch (lookAheadOfDecodeCall(m_pRead, length, !m_bLibraryHasPicture, announced)) {
+  switch (lookAheadOfDecodeCall(m_pRead, length, !m_bLibraryHasPicture, m_timeIncrementBits, announced)) {
     case XvidCallMeets::kPicture:
       m_bLibraryHasPicture = true;
       return true;
     case XvidCallMeets::kPictureSize: {
+      m_timeIncrementBits = announced.timeIncrementBits;  // decoding stops unless the library takes it
       if (announced.width == m_headerWidth && announced.height == m_headerHeight) return true;
       if (!acceptPictureSize(announced.width, announced.height, streamBytesAhead())) return false;
       // The library's work for the new size must fit the stream's share too; it is spent when

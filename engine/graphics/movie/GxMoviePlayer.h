@@ -190,6 +190,7 @@ private:
   int32_t m_headerHeight;
   int64_t m_fileBytesUnread;  // bytes of a file source not yet in the read buffer
   bool m_bLibraryHasPicture;  // the library has decoded a picture (maybe held back)
+  int32_t m_timeIncrementBits;  // of picture headers under the library's layer, as last read ahead
   bool m_bOutputStopped;  // the library took a refused size or work: nothing more is output
   int64_t m_workShare;  // macroblocks of decoding the whole stream may ask for
   int64_t m_workSpent;

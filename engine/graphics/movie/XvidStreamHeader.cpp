@@ -28,6 +28,7 @@ public:
   void skip(size_t bits) { m_pos += bits; }
   void alignToByte() { m_pos = (m_pos + 7) & ~static_cast<size_t>(7); }
   uint32_t byteAt(size_t index) const { return index < m_size ? m_bytes[index] : 0u; }
+  size_t size() const { return m_size; }
 
   uint32_t read(int bits) {
     uint32_t value = 0;
@@ -76,13 +77,26 @@ bool readLayerSize(BitReader& bits, XvidAnnouncedSize& announced) {
   announced.width = static_cast<int32_t>(bits.read(13));
   bits.skip(1);
   announced.height = static_cast<int32_t>(bits.read(13));
+  announced.timeIncrementBits = timeIncrementBits;
   return true;
 }
 
 }  // namespace
 
+// Whether the picture header from its coding type on is one the library decodes before its first
+// picture: intra-coded and coded.
+bool decodedAsFirstPicture(BitReader& bits, int32_t timeIncrementBits) {
+  if (bits.read(2) != kIntraCodedPicture) return false;
+  while (bits.bytePos() < bits.size() && bits.read(1)) {
+  }  // whole seconds
+  bits.skip(1);  // marker
+  bits.skip(static_cast<size_t>(std::max(timeIncrementBits, 0)));
+  bits.skip(1);  // marker
+  return bits.read(1) != 0;  // coded
+}
+
 XvidCallMeets lookAheadOfDecodeCall(const uint8_t* stream, size_t size, bool beforeFirstPicture,
-                                    XvidAnnouncedSize& announced) {
+                                    int32_t timeIncrementBits, XvidAnnouncedSize& announced) {
   if (!stream) return XvidCallMeets::kNothing;
   BitReader bits(stream, size);
   while (bits.bytePos() + 4 <= size) {
@@ -113,10 +127,10 @@ XvidCallMeets lookAheadOfDecodeCall(const uint8_t* stream, size_t size, bool bef
       bits.skip(32 + kGroupOfPicturesBits);
     } else if (code == kPictureStart) {
       bits.skip(32);
-      if (!beforeFirstPicture || bits.read(2) == kIntraCodedPicture) return XvidCallMeets::kPicture;
+      if (!beforeFirstPicture || decodedAsFirstPicture(bits, timeIncrementBits)) return XvidCallMeets::kPicture;
       // The library reads this picture's header and looks on behind it; the look-ahead goes on
-      // from the byte after the coding type and meets the same start codes (the few bytes of a
-      // picture header hold none).
+      // from the byte after the header's first bits and meets the same start codes (the few
+      // bytes of a picture header hold none).
     } else {
       bits.skip(8);
     }

@@ -15,7 +15,9 @@
 //                      announces the picture size (13 bits of width and 13 of height)
 //   00 00 01 B6        a picture: the call decodes it and ends, except that before the first
 //                      picture the library has decoded it passes over pictures that are not
-//                      intra-coded and goes on looking
+//                      intra-coded, or not coded (its header's "coded" bit, after a time
+//                      increment of as many bits as the layer's time resolution needs, is 0),
+//                      and goes on looking
 //   anything else      passed over by one byte (user data too: the library reads it up to the
 //                      byte before the next zero byte, which finds the same next start code)
 //
@@ -25,8 +27,9 @@
 #include <cstdint>
 
 struct XvidAnnouncedSize {
-  int32_t width;   // pixels, 0..8191
-  int32_t height;  // pixels, 0..8191
+  int32_t width;              // pixels, 0..8191
+  int32_t height;             // pixels, 0..8191
+  int32_t timeIncrementBits;  // of a picture header under this layer, 1..16
 };
 
 // What one decode call meets first.
@@ -38,6 +41,7 @@ enum class XvidCallMeets {
 
 // Looks through bytes [stream, stream + size) as one decode call will, and fills announced for a
 // picture size. beforeFirstPicture tells that the library has decoded no picture yet (it then
-// passes over pictures that are not intra-coded).
+// passes over pictures that are not intra-coded or not coded); timeIncrementBits are those of the
+// layer the library holds (0 before any).
 XvidCallMeets lookAheadOfDecodeCall(const uint8_t* stream, size_t size, bool beforeFirstPicture,
-                                    XvidAnnouncedSize& announced);
+                                    int32_t timeIncrementBits, XvidAnnouncedSize& announced);

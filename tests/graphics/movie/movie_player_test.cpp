@@ -275,13 +275,20 @@ TEST(MoviePlayerTest, PicturesThatCarryLessThanTheyCostStopDecoding) {
   }
 }
 
-// Before its first picture the library passes over a picture that is not coded and reads the
-// header behind it in the same call, where the look-ahead stops at that picture: the size the
-// library reports is refused all the same, and the accepted size stays.
+// A header the look-ahead does not see is refused from the library's report all the same, and
+// the accepted size stays. Here the look-ahead reads the timing of the layer before (5 bits of
+// time increment) into a picture header written under a layer of another shape, whose timing
+// (1 bit) only the library takes: it reads that picture as coded and stops there, where the
+// library passes over the uncoded picture (before its first picture) and reads the header behind.
 TEST(MoviePlayerTest, AHeaderTheLibraryReachesUnseenIsRefusedFromItsReport) {
   movieheaders::BitWriter out;
   movieheaders::putLayer(out, sizedLayer(64, 48));
-  movieheaders::putUncodedPicture(out, 0, 30);
+  movieheaders::LayerOptions binary = sizedLayer(64, 48);
+  binary.shape = 1;
+  binary.timeResolution = 2;
+  movieheaders::putLayer(out, binary);
+  movieheaders::putUncodedPicture(out, 0, 2);
+  out.put(0xFF, 8);  // read by the look-ahead as the picture's "coded" bit; passed over by the library
   movieheaders::putLayer(out, sizedLayer(4112, 16));
   const Bytes stream = out.bytes();
   LogCapture log;

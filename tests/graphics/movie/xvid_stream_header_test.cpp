@@ -148,6 +148,11 @@ TEST(XvidStreamHeaderTest, FindsTheSizeTheLibraryTakes) {
          movieheaders::putLayer(out, sized(800, 600));
        }),
        XvidCallMeets::kPictureSize, 800, 600},
+      {"before the first picture an uncoded intra picture is passed over", build([&](BitWriter& out) {
+         movieheaders::putUncodedPicture(out, 0, 30);
+         movieheaders::putLayer(out, sized(800, 608));
+       }),
+       XvidCallMeets::kPictureSize, 800, 608},
       {"an intra picture is decoded and ends the call", build([&](BitWriter& out) {
          out.startCode(0xB6);
          out.put(0, 2), out.put(0, 1), out.put(1, 1), out.put(0, 5), out.put(1, 1);  // intra, time
@@ -171,8 +176,9 @@ TEST(XvidStreamHeaderTest, FindsTheSizeTheLibraryTakes) {
       ASSERT_EQ(library.width, c.width);
       ASSERT_EQ(library.height, c.height);
     }
-    XvidAnnouncedSize announced{-1, -1};
-    const XvidCallMeets meets = lookAheadOfDecodeCall(c.stream.data(), c.stream.size(), true, announced);
+    XvidAnnouncedSize announced{-1, -1, -1};
+    // The library's layer before has 30 time units a second: 5 bits of time increment.
+    const XvidCallMeets meets = lookAheadOfDecodeCall(c.stream.data(), c.stream.size(), true, 5, announced);
     EXPECT_EQ(meets, c.meets);
     if (found) {
       EXPECT_EQ(announced.width, c.width);
@@ -188,9 +194,9 @@ TEST(XvidStreamHeaderTest, AfterTheFirstPictureAnyPictureEndsTheCall) {
     movieheaders::putUncodedPicture(out, 1, 30);
     movieheaders::putLayer(out, sized(800, 600));
   });
-  XvidAnnouncedSize announced{-1, -1};
-  EXPECT_EQ(lookAheadOfDecodeCall(stream.data(), stream.size(), true, announced), XvidCallMeets::kPictureSize);
-  EXPECT_EQ(lookAheadOfDecodeCall(stream.data(), stream.size(), false, announced), XvidCallMeets::kPicture);
+  XvidAnnouncedSize announced{-1, -1, -1};
+  EXPECT_EQ(lookAheadOfDecodeCall(stream.data(), stream.size(), true, 5, announced), XvidCallMeets::kPictureSize);
+  EXPECT_EQ(lookAheadOfDecodeCall(stream.data(), stream.size(), false, 5, announced), XvidCallMeets::kPicture);
 }
 
 }  // namespace
