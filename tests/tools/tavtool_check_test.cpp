@@ -383,6 +383,19 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
         "(States/MainMenuPart1.xml:5)) loads it",
         "States/Book.xml:0: is not in the data, and the location book of the command \"setKeyValue "
         "nextScene=States/Book.xml\" (States/MainMenuPart1.xml:6) loads it"}},
+      {"location book buttons launching a game the book does not know and one whose state file is not there",
+       [](const TempDir& d) {
+         d.write("data/States/SceneMenu.xml",
+                 "<TAV>\n<UIManager id=\"SceneMenu\">\n"
+                 "<UIActor id=\"a\" keyValues=\"game=minigame-9-kites\"/>\n"
+                 "<UIActor id=\"b\" keyValues=\"lastScene=quay,game=minigame-2-shells\"/>\n"
+                 "<UIActor id=\"c\" keyValues=\"game=main\"/>\n"
+                 "</UIManager>\n</TAV>\n");
+       },
+       {"States/SceneMenu.xml:3: the location book's launch \"game=minigame-9-kites\" (States/SceneMenu.xml:3) names no "
+        "game the book can launch: its button starts nothing",
+        "States/MemoryGame.xml:0: is not in the data, and the screen MemoryGame (the location book's launch "
+        "\"game=minigame-2-shells\" (States/SceneMenu.xml:4)) loads it"}},
       {"a FIFO where the game flow should be",
        [](const TempDir& d) {
          unlink(d.file("data/States/GameFlowPart1.xml").c_str());

@@ -13,6 +13,7 @@
 #include "engine/files/XmlResource.h"
 #include "engine/ui/UIParsers.h"
 #include "game/framework/GameManager.h"
+#include "game/frontend/BookRules.h"
 #include "game/frontend/Credits.h"
 #include "game/frontend/GameCompleteAnim.h"
 #include "game/frontend/GameFlow.h"
@@ -255,10 +256,25 @@ private:
     }
   }
 
-  // The UI commands of a state file that name screens or state files.
+  // The UI commands of a state file that name screens or state files, and the games the location
+  // book's buttons launch ("keyValues" holding "game=GAME": bookLaunchFor).
   void followCommands(const Parsed& parsed, const TiXmlElement* element) {
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
       followCommands(parsed, child);
+    }
+    if (element->Attribute("keyValues")) {
+      for (const std::string& keyValue : splitList(attribute(element, "keyValues"))) {
+        if (!startsWith(keyValue, "game=")) continue;
+        const std::string origin = "the location book's launch \"" + keyValue + "\" (" + parsed.path + ":" +
+                                   std::to_string(element->Row()) + ")";
+        const std::string className =
+            TavWStringToChar(bookLaunchFor(TavWString(keyValue.substr(5).c_str())).className).c_str();
+        if (className.empty()) {
+          fault(parsed.path, element->Row(), origin + " names no game the book can launch: its button starts nothing");
+        } else {
+          nameScreen(className, parsed.path, element->Row(), origin);
+        }
+      }
     }
     if (element->ValueStr() != "UICommand") return;
     const std::string command = attribute(element, "command");

@@ -17,7 +17,8 @@
 //     story board screen, and the board in the flow), "scene=ID" (the hidden-object scene of the
 //     chapter's location that holds the scene), the empty entry (the location book);
 //   - the screens the state files name in their UI commands: "push" and the "pushNext=Class"
-//     and "nextScene=PATH" values of "setKeyValue", and the state file of a "show";
+//     and "nextScene=PATH" values of "setKeyValue", and the state file of a "show"; and the games
+//     the location book's buttons launch (a "game=GAME" of their "keyValues");
 //   - for each screen reached, the state files the game loads for it by name (those of its result
 //     and pause screens with it), from the names the screen classes hold;
 //   - for each hidden-object scene of a chapter, the scene file its set-up entry names
