@@ -10,6 +10,7 @@
 #include "engine/kernel/ShellServices.h"
 #include "engine/kernel/input/InputEvents.h"
 #include "platform/Backdrop.h"
+#include "platform/DisplayLoss.h"
 
 KeyEvent makeKeyEvent(const SDL_Event& event) {
   const uint16_t state = event.type == SDL_KEYDOWN ? KeyEvent::Pressed
@@ -90,11 +91,17 @@ void pumpOneEvent(SDLApp& app, const SDL_Event& event) {
       app.m_bQuitRequested = true;
       setQuitPending(true);
       break;
+    case SDL_SYSWMEVENT:
+      // The window's own X events: its destruction by another client is what the shell needs.
+      if (platformCheckWindowSystemEvent(event.syswm.msg)) {
+        app.m_bQuitRequested = true;
+        setQuitPending(true);
+      }
+      break;
     case SDL_JOYAXISMOTION:
     case SDL_JOYBALLMOTION:
     case SDL_JOYHATMOTION:
     case SDL_JOYBUTTONUP:
-    case SDL_SYSWMEVENT:
     case SDL_VIDEORESIZE:
     case SDL_VIDEOEXPOSE:
     case SDL_USEREVENT:
@@ -112,4 +119,5 @@ void SDLApp::pumpEvents() {
   platformPumpBackdropEvents();
   SDL_Event event;
   while (SDL_PollEvent(&event)) pumpOneEvent(*this, event);
+  checkOutsideEnds();
 }

@@ -16,6 +16,7 @@
 #include "engine/kernel/ShellServices.h"
 #include "game/framework/ProfileLock.h"
 #include "game/framework/ProfileManager.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Output.h"
 #include "platform/Folders.h"
 
@@ -78,7 +79,10 @@ uint32_t runMainLoop(uint32_t maxPasses) {
         app->pumpEvents();
       }
     }
+    app->checkOutsideEnds();  // a hang-up, the window destroyed from outside
     if (app->takeQuitRequest()) done = true;  // a close the pump drained behind another event
+    // A window destroyed from outside has nothing to draw into: the loop ends without a frame.
+    if (platformIsGameWindowLost()) break;
     if (!app->isInactive()) {
       app->runFrame();
       ++frames;
@@ -164,9 +168,9 @@ int runGame(int argc, char** argv) {
   // One game at a time on a profile: a second one says so and ends before it reads the profile,
   // and before its window would cover the screen of the one that runs.
   if (claimProfileFolder() == ProfileFolderClaim::kOtherGameRuns) {
-    platformMessageBox(kMessageBoxInformation, "The game is already running",
-                       "Another copy of the game is running with the same player profiles. Switch to its window, "
-                       "or close it before you start the game again.");
+    // In the player's language, as the profile the other game holds says.
+    const OtherGameBox box = describeOtherGameRunning();
+    platformMessageBox(kMessageBoxInformation, box.caption.c_str(), box.text.c_str());
     std::exit(0);
   }
 
@@ -191,5 +195,6 @@ int runGame(int argc, char** argv) {
   // a screen could not be built from its data).
   runMainLoop();
   app->restoreGammaRamp();
+  if (platformIsGameWindowLost()) SDLApp::endAfterLostWindow();
   SDLApp::quit(app->getExitCode());
 }

@@ -16,10 +16,14 @@
 #include "app/TestHooks.h"
 #include "engine/core/object/Assert.h"
 #include "engine/kernel/ShellServices.h"
+#include "game/framework/EmergencySave.h"
+#include "game/framework/ProfileSaveNotice.h"
 #include "platform/Backdrop.h"
 #include "platform/Browser.h"
 #include "platform/Cursor.h"
+#include "platform/DisplayLoss.h"
 #include "platform/GLDriver.h"
+#include "platform/Hangup.h"
 #include "platform/Output.h"
 #include "platform/Resources.h"
 #include "platform/Tick.h"
@@ -188,6 +192,9 @@ SDLApp::SDLApp(bool fullScreen)
   setCursorByName(nullptr);
   platformSetBackdropClosedHandler(&backdropClosed);
   setAssertHaltHook(&assertHalt);
+  // The display taken away from outside (platform/DisplayLoss.h), and the session's hang-up.
+  platformSetDisplayLostSave(&saveProgressWithoutDisplay);
+  platformCatchHangup();
 }
 
 SDLApp::~SDLApp() {
@@ -210,17 +217,26 @@ void SDLApp::shutdown() {
   installShellServices(nullptr);
   setQuitPending(false);
   g_backdropAlive = false;
-  if (g_sdlInitialised) SDL_Quit();
+  // After the window was destroyed from outside, SDL's video is not shut down: the OpenGL
+  // driver's teardown of a context whose window is gone corrupts the heap (Mesa's software
+  // driver), and the X server frees what the process held when it ends, which it does next.
+  if (g_sdlInitialised && !platformIsGameWindowLost()) SDL_Quit();
   g_sdlInitialised = false;
   platformDestroyBackdrop();  // after SDL closed the game window, its child
   if (g_icon) {
     SDL_FreeSurface(g_icon);
     g_icon = nullptr;
   }
+  // Once SDL's requests on a window that may be gone are done.
+  platformForgetGameWindow();
+  platformSetDisplayLostSave(nullptr);
+  platformReleaseHangup();
 }
 
 void SDLApp::quit(int exitCode) {
   shutdown();
+  // A leave whose last save of the profile failed has told the player so: it ends non-zero.
+  if (tellFailedLeaveSave() && exitCode == 0) exitCode = 1;
   std::exit(exitCode);
 }
 
@@ -339,6 +355,8 @@ bool SDLApp::createWindow(bool fullScreen) {
 
   // The cursor the game chose goes into the new window too.
   if (m_szCursor) setCursorByName(m_szCursor);
+  // The new window's handles for the X error handlers, which go in front of SDL's again.
+  platformWatchDisplay();
   return true;
 }
 
@@ -490,8 +508,8 @@ uint32_t SDLApp::clampFrameTime(uint32_t elapsed, uint32_t lastElapsed) {
 }
 
 void SDLApp::runFrame() {
-  // A pending change of display mode.
-  if (m_bFullScreen != m_bRequestedFullScreen) {
+  // A pending change of display mode; a window destroyed from outside is not made again.
+  if (m_bFullScreen != m_bRequestedFullScreen && !platformIsGameWindowLost()) {
     // A switch that opens no window at all ends the game as any leave does (the profile saved,
     // the gamma ramp put back), with exit code 1.
     if (!createWindow(m_bRequestedFullScreen)) quit(1);
@@ -514,7 +532,13 @@ void SDLApp::runFrame() {
 
 bool SDLApp::pumpHaltedFrame() {
   SDL_Event event;
-  if (SDL_PollEvent(&event) && event.type == SDL_QUIT) quit();
+  if (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) quit();
+    if (event.type == SDL_SYSWMEVENT) platformCheckWindowSystemEvent(event.syswm.msg);
+  }
+  checkOutsideEnds();
+  if (platformIsGameWindowLost()) endAfterLostWindow();
+  if (takeQuitRequest()) quit();
   platformPumpBackdropEvents();
   swapBuffers();
   platformSleepMs(100);
@@ -522,3 +546,26 @@ bool SDLApp::pumpHaltedFrame() {
 }
 
 void SDLApp::setModeTestHook(const ModeTestHook* hook) { g_modeHook = hook; }
+
+// ---------------------------------------------------------------------------------------------
+// Ends asked for from outside the window
+
+void SDLApp::checkOutsideEnds() {
+  // The hang-up is the system's request to end, as SIGTERM is (SDL turns that into a close).
+  if (platformTakeHangup()) {
+    m_bQuitRequested = true;
+    setQuitPending(true);
+  }
+  // A window destroyed from outside: the loop ends, and the game with exit code 1.
+  if (platformIsGameWindowLost()) {
+    m_bQuitRequested = true;
+    setQuitPending(true);
+  }
+  // The connection lost on another thread (a message box's): saved, and the end, here.
+  if (platformIsDisplayConnectionLost()) platformEndAfterConnectionLoss();
+}
+
+void SDLApp::endAfterLostWindow() {
+  platformErrorOutput("The game window was destroyed by another program: the game saves and ends.\n");
+  quit(1);
+}

@@ -87,9 +87,19 @@ public:
   // The graphics manager's initialisation and the desktop size handed to it.
   void initGraphics();
 
-  // One step of the wait after a failed assertion: one event (a close ends the process), a
-  // buffer swap and 100 ms of sleep. Returns false (never done).
+  // One step of the wait after a failed assertion: one event (a close, a hang-up or the window
+  // destroyed from outside ends the process), a buffer swap and 100 ms of sleep. Returns false
+  // (never done).
   bool pumpHaltedFrame();
+
+  // What ends the game from outside the window's events (platform/DisplayLoss.h,
+  // platform/Hangup.h): a hang-up and a window destroyed by another client count as a quit
+  // request (takeQuitRequest, isQuitPending); a connection lost on another thread ends the
+  // process here, after the save. The event pump and the main loop look at every pass.
+  void checkOutsideEnds();
+  // The end after the game window was destroyed from outside: one line on stderr, then quit with
+  // exit code 1 (every screen saves as at a close; no window is made again).
+  [[noreturn]] static void endAfterLostWindow();
 
   // Opens the window (and in full screen the backdrop). Exposed for the mode change. False, once
   // a message box has said why, when no window could be opened in any mode (or no display

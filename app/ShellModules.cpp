@@ -11,6 +11,7 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/core/threads/TavThread.h"
 #include "engine/files/EFS.h"
+#include "engine/files/StringManager.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
 #include "engine/graphics/core/GraphicsManager.h"
@@ -29,6 +30,7 @@
 #include "engine/scene/SceneModule.h"
 #include "engine/scene3d/Scene3DModule.h"
 #include "game/framework/RootState.h"
+#include "platform/Browser.h"
 #include "platform/Tick.h"
 
 namespace {
@@ -58,6 +60,22 @@ void shellLoadingFrame() {
   const uint32_t lastFrame = graphics ? graphics->getLastFrameTime() : 0;
   renderGraphicsFrameIfDue();
   if (graphics && graphics->getLastFrameTime() != lastFrame) afterLoadingFrameTestHooks();
+}
+
+// A text of the game's string tables (UTF-8, line breaks made), cut to size; false when no
+// table holds the key.
+bool copyPlayerText(const char* key, char* out, size_t size) {
+  StringManager* strings = StringManager::peekInstance();
+  TavWString text;
+  if (!strings || !strings->getString(TavWString(key), text)) return false;
+  std::snprintf(out, size, "%s", TavWStringToChar(text).c_str());
+  return true;
+}
+
+// The browser helper's failure box in the player's language, once the tables are loaded.
+bool openUrlTexts(char* caption, size_t captionSize, char* text, size_t textSize) {
+  return copyPlayerText("web_page_failed_title", caption, captionSize) &&
+         copyPlayerText("web_page_failed_text", text, textSize);
 }
 
 RootStateFactory g_rootStateFactory = nullptr;
@@ -96,9 +114,11 @@ void startShellModules() {
   StateManager::getInstance();
   initTimerModule();
   initNetworkModule();
+  platformSetOpenUrlTexts(&openUrlTexts);
 }
 
 void shutdownShellModules() {
+  platformSetOpenUrlTexts(nullptr);
   shellAudio().shutdownModule();
   shutdownTimerModule();
   shutdownPanesModule();

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/DisplayLoss.h"
 #include "platform/Output.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
@@ -262,9 +263,12 @@ void platformPumpBackdropEvents() {
         if (ev.xclient.format == 32 && (Atom)ev.xclient.data.l[0] == b->wmDelete) closed = true;
         break;
       case DestroyNotify:
+        // Destroyed by another client: the game window, its child, went with it. That is no
+        // close but a lost window (platform/DisplayLoss.h); the shell ends the game.
         if (!b->destroying) {
           b->win = 0;  // already gone
-          closed = true;
+          platformNoteGameWindowLost();
+          return;
         }
         break;
       default:

@@ -12,8 +12,10 @@ struct BackdropRect {
 BackdropRect platformBackdropPlacement(int clientW, int clientH, int bitmapW, int bitmapH, int surfaceW,
                                        int surfaceH);
 
-// Called when the backdrop is closed from outside (the window manager's close request, or the
-// window destroyed by another client). Not called for platformDestroyBackdrop.
+// Called when the backdrop is closed from outside (the window manager's close request). Not
+// called for platformDestroyBackdrop, nor when another client destroys the backdrop: the game
+// window, its child, is gone with it, and that is noted as the game window lost
+// (platform/DisplayLoss.h).
 using BackdropClosedHandler = void (*)();
 void platformSetBackdropClosedHandler(BackdropClosedHandler handler);
 

@@ -18,6 +18,8 @@ namespace {
 std::atomic<const char*> g_program{nullptr};
 
 const char* const kFailureCaption = "Can't open the web page";
+const char* const kFailureText = "The page <page> could not be opened in your web browser: <why>.";
+std::atomic<OpenUrlTexts> g_texts{nullptr};
 
 // Helpers still running, each watched by a thread of its own, and those ended since the last
 // platformWaitOpenUrlHelpers.
@@ -31,15 +33,40 @@ struct Watch {
   pid_t pid;
   char program[256];
   char url[1024];
+  char caption[256];  // the box's caption, in the player's language
+  char text[1024];    // its text, with "<page>" and "<why>" still in it
 };
 
 void copyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
+// The box's words as the game gives them, else the English ones.
+void takeTexts(Watch& w) {
+  const OpenUrlTexts texts = g_texts.load();
+  if (!texts || !texts(w.caption, sizeof w.caption, w.text, sizeof w.text) || !w.caption[0] || !w.text[0]) {
+    copyText(w.caption, sizeof w.caption, kFailureCaption);
+    copyText(w.text, sizeof w.text, kFailureText);
+  }
+}
+
 // The player is told: the page, and why it did not open.
-void tellPlayer(const char* url, const char* why) {
-  char text[1600];
-  std::snprintf(text, sizeof text, "The page %s could not be opened in your web browser: %s.", url, why);
-  platformMessageBox(kMessageBoxWarning, kFailureCaption, text);
+void tellPlayer(const Watch& w, const char* why) {
+  // The text with its two marks replaced, each time they occur.
+  char text[2600];
+  size_t n = 0;
+  for (const char* c = w.text; *c && n + 1 < sizeof text;) {
+    const char* with = nullptr;
+    size_t mark = 0;
+    if (std::strncmp(c, "<page>", 6) == 0) with = w.url, mark = 6;
+    else if (std::strncmp(c, "<why>", 5) == 0) with = why, mark = 5;
+    if (!with) {
+      text[n++] = *c++;
+      continue;
+    }
+    for (; *with && n + 1 < sizeof text; ++with) text[n++] = *with;
+    c += mark;
+  }
+  text[n] = 0;
+  platformMessageBox(kMessageBoxWarning, w.caption, text);
 }
 
 // Waits for the helper's end; the player is told when it failed (the box blocks only the
@@ -56,7 +83,7 @@ void awaitHelper(const Watch& w) {
   } else if (r == w.pid && WIFSIGNALED(status)) {
     std::snprintf(why, sizeof why, "%s was stopped by signal %d", w.program, WTERMSIG(status));
   }
-  if (why[0]) tellPlayer(w.url, why);
+  if (why[0]) tellPlayer(w, why);
 }
 
 void* watch(void* arg) {
@@ -99,6 +126,8 @@ bool watchHelper(const Watch& helper) {
 
 void platformSetOpenUrlProgram(const char* program) { g_program.store(program); }
 
+void platformSetOpenUrlTexts(OpenUrlTexts texts) { g_texts.store(texts); }
+
 bool platformOpenUrl(const char* url) {
   const char* program = g_program.load();
   if (!program) program = "xdg-open";
@@ -106,19 +135,20 @@ bool platformOpenUrl(const char* url) {
     platformDebugOutput("platformOpenUrl: no address given\n");
     return false;
   }
+  Watch helper;
+  copyText(helper.program, sizeof helper.program, program);
+  copyText(helper.url, sizeof helper.url, url);
+  takeTexts(helper);
   char* argv[3] = {const_cast<char*>(program), const_cast<char*>(url), nullptr};
   pid_t pid = 0;
   int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
   if (err != 0) {
     char why[400];
     std::snprintf(why, sizeof why, "%s could not be started (%s)", program, std::strerror(err));
-    tellPlayer(url, why);
+    tellPlayer(helper, why);
     return false;
   }
-  Watch helper;
   helper.pid = pid;
-  copyText(helper.program, sizeof helper.program, program);
-  copyText(helper.url, sizeof helper.url, url);
   // Without a watcher the helper is waited for here, at the cost of the game's time.
   if (!watchHelper(helper)) awaitHelper(helper);
   return true;

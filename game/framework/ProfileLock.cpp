@@ -1,17 +1,95 @@
 #include "game/framework/ProfileLock.h"
 
+#include <tinyxml.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/files/AtomicFile.h"
+#include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
+#include "game/framework/LanguageFolder.h"
 #include "game/framework/ProfileFile.h"
 #include "platform/FileLock.h"
 
 namespace {
 int g_lockHandle = -1;  // the held lock's handle, -1 while none is held
+
+const char* const kOtherGameCaption = "The game is already running";
+const char* const kOtherGameText =
+    "Another copy of the game is running with the same player profiles. Switch to its window, "
+    "or close it before you start the game again.";
+const char* const kOtherGameTable = "txtUI/popups.str";
+const char* const kOtherGameCaptionKey = "already_running_title";
+const char* const kOtherGameTextKey = "already_running_text";
+
+// The language code the profile file holds; empty when it holds none or cannot be read.
+TavWString profileLanguage(const TavWString& userFolder) {
+  size_t size = 0;
+  void* bytes = readWholeFile(userFolder + kProfileFileName, size);
+  if (!bytes) return TavWString();
+  TavWString code;
+  JOM document;
+  if (readSealedProfile(bytes, size, document) == ProfileFileStatus::Sealed) {
+    std::unique_ptr<TavWString> text(document.getRoot()->getString(TavWString("language")));
+    if (text) code = *text;
+  }
+  memoryFree(bytes);
+  return code;
+}
+
+// The texts of a string table's entries of the two keys, each backslash-"n" pair a line break
+// as the game's own tables read them; false unless both are there.
+bool readBoxTexts(const TavWString& path, OtherGameBox& box) {
+  size_t size = 0;
+  void* bytes = readWholeFile(path, size);
+  if (!bytes) return false;
+  std::string xml(static_cast<const char*>(bytes), size);
+  memoryFree(bytes);
+  TiXmlDocument document;
+  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const TiXmlElement* root = document.RootElement();
+  const TiXmlElement* table = root ? root->FirstChildElement() : nullptr;
+  OtherGameBox found;
+  for (const TiXmlElement* e = table ? table->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+    const char* id = e->Attribute("id");
+    const char* text = e->Attribute("text");
+    if (!id || !text) continue;
+    std::string* into = std::strcmp(id, kOtherGameCaptionKey) == 0 ? &found.caption
+                        : std::strcmp(id, kOtherGameTextKey) == 0  ? &found.text
+                                                                   : nullptr;
+    if (!into || !into->empty()) continue;  // the first entry of a key counts
+    for (const char* c = text; *c; ++c) {
+      if (c[0] == '\\' && c[1] == 'n') {
+        into->push_back('\n');
+        ++c;
+      } else {
+        into->push_back(*c);
+      }
+    }
+  }
+  if (found.caption.empty() || found.text.empty()) return false;
+  box = found;
+  return true;
+}
+}  // namespace
+
+OtherGameBox describeOtherGameRunning() {
+  OtherGameBox box{kOtherGameCaption, kOtherGameText};
+  ResourceManager* resources = ResourceManager::peekInstance();
+  if (!resources || resources->getUserPath().isEmptyString()) return box;
+  const TavWString code = profileLanguage(resources->getUserPath());
+  if (code.isEmptyString()) return box;
+  const TavWString table = resources->getDataPath() + getLanguageFolder(code) + kOtherGameTable;
+  if (!readBoxTexts(table, box)) {
+    logMessage("WARNING: Profile: \"%s\" holds no texts for the second game's box; it is shown in English",
+               TavWStringToChar(table).c_str());
+  }
+  return box;
 }
 
 ProfileFolderClaim claimProfileFolder() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // One game at a time on a profile folder. Two games saving one profile would each replace the
 // other's file with their own document, and progress made in one would be lost at the other's
 // next save. The game claims its user folder at start-up, before the profile is read, by an
@@ -19,3 +21,15 @@ enum class ProfileFolderClaim {
 ProfileFolderClaim claimProfileFolder();
 // Lets the folder go (tests; a game ending frees it by itself).
 void releaseProfileFolder();
+
+// What a second game tells the player before it ends: a caption and a text (UTF-8), in the
+// language of the profile it did not open. The game's string tables are not loaded yet (no
+// window, no screen), so the one table that holds them, "txtUI/popups.str" of the language's
+// folder (keys "already_running_title" and "already_running_text"), is read here alone; the
+// profile is only read. English when the profile names no language, cannot be read, or the table
+// lacks either text.
+struct OtherGameBox {
+  std::string caption;
+  std::string text;
+};
+OtherGameBox describeOtherGameRunning();

@@ -35,10 +35,12 @@
 #include "engine/kernel/input/InputListeners.h"
 #include "platform/Backdrop.h"
 #include "platform/Browser.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Resources.h"
 #include "tests/app/ShellTestHelpers.h"
 #include "tools/showcase/SampleLayer.h"
 #include "tools/showcase/SampleShowcase.h"
+#include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include "platform/Window.h"
@@ -468,6 +470,92 @@ TEST_F(ShellTest, IgnoredEventTypesDoNothing) {
 }
 
 namespace {
+// What another program does to the game's display, from a connection of its own.
+enum class FromOutside { kDestroyWindow, kKillConnection };
+void actFromOutside(FromOutside what, unsigned long window) {
+  Display* other = XOpenDisplay(nullptr);
+  if (!other) return;
+  if (what == FromOutside::kDestroyWindow) XDestroyWindow(other, window);
+  if (what == FromOutside::kKillConnection) XKillClient(other, window);
+  XSync(other, False);
+  XCloseDisplay(other);
+}
+
+// The shell's window (its top-level one, or in full screen the backdrop) destroyed by another
+// program: the loop ends by itself, the requests that still go to the window are not fatal, and
+// the end is the lost window's (exit code 1, its line). Runs in a child: SDL cannot close a
+// window that is gone, so no other shell could follow in this process.
+void loseTheWindow(bool fullScreen) {
+  SDLApp* app = SDLApp::getInstance(fullScreen);
+  for (int i = 0; i < 8; ++i) {
+    SDL_Delay(30);
+    runMainLoop(1);
+  }
+  PlatformWindowHandles handles;
+  if (!platformGetWindowHandles(handles)) std::_Exit(10);
+  actFromOutside(FromOutside::kDestroyWindow, fullScreen ? platformBackdropWindow() : handles.wmWindow);
+  // The destruction reaches the shell within a few passes (2000 passes: many seconds).
+  for (int pass = 0; pass < 2000 && !platformIsGameWindowLost(); ++pass) runMainLoop(1);
+  if (!platformIsGameWindowLost() || !isQuitPending()) std::_Exit(11);
+  // A frame and a direct request on the gone window: their errors are answered, not fatal.
+  app->runFrame();
+  int x = 0, y = 0, w = 0, h = 0;
+  platformGetGameWindowRect(x, y, w, h);
+  XSync(static_cast<Display*>(handles.display), False);
+  SDLApp::endAfterLostWindow();
+}
+
+// Xlib reports the game's connection lost: the installed save runs, one line names the display
+// and says the progress is saved, and the process ends with 1.
+bool saveForTheTest() {
+  std::fprintf(stderr, "saved through the file layer\n");
+  return true;
+}
+void loseTheConnection() {
+  SDLApp::getInstance(false);
+  for (int i = 0; i < 8; ++i) {
+    SDL_Delay(30);
+    runMainLoop(1);
+  }
+  platformSetDisplayLostSave(&saveForTheTest);
+  PlatformWindowHandles handles;
+  if (!platformGetWindowHandles(handles)) std::_Exit(10);
+  actFromOutside(FromOutside::kKillConnection, handles.wmWindow);
+  for (int i = 0; i < 2000; ++i) runMainLoop(1);  // the next request meets the I/O error
+  std::_Exit(12);
+}
+}  // namespace
+
+TEST_F(ShellTest, AWindowDestroyedFromOutsideEndsTheGameWithOneAndItsLine) {
+  for (bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen: the backdrop destroyed" : "windowed: the window destroyed");
+    EXPECT_EXIT(loseTheWindow(fullScreen), ::testing::ExitedWithCode(1),
+                "The game window was destroyed by another program: the game saves and ends\\.\n");
+  }
+}
+
+TEST_F(ShellTest, ALostConnectionSavesThroughTheHookThenEndsWithOne) {
+  EXPECT_EXIT(loseTheConnection(), ::testing::ExitedWithCode(1),
+              "saved through the file layer\nThe connection to the X server \"[^\"]+\" was lost: the progress is "
+              "saved; the game ends\\.\n$");
+}
+
+// A hang-up is the system's request to end, as SIGTERM is: the loop ends by itself after the
+// frame of the pass that saw it; the shell's end puts the signal's disposition back.
+TEST_F(ShellTest, AHangUpEndsTheLoopAsACloseDoes) {
+  struct sigaction before = {};
+  ASSERT_EQ(sigaction(SIGHUP, nullptr, &before), 0);
+  start(false);
+  ASSERT_EQ(raise(SIGHUP), 0);
+  EXPECT_EQ(runMainLoop(0), 1u);
+  EXPECT_TRUE(isQuitPending());
+  SDLApp::shutdown();
+  struct sigaction after = {};
+  ASSERT_EQ(sigaction(SIGHUP, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+namespace {
 bool reportRestore(const GammaRamp& r, void*) {
   if (RecordingGamma::isIdentity(r)) fprintf(stderr, "gamma restored\n");
   return true;
@@ -542,9 +630,17 @@ TEST_F(ShellTest, FramesShowTheSampleLayerAndTheErrorScreenIsOpaqueBlueInBothBuf
 }
 
 namespace {
-void haltInChild() {
+// A folder for the profile of a shell whose leave saves, and a save there, so that the store
+// knows of no failed save of the tests before (a leave whose last save failed ends with 1).
+void giveTheProfileAFolder(const std::string& folder) {
+  ResourceManager::getInstance()->setUserPath(TavWString((folder + "/").c_str()));
+  ProfileManager::getInstance()->save();
+}
+
+void haltInChild(const std::string& userFolder) {
   setAssertMode(AssertMode::Halt);
   SDLApp::getInstance(false);
+  giveTheProfileAFolder(userFolder);
   SDL_Event quit;
   std::memset(&quit, 0, sizeof quit);
   quit.type = SDL_QUIT;
@@ -556,7 +652,8 @@ void haltInChild() {
 }  // namespace
 
 TEST_F(ShellTest, FailedAssertionHaltsOnTheWindowUntilItIsClosed) {
-  EXPECT_EXIT(haltInChild(), ::testing::ExitedWithCode(0), "Assertion Failure\nhalting here");
+  TempDir home;
+  EXPECT_EXIT(haltInChild(home.path()), ::testing::ExitedWithCode(0), "Assertion Failure\nhalting here");
 }
 
 TEST_F(ShellTest, DriverCheckFailureShowsTheDialogTextAndOpensTheSupportPage) {
@@ -677,9 +774,10 @@ TEST_F(ShellTest, ShellServicesReachTheRunningShellAndGoWithIt) {
 }
 
 namespace {
-void quitThroughServices() {
+void quitThroughServices(const std::string& userFolder) {
   platformSetGammaBackend(&kReportingGamma);
   SDLApp::getInstance(false);
+  giveTheProfileAFolder(userFolder);
   setDisplayGamma(1.0f);
   quitApplication();
   fprintf(stderr, "returned from quit\n");
@@ -688,7 +786,8 @@ void quitThroughServices() {
 }  // namespace
 
 TEST_F(ShellTest, QuitThroughServicesRestoresGammaAndEndsWithZero) {
-  EXPECT_EXIT(quitThroughServices(), ::testing::ExitedWithCode(0), "gamma restored");
+  TempDir home;
+  EXPECT_EXIT(quitThroughServices(home.path()), ::testing::ExitedWithCode(0), "gamma restored");
 }
 
 // A mode switch that opens no window in any mode ends the game as any leave does: the message

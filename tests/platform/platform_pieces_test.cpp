@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -133,6 +134,47 @@ TEST(Browser, APlayerIsToldWhenTheHelperCannotStartOrFails) {
   LogCapture log;
   EXPECT_FALSE(platformOpenUrl(nullptr));
   EXPECT_TRUE(log.messageBoxes().empty());
+}
+
+namespace {
+// The game's words for the box, as its string tables would give them (German), or none.
+bool germanTexts(char* caption, size_t captionSize, char* text, size_t textSize) {
+  std::snprintf(caption, captionSize, "%s", "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen");
+  std::snprintf(text, textSize, "%s", "<page> geht nicht auf: <why>. (<page>)");
+  return true;
+}
+bool noTexts(char* caption, size_t, char*, size_t) {
+  caption[0] = 'x';  // a half answer is not used
+  return false;
+}
+}  // namespace
+
+// The box is in the player's language when the game gives its words (each mark replaced, every
+// time it occurs), and English when it gives none.
+TEST(Browser, TheFailureBoxTakesThePlayersWords) {
+  TempDir tmp;
+  tmp.mkdirs("empty");
+  ScopedEnv path("PATH", tmp.file("empty").c_str());
+  struct Case {
+    const char* fault;
+    OpenUrlTexts texts;
+    std::string box;
+  } cases[] = {
+      {"the game's words are not used", &germanTexts,
+       "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen\nhttp://example.test/b geht nicht auf: xdg-open could "
+       "not be started (No such file or directory). (http://example.test/b)"},
+      {"without the game's words the box is not English", &noTexts,
+       "Can't open the web page\nThe page http://example.test/b could not be opened in your web browser: xdg-open "
+       "could not be started (No such file or directory)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    platformSetOpenUrlTexts(c.texts);
+    LogCapture log;
+    EXPECT_FALSE(platformOpenUrl("http://example.test/b"));
+    EXPECT_EQ(log.messageBoxes(), c.box);
+  }
+  platformSetOpenUrlTexts(nullptr);
 }
 
 TEST(Resources, DriverDialogAndStringTable) {

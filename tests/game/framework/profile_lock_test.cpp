@@ -134,3 +134,49 @@ TEST_F(ProfileLockTest, WithoutAUserFolderNothingIsLockedAndTheGameGoesOn) {
   EXPECT_TRUE(log.contains("could not lock \"" + m_dir.file("missing/WendrickVN.lock") + "\" (No such file"))
       << log.stdOut();
 }
+
+// The second game's box speaks the language of the profile it did not open, read from that
+// language's table alone (no table of the game is loaded yet); English whenever that cannot be.
+TEST_F(ProfileLockTest, TheSecondGamesBoxIsInTheProfilesLanguage) {
+  TempDir data;
+  const std::string table =
+      "<Strings><Table>"
+      "<String id=\"already_running_title\" text=\"Das Spiel l\xC3\xA4uft bereits\"/>"
+      "<String id=\"already_running_text\" text=\"Eine Zeile\\nund noch eine\"/>"
+      "<String id=\"already_running_title\" text=\"second entry of a key\"/>"
+      "</Table></Strings>";
+  data.write("Loc/DE/txtUI/popups.str", table);
+  data.write("Loc/US/txtUI/popups.str", "<Strings><Table><String id=\"other\" text=\"x\"/></Table></Strings>");
+  data.write("Loc/FR/txtUI/popups.str", "<Strings><Table><String id=\"already_running_title\" text=\"Titre\"/>"
+                                        "</Table></Strings>");
+  const TavWString dataBefore = ResourceManager::getInstance()->getDataPath();
+  ResourceManager::getInstance()->setDataPath(wide(data.path() + "/"));
+  const std::string english = "The game is already running";
+  struct Case {
+    const char* fault;
+    const char* profile;  // the sealed profile's text, or null for no profile file
+    std::string caption, text;
+    bool warned;  // a line names the table that lacked the texts
+  } cases[] = {
+      {"the profile's language is not used", "{\"language\":\"DE\"}", "Das Spiel l\xC3\xA4uft bereits",
+       "Eine Zeile\nund noch eine", false},
+      {"no profile is not English", nullptr, english, "", false},
+      {"a profile without a language is not English", "{\"musicvol\":0.5}", english, "", false},
+      {"a damaged profile is read", "{\"language\":\"DE\"}broken", english, "", false},
+      {"a table with only one of the texts is used", "{\"language\":\"FR\"}", english, "", true},
+      {"an unknown language is not the default's (which lacks them: English)", "{\"language\":\"ZZ\"}", english,
+       "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    if (c.profile) writeFile(std::string(c.profile).find("broken") == std::string::npos ? sealed(c.profile) : c.profile);
+    else ::unlink(profilePath().c_str());
+    LogCapture log;
+    const OtherGameBox box = describeOtherGameRunning();
+    EXPECT_EQ(box.caption, c.caption);
+    if (!c.text.empty()) EXPECT_EQ(box.text, c.text);
+    else EXPECT_EQ(box.text.rfind("Another copy of the game is running", 0), 0u) << box.text;
+    EXPECT_EQ(log.contains("holds no texts for the second game's box"), c.warned) << log.stdOut();
+  }
+  ResourceManager::getInstance()->setDataPath(dataBefore);
+}
