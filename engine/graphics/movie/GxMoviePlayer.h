@@ -100,8 +100,9 @@ public:
   // Zero bytes behind the end of every stream the library reads.
   static constexpr size_t kStreamPadding = 16;
   // The largest picture side a stream header may announce (no texture is larger): the three
-  // frame buffers then hold at most 192 MB.
-  static constexpr int32_t kMaxPictureSide = 4096;
+  // frame buffers then hold at most 48 MB, and one library call on the largest picture ends
+  // within a few tens of milliseconds, so a delete is never kept waiting long.
+  static constexpr int32_t kMaxPictureSide = 2048;
   // The fewest bits a coded picture spends on one 16 x 16 macroblock: a predicted picture whose
   // every block is "not coded" (an intra-coded one, which a stream must show first, spends more).
   static constexpr int64_t kMinBitsPerMacroblock = 1;

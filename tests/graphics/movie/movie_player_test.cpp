@@ -164,12 +164,12 @@ TEST(MoviePlayerTest, AHeaderThePlayerCannotHoldStopsDecoding) {
     std::string line;
   };
   const Case cases[] = {
-      {"a width above the bound", movieheaders::layerHeader(sizedLayer(4112, 16)),
-       "announces 4112 x 16 pictures (1 to 4096 a side) - decoding stops"},
+      {"a width above the bound", movieheaders::layerHeader(sizedLayer(2064, 16)),
+       "announces 2064 x 16 pictures (1 to 2048 a side) - decoding stops"},
       {"a height above the bound", movieheaders::layerHeader(sizedLayer(16, 8191)),
-       "announces 16 x 8191 pictures (1 to 4096 a side) - decoding stops"},
+       "announces 16 x 8191 pictures (1 to 2048 a side) - decoding stops"},
       {"a side of 0", movieheaders::layerHeader(sizedLayer(0, 64)),
-       "announces 0 x 64 pictures (1 to 4096 a side) - decoding stops"},
+       "announces 0 x 64 pictures (1 to 2048 a side) - decoding stops"},
       {"more than the stream can hold", roomy, "announces 1024 x 1024 pictures, more than the "},
   };
   for (const Case& c : cases) {
@@ -289,7 +289,7 @@ TEST(MoviePlayerTest, AHeaderTheLibraryReachesUnseenIsRefusedFromItsReport) {
   movieheaders::putLayer(out, binary);
   movieheaders::putUncodedPicture(out, 0, 2);
   out.put(0xFF, 8);  // read by the look-ahead as the picture's "coded" bit; passed over by the library
-  movieheaders::putLayer(out, sizedLayer(4112, 16));
+  movieheaders::putLayer(out, sizedLayer(2064, 16));
   const Bytes stream = out.bytes();
   LogCapture log;
   Player player(createMovieFromMemory(stream.data(), stream.size()));
@@ -299,7 +299,7 @@ TEST(MoviePlayerTest, AHeaderTheLibraryReachesUnseenIsRefusedFromItsReport) {
   ASSERT_TRUE(player->getMovieInfo(info));
   EXPECT_EQ(info.size.x, 64.0f);
   EXPECT_EQ(info.size.y, 48.0f);
-  EXPECT_NE(log.debugger().find("announces 4112 x 16 pictures (1 to 4096 a side) - decoding stops"),
+  EXPECT_NE(log.debugger().find("announces 2064 x 16 pictures (1 to 2048 a side) - decoding stops"),
             std::string::npos)
       << log.debugger();
 }

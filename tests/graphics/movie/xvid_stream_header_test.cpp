@@ -118,9 +118,9 @@ TEST(XvidStreamHeaderTest, FindsTheSizeTheLibraryTakes) {
          movieheaders::putVideoObject(out);
          movieheaders::putUserData(out, "XviD0064");
          movieheaders::putGroupOfPictures(out);
-         movieheaders::putLayer(out, sized(4112, 16));
+         movieheaders::putLayer(out, sized(2064, 16));
        }),
-       XvidCallMeets::kPictureSize, 4112, 16},
+       XvidCallMeets::kPictureSize, 2064, 16},
       {"an identified visual object reads its version", build([&](BitWriter& out) {
          movieheaders::putVisualObject(out, true, 1, true, false);
          movieheaders::putLayer(out, sized(2000, 1000));
