@@ -1,6 +1,7 @@
 #include "engine/graphics/movie/GxActor2DMovie.h"
 
 #include "engine/core/containers/List.h"
+#include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
 #include "engine/graphics/core/GraphicsManager.h"
@@ -31,6 +32,7 @@ GxActor2DMovie::GxActor2DMovie()
       m_drawSize(0.0f, 0.0f),
       m_bPaused(false),
       m_bWaitedInVain(false),
+      m_bGotPicture(false),
       m_pShownPixels(nullptr),
       m_shownFrameNumber(0) {
   liveMovieActors().pushBack(this);
@@ -53,6 +55,7 @@ void GxActor2DMovie::play() {
   m_pPlayer = createMovieFromFile(path.c_str());
   m_pPlayer->setSpeed(1.0f);
   m_bWaitedInVain = false;
+  m_bGotPicture = false;
   m_pShownPixels = nullptr;
 }
 
@@ -94,6 +97,11 @@ void GxActor2DMovie::update(float dt) {
     m_pTexture = nullptr;
     m_pShownPixels = nullptr;
   } else if (m_pPlayer) {
+    // The movie ended before its first picture: broken, refused or missing.
+    if (!m_bGotPicture) {
+      TAV_LOG_AT("ERROR: The movie \"%s\" shows no picture: it is missing, broken or refused",
+                 TavWStringToChar(m_movieFile).c_str());
+    }
     delete m_pPlayer;
     m_pPlayer = nullptr;
   }
@@ -116,6 +124,7 @@ void GxActor2DMovie::render() {
     if (!ready) m_bWaitedInVain = true;
   }
   if (ready) {
+    m_bGotPicture = true;
     if (!m_pTexture) {
       uint32_t width = static_cast<uint32_t>(info.size.x);
       if (width > kWideMovie) width >>= 1;

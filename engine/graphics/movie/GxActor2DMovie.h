@@ -54,6 +54,7 @@ private:
   TavVector2D m_drawSize;
   bool m_bPaused;
   bool m_bWaitedInVain;  // the current player gave no picture within the first-picture wait
+  bool m_bGotPicture;    // the current player gave a picture
   // The picture the texture holds, as the current player handed it out: its buffer and number
   // (a picture read while the next one is being counted comes with the next one's number, so
   // the number alone does not name it). Null while the texture holds none of this player's.

@@ -4,6 +4,8 @@
 
 #include "engine/core/containers/List.h"
 #include "engine/core/memory/MemoryCore.h"
+#include "engine/core/object/Assert.h"
+#include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/IOFile.h"
 
 void convertMovieFrame(const MovieFrame& frame, GxTexture& texture) {
@@ -48,13 +50,15 @@ void GxMovieTexture::reuploadAll() {
 
 GxMovieTexture::GxMovieTexture(const TavWString& movieName, uint32_t width, uint32_t height)
     : GxTexture(width, height, false, true),
+      m_movieName(movieName),
       m_pMovieData(nullptr),
       m_movieDataSize(0),
       m_pPlayer(nullptr),
       m_lastFrameNumber(0),
       m_useCount(0),
       m_bHasFrame(false),
-      m_bLooping(true) {
+      m_bLooping(true),
+      m_bNamedAsUnusable(false) {
   loadMovieData(movieName);
   liveMovieTextures().pushBack(this);
 }
@@ -100,7 +104,15 @@ bool GxMovieTexture::updateFrame() {
   if (!m_pPlayer) return m_bHasFrame;
   MovieInfo info;
   MovieFrame frame;
-  if (!m_pPlayer->getMovieInfo(info) || !m_pPlayer->getFrame(frame)) return m_bHasFrame;
+  if (!m_pPlayer->getMovieInfo(info) || !m_pPlayer->getFrame(frame)) {
+    // A movie that ends before its first picture (broken, refused or missing) is named once.
+    if (m_pPlayer->isFinished() && !m_bHasFrame && !m_bNamedAsUnusable) {
+      TAV_LOG_AT("ERROR: The movie \"%s\" shows no picture: it is missing, broken or refused",
+                 TavWStringToChar(m_movieName).c_str());
+      m_bNamedAsUnusable = true;
+    }
+    return m_bHasFrame;
+  }
   if (frame.frameNumber != m_lastFrameNumber) {
     convertMovieFrame(frame, *this);
     upload();

@@ -43,6 +43,7 @@ public:
 private:
   void loadMovieData(const TavWString& movieName);
 
+  TavWString m_movieName;
   void* m_pMovieData;
   size_t m_movieDataSize;
   CXvidDecoder* m_pPlayer;
@@ -50,4 +51,5 @@ private:
   int32_t m_useCount;
   bool m_bHasFrame;
   bool m_bLooping;
+  bool m_bNamedAsUnusable;  // the movie ended without a picture and was named in the log
 };

@@ -144,6 +144,25 @@ TEST_F(MovieTextureTest, MissingOrEscapingMovieGivesNoFrames) {
   }
 }
 
+// A movie that can show nothing (missing, or bytes that are no stream) is named once in an ERROR
+// line, however often it is asked for a picture and restarted.
+TEST_F(MovieTextureTest, AMovieWithoutAPictureIsNamedOnce) {
+  writeData("D/noise.m4v", Bytes(3000, 0x5A));
+  for (const char* name : {"D/none.m4v", "D/noise.m4v"}) {
+    SCOPED_TRACE(name);
+    LogCapture log;
+    GxMovieTexture texture(TavWString(name), 32, 16);
+    texture.startMovie();
+    ASSERT_TRUE(pollUntil([&] { return texture.getPlayer()->isFinished(); }));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(texture.updateFrame());
+    const std::string line = std::string("ERROR: The movie \"") + name + "\" shows no picture";
+    const std::string text = log.debugger();
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+  }
+}
+
 TEST_F(MovieTextureTest, ActorPlaysDrawsAndReleases) {
   writeData("D/actor.m4v", movie(64, 32, 5));
   GxActor2DMovie actor;
@@ -255,6 +274,7 @@ TEST_F(MovieTextureTest, ActorUploadsOnlyAnotherPicture) {
 }
 
 TEST_F(MovieTextureTest, ActorWithMissingMovieDoesNotHoldTheFrame) {
+  LogCapture log;
   GxActor2DMovie actor;
   actor.setMovieFile(TavWString("D/absent.m4v"));
   actor.play();
@@ -263,6 +283,10 @@ TEST_F(MovieTextureTest, ActorWithMissingMovieDoesNotHoldTheFrame) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
   EXPECT_EQ(actor.getTexture(), nullptr);
   EXPECT_FALSE(actor.isPlaying());
+  // The ended player goes at the next update, and the movie is named.
+  actor.update(0.016f);
+  EXPECT_EQ(actor.getPlayer(), nullptr);
+  EXPECT_TRUE(log.contains("ERROR: The movie \"D/absent.m4v\" shows no picture")) << log.debugger();
 }
 
 TEST_F(MovieTextureTest, ActorFillsTheVirtualWidthByDefault) {
