@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
     GermanE2E, GermanScreen,
     ::testing::Values(
         ScreenCase{"story-board", phaseThen("prologue", "StoryBoard"), "StoryBoard", "next",
-                   " 1 sprite=", "text=Die Laternen des Hafens"},
+                   " 1 sprite=", "text=In der Nacht gingen am Hafen"},
         ScreenCase{"scene",
                    "<UICommand command=\"setKeyValue\" param=\"env=level_HarbourQuay\"/><UICommand "
                    "command=\"setKeyValue\" param=\"merge=HarbourQuay.xml\"/><UICommand command=\"setKeyValue\" "

@@ -4,7 +4,8 @@
 // gilt line, 11 pixels in, kept clear), the texts the screens are given while they run (results,
 // the click-spam warning) with the numbers they show at their widest; the click-spam warning sits
 // in the middle of its plate; and the story book and the journal's texts, laid out for each of
-// the three book sizes as the book lays them out, keep their lines above the page's bottom rule.
+// the three book sizes as the book lays them out, keep their lines above the page's bottom rule
+// and open no gap between words wider than three of the font's spaces where a line is justified.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -443,6 +444,59 @@ std::vector<std::pair<std::string, std::string>> bookDocuments(const std::string
   return out;
 }
 
+// The book's text in one of its fonts, laid out as the book lays it out.
+booklayout::Layout layOut(const std::string& xml, bool titles, GxFont* font) {
+  const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+  TiXmlBase::SetCondenseWhiteSpace(false);  // as the resource loader reads books
+  TiXmlDocument doc;
+  doc.Parse(xml.c_str());
+  TiXmlBase::SetCondenseWhiteSpace(condensed);
+  booklayout::Layout layout;
+  EXPECT_TRUE(doc.RootElement()) << xml.substr(0, 200);
+  booklayout::layoutDocument(doc.RootElement(), titles, booklayout::fontMeasure(font), {}, layout);
+  return layout;
+}
+
+// A justified line whose gaps between words pass the widest the book allows.
+struct WideGap {
+  uint32_t line;       // index in the layout
+  float spaces;        // one gap's width in the font's spaces
+  std::string words;   // the line without its indent and trailing blanks
+};
+
+// The widest gap between words, in the font's spaces, that a justified line may open.
+constexpr float kWidestGap = 3.0f;
+
+// The justified lines of a layout whose gaps pass kWidestGap. The book justifies every line
+// but a title, a paragraph's last line and a text's last line, over the page width less the
+// indent it keeps: each gap between words is a space plus an equal share of the room the
+// words leave.
+std::vector<WideGap> wideGaps(const booklayout::Layout& layout, GxFont* font) {
+  std::vector<WideGap> out;
+  const float space = font->getAdvance(TavWString(" "));
+  for (uint32_t i = 0; i < layout.lines.size(); ++i) {
+    const TavWString& line = layout.lines[i];
+    if (line.isEmptyString()) continue;
+    const bool title = line.startsWith(TavWString("     "));
+    const bool paragraphEnd = line.charAt(line.length() - 1) == '\n';
+    const bool lastOfText = i + 1 >= layout.lines.size() || layout.lines[i + 1].isEmptyString() ||
+                            booklayout::endsText(layout.textEnds, i);
+    if (title || paragraphEnd || lastOfText) continue;
+    uint32_t from = 0, to = line.length();
+    while (from < to && line.charAt(from) == ' ') ++from;
+    while (to > from && line.charAt(to - 1) <= ' ') --to;
+    const TavWString words = line.substring(static_cast<int32_t>(from), static_cast<int32_t>(to));
+    int32_t gaps = 0;
+    for (uint32_t c = 0; c < words.length(); ++c) gaps += words.charAt(c) == ' ';
+    if (gaps == 0) continue;
+    const float indent = from > 0 ? font->getAdvance(line.substring(0, static_cast<int32_t>(from))) : 0.0f;
+    const float room = static_cast<float>(booklayout::kLineWidth) - indent - font->getAdvance(words);
+    const float gap = (space + room / static_cast<float>(gaps)) / space;
+    if (gap > kWidestGap) out.push_back(WideGap{i, gap, TavWStringToChar(words).c_str()});
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST_F(TextFitTest, BookLinesStayAboveTheBottomRuleAtEverySize) {
@@ -452,15 +506,10 @@ TEST_F(TextFitTest, BookLinesStayAboveTheBottomRuleAtEverySize) {
   std::vector<std::string> problems;
   for (const char* language : kLanguages) {
     for (const auto& [name, xml] : bookDocuments(language)) {
-      TiXmlBase::SetCondenseWhiteSpace(false);
-      TiXmlDocument doc;
-      doc.Parse(xml.c_str());
-      ASSERT_TRUE(doc.RootElement()) << language << " " << name;
       for (int32_t index = 0; index < booklayout::kFontCount; ++index) {
         GxFont* font = fonts.find(kBookFonts[index]);
         ASSERT_NE(font, nullptr) << kBookFonts[index];
-        booklayout::Layout layout;
-        booklayout::layoutDocument(doc.RootElement(), name == "story", booklayout::fontMeasure(font), {}, layout);
+        const booklayout::Layout layout = layOut(xml, name == "story", font);
         float lx, ly, ux, rise;
         font->getBBox(TavWString("Hd"), lx, ly, ux, rise);
         for (uint32_t i = 0; i < layout.lines.size(); ++i) {
@@ -483,4 +532,53 @@ TEST_F(TextFitTest, BookLinesStayAboveTheBottomRuleAtEverySize) {
   std::string all;
   for (const std::string& p : problems) all += p + "\n";
   EXPECT_TRUE(problems.empty()) << all;
+}
+
+TEST_F(TextFitTest, JustifiedBookLinesOpenNoGapWiderThanThreeSpacesAtEverySize) {
+  Fonts fonts;
+  std::vector<std::string> problems;
+  for (const char* language : kLanguages) {
+    for (const auto& [name, xml] : bookDocuments(language)) {
+      for (int32_t index = 0; index < booklayout::kFontCount; ++index) {
+        GxFont* font = fonts.find(kBookFonts[index]);
+        ASSERT_NE(font, nullptr) << kBookFonts[index];
+        for (const WideGap& wide : wideGaps(layOut(xml, name == "story", font), font)) {
+          char where[128];
+          std::snprintf(where, sizeof where, "%s %s size %d line %u: gaps of %.2f spaces in \"", language, name.c_str(),
+                        index + 1, wide.line, wide.spaces);
+          problems.push_back(where + wide.words + "\"");
+        }
+      }
+    }
+  }
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
+}
+
+// The gap check itself, on texts whose lines are known: a short line before a word too long to
+// join it is reported at every size; the same line is not when it ends its paragraph or its text.
+TEST_F(TextFitTest, TheGapCheckFindsAWideGapOnlyInAJustifiedLine) {
+  Fonts fonts;
+  const std::string shortWords = "a b c d e f g";
+  const std::string longWord(10, 'm');  // narrower than a line at every size, too wide to join them
+  struct Case {
+    const char* fault;
+    std::string page;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"a stretched line before a long word goes unseen", shortWords + " " + longWord + " d", true},
+      {"an indented stretched line goes unseen", "x\n" + shortWords + " " + longWord + " d", true},
+      {"a paragraph's last line is taken for a stretched one", shortWords + "\n" + longWord + " d", false},
+      {"a text's last line is taken for a stretched one", shortWords, false},
+  };
+  for (int32_t index = 0; index < booklayout::kFontCount; ++index) {
+    GxFont* font = fonts.find(kBookFonts[index]);
+    ASSERT_NE(font, nullptr) << kBookFonts[index];
+    for (const Case& c : cases) {
+      const std::string xml = "<Book><chapter name=\"T\"><page>" + c.page + "</page></chapter></Book>";
+      EXPECT_EQ(!wideGaps(layOut(xml, false, font), font).empty(), c.reported) << c.fault << " (size " << index + 1 << ")";
+    }
+  }
 }
