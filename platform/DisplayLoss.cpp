@@ -76,6 +76,13 @@ int onXIOError(Display* dpy) {
   platformEndAfterConnectionLoss();
 }
 
+// SDL's queue takes the window's system events only when one tells of its destruction: every X
+// event would otherwise come twice, and the queue of a long frame (128 events) would drop input.
+int keepWindowDestruction(const SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  return platformCheckWindowSystemEvent(event->syswm.msg) ? 1 : 0;
+}
+
 }  // namespace
 
 bool platformIsLostWindowError(int errorCode, unsigned long resource, const unsigned long* windows, size_t count,
@@ -124,6 +131,7 @@ void platformWatchDisplay() {
     }
     XFlush(dpy);
     if (handles.unlock) handles.unlock();
+    SDL_SetEventFilter(&keepWindowDestruction);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   g_windows[2].store(platformBackdropWindow());
