@@ -3,7 +3,8 @@
 
 // The log's lines on their way out (platform/Output.h's channels), and the one place that tells
 // error lines apart: when a line's text (from textStart on, past a located line's
-// "file(line) : ") begins with "ERROR:", the line goes out as platformErrorOutput (on stderr
-// once, whatever the debug switch says); any other line as platformDebugOutput. The plain log's
-// copy on standard output is the caller's, the same for every line.
+// "file(line) : ") begins with "ERROR:", the line goes out on stderr once, whatever the debug
+// switch says (without its "file(line) : " unless the switch asks for debugger output, which the
+// source position belongs to); any other line as platformDebugOutput. The plain log's copy on
+// standard output is the caller's, the same for every line.
 void platformLogOutput(const char* line, size_t textStart);

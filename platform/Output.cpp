@@ -80,8 +80,16 @@ void platformLogOutput(const char* line, size_t textStart) {
   if (!line) line = "";
   const size_t length = std::strlen(line);
   const bool error = textStart <= length && std::strncmp(line + textStart, kErrorPrefix, sizeof kErrorPrefix - 1) == 0;
-  if (error) platformErrorOutput(line);
-  else platformDebugOutput(line);
+  if (!error) {
+    platformDebugOutput(line);
+  } else if (debugEcho() || textStart == 0 || textStart > length) {
+    platformErrorOutput(line);
+  } else {
+    // The player's stderr gets the error without its source position, which is the debugger
+    // output's; the debugger channel still sees the whole located line.
+    emit(OutputChannel::Debugger, STDERR_FILENO, line, false);
+    if (!g_slot.muted.load(std::memory_order_relaxed)) writeAll(STDERR_FILENO, line + textStart, length - textStart);
+  }
 }
 
 void platformStdOutput(const char* text) {

@@ -1560,7 +1560,7 @@ TEST_F(GameE2E, TheSplashesShowInOrderThenTheMenuWhoseExitPopupEndsTheGame) {
 TEST_F(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn) {
   ASSERT_NO_FATAL_FAILURE(start("1024x768x24", {}, [](const Game& g) {
     for (const std::string name :
-         {"States/MainMenuPart1.xml", "States/GameFlowPart1.xml", "UI_FrontendCommon/menu.sprite",
+         {"States/MainMenuPart1.xml", "States/GameFlowPart1.xml", "States/StoryBook.xml", "UI_FrontendCommon/menu.sprite",
           "UI_FrontendCommon/MenuStrings.str", "UI_FrontendCommon/Frontpages.png", "UI_FrontendCommon/Backpages.png",
           "UI_FrontendCommon/blotchmap.png", "UI_FrontendCommon/desk.png", "UI_FrontendCommon/highlight.png",
           "Effects/MainMenu/opening.m4v", "Effects/MainMenu/flip_forward.m4v", "Effects/MainMenu/flip_backward.m4v",
@@ -3683,7 +3683,7 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
     } else if (screen == "Journal") {
       // The journal holds the texts of the boards seen, the prologue's first.
       ASSERT_NE(waitForActorLine(game, "Journal", "leftpagenum", "text=1"), "") << slurp(game.screenFile());
-      ASSERT_TRUE(game.waitFor(game.screenFile(), "The lamps of the")) << slurp(game.screenFile());
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=All the lamps along")) << slurp(game.screenFile());
       ASSERT_TRUE(game.waitFrames(game.frames() + 40));
       keepShot("journal");
       journalRead = true;

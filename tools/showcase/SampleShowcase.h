@@ -36,6 +36,8 @@ public:
   void load() override;
   void initState() override;
   void update(float seconds) override;
+  // The showcase builds its layers in code: a data folder may give it a state XML, or none.
+  bool isStateXmlOptional() const override { return true; }
 
 private:
   // A filled rectangle over the area in that colour in the layer's inner 2D layer, on top or

@@ -69,9 +69,9 @@ TEST(LogChannel, LocatedLogGoesToTheDebuggerOnly) {
   EXPECT_EQ(log.stdOut(), "");
 }
 
-// A located error line reaches stderr without the debug switch, once (also with the switch);
-// every other located line reaches stderr only with the switch. The sink sees each as debugger
-// output.
+// A located error line reaches stderr without the debug switch, once, without its source
+// position (also with the switch, then located); every other located line reaches stderr only
+// with the switch. The sink sees each as debugger output, located.
 TEST(LogChannel, LocatedErrorLinesReachStderrWithoutTheDebugSwitch) {
   const bool before = platformIsDebugOutputEcho();
   struct Case {
@@ -79,7 +79,7 @@ TEST(LogChannel, LocatedErrorLinesReachStderrWithoutTheDebugSwitch) {
     bool echo;
     const char* err;
   } cases[] = {
-      {"ERROR: Unable to read \"a.png\"", false, "f(3) : ERROR: Unable to read \"a.png\"\n"},
+      {"ERROR: Unable to read \"a.png\"", false, "ERROR: Unable to read \"a.png\"\n"},
       {"ERROR: Unable to read \"a.png\"", true, "f(3) : ERROR: Unable to read \"a.png\"\n"},
       {"WARNING: a.png is odd", false, ""},
       {"WARNING: a.png is odd", true, "f(3) : WARNING: a.png is odd\n"},
