@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/frontend/UIStyleReader.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-using Attributes = std::map<std::string, std::string>;
+using uistyles::Attributes;
 
 // How far a framed panel's pictures keep from its edge: its frame (the inner line 11 pixels in)
 // and 12 pixels clear of it.
@@ -36,7 +37,7 @@ struct Box {
 // the file and the files it includes, then each actor's own attributes over its style's.
 class LayoutReader {
 public:
-  explicit LayoutReader(std::string dataDir) : m_dataDir(std::move(dataDir)) {}
+  explicit LayoutReader(std::string dataDir) : m_dataDir(std::move(dataDir)), m_styles(m_dataDir + "/") {}
 
   // One line per actor that leaves its layer's panel ("LAYER/ID outside PANEL"); a line
   // beginning "unreadable" for a file or picture that cannot be read.
@@ -44,7 +45,7 @@ public:
     std::vector<std::string> problems;
     TiXmlDocument doc;
     if (!load(screenFile, doc)) return {"unreadable " + screenFile};
-    readStyles(screenFile, doc);
+    m_styles.readStyles(screenFile, doc);
     walkLayers(doc.RootElement(), problems);
     return problems;
   }
@@ -52,28 +53,6 @@ public:
 private:
   bool load(const std::string& file, TiXmlDocument& doc) const {
     return doc.LoadFile((m_dataDir + "/" + file).c_str()) && doc.RootElement();
-  }
-
-  void readStyles(const std::string& file, TiXmlDocument& doc) {
-    if (!m_visited.insert(file).second) return;
-    readStylesBelow(doc.RootElement());
-  }
-
-  void readStylesBelow(TiXmlElement* parent) {
-    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      const std::string name = e->Value();
-      if (name == "Include" && e->Attribute("file")) {
-        TiXmlDocument included;
-        if (load(e->Attribute("file"), included)) readStyles(e->Attribute("file"), included);
-      } else if (name == "UIStyle" && e->Attribute("id")) {
-        Attributes& style = m_styles[e->Attribute("id")];
-        for (TiXmlElement* a = e->FirstChildElement("UIAttribute"); a; a = a->NextSiblingElement("UIAttribute")) {
-          if (a->Attribute("name") && a->Attribute("value")) style[a->Attribute("name")] = a->Attribute("value");
-        }
-      } else if (name != "UILayer") {
-        readStylesBelow(e);
-      }
-    }
   }
 
   void walkLayers(TiXmlElement* parent, std::vector<std::string>& problems) {
@@ -86,12 +65,7 @@ private:
     }
   }
 
-  Attributes actorAttributes(TiXmlElement* actor) {
-    Attributes out;
-    if (const char* style = actor->Attribute("style")) out = m_styles[style];
-    for (TiXmlAttribute* a = actor->FirstAttribute(); a; a = a->Next()) out[a->Name()] = a->Value();
-    return out;
-  }
+  Attributes actorAttributes(TiXmlElement* actor) const { return m_styles.actorAttributes(actor); }
 
   // The actor's picture rectangle; false when it has no picture.
   bool pictureBox(const Attributes& a, Box& box, std::vector<std::string>& problems) {
@@ -176,8 +150,7 @@ private:
   }
 
   std::string m_dataDir;
-  std::set<std::string> m_visited;
-  std::map<std::string, Attributes> m_styles;
+  uistyles::UIStyleReader m_styles;
   std::map<std::string, std::map<std::string, Cell>> m_sprites;
 };
 

@@ -26,11 +26,12 @@
 #include "engine/graphics/actors/GxActor2DText.h"
 #include "engine/graphics/font/GxFont.h"
 #include "game/frontend/BookLayout.h"
+#include "tests/game/frontend/UIStyleReader.h"
 #include "tests/support/GLFixture.h"
 
 namespace {
 
-using Attributes = std::map<std::string, std::string>;
+using uistyles::Attributes;
 
 const std::string kData = TAV_SOURCE_DIR "/data/";
 const char* const kLanguages[] = {"US", "DE"};
@@ -157,9 +158,9 @@ Box textBox(GxFont* font, const Attributes& a, const std::string& utf8) {
 // each actor's own attributes over its style's.
 class ScreenFile {
 public:
-  explicit ScreenFile(const std::string& file) {
-    m_loaded = load(file, m_doc);
-    if (m_loaded) readStyles(file, m_doc);
+  explicit ScreenFile(const std::string& file) : m_styles(kData) {
+    m_loaded = m_styles.load(file, m_doc);
+    if (m_loaded) m_styles.readStyles(file, m_doc);
   }
   bool loaded() const { return m_loaded; }
 
@@ -171,29 +172,6 @@ public:
   }
 
 private:
-  static bool load(const std::string& file, TiXmlDocument& doc) {
-    return doc.LoadFile((kData + file).c_str()) && doc.RootElement();
-  }
-  void readStyles(const std::string& file, TiXmlDocument& doc) {
-    if (!m_visited.insert(file).second) return;
-    readStylesBelow(doc.RootElement());
-  }
-  void readStylesBelow(TiXmlElement* parent) {
-    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      const std::string name = e->Value();
-      if (name == "Include" && e->Attribute("file")) {
-        TiXmlDocument included;
-        if (load(e->Attribute("file"), included)) readStyles(e->Attribute("file"), included);
-      } else if (name == "UIStyle" && e->Attribute("id")) {
-        Attributes& style = m_styles[e->Attribute("id")];
-        for (TiXmlElement* a = e->FirstChildElement("UIAttribute"); a; a = a->NextSiblingElement("UIAttribute")) {
-          if (a->Attribute("name") && a->Attribute("value")) style[a->Attribute("name")] = a->Attribute("value");
-        }
-      } else if (name != "UILayer") {
-        readStylesBelow(e);
-      }
-    }
-  }
   void collect(TiXmlElement* parent, std::map<std::string, std::vector<Attributes>>& out) {
     for (TiXmlElement* e = parent ? parent->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
       if (std::string(e->Value()) != "UILayer") {
@@ -202,18 +180,14 @@ private:
       }
       std::vector<Attributes>& actors = out[e->Attribute("id") ? e->Attribute("id") : "?"];
       for (TiXmlElement* actor = e->FirstChildElement("UIActor"); actor; actor = actor->NextSiblingElement("UIActor")) {
-        Attributes a;
-        if (const char* style = actor->Attribute("style")) a = m_styles[style];
-        for (TiXmlAttribute* at = actor->FirstAttribute(); at; at = at->Next()) a[at->Name()] = at->Value();
-        actors.push_back(a);
+        actors.push_back(m_styles.actorAttributes(actor));
       }
     }
   }
 
   TiXmlDocument m_doc;
   bool m_loaded = false;
-  std::set<std::string> m_visited;
-  std::map<std::string, Attributes> m_styles;
+  uistyles::UIStyleReader m_styles;
 };
 
 // A panel's or plate's picture rectangle from its sprite file's first cell.
