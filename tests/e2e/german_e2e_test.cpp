@@ -464,7 +464,7 @@ TEST_F(GermanE2E, ChoosingGermanInTheOptionsTurnsTheMenuTheStoryBookAndTheCredit
   expectGermanScreen(game, w, "StoryBook", "Der Laternenanz\xC3\xBCnder", "switched-story-book");
   const std::string screen = game.screen();
   EXPECT_EQ(screen.find("The Lamplighter"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("In der Nacht des Sturms"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("In der Nacht, in der der"), std::string::npos) << screen;
   ASSERT_NO_FATAL_FAILURE(backToTheMenu("StoryBook"));
   ASSERT_NO_FATAL_FAILURE(openFromTheMenu("menuBtn_Credits"));
   expectGermanScreen(game, w, "Credits", "text=Der Hafen des Laternenanz\xC3\xBCnders", "switched-credits");
