@@ -427,23 +427,26 @@ void MainMenu::setLanguage(const TavWString& code) {
   const TavWString previousDefaultName = menuText("Tamsel");
   resources->unloadResource(TavWString("txt"));
   m_pProfile->setLanguage(language);
-  m_pProfile->save();
   resources->setLanguagePath(getLanguageFolder(language));
-  // What was loaded once for the run follows at once: the story book's text and layout, and any
-  // other string table still loaded from the old language.
-  StoryBook::followLanguage(previousFolder);
   const uint32_t level = resources->getResourceLevel();
   resources->setResourceLevel(0);
   resources->loadPackage(TavWString("txtUI"), false, false);
   resources->setResourceLevel(level);
+  // What was loaded once for the run follows at once: the story book's text and layout, and any
+  // other string table still loaded from the old language. (Laying the book out goes through a
+  // book screen of its own, which saves the profile as every screen does when it goes: with the
+  // new language's tables loaded, a failure is told in that language.)
+  StoryBook::followLanguage(previousFolder);
   // A player still called by the old language's word (the first run names the profile before
   // it asks for the language) is called by the new one's.
   const TavWString defaultName = menuText("Tamsel");
   if (!previousDefaultName.isEmptyString() && !defaultName.isEmptyString() &&
       m_pProfile->getProfileName() == previousDefaultName && !(defaultName == previousDefaultName)) {
     m_pProfile->setProfileName(defaultName);
-    m_pProfile->save();
   }
+  // Saved once the new language's tables are loaded, so that a save that fails is told in the
+  // language just chosen.
+  m_pProfile->save();
   applyUIIncludes(TavWString("States/MainMenuPart1.xml"));
   if (UILayer* select = m_pUIManager->getLayer(TavWString(kLanguageLayer))) {
     select->setActive(false);

@@ -4,6 +4,7 @@
 // language choice.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/IOFile.h"
 #include "engine/files/StringManager.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/ui/UIActorText.h"
@@ -690,3 +692,32 @@ TEST_F(MainMenuProfilesTest, TheKeptProfileIsNamedWithItsFolderInTheChosenLangua
   ASSERT_GE(shown.size(), ending.size()) << shown;
   EXPECT_EQ(shown.substr(shown.size() - ending.size()), ending) << shown;
 }
+
+namespace {
+
+// Every open of a new file for the profile fails as in a folder that may not be written to.
+bool refuseProfileFolder(FileOperation operation, const TavWString& path) {
+  if (operation != FileOperation::OpenUnnamed || narrow(path).find("WendrickVN.per") == std::string::npos) return false;
+  errno = EACCES;
+  return true;
+}
+
+// A language chosen while the profile cannot be saved: the notice speaks the chosen language.
+TEST_F(MainMenuProfilesTest, ASaveThatFailsAtALanguageChangeIsToldInTheChosenLanguage) {
+  m_data.write("Loc/US/txtUI/save.str", profilesSourceFile("data/Loc/US/txtUI/save.str"));
+  m_data.write("Loc/DE/txtUI/save.str", profilesSourceFile("data/Loc/DE/txtUI/save.str"));
+  ResourceManager::getInstance()->setLanguagePath(wide("Loc/US/"));
+  ResourceManager::getInstance()->loadPackage(wide("txtUI"), false, false);
+  TestMenu* menu = menuOnStack();
+  ASSERT_NE(menu, nullptr);
+  menu->setFirstRun(false);
+  LogCapture log;
+  setFileFaultHook(&refuseProfileFolder);
+  menu->command("setLanguage", "DE");
+  setFileFaultHook(nullptr);
+  const std::string boxes = log.messageBoxes();
+  EXPECT_NE(boxes.find("Dein Spiel konnte nicht gespeichert werden"), std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find("Your game could not be saved"), std::string::npos) << boxes;
+}
+
+}  // namespace
