@@ -19,6 +19,7 @@
 //
 // A Manager and a lazily created singleton. It is not put on the update list by getInstance: the
 // root state adds it to the EventManager, which from then on owns it. Main thread only.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/containers/Array.h"
@@ -132,3 +133,6 @@ bool isGlobalPause();
 // The sixteen screen classes with the class factory, by the hash of their names (GameStates.cpp).
 void registerGameStates();
 void unregisterGameStates();
+// The class name of the index-th screen registerGameStates registers (null past the last one, or
+// while they are not registered), for the tools that follow the game's screens.
+const char* gameStateName(size_t index);

@@ -59,6 +59,10 @@ void registerGameStates() {
   IntroScreen::setStoryBookPrelayout(&StoryBook::prelayoutStoryBook);
 }
 
+const char* gameStateName(size_t index) {
+  return index < sizeof(g_screens) / sizeof(g_screens[0]) ? g_screens[index] : nullptr;
+}
+
 void unregisterGameStates() {
   IntroScreen::setStoryBookPrelayout(nullptr);
   booklayout::releaseCache();

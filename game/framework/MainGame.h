@@ -105,6 +105,8 @@ struct ClickSpamGuard {
 
 class MainGame : public GameState {
 public:
+  // The state XML of the pause screen the scene shows (its result screens: ResultScreen.h).
+  static constexpr const char* kPauseStatePath = "States/PauseScreen.xml";
   // The label layout and the list.
   static constexpr int32_t kDefaultListLength = 30;
   static constexpr uint32_t kLabelSwapPool = 40;
@@ -290,7 +292,8 @@ protected:
   void queueLabelSwap(CategoryItem* done, CategoryItem* replacement, float labelDelay);
   void clearFindList();
   int32_t getListLength();
-  // Whether the item's sprite resource gives its picture; when not, the failure is reported.
+  // Whether the item has its picture (itemPictureFault, ItemPicture.h); when not, the failure is
+  // reported.
   static bool hasItemPicture(UIActor* item);
   void readHudLayout();
   UILayer* gameLayer() const;

@@ -16,6 +16,7 @@
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIManager.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/ItemPicture.h"
 #include "game/framework/MainGame.h"
 #include "game/framework/MainGameMenu.h"
 #include "game/framework/ProfileManager.h"
@@ -309,13 +310,11 @@ void MainGame::buildFindList() {
 
 bool MainGame::hasItemPicture(UIActor* item) {
   UIActorButton* button = dynamic_cast<UIActorButton*>(item);
-  if (!button || button->getSpriteResourceId().isEmptyString()) return true;  // drawn another way
+  if (!button) return true;  // drawn another way
   const TavWString& file = button->getSpriteResourceId();
-  auto* sprites = dynamic_cast<GxSpriteResource*>(ResourceManager::getInstance()->getResource(file));
-  const TavWString& anim = button->getSpriteAnim();
-  if (sprites && (anim.isEmptyString() ? !sprites->getAnimations().isEmpty() : sprites->findAnim(anim) != nullptr)) {
-    return true;
-  }
+  const GxSpriteResource* sprites =
+      file.isEmptyString() ? nullptr : dynamic_cast<GxSpriteResource*>(ResourceManager::getInstance()->getResource(file));
+  if (itemPictureFault(file, button->getSpriteAnim(), sprites).isEmptyString()) return true;
   char cause[256];
   std::snprintf(cause, sizeof cause, "gives no picture for the item \"%s\"", TavWStringToChar(item->getId()).c_str());
   reportScreenDataFailure(file, cause);

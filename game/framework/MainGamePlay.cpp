@@ -227,7 +227,7 @@ void MainGame::pushResult() {
     const int32_t found = length - static_cast<int32_t>(m_findList.size());
     const TavWString body = TavWString("$") + formatString(TavWString("maingame_result_time_up"), {found, length});
     if (ResultScreen* result = dynamic_cast<ResultScreen*>(manager->pushState(hashString("ResultScreen"), below, TavWString()))) {
-      result->setXmlPath(TavWString("States/ResultScreenReplayOrMenu.xml"));
+      result->setXmlPath(TavWString(ResultScreen::kReplayOrMenuPath));
       result->setBody(body);
       result->setTitle(TavWString("resultheading_time_is_up"));
     }
@@ -246,7 +246,7 @@ void MainGame::pushResult() {
     const TavWString body =
         TavWString("$") + formatString(TavWString("maingame_result_success"), {m_iScore, elapsed / 60, elapsed % 60});
     if (result) {
-      result->setXmlPath(TavWString("States/MainGameResultScreenContinue.xml"));
+      result->setXmlPath(TavWString(ResultScreen::kSceneContinuePath));
       result->setBody(body);
       result->setTitle(TavWString("resultheading_result"));
     }

@@ -162,7 +162,7 @@ void IntroScreen::nextSplash() {
   }
   // The splashes are over.
   m_iIntroState = 2;
-  initFromXML(TavWString("States/IntroScreen.xml"));
+  initFromXML(TavWString(kStatePath));
   // Without its UI nothing would ever raise "fadingComplete": the intro goes on to the menu.
   if (!m_pGameLayer || !m_pGameLayer->m_pLayer) {
     logMessage("WARNING: The intro has no game layer - Going on to the main menu");

@@ -27,6 +27,7 @@ public:
   static constexpr uint32_t kIntroLevel = 51;
   static constexpr int32_t kScreenWidth = 1024;
   static constexpr int32_t kScreenHeight = 768;
+  static constexpr const char* kStatePath = "States/IntroScreen.xml";
   // The font ids whose glyphs are prepared, in order.
   static const char* const kFontIds[19];
 

@@ -19,6 +19,12 @@ public:
 
   static constexpr float kOverlayFadeSpeed = 2.0f;
 
+  // The state XMLs its pushers name, one for each set of buttons.
+  static constexpr const char* kContinuePath = "States/ResultScreenContinue.xml";
+  static constexpr const char* kRetryOrContinuePath = "States/ResultScreenRetryOrContinue.xml";
+  static constexpr const char* kReplayOrMenuPath = "States/ResultScreenReplayOrMenu.xml";
+  static constexpr const char* kSceneContinuePath = "States/MainGameResultScreenContinue.xml";
+
   ResultScreen();
 
   const char* getClassName() const override { return "ResultScreen"; }

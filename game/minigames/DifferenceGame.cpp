@@ -33,7 +33,6 @@ const char* const kLog = "DifferenceGame";
 const char* const kEffectPrefix = "EFFECT_";
 const char* const kFrameLeft = "DiffFrameLeft";
 const char* const kFoundSound = "Sound/Object_Select_Success%d.wav";
-const char* const kResultXml = "States/ResultScreenContinue.xml";
 const TavColour kShadowColour(58, 28, 2, 191);
 
 // "x,y" as two floats; false when the text does not hold two numbers.
@@ -451,7 +450,7 @@ void DifferenceGame::updateRemainingText() {
 void DifferenceGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
-  GameState* pushed = pushResultScreen(kResultXml);
+  GameState* pushed = pushResultScreen(ResultScreen::kContinuePath);
 
   TavWString body;
   TavWString title;

@@ -25,7 +25,6 @@
 
 namespace {
 
-const char* const kMemoryStatePath = "States/MemoryGame.xml";
 const char* const kMemoryPackage = "MemoryMG";
 constexpr float kCardHalf = 40.0f;  // cards turn about their middle
 
@@ -163,7 +162,7 @@ void MemoryGame::load() {
   ResourceManager::getInstance()->loadPackage(TavWString(kMemoryPackage), false, false);
 }
 
-void MemoryGame::initState() { initFromXML(TavWString(kMemoryStatePath)); }
+void MemoryGame::initState() { initFromXML(TavWString(kStatePath)); }
 
 void MemoryGame::initFromXML(const TavWString& path) {
   MiniGame::initFromXML(path);
@@ -420,7 +419,7 @@ void MemoryGame::updateGlints(float seconds) {
 void MemoryGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
-  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
+  GameState* pushed = pushResultScreen(ResultScreen::kContinuePath);
   const int32_t total = static_cast<int32_t>(m_cards.size());
   const int32_t left = m_rules.getCardsLeft();
   TavWString text;

@@ -36,6 +36,8 @@ class UILayer;
 
 class MemoryGame : public MiniGame {
 public:
+  static constexpr const char* kStatePath = "States/MemoryGame.xml";
+
   // The four buttons of one card.
   struct Card {
     UIActorButton* m_pShadow = nullptr;

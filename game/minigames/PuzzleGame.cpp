@@ -32,7 +32,6 @@
 
 namespace {
 
-const char* const kPuzzleStatePath = "States/PuzzleGame.xml";
 const char* const kPuzzlePackage = "PuzzleMG";
 const char* const kLevelsPackage = "PuzzleMG_levels/";
 constexpr double kDefaultHardLimit = 432000.0;
@@ -172,7 +171,7 @@ void PuzzleGame::load() {
   if (checkDataName(levels, "puzzle level")) resources->loadPackage(levels, false, false);
 }
 
-void PuzzleGame::initState() { initFromXML(TavWString(kPuzzleStatePath)); }
+void PuzzleGame::initState() { initFromXML(TavWString(kStatePath)); }
 
 void PuzzleGame::initFromXML(const TavWString& path) {
   releaseSheet();
@@ -448,7 +447,7 @@ void PuzzleGame::updateCompletion(float seconds) {
 
 void PuzzleGame::pushResult() {
   m_fResultDelay = -1.0f;
-  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
+  GameState* pushed = pushResultScreen(ResultScreen::kContinuePath);
   StringManager* strings = StringManager::getInstance();
   TavWString text;
   TavWString body;

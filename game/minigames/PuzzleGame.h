@@ -39,6 +39,7 @@ class PuzzleGame : public MiniGame {
 public:
   static constexpr float kCompleteSeconds = 8.0f;
   static constexpr float kGlideSeconds = 2.5f;
+  static constexpr const char* kStatePath = "States/PuzzleGame.xml";
 
   // The drawing side of one piece; its place and group live in the board.
   struct Piece {

@@ -28,7 +28,6 @@ namespace {
 
 const char* const kThoughtGameElement = "ThoughtLiberationGame";
 const char* const kLayoutElement = "ThoughtLiberationLayout";
-const char* const kThoughtStatePath = "States/ThoughtLiberationGame.xml";
 const char* const kThoughtPackage = "ThoughtMG";
 constexpr int32_t kTileSide = TileBoard::kMaxSide;
 
@@ -74,7 +73,7 @@ void ThoughtLiberationGame::load() {
   ResourceManager::getInstance()->loadPackage(TavWString(kThoughtPackage), false, false);
 }
 
-void ThoughtLiberationGame::initState() { initFromXML(TavWString(kThoughtStatePath)); }
+void ThoughtLiberationGame::initState() { initFromXML(TavWString(kStatePath)); }
 
 void ThoughtLiberationGame::initFromXML(const TavWString& path) {
   MiniGame::initFromXML(path);
@@ -433,13 +432,13 @@ ThoughtLiberationGame::ResultTexts ThoughtLiberationGame::resultTexts() const {
   texts.removed = total - left;
   texts.total = total;
   if (left == 0) {
-    texts.xmlPath = TavWString("States/ResultScreenContinue.xml");
+    texts.xmlPath = TavWString(ResultScreen::kContinuePath);
     texts.titleKey = TavWString("thoughtliberation_resultheading_success");
   } else if (m_fTimeLeft <= 0.0) {
-    texts.xmlPath = TavWString("States/ResultScreenRetryOrContinue.xml");
+    texts.xmlPath = TavWString(ResultScreen::kRetryOrContinuePath);
     texts.titleKey = TavWString("thoughtliberation_resultheading_nomoves");
   } else {
-    texts.xmlPath = TavWString("States/ResultScreenRetryOrContinue.xml");
+    texts.xmlPath = TavWString(ResultScreen::kRetryOrContinuePath);
     texts.titleKey = TavWString("resultheading_result");
   }
   return texts;

@@ -30,6 +30,7 @@ public:
   static constexpr int32_t kMaxKinds = 7;
   static constexpr uint32_t kMaxSpriteName = 127;
   static constexpr int32_t kGlintSlots = 3;
+  static constexpr const char* kStatePath = "States/ThoughtLiberationGame.xml";
 
   ThoughtLiberationGame();
   ~ThoughtLiberationGame() override;

@@ -585,7 +585,7 @@ void WordSearchGame::pushResult() {
   m_fResultDelay = -1.0f;
   commitScore();
   const ResultTexts texts = resultTexts();
-  GameState* pushed = pushResultScreen("States/ResultScreenContinue.xml");
+  GameState* pushed = pushResultScreen(ResultScreen::kContinuePath);
   if (m_iWordsLeft <= 0) playFeedbackSound(TavWString(kCompleteSound));
   if (!pushed) return;
   TavWString format;

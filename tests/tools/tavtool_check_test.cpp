@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -108,11 +112,12 @@ const char* const kFlow =
     "</Chapters>\n"
     "</GameFlow>\n"
     "</TAV>\n";
-// The scene: its game layer holds the lamp, a shelf that is no item and a sparkle that goes with
-// the lamp.
+// The scene: its game layer holds the lamp (a button showing the lamp's sprite, line 2), a shelf
+// that is no item and a sparkle that goes with the lamp.
 const char* const kScene =
     "<TAV><UIManager id=\"MainGame\"><UILayer id=\"GameLayer\">\n"
-    "<UIActor id=\"lamp\" category=\"item_lamp\" difficulty=\"easy\"/>\n"
+    "<UIActor id=\"lamp\" class=\"UIActorButton\" spriteResource=\"Pics/lamp.sprite\" spriteAnim=\"lamp\" "
+    "category=\"item_lamp\" difficulty=\"easy\"/>\n"
     "<UIActor id=\"STATIC_shelf\" category=\"hello\" difficulty=\"easy\"/>\n"
     "<UIActor id=\"EFFECT_lamp\" category=\"bye\" difficulty=\"easy\"/>\n"
     "</UILayer></UIManager></TAV>\n";
@@ -147,6 +152,15 @@ void writeGoodData(const TempDir& dir) {
   dir.write("data/Words/DE/words.str", "<Strings><Table><String id=\"word_heading\" text=\"Wörter\"/></Table></Strings>\n");
   dir.write("data/Words/DE/Words.xml", "<TAV>\n<UIActor id=\"h\" text=\"word_heading\"/>\n</TAV>\n");
 }
+
+// The scene with its lamp's attribute text replaced.
+std::string sceneWith(const char* from, const std::string& to) {
+  std::string scene = kScene;
+  scene.replace(scene.find(from), std::strlen(from), to);
+  return scene;
+}
+
+const char* const kQuay = "data/SceneEditor/Environments/level_Quay/Quay.xml";
 
 struct BrokenCase {
   const char* name;
@@ -350,6 +364,38 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
          d.write("data/States/GameFlowPart1.xml", flow);
        },
        {"lists the item \"hello\", which the game layer", "lists the item \"bye\", which the game layer"}},
+      // A scene whose item the player could not see: the game ends the scene on it.
+      {"a scene item whose animation its sprite file lacks",
+       [](const TempDir& d) { d.write(kQuay, sceneWith("spriteAnim=\"lamp\"", "spriteAnim=\"lamp_99\"")); },
+       {"SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the sprite file "
+        "\"Pics/lamp.sprite\" has no animation \"lamp_99\": the game ends the scene on it"}},
+      {"a scene item whose sprite file is not there",
+       [](const TempDir& d) { d.write(kQuay, sceneWith("Pics/lamp.sprite", "Pics/gone.sprite")); },
+       {"SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the sprite file "
+        "\"Pics/gone.sprite\" is not loaded as a sprite resource: the game ends the scene on it"}},
+      {"a scene item without an animation name whose sprite file has no animation",
+       [](const TempDir& d) {
+         d.write(kQuay, sceneWith("spriteAnim=\"lamp\"", ""));
+         d.write("data/Pics/lamp.sprite", "<TAV>\n<GxSpriteResource texture=\"Pics/lamp.png\"/>\n</TAV>\n");
+       },
+       {"SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the sprite file "
+        "\"Pics/lamp.sprite\" gives no animation"}},
+      {"a scene item inheriting a sprite file that is not there",
+       [](const TempDir& d) {
+         std::string scene = sceneWith("spriteResource=\"Pics/lamp.sprite\"", "inherit=\"plate\"");
+         scene.replace(scene.find("<UILayer"), 0, "<UIActor id=\"plate\" spriteResource=\"Pics/plate.sprite\"/>");
+         d.write(kQuay, scene);
+       },
+       {"SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the sprite file "
+        "\"Pics/plate.sprite\" is not loaded as a sprite resource"}},
+      {"a scene item naming a sprite file outside the data",
+       [](const TempDir& d) {
+         d.write("lamp.sprite", kSprite);
+         d.write(kQuay, sceneWith("Pics/lamp.sprite", "Pics/../../lamp.sprite"));
+       },
+       {"SceneEditor/Environments/level_Quay/Quay.xml:2: spriteResource names \"Pics/../../lamp.sprite\" outside the data",
+        "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the sprite file "
+        "\"Pics/../../lamp.sprite\" is not loaded as a sprite resource"}},
       {"game flow entries naming nothing the game plays",
        [](const TempDir& d) {
          std::string flow = kFlow;
@@ -429,6 +475,7 @@ TEST(TavtoolCheck, APackedFolderIsCheckedThroughItsArchive) {
     if (broken) {
       dir.write("data/Loc/DE/txtUI/texts.str", "<Strings><Table><String id=\"hello\" text=\"Hallo\"/></Table></Strings>");
       unlink(dir.file("data/Pics/lamp.png").c_str());
+      dir.write(kQuay, sceneWith("spriteAnim=\"lamp\"", "spriteAnim=\"lamp_99\""));
     }
     // The screen goes in encrypted (States/Screen.exml); the rest as it is.
     ToolResult encrypt = runTavtool({"exml", "encrypt", dir.file("data/States/Screen.xml"), dir.file("data/States/Screen.exml")});
@@ -444,6 +491,8 @@ TEST(TavtoolCheck, APackedFolderIsCheckedThroughItsArchive) {
     }
     EXPECT_EQ(result.exitCode, 1) << result.out;
     for (const char* fault : {"States/Screen.exml:4: tooltip key \"bye\" is missing in DE",
+                              "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the "
+                              "sprite file \"Pics/lamp.sprite\" has no animation \"lamp_99\"",
                               "States/Screen.exml:7: itemlist key \"item_lamp\" is missing in DE",
                               "Pics/lamp.sprite:3: texture names \"Pics/lamp.png\", which is not in the data"}) {
       EXPECT_NE(result.out.find(fault), std::string::npos) << fault << "\n" << result.out;
@@ -453,6 +502,37 @@ TEST(TavtoolCheck, APackedFolderIsCheckedThroughItsArchive) {
 
 TEST(TavtoolCheck, TheShippedDataPasses) {
   ToolResult result = runTavtool({"check", std::string(TAV_SOURCE_DIR) + "/data"});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
+// The shipped scene with one item's animation renamed to one its sprite file lacks: the game ends
+// that scene with a box, so the check names the scene file, the item's line and the item.
+TEST(TavtoolCheck, TheShippedSceneWithAnItemAnimationItsSpritesLackFails) {
+  TempDir dir;
+  std::filesystem::copy(kData, dir.file("data"), std::filesystem::copy_options::recursive);
+  const std::string scene = "data/SceneEditor/Environments/level_HarbourQuay/HarbourQuay.xml";
+  std::string xml = dir.read(scene);
+  const std::string anim = "spriteAnim=\"item_coin_2\"";
+  ASSERT_NE(xml.find(anim), std::string::npos);
+  const size_t at = xml.find(anim);
+  const std::string line = std::to_string(1 + std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  xml.replace(at, anim.size(), "spriteAnim=\"item_coin_99\"");
+  dir.write(scene, xml);
+  ToolResult result = runTavtool({"check", dir.file("data")});
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_EQ(result.out,
+            "SceneEditor/Environments/level_HarbourQuay/HarbourQuay.xml:" + line + ": the item \"item_coin_2\" has no "
+            "picture: the sprite file \"SceneEditor/Environments/level_HarbourQuay/items.sprite\" has no animation \"item_coin_99\": "
+            "the game ends the scene on it\n");
+}
+
+// Every screen the game registers has its state files in the check: a new screen cannot pass
+// unchecked because nobody told the check what it loads.
+TEST(TavtoolCheck, KnowsTheStateFilesOfEveryScreenTheGameRegisters) {
+  TempDir dir;
+  writeGoodData(dir);
+  ToolResult result = runTavtool({"check", dir.file("data")});
+  EXPECT_EQ(result.err.find("does not know the state files"), std::string::npos) << result.err;
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 }
 

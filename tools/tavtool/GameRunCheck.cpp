@@ -2,49 +2,56 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 
 #include "engine/core/containers/Array.h"
+#include "engine/core/object/ClassFactory.h"
 #include "engine/core/object/FactoryManager.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/RawGraphicsResources.h"
+#include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
+#include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/ui/UIParsers.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/ItemPicture.h"
+#include "game/framework/MainGame.h"
 #include "game/frontend/BookRules.h"
 #include "game/frontend/Credits.h"
 #include "game/frontend/GameCompleteAnim.h"
 #include "game/frontend/GameFlow.h"
+#include "game/frontend/IntroScreen.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/ResultScreen.h"
 #include "game/frontend/SceneMenu.h"
 #include "game/frontend/StoryBoard.h"
 #include "game/frontend/StoryBook.h"
 #include "game/minigames/DifferenceGame.h"
+#include "game/minigames/MemoryGame.h"
+#include "game/minigames/PuzzleGame.h"
+#include "game/minigames/ThoughtLiberationGame.h"
 #include "game/minigames/WordSearchGame.h"
+#include "platform/Output.h"
 
 namespace {
 
-// The state files the game loads by name for each screen class it registers. The names the
-// screen classes publish are taken from them; the others are written in the game's sources
-// beside the code that loads them (IntroScreen.cpp, MainGamePlay.cpp, MainGameSave.cpp and each
-// mini-game's .cpp) and are repeated here. A ShowScreen and a ResultScreen load the file their
-// pusher names; the word search's file depends on the language (below).
-const char* const kIntroState = "States/IntroScreen.xml";
-const char* const kPauseScreen = "States/PauseScreen.xml";
-const char* const kResultContinue = "States/ResultScreenContinue.xml";
-const char* const kResultRetryOrContinue = "States/ResultScreenRetryOrContinue.xml";
-const char* const kResultReplayOrMenu = "States/ResultScreenReplayOrMenu.xml";
-const char* const kSceneResultContinue = "States/MainGameResultScreenContinue.xml";
-
+// The state files the game loads by name for each screen class it registers, by the names the
+// screen classes publish and load them with: its own, the pause screen's and the result
+// screens' it pushes. A ShowScreen and a ResultScreen load the file their pusher names; the word
+// search's file depends on the language (below). Every registered screen has its row: the check
+// refuses to run without one (screensWithoutStateFiles).
 struct ScreenFiles {
   const char* screen;
   const char* files[4];
 };
 
 const ScreenFiles kScreenFiles[] = {
-    {"IntroScreen", {kIntroState}},
+    {"IntroScreen", {IntroScreen::kStatePath}},
     {"MainMenu", {MainMenu::kStatePath, GameFlow::kFlowPath}},
     {"SceneMenu", {SceneMenu::kDefaultStatePath}},
     {"StoryBook", {StoryBook::kStatePath}},
@@ -54,13 +61,21 @@ const ScreenFiles kScreenFiles[] = {
     {"StoryBoard", {StoryBoard::kStatePath}},
     {"ShowScreen", {}},
     {"ResultScreen", {}},
-    {"MainGame", {kPauseScreen, kResultReplayOrMenu, kSceneResultContinue}},
-    {"PuzzleGame", {"States/PuzzleGame.xml", kResultContinue}},
-    {"DifferenceGame", {DifferenceGame::kStatePath, kResultContinue}},
-    {"MemoryGame", {"States/MemoryGame.xml", kResultContinue}},
-    {"ThoughtLiberationGame", {"States/ThoughtLiberationGame.xml", kResultContinue, kResultRetryOrContinue}},
-    {"WordSearchGame", {kResultContinue}},
+    {"MainGame", {MainGame::kPauseStatePath, ResultScreen::kReplayOrMenuPath, ResultScreen::kSceneContinuePath}},
+    {"PuzzleGame", {PuzzleGame::kStatePath, ResultScreen::kContinuePath}},
+    {"DifferenceGame", {DifferenceGame::kStatePath, ResultScreen::kContinuePath}},
+    {"MemoryGame", {MemoryGame::kStatePath, ResultScreen::kContinuePath}},
+    {"ThoughtLiberationGame",
+     {ThoughtLiberationGame::kStatePath, ResultScreen::kContinuePath, ResultScreen::kRetryOrContinuePath}},
+    {"WordSearchGame", {ResultScreen::kContinuePath}},
 };
+
+bool hasStateFiles(const char* screen) {
+  for (const ScreenFiles& row : kScreenFiles) {
+    if (std::strcmp(row.screen, screen) == 0) return true;
+  }
+  return false;
+}
 
 // Where the hidden-object scenes live (MainGame::getScenePath).
 const char* const kEnvironments = "SceneEditor/Environments/";
@@ -100,12 +115,18 @@ public:
 
   void run() {
     registerGameStates();
+    // The scenes' sprite files load as the game loads them, as sprite resources (the tool keeps
+    // them as bytes otherwise); pictures stay bytes, so their cells have no textures.
+    unregisterClassFactory(GxSpriteResource::staticClassID());
+    new (std::nothrow) ClassFactoryInstance<GxSpriteResource>(GxSpriteResource::staticClassID());
     for (const char* screen : {"IntroScreen", "MainMenu"}) reachScreen(screen, {"the game's start"});
     while (!m_pendingScreens.empty()) {
       const std::pair<std::string, Origin> next = m_pendingScreens.front();
       m_pendingScreens.erase(m_pendingScreens.begin());
       checkScreen(next.first, next.second);
     }
+    unregisterClassFactory(GxSpriteResource::staticClassID());
+    new (std::nothrow) ClassFactoryInstance<RawSpriteResource>(RawSpriteResource::staticClassID());
     unregisterGameStates();
   }
 
@@ -424,12 +445,18 @@ private:
       return;
     }
     const Parsed* parsed = nullptr;
-    if (!loadState(kEnvironments + env + "/" + merge, origin, &parsed) || !hasItemList) return;
+    if (!loadState(kEnvironments + env + "/" + merge, origin, &parsed)) return;
     // The items of the scene's game layer.
     std::set<std::string> visited;
     const TiXmlElement* layer = findElement(*parsed, "UILayer", "GameLayer", visited);
+    std::vector<const TiXmlElement*> items;
+    if (layer) collectItems(layer, items);
+    if (m_pictureChecked.insert(lowerAscii(parsed->path)).second) {
+      for (const TiXmlElement* item : items) checkItemPicture(*parsed, item);
+    }
+    if (!hasItemList) return;
     std::set<std::string> categories;
-    if (layer) collectItems(layer, categories);
+    for (const TiXmlElement* item : items) categories.insert(attribute(item, "category"));
     for (const std::string& item : splitList(scene.itemList)) {
       if (!categories.count(item)) {
         fault(file, scene.line, origin + " lists the item \"" + item + "\", which the game layer of " + parsed->path +
@@ -438,17 +465,70 @@ private:
     }
   }
 
-  // The categories of the item actors below the element (MainGame::buildFindList's rule).
-  static void collectItems(const TiXmlElement* element, std::set<std::string>& categories) {
+  // The item actors below the element (MainGame::buildFindList's rule).
+  static void collectItems(const TiXmlElement* element, std::vector<const TiXmlElement*>& items) {
     for (const TiXmlElement* actor = element->FirstChildElement(); actor; actor = actor->NextSiblingElement()) {
       const std::string id = attribute(actor, "id");
       const std::string difficulty = attribute(actor, "difficulty");
       if (actor->Attribute("category") && !startsWith(id, "STATIC") && !startsWith(id, "EFFECT") &&
           (difficulty == "easy" || difficulty == "medium" || difficulty == "hard")) {
-        categories.insert(attribute(actor, "category"));
+        items.push_back(actor);
       }
-      collectItems(actor, categories);
+      collectItems(actor, items);
     }
+  }
+
+  // An attribute of a UI actor as the UI loader gives it: the element's own, else that of the
+  // "UIActor" element its "inherit" names (and so on up the chain); "" when none has it.
+  std::string actorAttribute(const Parsed& parsed, const TiXmlElement* actor, const char* name) {
+    std::set<const TiXmlElement*> chain;
+    while (actor && chain.insert(actor).second) {
+      if (const char* value = actor->Attribute(name)) return value;
+      const std::string base = attribute(actor, "inherit");
+      if (base.empty()) break;
+      std::set<std::string> visited;
+      actor = findElement(parsed, "UIActor", base.c_str(), visited);
+    }
+    return "";
+  }
+
+  // The scene item's picture, judged by the game's own rule (itemPictureFault) on the sprite file
+  // loaded as the game loads it. Only a button draws a sprite.
+  void checkItemPicture(const Parsed& parsed, const TiXmlElement* item) {
+    if (hashString(attribute(item, "class").c_str()) != hashString("UIActorButton")) return;
+    const std::string file = actorAttribute(parsed, item, "spriteResource");
+    const std::string anim = actorAttribute(parsed, item, "spriteAnim");
+    const TavWString cause = itemPictureFault(TavWString(file.c_str()), TavWString(anim.c_str()), loadSprites(file));
+    if (cause.isEmptyString()) return;
+    fault(parsed.path, item->Row(), "the item \"" + attribute(item, "id") + "\" has no picture: " +
+                                        TavWStringToChar(cause).c_str() + ": the game ends the scene on it");
+  }
+
+  // The sprite resource the game holds under the ResID once the folder that holds the file is
+  // loaded (the scene's resource groups are folders of this kind), or null.
+  static const GxSpriteResource* loadSprites(std::string file) {
+    std::replace(file.begin(), file.end(), '\\', '/');
+    // A name outside the data is never loaded (the name check reports it).
+    const std::string padded = "/" + file + "/";
+    const size_t slash = file.rfind('/');
+    if (file.empty() || file[0] == '/' || padded.find("/../") != std::string::npos || slash == std::string::npos) {
+      return nullptr;
+    }
+    ResourceManager* manager = ResourceManager::getInstance();
+    const TavWString resID(file.c_str());
+    // A file loaded before as bytes is loaded again as a sprite resource.
+    TavResource* held = manager->getResource(resID);
+    if (!dynamic_cast<GxSpriteResource*>(held)) {
+      if (held) manager->unloadResource(resID);
+      // The pictures stay bytes here, so to the sprite resources every cell's picture is missing:
+      // those lines say nothing of the data and are kept out of the verbose output.
+      const bool muted = platformIsOutputMuted();
+      platformSetOutputMuted(true);
+      manager->loadPackage(TavWString(file.substr(0, slash).c_str()), false, false);
+      manager->finishLoading();
+      platformSetOutputMuted(muted);
+    }
+    return dynamic_cast<GxSpriteResource*>(manager->getResource(resID));
   }
 
   const DataFiles& m_data;
@@ -456,11 +536,22 @@ private:
   std::set<std::string> m_named;                   // lower-case names looked up
   std::map<std::string, Parsed> m_parsed;          // by lower-case name; no document when it failed
   std::set<std::string> m_followedStates;          // lower-case paths whose commands were followed
+  std::set<std::string> m_pictureChecked;          // lower-case scene files whose items were judged
   std::set<std::string> m_reachedScreens;
   std::vector<std::pair<std::string, Origin>> m_pendingScreens;
 };
 
 }  // namespace
+
+std::vector<std::string> screensWithoutStateFiles() {
+  std::vector<std::string> missing;
+  registerGameStates();
+  for (size_t i = 0; const char* screen = gameStateName(i); ++i) {
+    if (!hasStateFiles(screen)) missing.push_back(screen);
+  }
+  unregisterGameStates();
+  return missing;
+}
 
 void checkGameRun(const DataFiles& data, std::vector<CheckFault>& faults) {
   GameRun run(data, faults);

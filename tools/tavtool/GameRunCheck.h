@@ -24,7 +24,13 @@
 //   - for each hidden-object scene of a chapter, the scene file its set-up entry names
 //     ("env=" and "merge=": SceneEditor/Environments/ENV/MERGE), and each item of its "itemlist"
 //     must be an item of the scene's game layer (an actor with "category" and a difficulty of
-//     "easy", "medium" or "hard", whose id begins neither "STATIC" nor "EFFECT").
+//     "easy", "medium" or "hard", whose id begins neither "STATIC" nor "EFFECT");
+//   - each item of a scene's game layer must have its picture by the game's own rule
+//     (itemPictureFault, game/framework/ItemPicture.h), which ends the scene otherwise: a button's
+//     "spriteResource" (its own attribute or one its "inherit" chain gives) is loaded as the game
+//     loads it, as a sprite resource with the folder that holds it, and must give the item's
+//     "spriteAnim" (any animation without one). The fault names the scene file, the item's line
+//     and the item.
 // A class name must name a screen the game registers. A file is looked up as the game looks it
 // up (".exml" for ".xml", any letter case, the language folders: a file only below "Loc/CODE/"
 // must be there in every language). Each fault names the file, the line where there is one, and
@@ -37,3 +43,7 @@ struct CheckFault {
 };
 
 void checkGameRun(const DataFiles& data, std::vector<CheckFault>& faults);
+
+// The screens the game registers (registerGameStates) whose state files the check does not know:
+// it could not follow them. Empty when it knows every screen's.
+std::vector<std::string> screensWithoutStateFiles();

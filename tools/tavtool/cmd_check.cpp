@@ -55,7 +55,8 @@
 //   - what stops the game on its way through the data (GameRunCheck.h): a state file of a screen
 //     the game reaches, or the game flow, that is not there, does not parse or lacks its element;
 //     a flow entry or UI command that names no screen, scene or story board the game has; a
-//     scene's item list naming an item the scene does not hold;
+//     scene's item list naming an item the scene does not hold; a scene's item without its
+//     picture (the sprite file or its animation missing), judged by the game's own rule;
 //   - an entry of the data folder that is no regular file (a FIFO, a device, a link to nothing).
 // The folder "source/" (the inputs of the built archive and encrypted files) is not read.
 
@@ -89,6 +90,13 @@ public:
   explicit DataCheck(const std::string& folder) : m_folder(folder) {}
 
   int run() {
+    // A screen the check cannot follow would pass unchecked: no verdict is better than a false one.
+    const std::vector<std::string> unknown = screensWithoutStateFiles();
+    for (const std::string& screen : unknown) {
+      std::fprintf(stderr, "tavtool check: the check does not know the state files of the screen %s, which the game registers\n",
+                   screen.c_str());
+    }
+    if (!unknown.empty()) return 1;
     m_data.list(m_folder);
     for (const std::string& problem : m_data.problems) {
       const size_t colon = problem.find(": ");
