@@ -194,13 +194,20 @@ void sdlAudioCallback(void* /*user*/, Uint8* stream, int length) {
   mixAndDeliver(reinterpret_cast<int16_t*>(stream), size_t(length) / kFrameBytes);
 }
 
-// A failed start of SDL audio: why, in the log; that the game goes on without sound, once in
-// its output.
+// A failed start of SDL audio. The first since SDL audio last ran says why, as an error line,
+// and that the game goes on without sound, on standard output. Each of the game's two mixers
+// tries at start-up: a repeat goes to the debugger output alone, as a warning, so that the player
+// reads the cause once.
 void reportNoSound(const char* what) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%s: %s", what, SDL_GetError());
-  logError(text);
-  if (!layer().silenceSaid.exchange(true)) platformStdOutput("No sound device: the game runs without sound\n");
+  char line[512];
+  if (layer().silenceSaid.exchange(true)) {
+    std::snprintf(line, sizeof line, "WARNING: Audio: %s (again): %s\n", what, SDL_GetError());
+    platformLogOutput(line, 0);
+    return;
+  }
+  std::snprintf(line, sizeof line, "%s: %s", what, SDL_GetError());
+  logError(line);
+  platformStdOutput("No sound device: the game runs without sound\n");
 }
 
 // Starts SDL audio for the first open device. Called without the layer's lock (SDL's audio

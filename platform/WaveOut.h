@@ -98,10 +98,10 @@ constexpr uint32_t kWaveOutDeviceCount = 2;
 // Opens a free virtual device (deviceId WAVE_MAPPER or 0). Errors: MMSYSERR_BADDEVICEID for
 // another id, WAVERR_BADFORMAT for another format, MMSYSERR_INVALFLAG for a callback kind other
 // than CALLBACK_NULL or CALLBACK_FUNCTION, MMSYSERR_ALLOCATED when both devices are open,
-// MMSYSERR_NODRIVER when SDL audio cannot be opened: the reason is logged, and standard output
-// gets one line, "No sound device: the game runs without sound", the first time (again only
-// after SDL audio has started since). ALSA's own messages go to the debugger output
-// (platform/AlsaMessages.h).
+// MMSYSERR_NODRIVER when SDL audio cannot be opened: the first time (again only after SDL audio
+// has started since), the reason is logged as an error and standard output gets one line, "No
+// sound device: the game runs without sound"; a repeat is a warning in the debugger output only.
+// ALSA's own messages go to the debugger output (platform/AlsaMessages.h).
 MMRESULT waveOutOpen(HWAVEOUT* device, uint32_t deviceId, const WAVEFORMATEX* format, uintptr_t callback,
                      uintptr_t instance, uint32_t flags);
 // Closes a device whose queue is empty; WAVERR_STILLPLAYING otherwise (nothing changes).

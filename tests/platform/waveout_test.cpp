@@ -482,9 +482,17 @@ private:
   int m_saved = -1;
 };
 
+// How many times a text occurs in another.
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 // A machine without a sound card: SDL's alsa driver finds no device for either of the game's
-// two mixers. The player reads one line on standard output; ALSA's own messages (eight lines a
-// try) reach only the debugger output, and nothing reaches stderr.
+// two mixers. The player reads one line on standard output and the cause once, as one error
+// line (the second mixer's failure is a warning of the debugger output); ALSA's own messages
+// (eight lines a try) reach only the debugger output, and nothing reaches stderr.
 TEST(WaveOutSdl, NoSoundDeviceSaysSoInOneLineAndAlsaWritesNothingToStderr) {
   // SDL audio that starts clears the line said before (by an earlier case of this process).
   {
@@ -511,7 +519,10 @@ TEST(WaveOutSdl, NoSoundDeviceSaysSoInOneLineAndAlsaWritesNothingToStderr) {
   EXPECT_EQ(err.restore(), "");
   EXPECT_EQ(log.stdOut(), "No sound device: the game runs without sound\n");
   EXPECT_NE(log.debugger().find("WARNING: Audio: ALSA: "), std::string::npos) << log.debugger();
-  EXPECT_NE(log.debugger().find("ERROR: Audio: cannot "), std::string::npos) << log.debugger();
+  EXPECT_EQ(occurrences(log.debugger(), "ERROR: Audio: cannot open the audio device: "), 1u) << log.debugger();
+  EXPECT_EQ(occurrences(log.debugger(), "ERROR:"), 1u) << log.debugger();
+  EXPECT_EQ(occurrences(log.debugger(), "WARNING: Audio: cannot open the audio device (again): "), 1u)
+      << log.debugger();
 }
 
 }  // namespace

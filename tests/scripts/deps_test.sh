@@ -25,7 +25,14 @@ run_case() {
   touch "$tmp/log"
   for tool in grep cat; do ln -s "$(command -v "$tool")" "$tmp/bin/$tool"; done
   fake id '[ "$1" = -u ] && echo "$FAKE_UID"'
-  fake dpkg-query 'for p in $MISSING; do [ "$p" = "${!#}" ] && exit 1; done; printf "install ok installed"'
+  # As dpkg-query -W -f '${Package} ${Status}\n' NAME...: a line for each package it knows; the
+  # missing ones it does not know (named on stderr, exit code 1).
+  fake dpkg-query 'shift 2; code=0
+for p in "$@"; do
+  case " $MISSING " in *" $p "*) echo "dpkg-query: no packages found matching $p" >&2; code=1 ;;
+  *) echo "$p install ok installed" ;; esac
+done
+exit $code'
   fake apt-get 'echo "apt-get $*" >>"$FAKE_LOG"
 if [ "$1" = "$APT_FAILS" ]; then echo "E: Could not get lock /var/lib/dpkg/lock-frontend" >&2; exit 100; fi'
   case $sudo in
@@ -123,6 +130,25 @@ scripts/deps: apt-get update
 scripts/deps: apt-get install (with the packages these need)
 scripts/deps: done" "" "apt-get update
 apt-get install -y --no-install-recommends libclang-rt-14-dev libbenchmark-dev python3-fonttools"
+# A user without root is told to run, as root, the call that installs the sets asked for (scripts/run
+# asks for the game's): never every set, which is what scripts/deps alone installs. Rows: the sets
+# given, and the packages of "libx11-dev valgrind sox" that they hold.
+while IFS='|' read -r sets wanted; do
+  count=$(wc -w <<<"$wanted")
+  ARGS=$sets run_case "no sudo, sets \"$sets\": the message names scripts/deps $sets" 1000 "libx11-dev valgrind sox" none 1 "" \
+    "scripts/deps: $count packages are missing and installing them takes root (sudo is not installed): run scripts/deps $sets as root, or as root run: apt-get update && apt-get install -y --no-install-recommends $wanted" ""
+done <<'ROWS'
+game|libx11-dev
+test|libx11-dev valgrind
+fuzz tools|libx11-dev sox
+game bench|libx11-dev valgrind
+ROWS
+APT_FAILS=update ARGS=game run_case "apt-get fails: the call to run again names the set asked for" 0 "libx11-dev" none 1 \
+  "scripts/deps: installing 1 packages: libx11-dev
+scripts/deps: apt-get update" \
+  "E: Could not get lock /var/lib/dpkg/lock-frontend
+scripts/deps: \"apt-get update\" failed (exit code 100); its own message above says why. Once that is mended, run scripts/deps game again, or as root run: apt-get update && apt-get install -y --no-install-recommends libx11-dev" \
+  "apt-get update"
 ARGS="game tests" run_case "a set that does not exist" 0 "libx11-dev" none 2 "" \
   'scripts/deps: no package set "tests" (sets: game test fuzz bench tools all)' ""
 

@@ -37,7 +37,7 @@ public:
   static int32_t priorityForClass(int32_t priorityClass);
 
 private:
-  // Fields of the design's thread record that this platform has no use for.
+  // Fields of the thread record's Windows form, kept in its layout, that this platform has no use for.
   [[maybe_unused]] uint32_t m_reserved;
   [[maybe_unused]] uint32_t m_threadId;  // never set: stays 0
   PlatformThread* m_handle;

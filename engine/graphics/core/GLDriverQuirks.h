@@ -5,7 +5,7 @@
 // context when the window is made anew (forgetGLState). Each workaround draws the same pixels as
 // the plain fixed-function path; it changes only what the driver does to draw them. With none
 // set, the drawing takes the plain path. (The texel offset of GraphicsManager::applyGLQuirks is
-// the design's own table for drivers of its time, apart from these.)
+// a separate, older table: NVIDIA's and ATI's drivers of the engine's first years.)
 //
 // Only Mesa's software renderer, llvmpipe, needs any: it draws on threads of its own, and it
 // makes a current colour given outside a begin-end block a constant of its fragment stage,
