@@ -17,6 +17,9 @@
 //                 the main menu and in the hidden-object scene (reached through "Play", the
 //                 story boards and the spot-the-difference game's skip button), and the share
 //                 of a core it takes there
+//   page faults   the fresh pages a second the process takes from the system over the same
+//                 stretch on the main menu (minor faults, /proc/PID/stat): an idle program that
+//                 frees and takes its buffers again without handing them back takes none
 // The machine's load average is printed before and after: on a busy machine every figure grows.
 //
 //   startup_bench            the whole run
@@ -146,20 +149,28 @@ std::string run(const std::vector<std::string>& args, const std::vector<std::str
   return e2e::runTool(args, env, tmp + "/tool.txt");
 }
 
-// The process's CPU time (all threads, user and system) in milliseconds.
-double cpuMs(pid_t pid) {
+// A numeric field of /proc/PID/stat (numbered from 1 as in proc(5)); 0 when it cannot be read.
+unsigned long long statField(pid_t pid, int number) {
   const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0.0;
+  if (close == std::string::npos || close + 2 > stat.size()) return 0;
+  // The fields after the command's closing parenthesis start with the third.
   std::istringstream fields(stat.substr(close + 2));
   std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-    if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  for (int i = 3; i <= number && fields >> field; ++i) {
+    if (i == number) return std::strtoull(field.c_str(), nullptr, 10);
   }
+  return 0;
+}
+
+// The process's CPU time (all threads, user and system) in milliseconds.
+double cpuMs(pid_t pid) {
+  const unsigned long long utime = statField(pid, 14), stime = statField(pid, 15);
   return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+// The fresh pages the process has taken from the system so far (minor page faults, all threads).
+unsigned long long minorFaults(pid_t pid) { return statField(pid, 10); }
 
 // A "Vm..." figure of /proc/PID/status in MB.
 double statusMB(pid_t pid, const char* key) {
@@ -177,6 +188,7 @@ unsigned frames(const std::string& frameFile) { return framesIn(frameFile); }
 struct FrameCost {
   double cpuPerFrame = 0.0;
   double coreShare = 0.0;
+  double faultsPerSecond = 0.0;  // minor page faults
   unsigned frames = 0;
 };
 
@@ -185,11 +197,14 @@ FrameCost measureFrames(pid_t pid, const std::string& frameFile) {
   FrameCost cost;
   const unsigned firstFrame = frames(frameFile);
   const double firstCpu = cpuMs(pid);
+  const unsigned long long firstFaults = minorFaults(pid);
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(kMeasureMs));
   cost.frames = frames(frameFile) - firstFrame;
   const double cpu = cpuMs(pid) - firstCpu;
-  cost.coreShare = cpu / msSince(start);
+  const double elapsedMs = msSince(start);
+  cost.coreShare = cpu / elapsedMs;
+  cost.faultsPerSecond = static_cast<double>(minorFaults(pid) - firstFaults) * 1000.0 / elapsedMs;
   cost.cpuPerFrame = cost.frames ? cpu / cost.frames : 0.0;
   return cost;
 }
@@ -439,6 +454,8 @@ int main(int argc, char** argv) {
   row("frame CPU, main menu", "ms", "%.2f", game.menu.cpuPerFrame, bare.menu.cpuPerFrame, like.menu.cpuPerFrame);
   row("core share, main menu", "%", "%.0f", 100.0 * game.menu.coreShare, 100.0 * bare.menu.coreShare,
       100.0 * like.menu.coreShare, false);
+  row("minor page faults, main menu", "/s", "%.0f", game.menu.faultsPerSecond, bare.menu.faultsPerSecond,
+      like.menu.faultsPerSecond, false);
   row("frame CPU, hidden-object scene", "ms", "%.2f", game.scene.cpuPerFrame, bare.menu.cpuPerFrame,
       like.menu.cpuPerFrame);
   row("core share, hidden-object scene", "%", "%.0f", 100.0 * game.scene.coreShare, 100.0 * bare.menu.coreShare,

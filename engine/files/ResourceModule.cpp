@@ -30,18 +30,15 @@ void registerFactory(const char* className) {
 // levels above the new depth.
 void setCurrentResourceLevel(uint32_t level) { ResourceManager::getInstance()->setResourceLevel(level); }
 void unloadResourceLevel(uint32_t level, bool imagesOnly) {
-  // From the first change of screen on (the start-up and its first splash are over), whatever is
-  // freed goes back to the system at once, this unload's frees included: a span whose return was
-  // put off otherwise stayed resident for several screens in some runs (and under mimalloc a
-  // collection does not hand back what was freed while returns were put off: 19 of a 33 MB
-  // level stayed).
-  MemoryCore::returnFreedMemoryAtOnceFromNowOn();
+  // What the level's resources held goes back to the system now, before the next screen loads,
+  // and not only at the allocator's next round of housekeeping: left to it, part of the level
+  // could still be resident while the next screen's pictures were decoded (the peak moved by a
+  // few MB with that timing), and under mimalloc a span it put off stays until its segment next
+  // gives out a page, which a collection does not force (19 of a 33 MB level stayed). Only
+  // around the unload: freed memory handed back at once all the time made every buffer the GL
+  // driver frees and takes again at each frame fault in anew.
+  ReturnFreedMemoryAtOnce handBack;
   ResourceManager::getInstance()->unloadResourceLevel(level, imagesOnly);
-  // What the level's resources held goes back to the system now, before the next screen loads:
-  // left to the allocator, it went back a little later, at its next round of housekeeping, so
-  // that part of it could still be resident while the next screen's pictures were decoded, and
-  // the peak moved by a few MB with that timing.
-  MemoryCore::returnFreedMemory();
 }
 
 }  // namespace

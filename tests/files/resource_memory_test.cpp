@@ -1,17 +1,26 @@
 // The memory a screen's resources held goes back to the system when the screen is left: the state
 // stack's pop unloads the screen's resource level, and the module's unload hook hands what was
-// freed back at once (the allocator in force: mimalloc's collection, glibc's trim, or under
-// AddressSanitizer its quarantine and free lists). Measured as the process's resident bytes,
-// which is what the next screen's load adds to.
+// freed back at once (mimalloc's collection with its delay set aside for the unload, or glibc's
+// trim). Measured as the process's resident bytes, which is what the next screen's load adds to.
+// Under AddressSanitizer freed blocks wait in the sanitizer's quarantine, which nothing in the
+// product empties (it is what finds a use after free), so there the figure is the sanitizer's
+// count of bytes in live blocks: the level's resources must be gone, though the hand-back has
+// nothing to return.
 //
 // The level is many files of 64 KB, below glibc's threshold for a mapping of their own, so that
 // they lie inside the allocator's heap; the screen below keeps allocating while the level is
 // loaded, so that the level's memory is not simply the heap's top that glibc trims by itself.
+//
+// Around the unload only: afterwards the allocator keeps its own delay, so that buffers freed and
+// taken again at every frame (as the GL driver does) stay mapped rather than fault in anew.
+#include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,20 +34,62 @@
 
 using restest::ResourceTest;
 
+// AddressSanitizer builds (g++ says so by __SANITIZE_ADDRESS__, clang by __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_TEST_ASAN 1
+#endif
+#endif
+#if defined(TAV_TEST_ASAN)
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#else
+// The sanitizer runtime's own entry point (g++ ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+#endif
+
 namespace {
 
 constexpr size_t kFileBytes = 64 * 1024;
 constexpr size_t kFileCount = 512;
 constexpr size_t kLevelBytes = kFileBytes * kFileCount;  // 32 MB
 
-// The process's resident bytes (/proc/self/statm's second field, in pages).
-size_t residentBytes() {
+// What the allocator holds for the process: its resident bytes (/proc/self/statm's second
+// field, in pages), or under AddressSanitizer the bytes in live blocks (the quarantine's are not
+// counted).
+size_t heldBytes() {
+#if defined(TAV_TEST_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#else
   FILE* statm = std::fopen("/proc/self/statm", "r");
   if (!statm) return 0;
   unsigned long size = 0, resident = 0;
   const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
   std::fclose(statm);
   return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+#endif
+}
+
+// Whether the process's malloc is mimalloc (optimised builds link it in place of glibc's).
+bool mallocIsMimalloc() { return dlsym(RTLD_DEFAULT, "mi_version") != nullptr; }
+
+// Fresh pages the process has taken from the system so far (minor page faults, every thread).
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Writes bytes distinct in every page, so no page of a file is one the system shares.
+void writeLevel(TempDir& dir, const std::string& folder, size_t files, size_t bytesEach) {
+  for (size_t i = 0; i < files; ++i) {
+    std::string bytes(bytesEach, '\0');
+    for (size_t k = 0; k < bytes.size(); k += 8) std::snprintf(&bytes[k], 8, "%07zx", (i * bytesEach + k) & 0xFFFFFFF);
+    dir.write(folder + "/part" + std::to_string(i) + ".bin", bytes);
+  }
 }
 
 // A screen whose load reads a folder as a package (none for an empty name), at the screen's
@@ -60,16 +111,11 @@ private:
 };
 
 TEST_F(ResourceTest, LeavingAScreenHandsWhatItsResourcesHeldBackToTheSystem) {
-  // Distinct bytes in every page, so no page of a file is one the system shares.
-  for (size_t i = 0; i < kFileCount; ++i) {
-    std::string bytes(kFileBytes, '\0');
-    for (size_t k = 0; k < bytes.size(); k += 8) std::snprintf(&bytes[k], 8, "%07zx", (i * kFileBytes + k) & 0xFFFFFFF);
-    dir.write("Level/part" + std::to_string(i) + ".bin", bytes);
-  }
+  writeLevel(dir, "Level", kFileCount, kFileBytes);
   StateManager* states = StateManager::getInstance();
   states->pushState(new LevelState(""));  // the screen below: level 0
   states->update(1);
-  const size_t before = residentBytes();
+  const size_t before = heldBytes();
   states->pushState(new LevelState("Level"));  // the screen with the level's data: level 1
   states->update(1);
   uintptr_t highest = 0;  // the end of the level's highest data block
@@ -89,19 +135,56 @@ TEST_F(ResourceTest, LeavingAScreenHandsWhatItsResourcesHeldBackToTheSystem) {
     below.emplace_back(new char[1024]);
     below.back()[0] = char(below.size());
   }
-  const size_t loaded = residentBytes();
+  const size_t loaded = heldBytes();
 
   states->popState(true);
   states->update(1);
-  const size_t after = residentBytes();
+  const size_t after = heldBytes();
   EXPECT_EQ(manager->getResource(TavWString("Level/part0.bin")), nullptr);
   StateManager::destroyInstance();
 
   // The level is seen at all, and after the pop at most a quarter of it is still resident.
-  ASSERT_GE(loaded, before + kLevelBytes * 3 / 4) << "the level's data should be resident once loaded";
+  ASSERT_GE(loaded, before + kLevelBytes * 3 / 4) << "the level's data should be held once loaded";
   EXPECT_LE(after, before + kLevelBytes / 4)
-      << "resident after the unload: " << (after - before) / 1024 << " KB above the screen below's, with "
+      << "held after the unload: " << (after - before) / 1024 << " KB above the screen below's, with "
       << (loaded - before) / 1024 << " KB loaded";
+}
+
+TEST_F(ResourceTest, AfterAnUnloadBuffersFreedAndTakenAgainStayMapped) {
+  // The engine sets mimalloc's delay; glibc trims a freed top of its heap by its own threshold,
+  // and the sanitizer's quarantine gives every allocation fresh memory by design.
+#if defined(TAV_TEST_ASAN)
+  GTEST_SKIP() << "AddressSanitizer's quarantine hands every allocation fresh pages";
+#endif
+  if (!mallocIsMimalloc()) GTEST_SKIP() << "the delay before freed memory goes back is glibc's own";
+  writeLevel(dir, "Small", 4, kFileBytes);
+  StateManager* states = StateManager::getInstance();
+  states->pushState(new LevelState(""));
+  states->update(1);
+  states->pushState(new LevelState("Small"));
+  states->update(1);
+  ASSERT_NE(manager->getResource(TavWString("Small/part0.bin")), nullptr);
+  states->popState(true);
+  states->update(1);
+  ASSERT_EQ(manager->getResource(TavWString("Small/part0.bin")), nullptr) << "the level was not unloaded";
+
+  // Two buffers of 1 MB taken, written and freed in turn, as a frame's vertex and texture buffers
+  // are: handed back at once, every page of each faults in anew at every round.
+  constexpr size_t kBufferBytes = 1 << 20;
+  constexpr int kRounds = 100;
+  const size_t pagesTouched = 2 * kRounds * kBufferBytes / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const long faultsBefore = minorFaults();
+  for (int round = 0; round < kRounds; ++round) {
+    std::unique_ptr<char[]> first(new char[kBufferBytes]);
+    std::unique_ptr<char[]> second(new char[kBufferBytes]);
+    std::memset(first.get(), round, kBufferBytes);
+    std::memset(second.get(), round + 1, kBufferBytes);
+    ASSERT_EQ(first[kBufferBytes - 1] + 1, second[0]);
+  }
+  const long faults = minorFaults() - faultsBefore;
+  StateManager::destroyInstance();
+  EXPECT_LE(static_cast<size_t>(faults), pagesTouched / 4)
+      << faults << " fresh pages for " << pagesTouched << " pages written";
 }
 
 }  // namespace

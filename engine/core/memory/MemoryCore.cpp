@@ -23,20 +23,6 @@
 #include <mimalloc.h>
 #endif
 
-// AddressSanitizer builds (g++ says so by __SANITIZE_ADDRESS__, clang by __has_feature): malloc is
-// the sanitizer's allocator there.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAV_MEMORY_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAV_MEMORY_ASAN 1
-#endif
-#endif
-#if defined(TAV_MEMORY_ASAN)
-// The sanitizer runtime's own entry point (GCC ships no header that declares it).
-extern "C" void __sanitizer_purge_allocator(void);
-#endif
-
 namespace {
 const char* const kHeapNames[kHeapCount] = {"Graphics", "Audio", "UI", "Database", "General", "Script", "Slow Gfx"};
 const char* const kStars = "***************************************************************";
@@ -70,6 +56,11 @@ union CoreHolder {
 };
 TAV_CONSTINIT CoreHolder g_core;
 CoreState& core() { return g_core.state; }
+
+#if TAV_MIMALLOC
+// How long mimalloc keeps a freed span for reuse before it may go back to the system.
+constexpr long kFreedMemoryDelayMs = 1000;
+#endif
 
 bool validHeap(int32_t heap) { return heap >= 0 && heap < kHeapCount; }
 
@@ -153,10 +144,17 @@ bool MemoryCore::init() {
     while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
     return true;
   }
-  // Under mimalloc its defaults stand: memory freed is handed back to the system a few
-  // milliseconds later. Keeping it instead (to spare a picture's buffers their page faults at the
-  // next load) made the resident memory grow with every screen visited: 343 MB at the end of a
-  // chapter and 365 MB after a second round, against 300 MB in both with the defaults.
+  // Under mimalloc memory freed is handed back to the system a second after it was freed (at
+  // the next page its part of the heap gives out after that). Keeping it for good instead (to
+  // spare a picture's buffers their page faults at the next load) made the resident memory grow
+  // with every screen visited: 343 MB at the end of a chapter and 365 MB after a second round,
+  // against 300 MB with a delay. mimalloc's own 25 ms is shorter than a frame of the software
+  // renderer, so the buffers the GL driver frees and takes again at every frame went back and
+  // faulted in anew (the idle menu: 450-1150 fresh pages a second; 20-35 with a second's delay,
+  // for 4-6 MB more resident). A level's unload hands back at once (ReturnFreedMemoryAtOnce).
+#if TAV_MIMALLOC
+  mi_option_set(mi_option_decommit_delay, kFreedMemoryDelayMs);
+#endif
   setThreadData(0, c.defaultHeap.load());
   c.lock.create();  // created once, never destroyed
   c.initialised.store(true, std::memory_order_release);
@@ -319,19 +317,23 @@ size_t MemoryCore::getProcessMallocBytes() {
 void MemoryCore::returnFreedMemory() {
 #if TAV_MIMALLOC
   mi_collect(true);
-#elif defined(TAV_MEMORY_ASAN)
-  // The sanitizer's allocator holds freed blocks in its quarantine (256 MB of them) before they
-  // can go back; glibc's trim would find nothing to return. A block used after this is still
-  // reported until the allocator hands its memory out again.
-  __sanitizer_purge_allocator();
 #else
   malloc_trim(0);
 #endif
 }
 
-void MemoryCore::returnFreedMemoryAtOnceFromNowOn() {
+ReturnFreedMemoryAtOnce::ReturnFreedMemoryAtOnce() : m_previousDelay(0) {
 #if TAV_MIMALLOC
+  m_previousDelay = mi_option_get(mi_option_decommit_delay);
   mi_option_set(mi_option_decommit_delay, 0);
+#endif
+}
+
+ReturnFreedMemoryAtOnce::~ReturnFreedMemoryAtOnce() {
+  // The collection runs while the delay is still 0: the pages it empties go back with the rest.
+  MemoryCore::returnFreedMemory();
+#if TAV_MIMALLOC
+  mi_option_set(mi_option_decommit_delay, m_previousDelay);
 #endif
 }
 

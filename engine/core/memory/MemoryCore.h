@@ -58,15 +58,10 @@ public:
   // cannot tell this: on this platform their used bytes never take a free off.
   static size_t getProcessMallocBytes();
   // Hands the memory freed so far back to the system now, rather than when the allocator next
-  // gets round to it (mimalloc's collection, glibc's trim, AddressSanitizer's purge of its
-  // quarantine: a millisecond or two on the game's heap, so for moments such as a change of
-  // screen, not for every frame).
+  // gets round to it (mimalloc's collection, glibc's trim: a millisecond or two on the game's
+  // heap, so for moments such as a change of screen, not for every frame). Under a sanitizer
+  // its allocator keeps freed blocks in its quarantine, and this hands nothing back.
   static void returnFreedMemory();
-  // From now on, memory freed goes back to the system at once. By default mimalloc keeps a freed
-  // span some milliseconds for reuse, which spares a start-up that allocates and frees large
-  // buffers in turn their page faults; but a span it has put off handing back could stay
-  // resident for several screens after.
-  static void returnFreedMemoryAtOnceFromNowOn();
 
   // Bank set-up, for platforms with memory banks. This platform has none: a bank allocation
   // yields null, every bank has size 0 and no address lies in a bank.
@@ -96,6 +91,27 @@ public:
 
 private:
   int32_t m_previous;
+};
+
+// Scope in which memory freed goes back to the system at once, for a moment that frees much and
+// must leave it free, such as a level's unload; its end hands back what is still held
+// (MemoryCore::returnFreedMemory) and gives the allocator its own delay again. Outside such a
+// scope mimalloc keeps a freed span a second for reuse (MemoryCore::init): the buffers that the
+// GL driver frees and takes again at every frame then stay mapped, where handing each back at
+// once made the idle menu take hundreds of fresh pages a second from the system. Within it, a
+// span is not put off, and put off is where it could stay: mimalloc hands a put-off span back
+// only at its segment's next page allocation, which its collection does not force. Scopes nest
+// and unwind in reverse order; the setting is process-wide, so frees on other threads meanwhile
+// go back at once too.
+class ReturnFreedMemoryAtOnce {
+public:
+  ReturnFreedMemoryAtOnce();
+  ~ReturnFreedMemoryAtOnce();
+  ReturnFreedMemoryAtOnce(const ReturnFreedMemoryAtOnce&) = delete;
+  ReturnFreedMemoryAtOnce& operator=(const ReturnFreedMemoryAtOnce&) = delete;
+
+private:
+  long m_previousDelay;  // mimalloc's delay before the scope, in ms
 };
 
 // Checked size of count elements of elementSize bytes: false (and result 0) on overflow.
