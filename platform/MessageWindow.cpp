@@ -33,6 +33,49 @@ const char* const kFontNames[] = {
     "fixed",
 };
 
+// Plain ASCII for the characters a font may lack: typographic quotes, dashes and spaces, the
+// ellipsis, and the letters of the game's languages beyond ASCII (German, for a font without
+// Latin-1), each as its language writes it in plain letters.
+struct StandIn {
+  unsigned codePoint;
+  const char* ascii;
+};
+const StandIn kStandIns[] = {
+    {0x00A0, " "},   // no-break space
+    {0x00AB, "\""},  // left guillemet
+    {0x00BB, "\""},  // right guillemet
+    {0x00AD, "-"},   // soft hyphen
+    {0x00B7, "."},   // middle dot
+    {0x00C4, "Ae"},  {0x00D6, "Oe"}, {0x00DC, "Ue"},  // German capitals with umlaut
+    {0x00E4, "ae"},  {0x00F6, "oe"}, {0x00FC, "ue"},  // and small ones
+    {0x00DF, "ss"},  // sharp s
+    {0x1E9E, "SS"},  // capital sharp s
+    {0x2007, " "},   // figure space
+    {0x2009, " "},   // thin space
+    {0x202F, " "},   // narrow no-break space
+    {0x2010, "-"},   // hyphen
+    {0x2011, "-"},   // non-breaking hyphen
+    {0x2012, "-"},   // figure dash
+    {0x2013, "-"},   // en dash
+    {0x2014, "-"},   // em dash
+    {0x2015, "-"},   // horizontal bar
+    {0x2212, "-"},   // minus sign
+    {0x2018, "'"},   // left single quote
+    {0x2019, "'"},   // right single quote, apostrophe
+    {0x201A, "'"},   // single low-9 quote
+    {0x201B, "'"},   // single high-reversed-9 quote
+    {0x2039, "'"},   // single left guillemet
+    {0x203A, "'"},   // single right guillemet
+    {0x201C, "\""},  // left double quote
+    {0x201D, "\""},  // right double quote
+    {0x201E, "\""},  // double low-9 quote (German opening quote)
+    {0x201F, "\""},  // double high-reversed-9 quote
+    {0x2022, "*"},   // bullet
+    {0x2026, "..."},  // ellipsis
+    {0x20AC, "EUR"},  // euro sign
+    {0x2122, "(TM)"},  // trade mark sign
+};
+
 // UTF-8 to code points in a malloc'd array; a malformed sequence becomes U+FFFD.
 unsigned* decodeUtf8(const char* text, size_t& count) {
   count = 0;
@@ -144,8 +187,27 @@ void keepLine(size_t begin, size_t count, void* user) {
   if (width > w.widest) w.widest = width;
 }
 
+bool fontHasGlyph(unsigned cp, void* font) { return hasGlyph(static_cast<const XFontStruct*>(font), cp); }
+
+bool isLatin1(unsigned cp, void*) { return cp < 0x100; }
+
+// The text's code points as the font draws them (stand-ins for the glyphs it lacks); malloc'd.
+unsigned* drawableUnits(const char* text, const XFontStruct* font, size_t& count) {
+  unsigned* decoded = decodeUtf8(text, count);
+  unsigned* shown = static_cast<unsigned*>(std::malloc((count * kMessageStandInMax + 1) * sizeof(unsigned)));
+  if (decoded && shown) {
+    count = platformDrawableMessageText(decoded, count, &fontHasGlyph, const_cast<XFontStruct*>(font), shown);
+  } else {
+    std::free(shown);
+    shown = nullptr;
+    count = 0;
+  }
+  std::free(decoded);
+  return shown;
+}
+
 bool wrap(const char* text, const XFontStruct* font, WrappedText& w) {
-  w.units = decodeUtf8(text, w.count);
+  w.units = drawableUnits(text, font, w.count);
   w.begins = static_cast<size_t*>(std::malloc((w.count + 1) * sizeof(size_t)));
   w.lengths = static_cast<size_t*>(std::malloc((w.count + 1) * sizeof(size_t)));
   if (!w.units || !w.begins || !w.lengths) return false;
@@ -224,14 +286,19 @@ void paint(Box& b) {
 
 // The caption as WM_NAME's Latin-1 (what the window manager shows without _NET_WM_NAME).
 void setTitle(Box& b, const char* caption) {
-  const WrappedText& c = b.caption;
-  char* latin = static_cast<char*>(std::malloc(c.count + 1));
-  if (latin) {
-    for (size_t i = 0; i < c.count; ++i) latin[i] = c.units[i] < 0x100 ? static_cast<char>(c.units[i]) : '?';
-    latin[c.count] = 0;
+  size_t count = 0;
+  unsigned* units = decodeUtf8(caption, count);
+  unsigned* shown = static_cast<unsigned*>(std::malloc((count * kMessageStandInMax + 1) * sizeof(unsigned)));
+  char* latin = static_cast<char*>(std::malloc(count * kMessageStandInMax + 1));
+  if (units && shown && latin) {
+    count = platformDrawableMessageText(units, count, &isLatin1, nullptr, shown);
+    for (size_t i = 0; i < count; ++i) latin[i] = static_cast<char>(shown[i]);
+    latin[count] = 0;
     XStoreName(b.dpy, b.win, latin);
-    std::free(latin);
   }
+  std::free(units);
+  std::free(shown);
+  std::free(latin);
   const Atom netName = XInternAtom(b.dpy, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(b.dpy, "UTF8_STRING", False);
   const char* text = caption ? caption : "";
@@ -313,6 +380,34 @@ void closeBox(Box& b) {
 }
 
 }  // namespace
+
+const char* platformMessageStandIn(unsigned codePoint) {
+  for (const StandIn& s : kStandIns)
+    if (s.codePoint == codePoint) return s.ascii;
+  return nullptr;
+}
+
+size_t platformDrawableMessageText(const unsigned* units, size_t count, MessageHasGlyph hasGlyph, void* user,
+                                   unsigned* out) {
+  size_t written = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned cp = units[i];
+    if (cp < 0x80 || hasGlyph(cp, user)) {
+      out[written++] = cp;
+      continue;
+    }
+    // The stand-in only when the font draws all of it; a '?' says plainly that something is lost.
+    const char* standIn = platformMessageStandIn(cp);
+    bool drawable = standIn != nullptr;
+    for (const char* c = standIn; drawable && *c; ++c) drawable = hasGlyph(static_cast<unsigned char>(*c), user);
+    if (!drawable) {
+      out[written++] = kMissingGlyph;
+      continue;
+    }
+    for (const char* c = standIn; *c; ++c) out[written++] = static_cast<unsigned char>(*c);
+  }
+  return written;
+}
 
 size_t platformWrapMessageText(const unsigned* units, size_t count, int maxWidth, MessageMeasure measure,
                                MessageLine line, void* user) {

@@ -9,7 +9,8 @@
 //   ".itemsFound"  comma-separated names of the completed list entries
 // and ".seed", written when the list is built, which rebuilds the same list. The game-wide value
 // "nosave" (any text) turns saving off; the pause screen still shows. The pause screen tells
-// whether the save worked through the game-wide value "saveResult" (a string-table key).
+// whether the save worked through the game-wide value "saveResult" (a string-table key); a failed
+// save is told there only, never also in the profile store's notice box.
 // Leaving the game while the scene is in play saves it the same way, once: a game the pause
 // already saved is not written again.
 #include <climits>
@@ -23,7 +24,6 @@
 
 namespace {
 
-const char* const kPauseScreenXml = "States/PauseScreen.xml";
 // The game-wide value the pause screen shows, and its texts.
 const char* const kSaveResultValue = "saveResult";
 const char* const kSavedText = "pause_saved";
@@ -90,7 +90,8 @@ MainGame::SaveOutcome MainGame::saveGameInProgress() {
   game.foundActorIds = m_foundActorIds;
   game.itemsFound = m_itemsFound;
   writeSavedGame(*m_pProfileManager, m_sceneId, game);
-  return m_pProfileManager->save() ? SaveOutcome::kSaved : SaveOutcome::kFailed;
+  // The pause screen tells a failure in its own words (and a leave only notes it): no notice box.
+  return m_pProfileManager->save(ProfileManager::SaveTelling::kCaller) ? SaveOutcome::kSaved : SaveOutcome::kFailed;
 }
 
 void MainGame::pauseAndSave() {
@@ -104,7 +105,7 @@ void MainGame::pauseAndSave() {
   if (outcome == SaveOutcome::kSaved) shown = TavWString(kSavedText);
   if (outcome == SaveOutcome::kFailed) shown = TavWString(kNotSavedText);
   manager->setValue(TavWString(kSaveResultValue), shown);
-  manager->showScreen(TavWString(kPauseScreenXml), TavWString(GameManager::kBelowCurrent));
+  manager->showScreen(TavWString(kPauseStatePath), TavWString(GameManager::kBelowCurrent));
   setGlowHidden(true);
   setOverlayFade(1.0f, kOverlaySpeed);
 }

@@ -73,6 +73,7 @@ ProfileManager::ProfileManager()
       m_bFailureTold(false),
       m_bLeaving(false),
       m_bLeaveTold(false),
+      m_bSavedGameOnDisk(false),
       m_bUnreadableOnDisk(false),
       m_unreadableStatus("") {
   load();
@@ -92,6 +93,7 @@ bool ProfileManager::load() {
   void* bytes = path.isEmptyString() ? nullptr : readWholeFile(path, size);
   const ProfileFileStatus status = loadDocument(bytes, size);
   if (bytes) memoryFree(bytes);
+  m_bSavedGameOnDisk = status == ProfileFileStatus::Sealed;
   m_bUnreadableOnDisk = false;
   if (status != ProfileFileStatus::Sealed && status != ProfileFileStatus::Missing) {
     // The player's file is kept whole under a name of its own before anything can replace it.
@@ -201,14 +203,18 @@ void ProfileManager::noteSaveResult(bool saved, const ProfileWriteFailure& failu
   if (saved) {
     m_bFailureTold = false;
     m_bLeaveTold = false;
+    m_bSavedGameOnDisk = true;
     m_failureTexts = SaveFailureTexts();
+    m_failedPath.clear();
     return;
   }
   SetHeap heap(kHeapGeneral);
   ResourceManager* resources = ResourceManager::peekInstance();
   const TavWString folder = resources ? resources->getUserPath() : TavWString();
-  // The step that failed has logged its ERROR line, naming the file.
-  m_failureTexts = composeSaveFailureTexts(folder, failure.error);
+  // The step that failed has logged its ERROR line, naming the file; the leave's line names it
+  // again after the shut-down, when no folder is known any more.
+  m_failedPath = TavWStringToChar(getProfilePath()).c_str();
+  m_failureTexts = composeSaveFailureTexts(folder, failure.error, m_bSavedGameOnDisk);
   if (m_bLeaving || m_bFailureTold) return;
   m_bFailureTold = true;
   if (telling == SaveTelling::kNotice) {
@@ -218,9 +224,13 @@ void ProfileManager::noteSaveResult(bool saved, const ProfileWriteFailure& failu
 
 bool ProfileManager::tellFailedLeave() {
   if (!m_bLastSaveFailed) return false;
-  logMessage("ERROR: Profile: the game ends without saving the latest progress in \"%s\"; the last saved game is "
-             "kept",
-             TavWStringToChar(getProfilePath()).c_str());
+  if (m_failedPath.empty()) {
+    logMessage("ERROR: Profile: the game ends without saving the latest progress: no user folder is known; %s",
+               m_bSavedGameOnDisk ? "the last saved game is kept" : "no saved game exists");
+  } else {
+    logMessage("ERROR: Profile: the game ends without saving the latest progress in \"%s\"; %s", m_failedPath.c_str(),
+               m_bSavedGameOnDisk ? "the last saved game is kept" : "no saved game exists");
+  }
   if (!m_bLeaveTold) {
     m_bLeaveTold = true;
     platformMessageBox(kMessageBoxWarning, m_failureTexts.leaveCaption.c_str(), m_failureTexts.leaveText.c_str());

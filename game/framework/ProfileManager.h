@@ -62,8 +62,11 @@ public:
   bool save(SaveTelling telling = SaveTelling::kNotice);
   // Whether the last save failed (false before the first).
   bool didLastSaveFail() const { return m_bLastSaveFailed; }
-  // Why it failed, in the player's language (empty when it did not).
-  const std::string& getLastSaveCause() const { return m_failureTexts.cause; }
+  // Its texts for the player, in the player's language (all empty when it did not fail).
+  const SaveFailureTexts& getLastSaveFailure() const { return m_failureTexts; }
+  // Whether a saved game is on disk: the load found a sealed profile file, or a save of this run
+  // wrote one (false on a first run until a save works).
+  bool hasSavedGameOnDisk() const { return m_bSavedGameOnDisk; }
   // The leave has begun (the screens' last saves follow): failures are only noted until
   // tellFailedLeave.
   void beginLeave() { m_bLeaving = true; }
@@ -71,7 +74,8 @@ public:
   // second time.
   void noteFailedSaveToldForLeave() { m_bLeaveTold = true; }
   // After the leave's saves: when the last one failed, the box (unless told already) and an ERROR
-  // line; true then.
+  // line naming the file it tried (the folder is no longer known once the shell has shut down:
+  // the failure keeps it); true then.
   bool tellFailedLeave();
   // Replaces the document with a new empty one.
   void newDocument();
@@ -171,6 +175,8 @@ private:
   bool m_bLeaving;                   // the leave's saves run
   bool m_bLeaveTold;                 // a box that ends the game told of the failed save
   SaveFailureTexts m_failureTexts;   // the last failure's texts for the player
+  std::string m_failedPath;          // the file the last failed save tried, UTF-8
+  bool m_bSavedGameOnDisk;           // a sealed profile file was loaded or written
   bool m_bUnreadableOnDisk;          // an unreadable file still lies at the profile's path
   const char* m_unreadableStatus;    // why it is unreadable
   TavWString m_keptFileName;         // where it was moved, until the player is told

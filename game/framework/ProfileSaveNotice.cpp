@@ -4,47 +4,29 @@
 #include <cstring>
 
 #include "engine/core/text/TavWStringToChar.h"
-#include "engine/files/StringManager.h"
+#include "game/framework/PlayerText.h"
 #include "game/framework/ProfileManager.h"
 
 namespace {
 
 // The English texts, while no string table holds the keys.
-struct DefaultText {
-  const char* key;
-  const char* text;
-};
-const DefaultText kDefaultTexts[] = {
-    {"save_failed_title", "Your game could not be saved"},
-    {"save_failed_text",
-     "Your progress could not be saved in the folder \"<folder>\": <cause>.\nYour last saved game is kept. The game "
-     "goes on and tries again at the next save."},
-    {"save_failed_leave_title", "Your game was not saved"},
-    {"save_failed_leave_text",
-     "The game ends without saving your latest progress in the folder \"<folder>\": <cause>.\nYour last saved game "
-     "is kept."},
-    {"save_failed_readonly", "the folder may not be written to"},
-    {"save_failed_full", "the disk is full"},
-    {"save_failed_other", "the system refused the file (<error>)"},
-};
+const char* const kNoticeTitle = "Your game could not be saved";
+const char* const kNoticeText =
+    "Your progress could not be saved in the folder \"<folder>\": <cause>.\n<kept> The game goes on and tries "
+    "again at the next save.";
+const char* const kLeaveNoticeTitle = "Your game was not saved";
+const char* const kLeaveNoticeText =
+    "The game ends without saving your latest progress in the folder \"<folder>\": <cause>.\n<kept>";
+const char* const kSavedGameKept = "Your last saved game is kept.";
+const char* const kNoSavedGameKept = "No saved game exists yet.";
+const char* const kCauseReadOnly = "the folder may not be written to";
+const char* const kCauseDiskFull = "the disk is full";
+const char* const kCauseOther = "the system refused the file (<error>)";
 
-// The text of key in the loaded string tables, else its English text; UTF-8.
-std::string localText(const char* key) {
-  TavWString text;
-  StringManager* strings = StringManager::peekInstance();
-  if (strings && strings->getString(TavWString(key), text)) return TavWStringToChar(text).c_str();
-  for (const DefaultText& entry : kDefaultTexts)
-    if (std::strcmp(entry.key, key) == 0) return entry.text;
-  return std::string();
-}
-
-// text with every marker replaced by value.
-std::string replaced(std::string text, const char* marker, const std::string& value) {
-  const size_t length = std::strlen(marker);
-  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size())) {
-    text.replace(at, length, value);
-  }
-  return text;
+// A box's text with its markers filled in.
+std::string filledIn(const std::string& text, const SaveFailureTexts& texts) {
+  return replaceMarker(replaceMarker(replaceMarker(text, "<folder>", texts.folder), "<cause>", texts.cause), "<kept>",
+                       texts.kept);
 }
 
 }  // namespace
@@ -65,25 +47,28 @@ SaveFailureCause classifySaveError(int error) {
   }
 }
 
-SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, int error) {
+SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, int error, bool savedGameKept) {
   SaveFailureTexts texts;
   switch (classifySaveError(error)) {
     case SaveFailureCause::kFolderReadOnly:
-      texts.cause = localText("save_failed_readonly");
+      texts.cause = playerText("save_failed_readonly", kCauseReadOnly);
       break;
     case SaveFailureCause::kDiskFull:
-      texts.cause = localText("save_failed_full");
+      texts.cause = playerText("save_failed_full", kCauseDiskFull);
       break;
     case SaveFailureCause::kOther:
-      texts.cause = replaced(localText("save_failed_other"), "<error>",
-                             error ? std::strerror(error) : std::string("no reason given"));
+      texts.cause = replaceMarker(playerText("save_failed_other", kCauseOther), "<error>",
+                                  error ? std::strerror(error) : std::string("no reason given"));
       break;
   }
-  const std::string where = TavWStringToChar(folder).c_str();
-  texts.caption = localText("save_failed_title");
-  texts.text = replaced(replaced(localText("save_failed_text"), "<folder>", where), "<cause>", texts.cause);
-  texts.leaveCaption = localText("save_failed_leave_title");
-  texts.leaveText = replaced(replaced(localText("save_failed_leave_text"), "<folder>", where), "<cause>", texts.cause);
+  // A first run has no saved game to keep: the box does not claim one.
+  texts.kept = savedGameKept ? playerText("save_failed_kept", kSavedGameKept)
+                             : playerText("save_failed_none_kept", kNoSavedGameKept);
+  texts.folder = TavWStringToChar(folder).c_str();
+  texts.caption = playerText("save_failed_title", kNoticeTitle);
+  texts.text = filledIn(playerText("save_failed_text", kNoticeText), texts);
+  texts.leaveCaption = playerText("save_failed_leave_title", kLeaveNoticeTitle);
+  texts.leaveText = filledIn(playerText("save_failed_leave_text", kLeaveNoticeText), texts);
   return texts;
 }
 

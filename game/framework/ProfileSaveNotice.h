@@ -4,17 +4,19 @@
 // Every save of the profile is checked (ProfileManager::save). A failed save keeps the last saved
 // file as it was, logs an ERROR line naming the file and the cause, and is told to the player
 // once, in a message box in the game's language: why, in which folder, and that the last saved
-// game is kept. The game plays on and the next save tries again; a failure after a save that
-// succeeded is told again. The pause screen says it in its own words, and a screen that cannot
-// be built says it in its own box (they call the save without the notice).
+// game is kept (or, while no saved game exists, as on a first run, that none does). The game
+// plays on and the next save tries again; a failure after a save that succeeded is told again.
+// The pause screen says it in its own words, and a screen that cannot be built says it in its own
+// box (they call the save without the notice): the player reads it once, in one form.
 // During the leave the saves only note their result: once the shell has shut down, a leave whose
-// last save failed shows one box of its own (unless a box said so already) and the program ends
-// with exit code 1 (tellFailedLeaveSave).
+// last save failed shows one box of its own (unless a box said so already), logs an ERROR line
+// naming the file it tried, and the program ends with exit code 1 (tellFailedLeaveSave).
 //
 // The texts come from the string tables (keys "save_failed_title", "save_failed_text",
-// "save_failed_leave_title", "save_failed_leave_text", "save_failed_readonly", "save_failed_full",
-// "save_failed_other"; "<folder>", "<cause>" and "<error>" stand for what they name), English
-// while no table holds them. They are composed when the save fails, while the tables are loaded.
+// "save_failed_leave_title", "save_failed_leave_text", "save_failed_kept",
+// "save_failed_none_kept", "save_failed_readonly", "save_failed_full", "save_failed_other";
+// "<folder>", "<cause>", "<kept>" and "<error>" stand for what they name), English while no table
+// holds them. They are composed when the save fails, while the tables are loaded.
 #include <string>
 
 #include "engine/core/text/TavWString.h"
@@ -34,10 +36,13 @@ struct SaveFailureTexts {
   std::string leaveCaption;  // the box of a leave whose last save failed
   std::string leaveText;
   std::string cause;         // the cause alone, in the same language
+  std::string kept;          // what is kept: the last saved game, or that none exists yet
+  std::string folder;        // the folder the save tried
 };
 // The texts for a save into folder that failed with the system's error number (0: none given),
-// in the language of the string tables loaded now.
-SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, int error);
+// in the language of the string tables loaded now; savedGameKept: a saved game of an earlier save
+// is on disk (false on a first run).
+SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, int error, bool savedGameKept);
 
 // Called by the shell once it has shut down (every screen saved the profile at the leave): when
 // the last save failed, tells the player (the box, unless one told of it already, and one ERROR

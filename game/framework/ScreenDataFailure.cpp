@@ -1,23 +1,50 @@
 #include "game/framework/ScreenDataFailure.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/kernel/ShellServices.h"
+#include "game/framework/PlayerText.h"
 #include "game/framework/ProfileManager.h"
 
 namespace {
 bool g_reported = false;
 
+// The English texts, while no string table holds the keys.
+const char* const kScreenTitle = "Can't show the screen";
+const char* const kScreenText =
+    "The game cannot show its next screen: the file \"<file>\" <problem>.\n\nThe game's data is damaged; "
+    "installing the game again restores it. <progress>";
+const char* const kProgressSaved = "Your progress is saved.";
+const char* const kProgressNotSaved = "Your progress could not be saved in the folder \"<folder>\": <cause>. <kept>";
+
 // What the box says of the player's progress: saved only when the save just made succeeded.
 std::string progressSentence() {
   ProfileManager* profile = ProfileManager::peekInstance();
   if (!profile) return std::string();
-  if (profile->save(ProfileManager::SaveTelling::kCaller)) return " Your progress is saved.";
+  if (profile->save(ProfileManager::SaveTelling::kCaller)) return playerText("screen_failed_saved", kProgressSaved);
   profile->noteFailedSaveToldForLeave();
-  return " Your progress could not be saved (" + profile->getLastSaveCause() + "); your last saved game is kept.";
+  const SaveFailureTexts& failure = profile->getLastSaveFailure();
+  std::string sentence = playerText("screen_failed_not_saved", kProgressNotSaved);
+  sentence = replaceMarker(sentence, "<folder>", failure.folder);
+  sentence = replaceMarker(sentence, "<cause>", failure.cause);
+  return replaceMarker(sentence, "<kept>", failure.kept);
+}
+
+// text without the spaces and line ends it ends with (a box without a sentence on the progress).
+std::string trimmedEnd(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+// The box's text: the file, what is wrong with it (in the data's own words, which a translation
+// may leave to the log) and the sentence on the progress.
+std::string boxText(const TavWString& file, const char* problem, const std::string& progress) {
+  std::string text = playerText("screen_failed_text", kScreenText);
+  text = replaceMarker(text, "<file>", TavWStringToChar(file).c_str());
+  text = replaceMarker(text, "<problem>", problem ? problem : "");
+  return trimmedEnd(replaceMarker(text, "<progress>", progress));
 }
 }  // namespace
 
@@ -26,13 +53,8 @@ void reportScreenDataFailure(const TavWString& file, const char* cause) {
   TAV_LOG_AT("ERROR: The screen cannot be built: \"%s\" %s", name.c_str(), cause ? cause : "");
   if (g_reported) return;
   g_reported = true;
-  const std::string progress = progressSentence();
-  char text[1536];
-  std::snprintf(text, sizeof text,
-                "The game cannot show its next screen: the file \"%s\" %s.\n\nThe game's data is damaged; "
-                "installing the game again restores it.%s",
-                name.c_str(), cause ? cause : "", progress.c_str());
-  platformMessageBox(kMessageBoxError, "Can't show the screen", text);
+  const std::string text = boxText(file, cause, progressSentence());
+  platformMessageBox(kMessageBoxError, playerText("screen_failed_title", kScreenTitle).c_str(), text.c_str());
   quitApplicationFailed();
 }
 

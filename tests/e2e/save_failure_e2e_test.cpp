@@ -138,7 +138,10 @@ TEST(SaveFailureE2E, AReadOnlyProfileFolderIsToldOnceAndTheLeaveEndsNonZeroKeepi
                                "latest progress in the folder \"" + game.profileFolder() + "/\""),
             std::string::npos)
       << game.output();
-  EXPECT_NE(game.output().find("ERROR: Profile: the game ends without saving the latest progress"), std::string::npos)
+  // The leave's line names the file its saves tried, though the shell has shut down by then.
+  EXPECT_NE(game.output().find("ERROR: Profile: the game ends without saving the latest progress in \"" +
+                               game.profileFile() + "\"; the last saved game is kept"),
+            std::string::npos)
       << game.output();
   EXPECT_EQ(slurp(game.profileFile()), before);
 }

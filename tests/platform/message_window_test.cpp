@@ -1,5 +1,7 @@
-// The message box on the desktop (platform/MessageWindow.cpp): its word wrap, and the real window
-// under the test's X server: caption, text, and each way the player dismisses it.
+// The message box on the desktop (platform/MessageWindow.cpp): its word wrap, the plain stand-ins
+// for characters its font has no glyph for, and the real window under the test's X server:
+// caption, text, the stand-ins drawn (and the glyphs drawn where the font has them), and each way
+// the player dismisses it.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -18,6 +20,7 @@
 #include "platform/Output.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -70,6 +73,103 @@ TEST(MessageWindowWrap, BreaksAtSpacesAndNewlinesAndCutsOverlongWords) {
     SCOPED_TRACE(c.fault);
     EXPECT_EQ(wrapped(c.text, c.width), c.lines);
   }
+}
+
+namespace {
+
+// Code points of a UTF-8 text (the test's texts are well formed).
+std::vector<unsigned> codePoints(const std::string& text) {
+  std::vector<unsigned> out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    const size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    unsigned cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += length;
+  }
+  return out;
+}
+
+// What a font draws of a text: its code points through the stand-ins, back as UTF-8 (the stand-ins
+// are ASCII; what a font keeps is encoded again).
+std::string drawable(const std::string& text, MessageHasGlyph has) {
+  const std::vector<unsigned> units = codePoints(text);
+  std::vector<unsigned> out(units.size() * kMessageStandInMax + 1);
+  const size_t n = platformDrawableMessageText(units.data(), units.size(), has, nullptr, out.data());
+  std::string back;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned cp = out[i];
+    if (cp < 0x80) {
+      back += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      back += static_cast<char>(0xC0 | (cp >> 6));
+      back += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      back += static_cast<char>(0xE0 | (cp >> 12));
+      back += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      back += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return back;
+}
+
+bool asciiFont(unsigned cp, void*) { return cp < 0x80; }
+bool latin1Font(unsigned cp, void*) { return cp < 0x100; }
+bool unicodeFont(unsigned, void*) { return true; }
+// A font whose only glyphs are the letters and the space: no '"' to stand in with.
+bool lettersFont(unsigned cp, void*) { return cp == ' ' || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'); }
+
+}  // namespace
+
+TEST(MessageWindowStandIns, EachTypographicCharacterHasItsPlainForm) {
+  struct Case {
+    unsigned codePoint;
+    const char* standIn;  // null: none, the font's '?' is drawn
+  } cases[] = {
+      {0x201E, "\""}, {0x201C, "\""}, {0x201D, "\""}, {0x201F, "\""},  // German and English double quotes
+      {0x2018, "'"},  {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},   // single quotes and the apostrophe
+      {0x2039, "'"},  {0x203A, "'"},  {0x00AB, "\""}, {0x00BB, "\""},  // guillemets
+      {0x2013, "-"},  {0x2014, "-"},  {0x2010, "-"},  {0x2011, "-"},  {0x2212, "-"},  {0x00AD, "-"},
+      {0x2026, "..."},
+      {0x00A0, " "},  {0x202F, " "},  {0x2009, " "},                   // spaces
+      {0x00E4, "ae"}, {0x00F6, "oe"}, {0x00FC, "ue"}, {0x00C4, "Ae"}, {0x00D6, "Oe"}, {0x00DC, "Ue"},
+      {0x00DF, "ss"}, {0x1E9E, "SS"},                                  // the German letters of the sample texts
+      {0x2022, "*"},  {0x20AC, "EUR"},
+      {0x4E2D, nullptr}, {0xFFFD, nullptr}, {0x1F600, nullptr}, {'a', nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePoint);
+    const char* got = platformMessageStandIn(c.codePoint);
+    if (!c.standIn) {
+      EXPECT_EQ(got, nullptr);
+      continue;
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got, c.standIn);
+    EXPECT_LE(std::strlen(got), kMessageStandInMax);
+  }
+}
+
+TEST(MessageWindowStandIns, AFontShowsWhatItHasAndPlainFormsForWhatItLacks) {
+  const std::string german =  // „Grüße“ – bis gleich… (a German box's quotes, dash and ellipsis)
+      "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 bis gleich\xE2\x80\xA6\n\xE4\xB8\xAD!";
+  struct Case {
+    const char* fault;
+    MessageHasGlyph font;
+    std::string shown;
+  } cases[] = {
+      {"a Latin-1 font shows '?' for the quotes, dash and ellipsis", &latin1Font,
+       "\"Gr\xC3\xBC\xC3\x9F" "e\" - bis gleich...\n?!"},
+      {"an ASCII font shows '?' for the umlauts", &asciiFont, "\"Gruesse\" - bis gleich...\n?!"},
+      {"a font with every glyph gets stand-ins", &unicodeFont, german},
+      {"a stand-in is drawn with glyphs the font lacks", &lettersFont, "?Gruesse? ? bis gleich?\n?!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    EXPECT_EQ(drawable(german, c.font), c.shown);
+  }
+  EXPECT_EQ(drawable("", &asciiFont), "");
 }
 
 TEST(MessageWindow, WithoutADisplayNothingIsShownAndStderrHasTheText) {
@@ -233,7 +333,7 @@ TEST(MessageWindow, ShowsCaptionAndWrappedTextAndReturnsOnEachWayOfDismissing) {
     Window box = 0;
     const auto end = std::chrono::steady_clock::now() + kDeadline;
     while (!box && std::chrono::steady_clock::now() < end) {
-      box = desk.findBox("Wendrick ? Z\xE4hler");  // WM_NAME is Latin-1: the dash becomes '?'
+      box = desk.findBox("Wendrick - Z\xE4hler");  // WM_NAME is Latin-1: the dash stands in as '-'
       if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     ASSERT_NE(box, 0u);
@@ -257,7 +357,7 @@ TEST(MessageWindow, ShowsCaptionAndWrappedTextAndReturnsOnEachWayOfDismissing) {
     if (c.otherKeys) {
       run(std::string("xdotool key ") + c.otherKeys);
       EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-      EXPECT_NE(desk.findBox("Wendrick ? Z\xE4hler"), 0u);  // still up
+      EXPECT_NE(desk.findBox("Wendrick - Z\xE4hler"), 0u);  // still up
     }
     switch (c.how) {
       case Dismiss::ClickOk:
@@ -274,7 +374,7 @@ TEST(MessageWindow, ShowsCaptionAndWrappedTextAndReturnsOnEachWayOfDismissing) {
     }
     EXPECT_TRUE(shown.get());
     XSync(desk.display(), False);
-    EXPECT_EQ(desk.findBox("Wendrick ? Z\xE4hler"), 0u);  // and it is gone
+    EXPECT_EQ(desk.findBox("Wendrick - Z\xE4hler"), 0u);  // and it is gone
   }
 }
 
@@ -347,4 +447,162 @@ TEST(MessageWindow, ComesBackAboveAWindowThatCoversItButNotAboveAnotherBox) {
     ADD_FAILURE() << "the box did not return";
   }
   EXPECT_TRUE(shown.get());
+}
+
+namespace {
+
+// A 13-pixel "fixed" font in Unicode encoding (BDF, which the X server reads from a folder on its
+// font path): every printable ASCII character and the German quotes U+201E and U+201C, each glyph
+// a pattern of its own, so that a quote drawn as '"' and one drawn with its own glyph differ.
+class UnicodeTestFont {
+public:
+  explicit UnicodeTestFont(Display* dpy) : m_dpy(dpy) {
+    std::vector<unsigned> glyphs;
+    for (unsigned c = 0x20; c < 0x7F; ++c) glyphs.push_back(c);
+    glyphs.push_back(0x201C);
+    glyphs.push_back(0x201E);
+    std::string bdf = std::string("STARTFONT 2.1\nFONT ") + kName +
+                      "\nSIZE 13 75 75\nFONTBOUNDINGBOX 7 13 0 -2\nSTARTPROPERTIES 4\nFONT_ASCENT 11\n"
+                      "FONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\n"
+                      "CHARS " + std::to_string(glyphs.size()) + "\n";
+    for (unsigned c : glyphs) {
+      bdf += "STARTCHAR U" + std::to_string(c) + "\nENCODING " + std::to_string(c) +
+             "\nSWIDTH 538 0\nDWIDTH 7 0\nBBX 7 13 0 -2\nBITMAP\n";
+      for (unsigned row = 0; row < 13; ++row) {
+        const unsigned bits = c == ' ' ? 0u : ((c * 2654435761u) >> (row + 3)) & 0xFEu;
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", bits);
+        bdf += std::string(hex) + "\n";
+      }
+      bdf += "ENDCHAR\n";
+    }
+    bdf += "ENDFONT\n";
+    m_dir.write("tavtest.bdf", bdf);
+    m_dir.write("fonts.dir", std::string("1\ntavtest.bdf ") + kName + "\n");
+    // The folder goes first on the server's font path, until this goes.
+    m_old = XGetFontPath(m_dpy, &m_oldCount);
+    std::vector<char*> path;
+    std::string dir = m_dir.path() + "/";
+    path.push_back(&dir[0]);
+    for (int i = 0; i < m_oldCount; ++i) path.push_back(m_old[i]);
+    // A server that refuses the folder answers with an error, which is not to end the test.
+    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSetFontPath(m_dpy, path.data(), static_cast<int>(path.size()));
+    XSync(m_dpy, False);
+    XSetErrorHandler(before);
+  }
+  ~UnicodeTestFont() {
+    if (m_old) {
+      XSetFontPath(m_dpy, m_old, m_oldCount);
+      XFreeFontPath(m_old);
+    }
+    XSync(m_dpy, False);
+  }
+  // Whether the server now gives the font for a Unicode "fixed" of 13 pixels.
+  bool served() const {
+    int count = 0;
+    char** names = XListFonts(m_dpy, kName, 1, &count);
+    if (names) XFreeFontNames(names);
+    return count > 0;
+  }
+
+  static constexpr const char* kName = "-tavtest-fixed-medium-r-normal--13-120-75-75-c-70-iso10646-1";
+
+private:
+  Display* m_dpy;
+  TempDir m_dir;
+  char** m_old = nullptr;
+  int m_oldCount = 0;
+};
+
+// The pixels of a box of that caption and text as it stands painted on the screen (empty when it
+// did not show), after which it is closed.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned long> pixels;
+};
+Picture boxPicture(Desktop& desk, const char* caption, const std::string& text) {
+  Picture picture;
+  auto shown = std::async(std::launch::async,
+                          [&] { return platformShowMessageWindow(kMessageBoxInformation, caption, text.c_str()); });
+  Window box = 0;
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (!box && std::chrono::steady_clock::now() < end) {
+    box = desk.findBox(caption);
+    if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  int x = 0, y = 0;
+  if (box && desk.geometry(box, x, y, picture.width, picture.height)) {
+    // Painted: the caption, the text and the button; then the same picture twice in a row.
+    while (std::chrono::steady_clock::now() < end && desk.inkBands(box, picture.width, picture.height).size() < 3)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::vector<unsigned long> last;
+    while (std::chrono::steady_clock::now() < end) {
+      XImage* image = XGetImage(desk.display(), box, 0, 0, static_cast<unsigned>(picture.width),
+                                static_cast<unsigned>(picture.height), AllPlanes, ZPixmap);
+      if (!image) break;
+      picture.pixels.clear();
+      for (int row = 0; row < picture.height; ++row)
+        for (int column = 0; column < picture.width; ++column) picture.pixels.push_back(XGetPixel(image, column, row));
+      XDestroyImage(image);
+      if (picture.pixels == last) break;
+      last = picture.pixels;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    desk.sendClose(box);
+  }
+  if (shown.wait_for(kDeadline) != std::future_status::ready) {
+    if (box) XDestroyWindow(desk.display(), box);
+    XFlush(desk.display());
+    ADD_FAILURE() << "the box did not return";
+  }
+  shown.get();
+  XSync(desk.display(), False);
+  return picture;
+}
+
+}  // namespace
+
+// A German text's quotes: with the server's Latin-1 "fixed" (Xvfb's only form of it) they are
+// drawn as the plain '"', the same picture as a text written with '"'; with a Unicode font that
+// has their glyphs they are drawn with them. Never a '?'.
+TEST(MessageWindow, QuotesTheFontLacksAreDrawnAsPlainQuotesAndKeptWhereItHasThem) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the tests run under xvfb-run)";
+  WithoutSink player;
+  Desktop desk;
+  ASSERT_NE(desk.display(), nullptr);
+  const char* caption = "Glyphs";
+  const std::string german = "Im Ordner \xE2\x80\x9EWort\xE2\x80\x9C";  // Im Ordner „Wort“
+  const std::string plain = "Im Ordner \"Wort\"";
+  const std::string lost = "Im Ordner ?Wort?";
+
+  {
+    // The server's own fonts: only when none of them is a Unicode "fixed" does the box lack the
+    // quotes' glyphs.
+    int count = 0;
+    char** names = XListFonts(desk.display(), "-*-fixed-*-iso10646-1", 1, &count);
+    if (names) XFreeFontNames(names);
+    if (count == 0) {
+      SCOPED_TRACE("a font without the quotes");
+      const Picture shown = boxPicture(desk, caption, german);
+      ASSERT_FALSE(shown.pixels.empty());
+      const Picture expected = boxPicture(desk, caption, plain);
+      const Picture asked = boxPicture(desk, caption, lost);
+      EXPECT_TRUE(shown.pixels == expected.pixels) << "the quotes are not drawn as '\"'";
+      EXPECT_FALSE(shown.pixels == asked.pixels) << "the quotes are drawn as '?'";
+    } else {
+      std::printf("The server has a Unicode \"fixed\": the box draws the quotes with their glyphs\n");
+    }
+  }
+
+  UnicodeTestFont font(desk.display());
+  ASSERT_TRUE(font.served()) << "the X server does not read the test's font";
+  SCOPED_TRACE("a font with the quotes");
+  const Picture shown = boxPicture(desk, caption, german);
+  ASSERT_FALSE(shown.pixels.empty());
+  const Picture replaced = boxPicture(desk, caption, plain);
+  const Picture asked = boxPicture(desk, caption, lost);
+  EXPECT_EQ(shown.width, replaced.width);
+  EXPECT_FALSE(shown.pixels == replaced.pixels) << "the font's own quotes are replaced";
+  EXPECT_FALSE(shown.pixels == asked.pixels) << "the font's own quotes are drawn as '?'";
 }

@@ -214,7 +214,8 @@ TEST_F(MainGameSaveTest, RestartFromTheFileRestoresListFindsStrikesScoreAndTime)
   EXPECT_TRUE(profile()->getBool(key(".savedGame")));
 }
 
-// The pause screen says the game is saved only when the file was written.
+// The pause screen says the game is saved only when the file was written; a failure is told there,
+// in its words, and in no notice box over it.
 TEST_F(MainGameSaveTest, ThePauseScreenSaysWhetherTheSaveWorked) {
   struct Case {
     const char* what;
@@ -239,6 +240,7 @@ TEST_F(MainGameSaveTest, ThePauseScreenSaysWhetherTheSaveWorked) {
     setFileFaultHook(nullptr);
     EXPECT_EQ(narrow(gm()->getValue(wide("saveResult"))), c.shown);
     EXPECT_EQ(savesSeen(), c.nosave || c.failing ? 0 : 1);
+    EXPECT_EQ(log.messageBoxes(), "");
     // A failed save is one error line naming the file and the cause.
     const std::string errors = log.stdOut();
     EXPECT_EQ(errors.find("ERROR") != std::string::npos, c.failing) << errors;

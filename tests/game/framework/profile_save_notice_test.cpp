@@ -1,13 +1,13 @@
 // A save of the profile that fails is told to the player: once, in a message box in the game's
-// language, with the cause and the folder and that the last saved game is kept; the game plays on
-// and the next save tries again. A leave whose last save failed says so once after the shut-down
-// and asks for a non-zero exit. Failures are made with the file layer's fault hook, which also
-// sets the system's error number the real failure would give.
+// language, with the cause and the folder and that the last saved game is kept (or, on a first
+// run, that no saved game exists yet); the game plays on and the next save tries again. A leave
+// whose last save failed says so once after the shut-down, logs the file it tried, and asks for a
+// non-zero exit. Failures are made with the file layer's fault hook, which also sets the system's
+// error number the real failure would give.
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "engine/files/IOFile.h"
 #include "engine/files/StringManager.h"
@@ -15,6 +15,7 @@
 #include "game/framework/ProfileSaveNotice.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 #include "tests/game/framework/GameStateTestScreen.h"
+#include "tests/game/framework/SaveTextsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -32,13 +33,6 @@ bool failProfileSave(FileOperation operation, const TavWString& path) {
   }
   errno = g_fault.error;
   return true;
-}
-
-std::string noticeSourceFile(const std::string& path) {
-  std::ifstream in(std::string(TAV_SOURCE_DIR "/") + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class ProfileSaveNoticeTest : public FrameworkTest {
@@ -59,14 +53,6 @@ protected:
   }
   std::string folder() const { return m_user.path() + "/"; }
   std::string profileBytes() const { return m_user.read("WendrickVN.per"); }
-  // The language's string tables, from the sample data.
-  void loadLanguage(const char* code) {
-    const std::string file = std::string("Loc/") + code + "/txtUI/save.str";
-    m_data.write(file, noticeSourceFile("data/" + file));
-    ResourceManager* resources = ResourceManager::getInstance();
-    resources->setLanguagePath(wide(std::string("Loc/") + code + "/"));
-    resources->loadPackage(wide("txtUI"), false, false);
-  }
 };
 
 }  // namespace
@@ -147,23 +133,32 @@ TEST_F(ProfileSaveNoticeTest, TheFailureIsToldOnceUntilASaveWorksAgain) {
 }
 
 // The leave: its saves only note their result; after the shut-down one box says the game ended
-// without saving, and the exit is to be non-zero. A leave whose last save worked says nothing.
+// without saving, and the exit is to be non-zero. A leave whose last save worked says nothing. The
+// ERROR line names the file the save tried, though the shut-down has taken the folder away.
 TEST_F(ProfileSaveNoticeTest, ALeaveWhoseLastSaveFailedSaysSoOnceAndAsksForAFailedExit) {
   struct Case {
     const char* what;
-    bool failBefore;  // a failure during play, told then
-    bool failLeave;   // the leave's saves fail
+    bool savedBefore;  // a saved game is on disk (else a first run)
+    bool failBefore;   // a failure during play, told then
+    bool failLeave;    // the leave's saves fail
     bool toldByScreenFailure;
-    const char* boxes;  // after the leave
+    const char* box;   // the box after the leave's end: its last sentence; null: none
   } cases[] = {
-      {"the leave's saves fail", false, true, false, "leave"},
-      {"failing all along", true, true, false, "leave"},
-      {"a failure in play, the leave saves", true, false, false, ""},
-      {"nothing fails", false, false, false, ""},
-      {"a broken screen's box told it", false, true, true, ""},
+      {"the leave's saves fail", true, false, true, false, "Your last saved game is kept."},
+      {"the leave's saves fail on a first run", false, false, true, false, "No saved game exists yet."},
+      {"failing all along", true, true, true, false, "Your last saved game is kept."},
+      {"failing all along from the first run", false, true, true, false, "No saved game exists yet."},
+      {"a failure in play, the leave saves", true, true, false, false, nullptr},
+      {"nothing fails", false, false, false, false, nullptr},
+      {"a broken screen's box told it", true, false, true, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::remove((folder() + "WendrickVN.per").c_str());
+    if (c.savedBefore) {
+      ProfileManager::destroyInstance();
+      ASSERT_TRUE(ProfileManager::getInstance()->save());
+    }
     ProfileManager::destroyInstance();
     ProfileManager* profile = ProfileManager::getInstance();
     if (c.failBefore) {
@@ -183,44 +178,91 @@ TEST_F(ProfileSaveNoticeTest, ALeaveWhoseLastSaveFailedSaysSoOnceAndAsksForAFail
     for (int i = 0; i < 3; ++i) EXPECT_EQ(profile->save(), !c.failLeave);
     EXPECT_EQ(log.messageBoxes(), "");
     g_faulty = false;
+    // The shell has shut down: no folder is known any more.
+    ResourceManager::getInstance()->setUserPath(TavWString());
     EXPECT_EQ(tellFailedLeaveSave(), c.failLeave);
-    const std::string leaveBox = "Your game was not saved\nThe game ends without saving your latest progress in the folder \"" +
-                                 folder() + "\": the disk is full.\nYour last saved game is kept.";
-    EXPECT_EQ(log.messageBoxes(), std::string(c.boxes) == "leave" ? leaveBox : "");
-    if (c.failLeave) {
-      EXPECT_NE(log.stdOut().find("ERROR: Profile: the game ends without saving the latest progress in \"" + folder() +
-                                  "WendrickVN.per\""),
-                std::string::npos)
-          << log.stdOut();
-    }
+    ResourceManager::getInstance()->setUserPath(wide(folder().c_str()));
+    const std::string leaveBox = "Your game was not saved\nThe game ends without saving your latest progress in the "
+                                 "folder \"" + folder() + "\": the disk is full.\n" + (c.box ? c.box : "");
+    EXPECT_EQ(log.messageBoxes(), c.box ? leaveBox : "");
+    const std::string line = "ERROR: Profile: the game ends without saving the latest progress in \"" + folder() +
+                             "WendrickVN.per\"; " +
+                             (c.savedBefore ? "the last saved game is kept\n" : "no saved game exists\n");
+    EXPECT_EQ(log.stdOut().find(line) != std::string::npos, c.failLeave) << log.stdOut();
   }
 }
 
-// The texts come from the string tables of the language loaded (German here); the system's own
-// words stay as they are.
-TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
-  loadLanguage("DE");
+// Whether a saved game is kept is what the store knows of the disk: a sealed file loaded, or a
+// save of this run that worked. A first run, a file that could not be read (moved aside) and a
+// folder with only other files have none, and the box does not claim one.
+TEST_F(ProfileSaveNoticeTest, ABoxClaimsASavedGameIsKeptOnlyWhenOneIs) {
   struct Case {
-    int error;
-    const char* cause;
+    const char* what;
+    const char* fileBefore;  // the profile file at the start; null: none
+    bool saveFirst;          // a save works before the failure
+    bool kept;
   } cases[] = {
-      {EACCES, "in den Ordner darf nicht geschrieben werden"},
-      {ENOSPC, "der Datentr\xC3\xA4ger ist voll"},
-      {EIO, "das System hat die Datei abgelehnt (Input/output error)"},
+      {"a first run", nullptr, false, false},
+      {"a first run after a save that worked", nullptr, true, true},
+      {"a sealed profile file", "sealed", false, true},
+      {"an unreadable profile file, moved aside", "not a profile", false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cause);
-    const SaveFailureTexts texts = composeSaveFailureTexts(wide(folder()), c.error);
+    SCOPED_TRACE(c.what);
+    ProfileManager::destroyInstance();
+    std::remove((folder() + "WendrickVN.per").c_str());
+    if (c.fileBefore && std::string(c.fileBefore) == "sealed") {
+      ASSERT_TRUE(ProfileManager::getInstance()->save());
+      ProfileManager::destroyInstance();
+    } else if (c.fileBefore) {
+      m_user.write("WendrickVN.per", c.fileBefore);
+    }
+    LogCapture log;
+    ProfileManager* profile = ProfileManager::getInstance();
+    if (c.saveFirst) {
+      ASSERT_TRUE(profile->save());
+    }
+    EXPECT_EQ(profile->hasSavedGameOnDisk(), c.kept);
+    failSaves(FileOperation::OpenUnnamed, EACCES);
+    EXPECT_FALSE(profile->save());
+    g_faulty = false;
+    const std::string box = "Your game could not be saved\nYour progress could not be saved in the folder \"" +
+                            folder() + "\": the folder may not be written to.\n" +
+                            (c.kept ? "Your last saved game is kept." : "No saved game exists yet.") +
+                            " The game goes on and tries again at the next save.";
+    EXPECT_EQ(log.messageBoxes(), box);
+  }
+}
+
+// The texts come from the string tables of the language loaded (German here), the cause and what
+// is kept in the same language; the system's own words stay as they are.
+TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
+  SampleSaveTexts german(m_data, "DE");
+  struct Case {
+    int error;
+    bool kept;
+    const char* cause;
+  } cases[] = {
+      {EACCES, true, "in den Ordner darf nicht geschrieben werden"},
+      {ENOSPC, true, "der Datentr\xC3\xA4ger ist voll"},
+      {EIO, true, "das System hat die Datei abgelehnt (Input/output error)"},
+      {EACCES, false, "in den Ordner darf nicht geschrieben werden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cause) + (c.kept ? "" : ", a first run"));
+    const SaveFailureTexts texts = composeSaveFailureTexts(wide(folder()), c.error, c.kept);
+    const std::string kept =
+        c.kept ? "Dein zuletzt gespeichertes Spiel bleibt erhalten." : "Es gibt noch keinen gespeicherten Spielstand.";
     EXPECT_EQ(texts.cause, c.cause);
+    EXPECT_EQ(texts.kept, kept);
+    EXPECT_EQ(texts.folder, folder());
     EXPECT_EQ(texts.caption, "Dein Spiel konnte nicht gespeichert werden");
     EXPECT_EQ(texts.text, "Dein Fortschritt konnte nicht im Ordner \xE2\x80\x9E" + folder() +
-                              "\xE2\x80\x9C gespeichert werden: " + c.cause +
-                              ".\nDein zuletzt gespeichertes Spiel bleibt erhalten. Das Spiel geht weiter und "
-                              "versucht es beim n\xC3\xA4" "chsten Speichern erneut.");
+                              "\xE2\x80\x9C gespeichert werden: " + c.cause + ".\n" + kept +
+                              " Das Spiel geht weiter und versucht es beim n\xC3\xA4" "chsten Speichern erneut.");
     EXPECT_EQ(texts.leaveCaption, "Dein Spiel wurde nicht gespeichert");
     EXPECT_EQ(texts.leaveText, "Das Spiel endet, ohne deinen neuesten Fortschritt im Ordner \xE2\x80\x9E" + folder() +
-                                   "\xE2\x80\x9C zu speichern: " + c.cause +
-                                   ".\nDein zuletzt gespeichertes Spiel bleibt erhalten.");
+                                   "\xE2\x80\x9C zu speichern: " + c.cause + ".\n" + kept);
   }
   // A screen's change saves through the notice: the German box.
   ProfileManager* profile = ProfileManager::getInstance();

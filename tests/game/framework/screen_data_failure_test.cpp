@@ -1,13 +1,16 @@
 // A screen whose state XML is not there, does not parse or has no UIManager, or whose text needs
 // a font that did not load, is not built: the failure is logged naming the file, a message box
-// names the file and the cause and says whether the progress was saved, and the shell is asked
-// once to end the game with exit code 1. Only a screen that goes on without its UI (the intro)
+// in the player's language names the file and says whether the progress was saved (where not,
+// the folder, why, and whether a saved game is kept), and the shell is asked once to end the game
+// with exit code 1. Only a screen that goes on without its UI (the intro)
 // stays empty with a warning when its file is not there; a font element that cannot be read ends
 // only the screens whose texts need it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/files/IOFile.h"
@@ -18,6 +21,7 @@
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ScreenDataFailure.h"
 #include "tests/game/framework/GameStateTestScreen.h"
+#include "tests/game/framework/SaveTextsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -127,21 +131,53 @@ TEST_F(ScreenDataFailureTest, AStateXmlThatCannotBuildTheScreenIsReportedAndEnds
   }
 }
 
-// The box says the progress is saved only when the save made before it worked; otherwise it says
-// why it was not, and the leave does not say it a second time.
-TEST_F(ScreenDataFailureTest, TheBoxSaysTheProgressIsSavedOnlyWhenItWas) {
+// The box says the progress is saved only when the save made before it worked; otherwise in which
+// folder it was not, why, and whether a saved game is kept (none on a first run). The whole box
+// is in the player's language: English before the tables load, and the tables' US and German.
+// It is the only box: no notice of the failed save, and the leave does not say it a second time.
+TEST_F(ScreenDataFailureTest, TheBoxSaysInThePlayersLanguageWhetherTheProgressIsSaved) {
+  const std::string folder = m_user.path() + "/";
+  const std::string english = "Can't show the screen\nThe game cannot show its next screen: the file "
+                              "\"States/missing.xml\" is not there.\n\nThe game's data is damaged; installing the "
+                              "game again restores it. ";
+  const std::string englishNotSaved = english + "Your progress could not be saved in the folder \"" + folder +
+                                      "\": the folder may not be written to. ";
+  const std::string german = "Bildschirm kann nicht angezeigt werden\nDas Spiel kann den n\xC3\xA4" "chsten "
+                             "Bildschirm nicht anzeigen: Die Datei \xE2\x80\x9EStates/missing.xml\xE2\x80\x9C fehlt "
+                             "oder ist besch\xC3\xA4" "digt.\n\nWenn du das Spiel neu installierst, wird sie "
+                             "wiederhergestellt. ";
+  const std::string germanNotSaved = german + "Dein Fortschritt konnte nicht im Ordner \xE2\x80\x9E" + folder +
+                                     "\xE2\x80\x9C gespeichert werden: in den Ordner darf nicht geschrieben werden. ";
   struct Case {
     const char* what;
+    const char* language;  // the string tables loaded; null: none yet
+    bool savedBefore;      // a saved game is on disk (else a first run)
     bool savesFail;
-    const char* progress;  // the box's last sentence
+    std::string box;
   } cases[] = {
-      {"the save works", false, "Your progress is saved."},
-      {"the folder is read-only", true,
-       "Your progress could not be saved (the folder may not be written to); your last saved game is kept."},
+      {"the save works", nullptr, true, false, english + "Your progress is saved."},
+      {"the folder is read-only", nullptr, true, true, englishNotSaved + "Your last saved game is kept."},
+      {"the folder is read-only on a first run", nullptr, false, true, englishNotSaved + "No saved game exists yet."},
+      {"US: the save works", "US", false, false, english + "Your progress is saved."},
+      {"US: the folder is read-only", "US", true, true, englishNotSaved + "Your last saved game is kept."},
+      {"US: the folder is read-only on a first run", "US", false, true,
+       englishNotSaved + "No saved game exists yet."},
+      {"DE: the save works", "DE", true, false, german + "Dein Fortschritt ist gespeichert."},
+      {"DE: the folder is read-only", "DE", true, true,
+       germanNotSaved + "Dein zuletzt gespeichertes Spiel bleibt erhalten."},
+      {"DE: the folder is read-only on a first run", "DE", false, true,
+       germanNotSaved + "Es gibt noch keinen gespeicherten Spielstand."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::unique_ptr<SampleSaveTexts> texts;
+    if (c.language) texts.reset(new SampleSaveTexts(m_data, c.language));
     ProfileManager::destroyInstance();
+    std::remove((folder + "WendrickVN.per").c_str());
+    if (c.savedBefore) {
+      ASSERT_TRUE(ProfileManager::getInstance()->save());
+      ProfileManager::destroyInstance();
+    }
     ProfileManager* profile = ProfileManager::getInstance();
     clearScreenDataFailure();
     g_savesFail = c.savesFail;
@@ -150,19 +186,14 @@ TEST_F(ScreenDataFailureTest, TheBoxSaysTheProgressIsSavedOnlyWhenItWas) {
     CommandScreen screen;
     screen.setParameters(wide("missing"));
     screen.initState();
-    const std::string boxes = log.messageBoxes();
-    const std::string ending = std::string("installing the game again restores it. ") + c.progress;
-    ASSERT_GE(boxes.size(), ending.size()) << boxes;
-    EXPECT_EQ(boxes.substr(boxes.size() - ending.size()), ending) << boxes;
+    setFileFaultHook(nullptr);
+    g_savesFail = false;
     // One box: the notice of the failed save is this one.
-    EXPECT_EQ(boxes.find("Can't show the screen"), 0u) << boxes;
-    EXPECT_EQ(boxes.find("Your game could not be saved"), std::string::npos) << boxes;
+    EXPECT_EQ(log.messageBoxes(), c.box);
     EXPECT_EQ(profile->didLastSaveFail(), c.savesFail);
     // The leave's end asks for a failed exit when the save failed, without a second box.
     EXPECT_EQ(profile->tellFailedLeave(), c.savesFail);
-    EXPECT_EQ(log.messageBoxes(), boxes);
-    setFileFaultHook(nullptr);
-    g_savesFail = false;
+    EXPECT_EQ(log.messageBoxes(), c.box);
   }
 }
 
