@@ -19,8 +19,13 @@
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
 
+// An open folder, the folders a recursive listing came through to reach it and those above the
+// folder it started in, by device and inode (this one last): a link back to one of them is not
+// followed, since it would list the same folders again and again (two such links in one folder,
+// without end).
 struct NativeDirSearch {
   DIR* dir;
+  std::vector<std::pair<dev_t, ino_t>> walked;
 };
 
 namespace {
@@ -133,6 +138,9 @@ FILE* openStream(const char* path, uint8_t mode) {
   return stream;
 }
 
+// Declared here for openSubdirectory; below, beside openNativeDir.
+IODirImplementation* openNativeFolder(const TavWString& path, bool withAncestors);
+
 }  // namespace
 
 IOFileImpNative::~IOFileImpNative() { close(); }
@@ -229,7 +237,19 @@ bool IODirImplementationNative::list(const TavWString& folderPath, TavPathList& 
 }
 
 IODirImplementation* IODirImplementationNative::openSubdirectory(const TavWString& path) {
-  return openNativeDir(path);
+  SetHeap heap(kHeapGeneral);
+  IODirImplementation* opened = openNativeFolder(path, false);
+  if (!opened || !m_pSearch) return opened;
+  NativeDirSearch* sub = static_cast<IODirImplementationNative*>(opened)->m_pSearch;
+  if (!sub->walked.empty() &&
+      std::find(m_pSearch->walked.begin(), m_pSearch->walked.end(), sub->walked.back()) != m_pSearch->walked.end()) {
+    TAV_LOG_AT("WARNING: Files: skipped the folder \"%s\": it is a link to a folder that holds it",
+               TavWStringToChar(path).c_str());
+    delete opened;
+    return nullptr;
+  }
+  sub->walked.insert(sub->walked.begin(), m_pSearch->walked.begin(), m_pSearch->walked.end());
+  return opened;
 }
 
 IOFileImplementation* openNativeFile(const TavWString& path, uint8_t mode) {
@@ -312,7 +332,37 @@ void* readNativeFile(const TavWString& path, size_t& outSize) {
   return buffer;
 }
 
-IODirImplementation* openNativeDir(const TavWString& path) {
+namespace {
+
+// The most folders looked at on the way from a listed folder up to the file-system root.
+constexpr int kMaxFolderAncestors = 256;
+
+// The folders above the open folder fd, up to the file-system root (its own parent), by device
+// and inode, the nearest last.
+std::vector<std::pair<dev_t, ino_t>> folderAncestors(int fd) {
+  std::vector<std::pair<dev_t, ino_t>> above;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return above;
+  std::pair<dev_t, ino_t> last(st.st_dev, st.st_ino);
+  int current = -1;
+  for (int level = 0; level < kMaxFolderAncestors; ++level) {
+    const int parent = ::openat(current >= 0 ? current : fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current >= 0) ::close(current);
+    current = parent;
+    if (parent < 0 || ::fstat(parent, &st) != 0) break;
+    const std::pair<dev_t, ino_t> up(st.st_dev, st.st_ino);
+    if (up == last) break;
+    above.push_back(up);
+    last = up;
+  }
+  if (current >= 0) ::close(current);
+  std::reverse(above.begin(), above.end());
+  return above;
+}
+
+// openNativeDir; withAncestors records the folders above it too, for the start of a listing (a
+// subfolder takes those its parent walked instead).
+IODirImplementation* openNativeFolder(const TavWString& path, bool withAncestors) {
   SetHeap heap(kHeapGeneral);
   TavWStringToChar native(path);
   // A longer path would have to be cut, and the wrong folder listed: refuse it.
@@ -324,11 +374,14 @@ IODirImplementation* openNativeDir(const TavWString& path) {
     if (resolveNoCase(where, resolved)) dir = ::opendir(resolved.c_str());
   }
   if (!dir) return nullptr;
-  NativeDirSearch* search = new (std::nothrow) NativeDirSearch{dir};
+  NativeDirSearch* search = new (std::nothrow) NativeDirSearch{dir, {}};
   if (!search) {
     ::closedir(dir);
     return nullptr;
   }
+  if (withAncestors) search->walked = folderAncestors(::dirfd(dir));
+  struct stat st;
+  if (::fstat(::dirfd(dir), &st) == 0) search->walked.emplace_back(st.st_dev, st.st_ino);
   IODirImplementation* impl = new (std::nothrow) IODirImplementationNative(search);
   if (!impl) {
     ::closedir(dir);
@@ -336,6 +389,10 @@ IODirImplementation* openNativeDir(const TavWString& path) {
   }
   return impl;
 }
+
+}  // namespace
+
+IODirImplementation* openNativeDir(const TavWString& path) { return openNativeFolder(path, true); }
 
 bool renameNativeFile(const TavWString& from, const TavWString& to) {
   TavWStringToChar a(from), b(to);

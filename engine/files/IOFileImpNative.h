@@ -8,6 +8,10 @@
 // Platform notes: paths are used as given ("/" is already the separator); reads and folder
 // opens that miss fall back to a case-insensitive match of each path component, since data
 // authored on case-insensitive systems may differ in case; folder listings are sorted by name.
+// Links are followed, but a subfolder opened from a listing that is one of the folders the
+// listing came through or one above the folder it started in (a link to a folder that holds it)
+// is not opened: a "WARNING:" line names it, and a recursive listing goes on without it instead
+// of listing the same folders again and again.
 
 class IOFileImpNative : public IOFileImplementation {
 public:

@@ -10,6 +10,7 @@
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
 #include "engine/files/TavResource.h"
+#include "engine/files/TemporaryFile.h"
 
 namespace {
 
@@ -334,7 +335,15 @@ bool ResourceManager::openCacheFileForWrite(const TavWString& name, IOFile& file
 }
 
 bool ResourceManager::commitCacheFile(IOFile& file, const TavWString& temporaryPath, const TavWString& name) const {
-  if (file.close() && renameFile(temporaryPath, getCacheRoot() + name)) return true;
+  // Only a regular file is replaced: a FIFO, a device or a folder at the cache file's name stays.
+  const TavWString target = getCacheRoot() + name;
+  if (!isReplaceableByRename(TavWStringToChar(toNativePath(target)).c_str())) {
+    TAV_LOG_AT("ERROR: Files: the cache file \"%s\" is not a regular file; it is not replaced",
+               TavWStringToChar(target).c_str());
+    abandonCacheFile(file, temporaryPath);
+    return false;
+  }
+  if (file.close() && renameFile(temporaryPath, target)) return true;
   removeFile(temporaryPath);
   return false;
 }

@@ -124,7 +124,8 @@ public:
   // and gives its path; false when it cannot be made or opened.
   bool openCacheFileForWrite(const TavWString& name, IOFile& file, TavWString& temporaryPath) const;
   // Closes the file and renames the temporary file to name. False when the close or the rename
-  // fails; the temporary file is removed then.
+  // fails, or when something other than a regular file (a FIFO, a device, a folder) holds name,
+  // which is never replaced (an "ERROR:" line names it); the temporary file is removed then.
   bool commitCacheFile(IOFile& file, const TavWString& temporaryPath, const TavWString& name) const;
   // Closes the file and removes the temporary file (a write failed).
   void abandonCacheFile(IOFile& file, const TavWString& temporaryPath) const;

@@ -1,8 +1,13 @@
 #include "tools/tavtool/DataFiles.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
@@ -53,32 +58,68 @@ void add(DataFiles& data, const std::string& path) {
   if (!path.empty()) data.files.emplace(lowerAscii(path), path);
 }
 
-void listNative(DataFiles& data, const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path root(folder);
-  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
-       !error && it != end; it.increment(error)) {
-    const std::string relative = it->path().lexically_relative(root).generic_string();
-    const std::string name = it->path().filename().string();
-    if (!name.empty() && name[0] == '.') {
-      if (it->is_directory()) it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_directory()) {
-      if (relative == "source") it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file()) {
-      add(data, relative);
-      continue;
-    }
-    // Anything else (a FIFO, a device, a link to nothing) is a file the game cannot read.
-    struct stat st;
-    const char* cause = ::stat(it->path().c_str(), &st) != 0 ? "a link to nothing" : tavtoolNotRegularCause(st.st_mode);
-    data.problems.push_back(relative + ": is " + (cause ? cause : "not a regular file"));
+// Lists one native folder and, below it, every folder it holds, links to folders followed as the
+// game follows them. What cannot be followed (a link to nothing, a link in a loop of links, a
+// link to a folder that holds it, a folder that cannot be read) is a problem named by its path;
+// the listing goes on past it. Nothing here throws.
+void listNativeFolder(DataFiles& data, const std::string& path, const std::string& relative,
+                      std::vector<FolderIdentity>& walking) {
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) {
+    data.problems.push_back((relative.empty() ? path : relative) + ": cannot be listed: " + std::strerror(errno));
+    return;
   }
-  if (error) data.problems.push_back(folder + ": cannot be listed: " + error.message());
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    // Names beginning with "." are no data: hidden files, temporary files, "." and "..".
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+
+  for (const std::string& name : names) {
+    const std::string full = path + "/" + name;
+    const std::string shown = relative.empty() ? name : relative + "/" + name;
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0) {
+      const int error = errno;
+      struct stat link;
+      const bool isLink = ::lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+      if (isLink && error == ENOENT) {
+        data.problems.push_back(shown + ": is a link to nothing");
+      } else if (isLink) {
+        data.problems.push_back(shown + ": is a link that cannot be followed: " + std::strerror(error));
+      } else {
+        data.problems.push_back(shown + ": cannot be looked at: " + std::strerror(error));
+      }
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (shown == "source") continue;  // the inputs of the built archive
+      const FolderIdentity identity(st.st_dev, st.st_ino);
+      if (std::find(walking.begin(), walking.end(), identity) != walking.end()) {
+        data.problems.push_back(shown + ": is a link to a folder that holds it (a loop of folders)");
+        continue;
+      }
+      walking.push_back(identity);
+      listNativeFolder(data, full, shown, walking);
+      walking.pop_back();
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) {
+      add(data, shown);
+      continue;
+    }
+    // Anything else (a FIFO, a device, a socket) is a file the game cannot read.
+    data.problems.push_back(shown + ": is " + tavtoolNotRegularCause(st.st_mode));
+  }
+}
+
+void listNative(DataFiles& data, const std::string& folder) {
+  std::string root = folder;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::vector<FolderIdentity> walking = folderAndAncestors(root);
+  listNativeFolder(data, root, "", walking);
 }
 
 void listArchiveFolder(DataFiles& data, IODirImplementation* dir, const TavWString& path) {
@@ -101,6 +142,22 @@ void listArchiveFolder(DataFiles& data, IODirImplementation* dir, const TavWStri
 }
 
 }  // namespace
+
+std::vector<FolderIdentity> folderAndAncestors(const std::string& folder) {
+  // Far more folders than any path holds: a bound on the walk up, whatever the file system does.
+  constexpr int kMaxAncestors = 256;
+  std::vector<FolderIdentity> chain;
+  std::string path = folder.empty() ? "." : folder;
+  struct stat st;
+  for (int level = 0; level < kMaxAncestors && ::stat(path.c_str(), &st) == 0; ++level) {
+    const FolderIdentity identity(st.st_dev, st.st_ino);
+    if (!chain.empty() && chain.back() == identity) break;  // the root is its own parent
+    chain.push_back(identity);
+    path += "/..";
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
 
 void DataFiles::list(const std::string& folder) {
   listNative(*this, folder);

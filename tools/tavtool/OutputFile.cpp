@@ -5,22 +5,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/files/TemporaryFile.h"
 
-AtomicOutput::AtomicOutput(const char* command, const char* path) : m_command(command), m_path(path) {
-  if (m_path.empty() || m_path.back() == '/') {
+AtomicOutput::AtomicOutput(const char* command, const char* path) : m_command(command), m_shown(path) {
+  if (m_shown.empty() || m_shown.back() == '/') {
     fail(EISDIR);
+    return;
+  }
+  // A FIFO, a socket, a device or a folder at the name is refused (reported there) before
+  // anything is made or removed.
+  if (!tavtoolOutputTarget(command, path, m_path)) {
+    m_error = EEXIST;
     return;
   }
   removeStaleTemporaryFiles(temporaryFolderOf(m_path), temporaryBaseOf(m_path));
 
   mode_t mode = 0;
   struct stat old;
-  if (::stat(path, &old) == 0 && S_ISREG(old.st_mode)) {
+  if (::stat(m_path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     mode = old.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -52,10 +60,12 @@ AtomicOutput::~AtomicOutput() {
   if (!m_temp.empty()) ::unlink(m_temp.c_str());
 }
 
-bool AtomicOutput::fail(int error) {
+bool AtomicOutput::fail(int error) { return fail(error, std::strerror(error)); }
+
+bool AtomicOutput::fail(int error, const char* cause) {
   if (m_error == 0) {
     m_error = error;
-    std::fprintf(stderr, "tavtool %s: cannot write %s: %s\n", m_command, m_path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "tavtool %s: cannot write %s: %s\n", m_command, m_shown.c_str(), cause);
   }
   return false;
 }
@@ -87,6 +97,12 @@ bool AtomicOutput::commit() {
   const int closed = ::close(m_fd);
   m_fd = -1;
   if (closed != 0) fail(errno);
+  // Whatever was put at the name since it was looked at is replaced only if it is a regular file.
+  struct stat now;
+  if (!m_error && ::lstat(m_path.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+    const char* cause = tavtoolNotRegularCause(now.st_mode);
+    fail(EEXIST, cause ? cause : "not a regular file");
+  }
   if (!m_error && ::rename(m_temp.c_str(), m_path.c_str()) != 0) fail(errno);
   if (m_error) return false;
   m_temp.clear();  // renamed: nothing left to remove
@@ -96,6 +112,34 @@ bool AtomicOutput::commit() {
 bool tavtoolWriteFileAtomically(const char* command, const char* path, const void* data, size_t size) {
   AtomicOutput out(command, path);
   return out.write(data, size) && out.commit();
+}
+
+bool tavtoolOutputTarget(const char* command, const char* path, std::string& target) {
+  target = path;
+  struct stat st;
+  // Nothing there yet, or a folder on the way that cannot be looked into: the write itself says
+  // why it fails.
+  if (::lstat(path, &st) != 0) return true;
+  const char* cause = nullptr;
+  if (S_ISLNK(st.st_mode)) {
+    struct stat led;
+    if (::stat(path, &led) != 0) {
+      cause = errno == ENOENT ? "a link to nothing" : std::strerror(errno);
+    } else if (!(cause = tavtoolNotRegularCause(led.st_mode))) {
+      // Written beside the file the link leads to, so that the rename replaces that file.
+      char resolved[PATH_MAX];
+      if (::realpath(path, resolved)) {
+        target = resolved;
+        return true;
+      }
+      cause = std::strerror(errno);
+    }
+  } else {
+    cause = tavtoolNotRegularCause(st.st_mode);
+  }
+  if (!cause) return true;
+  std::fprintf(stderr, "tavtool %s: cannot write %s: %s\n", command, path, cause);
+  return false;
 }
 
 const char* tavtoolNotRegularCause(unsigned mode) {

@@ -20,6 +20,11 @@
 // the next output to the same target, once no process of that PID runs any more; a temporary
 // file of a live process (another run writing the same target) is left alone. The naming and
 // the clean-up are the engine's (engine/files/TemporaryFile.h), shared with its AtomicFileWriter.
+//
+// Only a regular file is ever replaced: an output that names a FIFO, a socket, a device or a
+// folder is refused before anything is made (tavtoolOutputTarget), and a link to a regular file
+// is written through, the link kept. Such a node put at the name while the file is written is
+// found again just before the rename, which then does not happen.
 class AtomicOutput {
 public:
   AtomicOutput(const char* command, const char* path);
@@ -35,14 +40,25 @@ public:
 
 private:
   bool fail(int error);
+  bool fail(int error, const char* cause);
 
   const char* m_command;
-  std::string m_path;
+  std::string m_shown;     // the output as the command line names it, for messages
+  std::string m_path;      // the file replaced: m_shown, or the file a link there leads to
   std::string m_temp;      // the temporary file's name, once it has one
   bool m_unnamed = false;  // the temporary file is an O_TMPFILE file without a name yet
   int m_fd = -1;
   int m_error = 0;
 };
+
+// Where an output named path is written, looked at without opening anything (a FIFO would block
+// the opener): path itself when it is a regular file or names nothing yet; for a symbolic link
+// to a regular file, that file (the link stays and the file it leads to is replaced, as cp
+// writes through a link). Anything else is refused with one line, "tavtool COMMAND: cannot
+// write PATH: reason" ("a FIFO, not a regular file", "a socket, ...", "a device, ...", "Is a
+// directory", "a link to nothing" for a link that leads nowhere, the system's reason for one
+// that cannot be followed), and false: the node is never replaced by a file.
+bool tavtoolOutputTarget(const char* command, const char* path, std::string& target);
 
 // The whole of data to path through an AtomicOutput; false (reported) on failure.
 bool tavtoolWriteFileAtomically(const char* command, const char* path, const void* data, size_t size);

@@ -19,6 +19,7 @@
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
 #include "tools/tavtool/Command.h"
+#include "tools/tavtool/DataFiles.h"
 #include "tools/tavtool/OutputFile.h"
 
 // tavtool efs pack DIR OUT.efs | list ARCHIVE | cat ARCHIVE NAME
@@ -66,7 +67,7 @@ bool isOutput(const fs::path& path) {
 }
 
 bool collect(const fs::path& dir, const std::string& relative, std::vector<Member>& members,
-             int depth) {
+             int depth, std::vector<FolderIdentity>& walking) {
   if (depth > 64) {
     std::fprintf(stderr, "tavtool efs: folders nest too deep at %s\n", dir.c_str());
     return false;
@@ -88,6 +89,14 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
     bool folder = fs::is_directory(status);
     if (!folder && !fs::is_regular_file(status)) {
       std::fprintf(stderr, "tavtool efs: skipped %s: not a regular file\n", it->path().c_str());
+      continue;
+    }
+    // A link to a folder that holds it (or holds the packed folder) would be packed again and again.
+    struct stat identity;
+    if (folder && ::stat(it->path().c_str(), &identity) == 0 &&
+        std::find(walking.begin(), walking.end(), FolderIdentity(identity.st_dev, identity.st_ino)) != walking.end()) {
+      std::fprintf(stderr, "tavtool efs: skipped %s: a link to a folder that holds it (a loop of folders)\n",
+                   it->path().c_str());
       continue;
     }
     entries.emplace_back(name, folder);
@@ -120,7 +129,12 @@ bool collect(const fs::path& dir, const std::string& relative, std::vector<Membe
   for (const auto& e : entries) {
     std::string child = relative.empty() ? e.first : relative + "/" + e.first;
     if (e.second) {
-      if (!collect(dir / e.first, child, members, depth + 1)) return false;
+      struct stat identity;
+      const bool known = ::stat((dir / e.first).c_str(), &identity) == 0;
+      if (known) walking.emplace_back(identity.st_dev, identity.st_ino);
+      const bool collected = collect(dir / e.first, child, members, depth + 1, walking);
+      if (known) walking.pop_back();
+      if (!collected) return false;
     } else {
       Member m;
       m.name = child;
@@ -150,14 +164,24 @@ int pack(const char* dirArg, const char* outArg) {
   }
   // An earlier archive is replaced; any other file at the output's name is a data maker's file,
   // wherever it lies (in the packed folder too), and is never written over.
+  // Only a regular file is looked into: opening a FIFO would block.
   struct stat existing;
-  if (::stat(outArg, &existing) == 0 && (!S_ISREG(existing.st_mode) || !isArchive(outArg))) {
-    std::fprintf(stderr, "tavtool efs pack: %s exists and is not an archive; refusing to overwrite it\n", outArg);
-    return 2;
+  if (::stat(outArg, &existing) == 0) {
+    const char* cause = tavtoolNotRegularCause(existing.st_mode);
+    if (cause) {
+      std::fprintf(stderr, "tavtool efs pack: %s exists and is not an archive (%s); refusing to overwrite it\n", outArg,
+                   cause);
+      return 2;
+    }
+    if (!isArchive(outArg)) {
+      std::fprintf(stderr, "tavtool efs pack: %s exists and is not an archive; refusing to overwrite it\n", outArg);
+      return 2;
+    }
   }
   fs::path full = fs::weakly_canonical(outArg, ec);
   if (!ec) s_outputs.push_back(full);
-  if (!collect(dirArg, "", members, 0)) return 1;
+  std::vector<FolderIdentity> walking = folderAndAncestors(dirArg);
+  if (!collect(dirArg, "", members, 0, walking)) return 1;
 
   TavMD5 saltDigest;
   std::map<std::string, const Member*> byKey;

@@ -18,7 +18,8 @@
 //                       reported on stderr (exit 1)
 //   seal IN [OUT]       reads IN as JSON (a plain text, or a sealed file whose seal is then
 //                       ignored), and writes it sealed in the game's form to OUT, by default
-//                       over IN; the write replaces the target only with a complete file.
+//                       over IN; the write replaces the target only with a complete file, and
+//                       only a regular file (a link to one is written through).
 
 namespace {
 
@@ -80,7 +81,10 @@ int seal(const char* in, const char* out) {
                  "each \"data\" an object)\n", in);
     return 1;
   }
-  if (!writeSealedProfile(absolutePath(out), *doc.getRoot())) {
+  // A FIFO, a device or a folder at OUT is refused; a link to a file is written through.
+  std::string target;
+  if (!tavtoolOutputTarget("profile", out, target)) return 1;
+  if (!writeSealedProfile(absolutePath(target.c_str()), *doc.getRoot())) {
     std::fprintf(stderr, "tavtool profile: cannot write %s: the sealed file could not be saved (the old file is kept)\n",
                  out);
     return 1;

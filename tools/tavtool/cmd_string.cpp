@@ -79,7 +79,10 @@ static int runString(int argc, char** argv) {
   if (!tavtoolOpenData("string", folder, verbose)) return 1;
   DataFiles data;
   data.list(folder);
-  for (const std::string& problem : data.problems) std::fprintf(stderr, "tavtool string: %s\n", problem.c_str());
+  // What the listing could not follow is left out; the tables elsewhere still answer.
+  for (const std::string& problem : data.problems) {
+    std::fprintf(stderr, "tavtool string: WARNING: skipped %s\n", problem.c_str());
+  }
   if (language && !data.languages.count(language)) {
     std::fprintf(stderr, "tavtool string: %s ships no language \"%s\" (no folder Loc/%s/)\n", folder, language, language);
     return 1;
