@@ -239,11 +239,15 @@ TEST_F(GameFlowTest, SampleFlowFileHoldsTheShortStory) {
   const GameFlow::Chapter* chapter = m_flow.getChapters()[0];
   // The chapter after the story is the location book's finished chapter: the same locations,
   // the quay to replay, nothing to find before the harbour counts as complete, no key item,
-  // the lighthouse open (so a replay never ends the last chapter), and nothing played by itself.
+  // the lighthouse open (so a replay never ends the last chapter), and one playlist entry: the
+  // book (",": one empty entry), which "Play" queues in every later visit. The story chapter's
+  // end queues it behind its own list, which therefore holds no book entry of its own.
   const GameFlow::Chapter* finished = m_flow.getChapters()[1];
   EXPECT_EQ(narrow(finished->id), "finished");
-  EXPECT_TRUE(finished->autoplay.isEmpty());
+  EXPECT_EQ(flowItems(finished->autoplay), std::vector<std::string>{""});
   EXPECT_TRUE(finished->afterward.isEmpty());
+  EXPECT_FALSE(chapter->noAutoComplete);
+  for (const std::string& e : flowItems(chapter->afterward)) EXPECT_NE(e, "") << "a second book after the credits";
   std::vector<std::string> storyLocations, finishedLocations;
   for (const GameFlow::ChapterLocation* l = chapter->firstLocation; l; l = l->next) storyLocations.push_back(narrow(l->id));
   for (const GameFlow::ChapterLocation* l = finished->firstLocation; l; l = l->next) {

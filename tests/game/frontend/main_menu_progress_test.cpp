@@ -3,6 +3,7 @@
 // and a whole run of the sample flow from a new profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -553,13 +554,27 @@ TEST_F(MainMenuProgressTest, TheSampleFlowRunsFromANewProfileToTheLocationBook) 
   EXPECT_TRUE(flag("harbour.quay.unlocked"));
   EXPECT_EQ(narrow(menu()->getLocationProgressText(wide("harbour"))), "Complete");
   EXPECT_EQ(text("lastScene"), "harbour.quay");
-  // The location book is the list's own last (empty) entry, after the completion screen.
+  // The location book is the list's own last (empty) entry, after the completion screen, and its
+  // one book entry: the book finds nothing more pending, so it shows itself.
   const Lines list = stored();
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.back(), "");
+  EXPECT_EQ(std::count(list.begin(), list.end(), ""), 1) << "a second book would keep the first from showing";
   EXPECT_EQ(number("autoplayIndex"), static_cast<int32_t>(list.size()) - 1);
   ASSERT_NE(menu()->getCurrentChapter(), nullptr);
   EXPECT_EQ(narrow(menu()->getCurrentChapter()->id), "finished");
+  EXPECT_FALSE(menu()->hasPendingAutoPlay());
+  EXPECT_EQ(stored(), Lines{});
+
+  // A later "Play" (in this run or the next) finds the finished chapter's book to queue and opens
+  // it, the list then spent again: no page turn back to the menu.
+  menu()->resetAutoPlayAdvance();
+  profile()->setBool(wide("incrementNextAutoPlay"), false);
+  ASSERT_TRUE(menu()->queueChapterAutoPlay()) << "nothing for \"Play\" to play";
+  ASSERT_TRUE(menu()->playNext(false));
+  EXPECT_EQ(takeNext(), "SceneMenu");
+  EXPECT_FALSE(menu()->hasPendingAutoPlay());
+  EXPECT_EQ(stored(), Lines{});
 }
 
 // The books (the journal) see the story boards of the menu's own game flow, in file order.
