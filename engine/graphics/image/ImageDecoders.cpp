@@ -18,6 +18,7 @@
 #include "engine/core/object/Assert.h"
 #include "engine/core/serial/ByteOrder.h"
 #include "engine/files/IOFile.h"
+#include "engine/graphics/image/PictureHeaders.h"
 #include "engine/graphics/image/TgaImage.h"
 #include "engine/graphics/texture/GxTexture.h"
 
@@ -185,12 +186,6 @@ GxTexture* imageToTexture(const opj_image_t* image) {
 }  // namespace
 
 namespace {
-
-bool isJpeg2000(const void* data, size_t size) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  return (size >= sizeof kJp2Signature && std::memcmp(bytes, kJp2Signature, sizeof kJp2Signature) == 0) ||
-         (size >= sizeof kCodestreamSignature && std::memcmp(bytes, kCodestreamSignature, sizeof kCodestreamSignature) == 0);
-}
 
 // decodeWithOpenJPEG, saying why it gave no picture: cause is "" when the bytes are no JPEG-2000
 // file or the refusal was logged here, else what OpenJPEG could not do, in words.
@@ -613,6 +608,65 @@ const char* pictureTooShort(const void* data, size_t size) {
   return nullptr;
 }
 
+namespace {
+
+// The one SDL_image reader of each format it reads for the game. SDL_image's own guessing
+// (IMG_Load_RW, and IMG_LoadTyped_RW, which still tries every reader) is never used: the format
+// is told from the bytes here and checked before its reader sees it.
+using SdlPictureReader = SDL_Surface* (*)(SDL_RWops*);
+SdlPictureReader sdlReaderFor(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::kPng: return &IMG_LoadPNG_RW;
+    case PictureFormat::kJpeg: return &IMG_LoadJPG_RW;
+    case PictureFormat::kGif: return &IMG_LoadGIF_RW;
+    case PictureFormat::kBmp: return &IMG_LoadBMP_RW;
+    case PictureFormat::kIco: return &IMG_LoadICO_RW;
+    case PictureFormat::kCur: return &IMG_LoadCUR_RW;
+    case PictureFormat::kPcx: return &IMG_LoadPCX_RW;
+    case PictureFormat::kPnm: return &IMG_LoadPNM_RW;
+    case PictureFormat::kTiff: return &IMG_LoadTIF_RW;
+    case PictureFormat::kXcf: return &IMG_LoadXCF_RW;
+    case PictureFormat::kXpm: return &IMG_LoadXPM_RW;
+    case PictureFormat::kXv: return &IMG_LoadXV_RW;
+    case PictureFormat::kLbm: return &IMG_LoadLBM_RW;
+    default: return nullptr;
+  }
+}
+
+// The picture through its format's SDL_image reader; cause says why there is none.
+GxTexture* decodeWithSdlImage(SdlPictureReader reader, const void* data, size_t size, const char* name,
+                              std::string& cause) {
+  if (size > static_cast<size_t>(INT_MAX)) {
+    cause = "larger than SDL_image reads";
+    return nullptr;
+  }
+  SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!stream) {
+    cause = "SDL cannot open a stream over its bytes";
+    return nullptr;
+  }
+  SDL_ClearError();
+  SDL_Surface* surface = reader(stream);
+  if (!surface) {
+    const char* error = IMG_GetError();
+    cause = error && *error ? std::string("SDL_image: ") + error : std::string("SDL_image cannot read it");
+  }
+  SDL_RWclose(stream);
+  if (!surface) return nullptr;
+  // A format whose size is not read from its header is held to the same limit once decoded.
+  if (tooLarge(static_cast<uint32_t>(surface->w), static_cast<uint32_t>(surface->h))) {
+    TAV_LOG_AT("ERROR: Picture \"%s\" refused: %d x %d pixels, more than %u on a side", name, surface->w,
+               surface->h, kMaxPictureSide);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  GxTexture* texture = surfaceToTexture(surface);
+  if (!texture) cause = "no memory for its pixels";
+  return texture;
+}
+
+}  // namespace
+
 GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name) {
   if (!data || size == 0) return nullptr;
   if (!name) name = "";
@@ -626,29 +680,24 @@ GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name
                height, kMaxPictureSide);
     return nullptr;
   }
-  std::string sdlError;  // why SDL_image gave no picture
-  if (size <= static_cast<size_t>(INT_MAX)) {
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (stream) {
-      if (SDL_Surface* surface = IMG_Load_RW(stream, 1)) {
-        // A format whose header is not read above is held to the same limit once decoded.
-        if (tooLarge(static_cast<uint32_t>(surface->w), static_cast<uint32_t>(surface->h))) {
-          TAV_LOG_AT("ERROR: Picture \"%s\" refused: %d x %d pixels, more than %u on a side", name, surface->w,
-                     surface->h, kMaxPictureSide);
-          SDL_FreeSurface(surface);
-          return nullptr;
-        }
-        return surfaceToTexture(surface);
-      }
-      if (const char* error = IMG_GetError()) sdlError = error;
-    }
-  }
+
+  // The format from the bytes, then only that format's decoder.
+  const PictureFormat format = identifyPicture(data, size);
   std::string cause;
-  GxTexture* texture = decodeJpeg2000(data, size, name, cause);
-  // A picture no decoder reads is named with the decoder's own words: OpenJPEG's for a JPEG-2000
-  // file, SDL_image's for any other.
-  if (!texture && cause.empty() && !isJpeg2000(data, size)) {
-    cause = sdlError.empty() ? std::string("no decoder of the game reads its format") : "SDL_image: " + sdlError;
+  GxTexture* texture = nullptr;
+  if (format == PictureFormat::kJpeg2000) {
+    texture = decodeJpeg2000(data, size, name, cause);
+  } else if (format == PictureFormat::kWebp) {
+    cause = "a WEBP picture, which the game does not read";
+  } else if (SdlPictureReader reader = sdlReaderFor(format)) {
+    cause = pictureHeaderRefusal(format, data, size);
+    if (!cause.empty()) {
+      cause = std::string(pictureFormatName(format)) + " header: " + cause;
+    } else {
+      texture = decodeWithSdlImage(reader, data, size, name, cause);
+    }
+  } else {
+    cause = "no decoder of the game reads its format";
   }
   if (!texture && !cause.empty()) TAV_LOG_AT("ERROR: Picture \"%s\" refused: %s", name, cause.c_str());
   return texture;

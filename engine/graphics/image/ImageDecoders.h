@@ -11,10 +11,11 @@ struct SDL_Surface;
 // green, blue, alpha), rows top first, each row padded-width pixels long, the padding
 // transparent black. None of them uploads, except loadTgaTexture.
 //
-// decodeImageFromMemory tries SDL_image first (PNG, JPEG, BMP, GIF and the other formats it
-// knows by their contents), then OpenJPEG (JPEG-2000: JP2 files and raw codestreams). Neither
-// needs any initialising. TGA files, which carry no signature, go to loadTgaTexture by their
-// extension.
+// decodeImageFromMemory tells the format from the bytes (identifyPicture, PictureHeaders.h) and
+// calls only that format's decoder: OpenJPEG for JPEG-2000 (JP2 files and raw codestreams), the
+// one SDL_image reader of the format for PNG, JPEG, GIF, BMP, ICO, CUR, PCX, PNM, TIFF, XCF, XPM,
+// XV and ILBM, after the checks of PictureHeaders.h. Neither library needs any initialising. TGA
+// files, which carry no signature, go to loadTgaTexture by their extension.
 
 // The largest picture side any decoder accepts. A picture whose header says more is refused from
 // the header, before any pixel buffer or texture is made: a small file may announce a picture of
@@ -31,7 +32,8 @@ bool pictureHeaderSize(const void* data, size_t size, bool tga, uint32_t& width,
 
 // The whole file in memory; null when no decoder reads it. Bytes that pictureTooShort refuses
 // reach no decoder, and neither does a picture whose header says more than kMaxPictureSide on a
-// side (a format whose header is not read here is checked once decoded): one log line gives the
+// side (a format whose header is not read here is checked once decoded), one of no format the
+// game reads (WEBP among them), or one that pictureHeaderRefusal refuses: one log line gives the
 // reason and names the file.
 GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name = nullptr);
 // Why the bytes cannot be a whole picture, or null when they may be. SDL_image reads a file's

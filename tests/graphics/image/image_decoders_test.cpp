@@ -4,14 +4,21 @@
 #include "engine/graphics/image/ImageDecoders.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/graphics/image/PictureHeaders.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/graphics/image/PictureFiles.h"
 #include "tests/graphics/image/TestPictures.h"
 #include "tests/support/LogCapture.h"
 #include "tools/images/ImageWriters.h"
@@ -452,6 +459,156 @@ TEST_F(ImageDecodersTest, APictureWhoseHeaderSaysMoreThan8192OnASideIsRefusedFro
   EXPECT_NE(log.debugger().find("ERROR: Picture \"Pics/huge.j2k\" refused: its header says 12000 x 6 pixels"),
             std::string::npos)
       << log.debugger();
+}
+
+// What a decode in a child process gave: "texture W x H", or "null" and the log lines; or that
+// the child crashed (its signal) or did not end by the deadline.
+struct ChildDecode {
+  bool ended = false;  // false: killed at the deadline
+  int status = 0;
+  std::string report;
+};
+
+// Decodes the file as the game does (by its extension) in a child process, so that a reader
+// that crashes fails the case and one that never ends fails it at the deadline.
+ChildDecode decodeInChild(const Bytes& file, const std::string& name) {
+  constexpr auto kDeadline = std::chrono::seconds(30);
+  ChildDecode result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string report;
+    {
+      LogCapture log;
+      const std::string extension = name.substr(name.rfind('.') + 1);
+      GxTexture* texture = decodeImageByExtension(file.data(), file.size(), TavWString(extension.c_str()), name.c_str());
+      report = texture ? "texture " + std::to_string(texture->getWidth()) + " x " + std::to_string(texture->getHeight())
+                       : "null\n" + log.debugger();
+      delete texture;
+    }
+    for (size_t at = 0; at < report.size();) {
+      const ssize_t n = write(fds[1], report.data() + at, report.size() - at);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, int(left.count())) <= 0) continue;
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) {
+      result.ended = true;
+      break;
+    }
+    result.report.append(buffer, size_t(n));
+  }
+  close(fds[0]);
+  if (!result.ended) kill(pid, SIGKILL);
+  waitpid(pid, &result.status, 0);
+  if (WIFSIGNALED(result.status)) result.ended = result.ended && WTERMSIG(result.status) != SIGKILL;
+  return result;
+}
+
+Bytes cutTo(const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + std::min(size, bytes.size())); }
+
+// Every picture type of the game decodes from a small well-formed file of its format, whatever
+// its extension names, through the one reader of its format; pictures whose header or structure
+// would crash or hang that reader (a file named ".png" holding an XPM reaches the XPM reader) are
+// refused with a line naming the file and the cause. Each file is decoded in a child process:
+// a crash or a hang fails its case.
+TEST(PictureFormatsTest, EveryFormatDecodesAndBrokenHeadersAreRefusedBeforeTheirReader) {
+  const std::vector<uint8_t> source = testpictures::pattern(picturefiles::kWidth, picturefiles::kHeight, true);
+  const uint32_t w = picturefiles::kWidth, h = picturefiles::kHeight;
+  const std::string size = "texture 16 x 2";
+  Bytes lbmChunkBackwards = picturefiles::ilbm();
+  lbmChunkBackwards[19] = 2;  // the bitmap header chunk says 2 bytes: the reader would seek back
+  Bytes xpmUndefinedPixel = picturefiles::xpm();
+  xpmUndefinedPixel[findBytes(xpmUndefinedPixel, "aaaabbbbaaaabbbb") + 3] = 'z';
+  Bytes xpmBadColour = picturefiles::xpm();
+  xpmBadColour[findBytes(xpmBadColour, "#ff0000") + 6] = '"';
+  // A GIF whose first image starts with an LZW code size of 73 (the fuzzer's find): the reader
+  // never ends on it.
+  const Bytes gifCodeSize = {
+      0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00,
+      0x00, 0x00, 0xFE, 0x2C, 0x00, 0x00, 0xFF, 0x06, 0x10, 0x00, 0x02, 0x00, 0x47, 0x49, 0x46, 0x38,
+      0x39, 0x61, 0x10, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x2C,
+      0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x02, 0x00, 0x00, 0x02, 0x13, 0x04, 0x08, 0x10, 0x20, 0x40,
+      0x80, 0x00, 0x00, 0x02, 0x13, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x04, 0x08, 0x10, 0x20, 0x40,
+      0x80, 0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x40, 0x80, 0x00, 0x00, 0xFD, 0x01,
+      0x00, 0x00, 0x00, 0x00, 0x02, 0x05, 0x00, 0x3B,
+  };
+  Bytes webp = picturefiles::text("RIFF");
+  picturefiles::putLE32(webp, 32);
+  picturefiles::putText(webp, "WEBPVP8L........................");
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string outcome;  // the decoded size, or the cause after "refused: "
+  };
+  const Case cases[] = {
+      {"Pics/a.bmp", bitmap(w, h, source, false), size},
+      {"Pics/a.cur", picturefiles::icon(2), size},
+      {"Pics/a.gif", picturefiles::gif(), size},
+      {"Pics/a.ico", picturefiles::icon(1), size},
+      {"Pics/a.jpg", imagewriters::encodeJpeg(w, h, source.data(), 80), size},
+      {"Pics/a.lbm", picturefiles::ilbm(), size},
+      {"Pics/a.pcx", pcx(w, h, source), size},
+      {"Pics/a.pgm", picturefiles::pgm(), size},
+      {"Pics/a.png", imagewriters::encodePng(w, h, source.data(), true), size},
+      {"Pics/a.pnm", picturefiles::ppm(), size},
+      {"Pics/a.tif", picturefiles::tiff(), size},
+      {"Pics/a.xcf", picturefiles::xcf(), size},
+      {"Pics/a.xpm", picturefiles::xpm(), size},
+      {"Pics/a.xv", picturefiles::xv(), size},
+      {"Pics/a.jp2", imagewriters::encodeJp2(w, h, source.data(), imagewriters::Jp2Options()), size},
+      {"Pics/a.tga", imagewriters::encodeTga(w, h, source.data(), 2, 32, false), size},
+      // The format is the bytes', not the name's.
+      {"Pics/xpm.png", picturefiles::xpm(), size},
+      {"Pics/tif.jpg", picturefiles::tiff(), size},
+      {"Pics/rows.png", picturefiles::xpmWithoutPixelRows(),
+       "XPM header: an XPM whose pixel rows are missing or not of its width"},
+      {"Pics/colours.png", picturefiles::xpmOfTwoBillionColours(),
+       "XPM header: an XPM of 2000000000 colours (must be 1 to width x height)"},
+      {"Pics/huge.xpm", picturefiles::text("/* XPM */\n\"20000 20000 1 1\",\n\"a c #ff0000\",\n\"aaaa\"\n"),
+       "XPM header: an XPM of 20000 x 20000 pixels (each side must be 1 to 8192)"},
+      {"Pics/undefined.xpm", xpmUndefinedPixel, "XPM header: an XPM pixel of a colour it does not define"},
+      {"Pics/colour.xpm", xpmBadColour, "XPM header: an XPM colour \"#...\" of neither 3, 6 nor 12 digits"},
+      {"Pics/cut.xcf", cutTo(picturefiles::xcf(), 30), "XCF header: an XCF cut inside its properties"},
+      {"Pics/cut.lbm", cutTo(picturefiles::ilbm(), 30), "ILBM header: an ILBM cut inside its bitmap header"},
+      {"Pics/back.lbm", lbmChunkBackwards, "ILBM header: an ILBM chunk shorter than its data"},
+      {"Pics/cut.tif", cutTo(picturefiles::tiff(), 40), "TIFF header: a TIFF whose first directory is cut"},
+      {"Pics/code.gif", gifCodeSize, "GIF header: a GIF image whose LZW code size is not 1 to 8"},
+      {"Pics/a.webp.png", webp, "a WEBP picture, which the game does not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildDecode decode = decodeInChild(c.file, c.name);
+    if (!decode.ended) {
+      ADD_FAILURE() << "the decode did not end within its deadline";
+      continue;
+    }
+    // A crash ends the child by its signal, or (under the sanitizers) by their exit code.
+    if (!WIFEXITED(decode.status) || WEXITSTATUS(decode.status) != 0) {
+      ADD_FAILURE() << "the decode crashed (status " << decode.status << ")";
+      continue;
+    }
+    if (c.outcome.compare(0, 8, "texture ") == 0) {
+      EXPECT_EQ(decode.report, c.outcome);
+    } else {
+      EXPECT_EQ(decode.report.compare(0, 5, "null\n"), 0) << decode.report;
+      EXPECT_NE(decode.report.find(std::string("ERROR: Picture \"") + c.name + "\" refused: " + c.outcome),
+                std::string::npos)
+          << decode.report;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Which picture format a file is, told from its first bytes, and the checks a picture passes
+// before the one SDL_image reader of its format sees it.
+//
+// SDL_image 1.2's readers trust the files they read: its XPM reader follows a null line when
+// the pixel rows are missing and never ends its colour-table sizing on a huge colour count, its
+// ILBM reader seeks backwards on a chunk shorter than the data it read from it, its XCF reader
+// follows offsets and lists that end nowhere. So the decoder never lets SDL_image guess the
+// format (its guessing would hand a ".png" holding an XPM to the XPM reader), and every picture
+// of a format SDL_image reads is first walked here the way its reader will walk it:
+//
+//   XPM      "/* XPM */", then the quoted strings in order: the values line (width and height 1
+//            to kMaxPictureSide, colours 1 to width x height, characters per pixel 1 to 8), the
+//            colour lines (each the key plus at least a separator, a colour the reader knows, a
+//            "#" colour of 3, 6 or 12 digits), then every pixel row at its full length, closed
+//            by its quote with the two bytes the reader takes after it; with one character per
+//            pixel and at most 256 colours every pixel is a defined key.
+//   ILBM     "FORM" and "ILBM" or "PBM ", every chunk before "BODY" inside the file and no shorter
+//            than what the reader takes from it, a bitmap header with sides 1 to kMaxPictureSide,
+//            1 to 8 or 24 planes (6 or 8 for HAM), a colour map of at most 256 colours and none
+//            with 24 planes.
+//   TIFF     the byte-order mark ("II*\0" or "MM\0*"), the first directory inside the file, and
+//            its width and height tags present, 1 to kMaxPictureSide.
+//   XCF      versions 0 to 3, sides 1 to kMaxPictureSide, every property, layer, hierarchy, level
+//            and tile inside the file, run-length tiles whose runs stay inside their tile, no
+//            channels, indexed pixels inside the colour map.
+//   XV       "P7 332", the comment lines, the size line after "#END_OF_COMMENTS", sides 1 to
+//            kMaxPictureSide.
+//   PNM      "P1" to "P6", width, height (and the largest value, 1 to 255, but for a bitmap) as
+//            the reader reads them, sides 1 to kMaxPictureSide.
+//   GIF      the screen, its colour table and the extensions before the first image inside the
+//            file, that image's sides 1 to kMaxPictureSide and its LZW code size 1 to 8 (the
+//            reader's code tables hold 12-bit codes; a larger size loops for ever).
+//   ICO/CUR  the directory inside the file, the entry the reader picks inside the file with a
+//            40-byte uncompressed header of 1, 4, 8 or 32 bits, sides 1 to kMaxPictureSide and at
+//            most 256 palette colours.
+// PNG, JPEG, GIF, BMP and PCX are also held to pictureTooShort and pictureHeaderSize
+// (ImageDecoders.h). WEBP, which SDL_image would also read, is refused outright: it is not one
+// of the game's picture types.
+
+enum class PictureFormat {
+  kUnknown,
+  kPng,
+  kJpeg,
+  kGif,
+  kBmp,
+  kIco,
+  kCur,
+  kPcx,
+  kPnm,
+  kTiff,
+  kXcf,
+  kXpm,
+  kXv,
+  kLbm,
+  kJpeg2000,
+  kWebp,
+};
+
+// The format the first bytes announce; kUnknown for none of them (a TGA file carries no
+// signature: the decoder chooses it by its extension).
+PictureFormat identifyPicture(const void* data, size_t size);
+
+// The format's name for log lines ("XPM", "ILBM", ...).
+const char* pictureFormatName(PictureFormat format);
+
+// Why the picture of that format cannot be handed to its reader, in words, or "" when it can.
+// Formats without a check here give "".
+std::string pictureHeaderRefusal(PictureFormat format, const void* data, size_t size);
