@@ -449,8 +449,13 @@ void SceneMenu::setUpLocationPage() {
   const TavWString location = gameui::attrOf(defaults, "location");
   TavArray<TavWString> buttons = attrList(defaults, "buttonList");
   if (hasAttr(defaults, "minigame")) buttons.add(gameui::attrOf(defaults, "minigame"));
-  if (profile->getString(TavWString("lastLocation")) == location) {
-    const TavWString lastScene = profile->getString(TavWString("lastScene"));
+  // The last scene played comes first on its location's page. When the first entry names it
+  // already, the order stays: another button of the same scene (a mini-game that follows the
+  // scene's lock) moved before it may have no "action" and would leave nothing chosen.
+  const TavWString lastScene = profile->getString(TavWString("lastScene"));
+  UIActor* first = buttons.size() > 0 ? page->findActor(buttons[0]) : nullptr;
+  const bool lastSceneFirst = first && hasAttr(first, "sceneName") && gameui::attrOf(first, "sceneName") == lastScene;
+  if (profile->getString(TavWString("lastLocation")) == location && !lastSceneFirst) {
     for (uint32_t i = 1; i < buttons.size(); ++i) {
       UIActor* button = page->findActor(buttons[i]);
       if (button && gameui::attrOf(button, "sceneName") == lastScene) {

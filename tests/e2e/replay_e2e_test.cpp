@@ -1,7 +1,7 @@
 // A finished chapter played again, as a player reaches it: from a profile whose chapter has its
 // end and the epilogue board left, the credits' last button opens the location book on the
 // finished chapter, fully shown and once; "Play" then opens that book again, in the same run and
-// after a new start, and the quay starts from it.
+// after a new start, and the page's "Play", pressed at once, starts the quay.
 // A book that builds itself opens its first location's page at once: the harbour button's
 // "action" commands reach the screen ("ui setKeyValue nextLayer=HarbourPage" in the input log),
 // once per book shown; a book that waits for more of the playlist never does.
@@ -105,7 +105,10 @@ void expectOneBookFullyShown(const ReplayGame& game, int booksBefore) {
 }
 
 // From the menu: "Play" (clicked until the menu gives way to the loading screen or another
-// screen), then the book, once, with the quay chosen and started: the scene lists its items.
+// screen), then the book, once, and the page's "Play" at once, as a player presses it: the page
+// has chosen the quay (the last scene played, first on the page although its shell game follows
+// the quay's lock too), so the quay starts and lists its items. A page that chose nothing fades
+// the book out and starts nothing: the wait for the scene ends at its deadline.
 void playOpensTheBookAndTheQuay(ReplayGame& game, const WindowInfo& w) {
   ASSERT_TRUE(game.waitUntil([&] { return game.enabled("MainMenu", "menuBtn_Play"); })) << game.screen();
   ASSERT_TRUE(game.waitFrames(game.frames() + 30)) << game.output();
@@ -114,12 +117,11 @@ void playOpensTheBookAndTheQuay(ReplayGame& game, const WindowInfo& w) {
                               [&] { return !game.on("MainMenu") || game.actor("loadingBg").found; }))
       << game.screen();
   ASSERT_NO_FATAL_FAILURE(expectOneBookFullyShown(game, books));
-  const ShownActor quay = game.actor("quayButton");
-  ASSERT_TRUE(game.clickUntil(w, "quayButton",
-                              [&] { return game.actor("sceneTitle").shows == "text=The Quay"; }, quay.w / 2, quay.h / 2))
+  const std::string book = game.screen();
+  ASSERT_TRUE(game.clickUntil(w, "playButton", [&] { return !game.enabled("SceneMenu", "playButton"); }))
       << game.screen();
-  ASSERT_TRUE(game.clickUntil(w, "playButton", [&] { return !game.on("SceneMenu"); })) << game.screen();
-  ASSERT_TRUE(game.waitUntil([&] { return game.on("MainGame") && game.actor("HidnObj5").found; })) << game.screen();
+  ASSERT_TRUE(game.waitUntil([&] { return game.on("MainGame") && game.actor("HidnObj5").found; }))
+      << "the book as \"Play\" was pressed:\n" << book << "\nnow:\n" << game.screen();
   EXPECT_EQ(game.booksShown(), books + 1) << game.inputLog();
 }
 

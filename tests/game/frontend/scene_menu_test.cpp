@@ -1,11 +1,12 @@
 // The location book on a state XML of its own: availability from prepared profiles (locked,
 // finished, replay mode, no current chapter), the heading, "nextLocation" first, the right page
-// and its scene buttons, "startMainGame", the journal after the effects, the highlight and the
-// back hook. The main menu is a recording host.
+// and its scene buttons, the last scene played first, "startMainGame", the journal after the
+// effects, the highlight and the back hook. The main menu is a recording host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,26 @@ const char* kBook =
     "<UIActor id=\"mg\" position=\"700,300\"/>"
     "<UIActor id=\"panel\"/><UIActor id=\"title\" class=\"UIActorText\" visible=\"false\"/>"
     "<UIActor id=\"sel\" visible=\"false\"/>"
+    "</UILayer>"
+    // A page whose mini-game follows the lock of the first scene and has no "action" handler
+    // (it is only chosen by a tap), as the sample harbour's shell game does.
+    "<UILayer id=\"PageLast\">"
+    "<UIActor id=\"Defaults\" location=\"a\" buttonList=\"t1,t2\" minigame=\"t3\" sceneImage=\"panelLast\" "
+    "  sceneTitle=\"titleLast\" sceneSelector=\"selLast\" selectorOffset=\"-10,-20\"/>"
+    "<UIActor id=\"t1\" position=\"600,100\" sceneName=\"a.one\" availableImage=\"open.sprite\" "
+    "  unavailableImage=\"shut.sprite\" sceneTitle=\"$One\" keyValues=\"picked=t1\">"
+    "  <UIEventHandler event=\"action\"><UICommand command=\"setHiddenSceneInfo\" param=\"t1\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"t2\" position=\"800,100\" sceneName=\"a.three\" availableImage=\"open.sprite\" "
+    "  unavailableImage=\"shut.sprite\" sceneTitle=\"$Three\" keyValues=\"picked=t2\">"
+    "  <UIEventHandler event=\"action\"><UICommand command=\"setHiddenSceneInfo\" param=\"t2\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"t3\" position=\"700,300\" sceneName=\"a.one\" availableImage=\"open.sprite\" "
+    "  unavailableImage=\"shut.sprite\" sceneTitle=\"$Shells\" keyValues=\"picked=t3\">"
+    "  <UIEventHandler event=\"stylusTap\"><UICommand command=\"setHiddenSceneInfo\" param=\"t3\"/></UIEventHandler>"
+    "</UIActor>"
+    "<UIActor id=\"panelLast\"/><UIActor id=\"titleLast\" class=\"UIActorText\" visible=\"false\"/>"
+    "<UIActor id=\"selLast\" visible=\"false\"/>"
     "</UILayer>";
 
 // The main menu as the book sees it.
@@ -305,6 +326,66 @@ TEST_F(SceneMenuTest, RightPageSetsUpItsScenesAndTheChosenSceneFillsThePanel) {
   EXPECT_FALSE(left(book, "aButton")->isEnabled());  // the page shown
   EXPECT_TRUE(left(book, "menuBtn_Coin")->isEnabled());  // "c" is finished
 }
+
+// The page of the last location played puts its last scene first: the button from the second
+// entry on that names it changes places with the first entry, unless the first entry names it
+// already (the mini-game after it follows that scene's lock, has no "action" and, moved first,
+// would leave the page with nothing chosen: no title, no selector, a "Play" that starts nothing).
+namespace {
+
+struct LastSceneCase {
+  const char* name;
+  const char* lastLocation;
+  const char* lastScene;
+  const char* chosen;  // the button that the page chooses: its keys, title and selector
+  const char* scene;   // its scene, which "Play" starts
+  const char* title;
+  float x, y;  // the selector: the chosen button's position plus the page's offset
+};
+
+void PrintTo(const LastSceneCase& c, std::ostream* out) { *out << c.name; }
+
+const LastSceneCase kLastSceneCases[] = {
+    {"FirstEntryNamesTheLastSceneAndTheMiniGameToo", "a", "a.one", "t1", "a.one", "$One", 590.0f, 80.0f},
+    {"ALaterEntryNamesTheLastScene", "a", "a.three", "t2", "a.three", "$Three", 790.0f, 80.0f},
+    {"AnotherLocationWasLast", "b", "a.three", "t1", "a.one", "$One", 590.0f, 80.0f},
+};
+
+class SceneMenuLastSceneTest : public SceneMenuTest, public ::testing::WithParamInterface<LastSceneCase> {};
+
+}  // namespace
+
+TEST_P(SceneMenuLastSceneTest, TheLastScenePlayedIsChosenFirst) {
+  const LastSceneCase& c = GetParam();
+  profile()->setBool(wide("a.three.unlocked"), true);
+  profile()->setString(wide("lastLocation"), wide(c.lastLocation));
+  profile()->setString(wide("lastScene"), wide(c.lastScene));
+  SceneMenu* book = pushBook();
+  ASSERT_NE(book, nullptr);
+  settle(book);
+  gm()->setValue(wide("nextLayer"), wide("PageLast"));
+  raise(book, "fadeToNext");
+  frames(SceneMenu::kNextLayerDelay);
+  UILayer* page = book->getRightPage();
+  ASSERT_NE(page, nullptr);
+  settle(book);
+  EXPECT_EQ(value("picked"), c.chosen);
+  EXPECT_EQ(narrow(profile()->getString(wide("lastLocation"))), "a");
+  UIActor* title = page->findActor(wide("titleLast"));
+  EXPECT_TRUE(title->isVisible());
+  EXPECT_EQ(textOf(title), c.title);
+  UIActor* selector = page->findActor(wide("selLast"));
+  EXPECT_TRUE(selector->isVisible());
+  EXPECT_NEAR(selector->getUIPosition().x, c.x, 1.0f);
+  EXPECT_NEAR(selector->getUIPosition().y, c.y, 1.0f);
+  EXPECT_EQ(narrow(profile()->getString(wide("lastScene"))), c.scene);
+  EXPECT_EQ(value("lastScene"), c.scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SceneMenuLastSceneTest, ::testing::ValuesIn(kLastSceneCases),
+                         [](const ::testing::TestParamInfo<LastSceneCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SceneMenuTest, StartMainGameLaunchesByTheGameValue) {
   SceneMenu* book = pushBook("bookParams");
