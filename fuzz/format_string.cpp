@@ -50,11 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t length = result.length();
   TAV_FUZZ_CHECK(length <= GameState::kTextBufferUnits - 1);
   TAV_FUZZ_CHECK(result.startsWith(TavWString("$")));
-  if (text.find('%') == std::string::npos) {
-    // Unchanged, cut where the result ends. The text reaches the formatter as a C string: a 0
-    // unit inside it (the decoder reads the overlong pair C0 80 as one) ends it there.
-    uint32_t whole = 0;
-    while (whole < key.length() && key.charAt(whole) != 0) ++whole;
+  // The formatter sees the text as the UTF-8 decoder reads it, and as a C string: a 0 unit inside
+  // it (the decoder reads the overlong pair C0 80 as one) ends it there, and an overlong form of
+  // "%" (C0 A5) is a "%" all the same. Whether the text holds a conversion is judged on those
+  // units, never on the bytes.
+  uint32_t whole = 0;
+  bool hasPercent = false;
+  for (; whole < key.length() && key.charAt(whole) != 0; ++whole) {
+    if (key.charAt(whole) == u'%') hasPercent = true;
+  }
+  if (!hasPercent) {
+    // Unchanged, cut where the result ends.
     TAV_FUZZ_CHECK(length <= whole);
     for (uint32_t i = 0; i < length; ++i) TAV_FUZZ_CHECK(result.charAt(i) == key.charAt(i));
     TAV_FUZZ_CHECK(length == whole || length >= GameState::kTextBufferUnits - 2);

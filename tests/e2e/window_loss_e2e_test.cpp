@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     m_tmp.write("data-home/Velkor Games/WendrickVN.per", slurp(before.profileFile()));
   }
   void begin() { start({}); }
+  // What the last tool run said: before the start, the profile's sealing (without which the game
+  // is not started).
+  std::string toolOutput() const { return slurp(m_tmp.file("tool.txt")); }
   pid_t pid() const { return m_pid; }
   std::string profileFile() const { return m_tmp.file("data-home/Velkor Games/WendrickVN.per"); }
   int exitCode() {
@@ -114,82 +118,94 @@ void takeAway(const XServer& x, Loss how, const WindowInfo& gameWindow, const Wi
   XCloseDisplay(other);
 }
 
+// One way of losing the display: each its own case, on an X server of its own.
+struct LossCase {
+  const char* name;
+  const char* what;
+  Loss how;
+  bool fullScreen;
+  int exitCode;
+  const char* line;  // on stderr, once
+};
+
+const LossCase kLossCases[] = {
+    {"WindowDestroyed", "the window destroyed by another program", Loss::kWindowDestroyed, false, 1,
+     "The game window was destroyed by another program: the game saves and ends.\n"},
+    {"BackdropDestroyed", "the full-screen backdrop destroyed by another program", Loss::kBackdropDestroyed, true, 1,
+     "The game window was destroyed by another program: the game saves and ends.\n"},
+    {"ConnectionKilled", "the connection to the X server cut", Loss::kConnectionKilled, false, 1,
+     "was lost: the progress is saved; the game ends.\n"},
+    {"HangUp", "a hang-up signal, as a termination signal", Loss::kHangUp, false, 0, nullptr},
+};
+
+// A case is named by its name where GoogleTest prints the parameter.
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowLossE2E : public testing::TestWithParam<LossCase> {};
+
 }  // namespace
 
-TEST(WindowLossE2E, TheSceneInPlayIsKeptWhenTheDisplayIsTakenAway) {
+TEST_P(WindowLossE2E, TheSceneInPlayIsKeptWhenTheDisplayIsTakenAway) {
+  const LossCase& c = GetParam();
+  SCOPED_TRACE(c.what);
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
-  struct Case {
-    const char* what;
-    Loss how;
-    bool fullScreen;
-    int exitCode;
-    const char* line;  // on stderr, once
-  } cases[] = {
-      {"the window destroyed by another program", Loss::kWindowDestroyed, false, 1,
-       "The game window was destroyed by another program: the game saves and ends.\n"},
-      {"the full-screen backdrop destroyed by another program", Loss::kBackdropDestroyed, true, 1,
-       "The game window was destroyed by another program: the game saves and ends.\n"},
-      {"the connection to the X server cut", Loss::kConnectionKilled, false, 1,
-       "was lost: the progress is saved; the game ends.\n"},
-      {"a hang-up signal, as a termination signal", Loss::kHangUp, false, 0, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SceneGame game(x, c.fullScreen);
-    game.begin();
-    ASSERT_TRUE(game.started());
-    WindowInfo w, backdrop;
-    ASSERT_TRUE(game.findWindow(w)) << game.output();
-    if (c.fullScreen) {
-      ASSERT_TRUE(waitForWindow(TAV_XHELPER_PATH, x.display(), "class", "TAVVELKORBACKDROP", game.dataFolder() + ".tool",
-                                backdrop, 0, 0, game.pid()));
-    }
-    const std::string screen = game.enterScene(w);
-    ASSERT_FALSE(screen.empty()) << game.screen() << game.output();
-    const Progress atStart = progressOf(screen);
-    // Two items of the list; not the lantern, whose find opens the torch's popup over the scene.
-    std::vector<ShownActor> listed;
-    for (const ShownActor& a : shownActors(screen)) {
-      if (a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled &&
-          a.id.find("lantern") == std::string::npos)
-        listed.push_back(a);
-    }
-    ASSERT_GE(listed.size(), 2u) << screen;
-    for (size_t i = 0; i < 2; ++i) {
-      game.click(w, listed[i].x + listed[i].w / 2, listed[i].y + listed[i].h / 2);
-      ASSERT_TRUE(game.waitFrames(game.frames() + 20));
-    }
-    // The flights, strikes, label swaps and the rolling score are over well within this.
-    ASSERT_TRUE(game.waitFrames(game.frames() + 200));
-    const Progress before = progressOf(game.screen());
-    ASSERT_EQ(before.items.size() + 2, atStart.items.size()) << game.screen();
-    ASSERT_NE(before.score, "text=0");
-
-    takeAway(x, c.how, w, backdrop, game.pid());
-    EXPECT_EQ(game.exitCode(), c.exitCode) << game.output();
-    const std::string said = game.output();
-    if (c.line) {
-      const size_t at = said.find(c.line);
-      EXPECT_NE(at, std::string::npos) << said;
-      EXPECT_EQ(said.find(c.line, at + 1), std::string::npos) << said;
-    }
-    // Nothing of Xlib's own: no request the game made on the lost window was fatal.
-    EXPECT_EQ(said.find("X Error of failed request"), std::string::npos) << said;
-    EXPECT_EQ(said.find("XIO:"), std::string::npos) << said;
-    const std::string profile = slurp(game.profileFile());
-    EXPECT_NE(profile.find("\"harbour.quay.savedGame\":true"), std::string::npos) << profile;
-
-    // The next start, windowed on the same profile, shows both finds struck.
-    SceneGame again(x, game);
-    again.begin();
-    WindowInfo w2;
-    ASSERT_TRUE(again.findWindow(w2)) << again.output();
-    const std::string restored = again.enterScene(w2);
-    ASSERT_FALSE(restored.empty()) << again.screen() << again.output();
-    const Progress after = progressOf(restored);
-    EXPECT_EQ(after.items, before.items);
-    EXPECT_EQ(after.list, before.list);
-    EXPECT_EQ(after.score, before.score);
+  SceneGame game(x, c.fullScreen);
+  game.begin();
+  ASSERT_TRUE(game.started()) << game.toolOutput();
+  WindowInfo w, backdrop;
+  ASSERT_TRUE(game.findWindow(w)) << game.output();
+  if (c.fullScreen) {
+    ASSERT_TRUE(waitForWindow(TAV_XHELPER_PATH, x.display(), "class", "TAVVELKORBACKDROP", game.dataFolder() + ".tool",
+                              backdrop, 0, 0, game.pid()));
   }
+  const std::string screen = game.enterScene(w);
+  ASSERT_FALSE(screen.empty()) << game.screen() << game.output();
+  const Progress atStart = progressOf(screen);
+  // Two items of the list; not the lantern, whose find opens the torch's popup over the scene.
+  std::vector<ShownActor> listed;
+  for (const ShownActor& a : shownActors(screen)) {
+    if (a.layer == "GameLayer" && a.id.rfind("item_", 0) == 0 && a.enabled &&
+        a.id.find("lantern") == std::string::npos)
+      listed.push_back(a);
+  }
+  ASSERT_GE(listed.size(), 2u) << screen;
+  for (size_t i = 0; i < 2; ++i) {
+    game.click(w, listed[i].x + listed[i].w / 2, listed[i].y + listed[i].h / 2);
+    ASSERT_TRUE(game.waitFrames(game.frames() + 20));
+  }
+  // The flights, strikes, label swaps and the rolling score are over well within this.
+  ASSERT_TRUE(game.waitFrames(game.frames() + 200));
+  const Progress before = progressOf(game.screen());
+  ASSERT_EQ(before.items.size() + 2, atStart.items.size()) << game.screen();
+  ASSERT_NE(before.score, "text=0");
+
+  takeAway(x, c.how, w, backdrop, game.pid());
+  EXPECT_EQ(game.exitCode(), c.exitCode) << game.output();
+  const std::string said = game.output();
+  if (c.line) {
+    const size_t at = said.find(c.line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(c.line, at + 1), std::string::npos) << said;
+  }
+  // Nothing of Xlib's own: no request the game made on the lost window was fatal.
+  EXPECT_EQ(said.find("X Error of failed request"), std::string::npos) << said;
+  EXPECT_EQ(said.find("XIO:"), std::string::npos) << said;
+  const std::string profile = slurp(game.profileFile());
+  EXPECT_NE(profile.find("\"harbour.quay.savedGame\":true"), std::string::npos) << profile;
+
+  // The next start, windowed on the same profile, shows both finds struck.
+  SceneGame again(x, game);
+  again.begin();
+  WindowInfo w2;
+  ASSERT_TRUE(again.findWindow(w2)) << again.output();
+  const std::string restored = again.enterScene(w2);
+  ASSERT_FALSE(restored.empty()) << again.screen() << again.output();
+  const Progress after = progressOf(restored);
+  EXPECT_EQ(after.items, before.items);
+  EXPECT_EQ(after.list, before.list);
+  EXPECT_EQ(after.score, before.score);
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, WindowLossE2E, testing::ValuesIn(kLossCases),
+                         [](const testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });

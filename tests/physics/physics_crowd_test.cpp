@@ -6,7 +6,13 @@
 // collisions in the same order, the same arbiters with the same contacts, the same bodies.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/containers/Map.h"
@@ -193,6 +199,100 @@ testing::AssertionResult agree(CrowdWorld& tested, ReferenceWorld& reference) {
   return testing::AssertionSuccess();
 }
 
+// Every body's own list of arbiters, walked at most as many links as the world has arbiters:
+// each listed arbiter belongs to the body, links back to the one before it, and the list holds
+// exactly the body's arbiters of the world's map. A list that a wrong unlink left in a circle,
+// or holding an erased arbiter, fails here with the body named, before the world walks it.
+testing::AssertionResult listsHoldTheirArbiters(CrowdWorld& tested) {
+  const PhysicsManager::ArbiterMap& map = tested.world->getArbiters();
+  for (size_t i = 0; i < tested.bodies.size(); ++i) {
+    PhysicsActor* body = tested.bodies[i].get();
+    uint32_t expected = 0;
+    for (auto* x = map.begin(); x != map.end(); x = map.next(x))
+      if (x->value.getActorA() == body || x->value.getActorB() == body) ++expected;
+    uint32_t walked = 0;
+    const PhysicsArbiterNode* before = nullptr;
+    for (const PhysicsArbiterNode* n = body->getFirstArbiter(); n;) {
+      if (++walked > map.size())
+        return testing::AssertionFailure() << "body " << i << ": its arbiter list runs past the world's " << map.size()
+                                           << " arbiters (a circle or an erased arbiter)";
+      const int side = n->value.sideOf(body);
+      if ((side == 0 ? n->value.getActorA() : n->value.getActorB()) != body)
+        return testing::AssertionFailure() << "body " << i << ": arbiter " << n->key << " of its list is not its own";
+      if (n->value.getBodyLinks().previous[side] != before)
+        return testing::AssertionFailure() << "body " << i << ": arbiter " << n->key << " links back elsewhere";
+      before = n;
+      n = n->value.getBodyLinks().next[side];
+    }
+    if (walked != expected)
+      return testing::AssertionFailure() << "body " << i << ": " << walked << " arbiters in its list against "
+                                         << expected << " in the world";
+  }
+  return testing::AssertionSuccess();
+}
+
+// Ends the test program with a message when one step of a scene (with the changes made before
+// it) runs longer than the limit: a fault in a body's arbiter list can make the world walk it in
+// a circle inside a call the test cannot interrupt, which would otherwise spin until CTest's
+// own timeout. A step takes milliseconds, also under the sanitizers on a busy machine.
+class StepDeadline {
+public:
+  explicit StepDeadline(std::chrono::seconds limit) : m_limit(limit), m_watch([this] { watch(); }) {}
+  ~StepDeadline() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_done = true;
+    }
+    m_changed.notify_one();
+    m_watch.join();
+  }
+  StepDeadline(const StepDeadline&) = delete;
+  StepDeadline& operator=(const StepDeadline&) = delete;
+
+  void begin(int count, int step) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_count = count;
+      m_step = step;
+      m_deadline = std::chrono::steady_clock::now() + m_limit;
+      m_armed = true;
+    }
+    m_changed.notify_one();
+  }
+  void end() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_armed = false;
+  }
+
+private:
+  void watch() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_done) {
+      if (!m_armed) {
+        m_changed.wait(lock);
+      } else if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed &&
+                 std::chrono::steady_clock::now() >= m_deadline) {
+        std::fprintf(stderr,
+                     "PhysicsCrowd: step %d of the crowd of %d has run for more than %lld s (a step takes "
+                     "milliseconds): the world is walking a body's arbiter list in a circle\n",
+                     m_step, m_count, static_cast<long long>(m_limit.count()));
+        std::fflush(stderr);
+        std::abort();
+      }
+    }
+  }
+
+  const std::chrono::seconds m_limit;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::chrono::steady_clock::time_point m_deadline;
+  bool m_armed = false;
+  bool m_done = false;
+  int m_count = 0;
+  int m_step = 0;
+  std::thread m_watch;  // last: it starts once the fields above are set
+};
+
 }  // namespace
 
 TEST(PhysicsCrowd, StepsAsThePlainWayStepForStep) {
@@ -206,7 +306,9 @@ TEST(PhysicsCrowd, StepsAsThePlainWayStepForStep) {
     PhysicsActor* locked[2] = {tested.bodies[3].get(), reference.bodies[3].get()};
     const uint16_t erasedId = tested.bodies[7]->getId();
     uint32_t most = 0;
+    StepDeadline deadline(std::chrono::seconds(20));
     for (int s = 0; s < 90; ++s) {
+      deadline.begin(count, s);
       if (s == 2) {
         tested.world->removeActor(leaving[0]);
         reference.removeActor(leaving[1]);
@@ -226,6 +328,8 @@ TEST(PhysicsCrowd, StepsAsThePlainWayStepForStep) {
       for (auto& b : tested.bodies) b->clearCollisions();
       tested.world->step(kDt, true);
       reference.step();
+      deadline.end();
+      ASSERT_TRUE(listsHoldTheirArbiters(tested)) << "step " << s;
       ASSERT_TRUE(agree(tested, reference)) << "step " << s;
       if (tested.world->getArbiters().size() > most) most = tested.world->getArbiters().size();
     }
