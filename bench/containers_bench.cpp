@@ -1,9 +1,9 @@
 // Containers against the standard library: appends, ordered-map finds and inserts (u32 and
 // string keys) and list building and walking. The standard containers allocate with the system
 // allocator (tavbench::SystemAllocator), the engine's with the heap manager. The 1e6 appends
-// grow buffers past glibc's mmap threshold on both sides, so that row includes the page faults
-// of fresh memory; the engine's array also grows by at most 512 elements a step (its design),
-// so its appends copy the whole array about 2000 times.
+// grow buffers of megabytes on both sides (whether their pages are fresh depends on how long
+// the allocator keeps freed memory before it hands it back); the engine's array grows by at
+// most 512 elements a step, so its appends copy the whole array about 2000 times.
 #include <list>
 #include <map>
 #include <random>
@@ -159,8 +159,8 @@ void baseListBuildWalk(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6 (fresh memory)")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(baseVectorAppend)->Name("base/array append 1e6 (fresh memory)")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(tavArrayAppend)->Name("tav/array append 1e6")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(baseVectorAppend)->Name("base/array append 1e6")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(tavMapFindU32)->Name("tav/map find u32 (10k)");
 BENCHMARK(baseMapFindU32)->Name("base/map find u32 (10k)");
 BENCHMARK(tavMapInsertU32)->Name("tav/map insert u32 (10k)")->Unit(benchmark::kMicrosecond);

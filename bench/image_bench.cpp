@@ -1,12 +1,14 @@
 // Image loading. The decoded-texture cache read (the file name's digest over the image file,
 // then the run-length decode of the four planes into padded RGBA; no upload) against libpng
 // decoding the same PNG into RGBA, for the case the cache exists for: a second run finds the
-// picture decoded already. And the JPEG path (SDL_image into a padded texture, no upload)
-// against libjpeg's own decode of the same file, and against SDL_image's IMG_Load_RW alone (the
-// decode the engine's path starts with, to a surface): the difference is the engine's copy into
-// the texture. The strongest JPEG baseline is libjpeg-turbo writing RGBA straight into the rows
-// of a buffer of the padded size (allocated each time, its padding cleared), the work the
-// engine's path does without SDL_image's surface in between.
+// picture decoded already. And the JPEG path (the engine's header checks, then SDL_image's JPEG
+// reader IMG_LoadJPG_RW into a surface, copied into a padded texture; no upload) against
+// libjpeg's own decode of the same file, and against SDL_image's IMG_Load_RW alone (its format
+// guess, then the same IMG_LoadJPG_RW, to a surface): the difference is the engine's header
+// checks and its copy into the texture, less SDL_image's guess. The strongest JPEG baseline is
+// libjpeg-turbo writing RGBA straight into the rows of a buffer of the padded size (allocated
+// each time, its padding cleared), the work the engine's path does without SDL_image's surface
+// in between.
 // Pictures: painted-looking scenes (gradients, flat shapes, soft noise, transparent borders) of
 // 256 by 256, 512 by 512 and 1024 by 768, made here with the reference encoders.
 #include <cmath>
@@ -221,8 +223,9 @@ BENCHMARK(tavCacheVsPng)->Name("tav/cache_read_vs_png")->DenseRange(0, 2)->Unit(
 BENCHMARK(basePng)->Name("base/cache_read_vs_png")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (libjpeg)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(baseJpeg)->Name("base/jpeg_decode (libjpeg)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (IMG_Load_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(baseSdlImage)->Name("base/jpeg_decode (IMG_Load_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+// The engine's path calls IMG_LoadJPG_RW itself; the baseline lets IMG_Load_RW guess the format.
+BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (IMG_Load_RW; engine: IMG_LoadJPG_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(baseSdlImage)->Name("base/jpeg_decode (IMG_Load_RW; engine: IMG_LoadJPG_RW)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tavJpeg)->Name("tav/jpeg_decode (libjpeg-turbo RGBA, padded rows)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(baseJpegTurboRgba)->Name("base/jpeg_decode (libjpeg-turbo RGBA, padded rows)")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 

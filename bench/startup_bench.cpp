@@ -17,9 +17,10 @@
 //                 the main menu and in the hidden-object scene (reached through "Play", the
 //                 story boards and the spot-the-difference game's skip button), and the share
 //                 of a core it takes there
-//   page faults   the fresh pages a second the process takes from the system over the same
-//                 stretch on the main menu (minor faults, /proc/PID/stat): an idle program that
-//                 frees and takes its buffers again without handing them back takes none
+//   page faults   the fresh pages a second the process takes from the system on the main menu
+//                 (minor faults, /proc/PID/stat) over the 20 s after the frame-cost stretch: an
+//                 idle program that frees and takes its buffers again without handing them back
+//                 takes none
 // The machine's load average is printed before and after: on a busy machine every figure grows.
 //
 //   startup_bench            the whole run
@@ -76,6 +77,8 @@ constexpr int kSceneDeadlineMs = 300000;
 // The stretch of frames a frame cost is measured over, and what runs before it settles.
 constexpr int kSettleMs = 3000;
 constexpr int kMeasureMs = 6000;
+// The stretch of the idle menu the page faults are counted over, after the frame-cost stretch.
+constexpr int kFaultMs = 20000;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -197,16 +200,22 @@ FrameCost measureFrames(pid_t pid, const std::string& frameFile) {
   FrameCost cost;
   const unsigned firstFrame = frames(frameFile);
   const double firstCpu = cpuMs(pid);
-  const unsigned long long firstFaults = minorFaults(pid);
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(kMeasureMs));
   cost.frames = frames(frameFile) - firstFrame;
   const double cpu = cpuMs(pid) - firstCpu;
   const double elapsedMs = msSince(start);
   cost.coreShare = cpu / elapsedMs;
-  cost.faultsPerSecond = static_cast<double>(minorFaults(pid) - firstFaults) * 1000.0 / elapsedMs;
   cost.cpuPerFrame = cost.frames ? cpu / cost.frames : 0.0;
   return cost;
+}
+
+// The fresh pages a second an idle screen takes from the system over kFaultMs.
+double measureIdleFaults(pid_t pid) {
+  const unsigned long long firstFaults = minorFaults(pid);
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kFaultMs));
+  return static_cast<double>(minorFaults(pid) - firstFaults) * 1000.0 / msSince(start);
 }
 
 bool waitUntil(int deadlineMs, pid_t pid, const std::function<bool()>& done) {
@@ -300,6 +309,7 @@ public:
     if (waitUntil(kStartDeadlineMs, pid, [&] { return isScreen(slurp(screenFile), "MainMenu"); })) {
       f.mainMenuMs = msSince(start);
       f.menu = measureFrames(pid, frameFile);
+      f.menu.faultsPerSecond = measureIdleFaults(pid);
       f.hwmMB = statusMB(pid, "VmHWM:");
       f.rssMB = statusMB(pid, "VmRSS:");
       f.ok = enterScene(pid, screenFile, env);
@@ -323,6 +333,7 @@ public:
       f.firstFrameMs = msSince(start);
       f.firstFrameCpuMs = cpuMs(pid);
       f.menu = measureFrames(pid, frameFile);
+      f.menu.faultsPerSecond = measureIdleFaults(pid);
       f.hwmMB = statusMB(pid, "VmHWM:");
       f.rssMB = statusMB(pid, "VmRSS:");
       f.ok = true;
