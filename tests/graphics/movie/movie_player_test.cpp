@@ -2,9 +2,10 @@
 // manual clock, speed 0 then 1, B-frames drained, a paused player stopping, a missing file, a
 // stream whose second header announces another shape (run under AddressSanitizer), headers the
 // player refuses (sides out of bounds, more than the stream's bytes can hold, one the library
-// reaches unseen), a delete within 100 ms, streams that end right before an inaccessible page or
-// whose bytes go right after the open, the zeroed padding behind a stream cut short (also after a
-// file's second read), and empty streams.
+// reaches unseen), a delete that ends a wait at once and one in the middle of a decoding step
+// that waits for at most about one library call, streams that end right before an inaccessible
+// page or whose bytes go right after the open, the zeroed padding behind a stream cut short (also
+// after a file's second read), and empty streams.
 #include "engine/graphics/movie/GxMoviePlayer.h"
 
 #include <gtest/gtest.h>
@@ -531,48 +532,102 @@ TEST(MoviePlayerTest, ThePaddingBehindTheStreamIsZeroed) {
   remove(path.c_str());
 }
 
-// Deleting a player ends its decoding thread within 100 ms: while it waits seconds for the next
-// picture's time (at speed 0.01 the 33 ms after the first picture), and in the middle of a decoding step that goes through megabytes giving no picture (visual
-// object packets of no video kind, on each of which the library returns after a few bytes) on its
-// way to the next picture. The shortest of three deletes counts, so that a moment in which the
-// machine ran something else does not decide; a step that looked for the stop only at its end
-// would take seconds each time.
-TEST(MoviePlayerTest, ADeleteEndsTheDecodingThreadWithin100ms) {
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The shortest of three deletes of a player that waits seconds for its next picture's time (at
+// speed 0.01 the 33 ms after the first picture), so that a moment in which the machine ran
+// something else does not decide.
+double shortestDeleteOfAWaitingPlayer() {
   const Bytes movie = makeMovie(32, 32, 2);
-  const uint8_t noVideo[] = {0x00, 0x00, 0x01, 0xB5, 0x10};
-  const size_t runBytes = (size_t(16) << 20) / sizeof noVideo * sizeof noVideo;
-  Bytes longRun(movie.size() + runBytes + movie.size());
-  std::memcpy(longRun.data(), movie.data(), movie.size());
-  for (size_t at = movie.size(); at < movie.size() + runBytes; at += sizeof noVideo) {
-    std::memcpy(longRun.data() + at, noVideo, sizeof noVideo);
+  double shortestMs = 1.0e9;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Player player(createMovieFromMemory(movie.data(), movie.size()));
+    player->setSpeed(0.01f);
+    MovieFrame frame;
+    EXPECT_TRUE(testsupport::pollUntil([&] { return player->getFrame(frame); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread waits
+    EXPECT_FALSE(player->isFinished());
+    const auto before = std::chrono::steady_clock::now();
+    player.reset();
+    shortestMs = std::min(shortestMs, millisecondsSince(before));
   }
-  std::memcpy(longRun.data() + movie.size() + runBytes, movie.data(), movie.size());
-  struct Case {
-    const char* situation;
-    const Bytes* stream;
-    float speed;
+  return shortestMs;
+}
+
+TEST(MoviePlayerTest, ADeleteEndsTheWaitForTheNextPicture) { EXPECT_LT(shortestDeleteOfAWaitingPlayer(), 100.0); }
+
+// Stream headers whose picture sizes go back and forth: the library frees and allocates its
+// pictures for every one of them, so that each decode call costs about the same and none gives
+// a picture. Behind a first picture of 144 x 240, `before` headers (144 x 224 and 144 x 240 in
+// turn), one of 144 x 256 and `after` more (144 x 240 and 144 x 256 in turn) are one decoding
+// step of library calls. The player grows its frame buffers at the header of 256 rows only,
+// which shows that the step has got there.
+constexpr uint32_t kRunWidth = 144, kFirstHeight = 240, kLaterHeight = 256;
+Bytes sizesGoingBackAndForth(int before, int after) {
+  Bytes stream = makeMovie(kRunWidth, kFirstHeight, 1);
+  movieheaders::BitWriter run;
+  auto put = [&run](uint32_t height) {
+    movieheaders::LayerOptions layer = sizedLayer(kRunWidth, height);
+    layer.controlParameters = true;  // low delay, as the first picture's layer
+    movieheaders::putLayer(run, layer);
   };
-  const Case cases[] = {
-      {"waiting for the next picture's time on a slow clock", &movie, 0.01f},
-      {"in the middle of a picture", &longRun, 1.0e6f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.situation);
-    auto shortest = std::chrono::steady_clock::duration::max();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Player player(createMovieFromMemory(c.stream->data(), c.stream->size()));
-      player->setSpeed(c.speed);
-      MovieFrame frame;
-      ASSERT_TRUE(testsupport::pollUntil([&] { return player->getFrame(frame); }));
-      // The decoding thread is busy with (or waiting for) the next picture.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      ASSERT_FALSE(player->isFinished());
-      const auto before = std::chrono::steady_clock::now();
-      player.reset();
-      shortest = std::min(shortest, std::chrono::steady_clock::now() - before);
-    }
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shortest).count(), 100);
+  for (int i = 0; i < before; ++i) put(i % 2 ? kFirstHeight : kFirstHeight - 16);
+  put(kLaterHeight);
+  for (int i = 0; i < after; ++i) put(i % 2 ? kLaterHeight : kFirstHeight);
+  stream.insert(stream.end(), run.bytes().begin(), run.bytes().end());
+  return stream;
+}
+
+// pollUntil, looking every 0.1 ms.
+template <class Predicate>
+bool pollClosely(Predicate predicate) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    if (predicate()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
+  return predicate();
+}
+
+// Deleting a player in the middle of a decoding step of many library calls, none of which gives
+// a picture, ends its decoding thread after at most about one call. What may take time is
+// measured in the same run, on this machine as loaded as it is: a delete of a player whose thread
+// waits (the hand-over between the threads and the memory to free), and one call, as the time
+// from the open to the header of 256 rows over the calls before it (an overestimate: the open
+// and the first picture come on top, and the header may be seen late). The library's calls cost
+// more while the allocator still takes fresh memory, so the call is measured in each attempt and
+// the smallest counts; the shortest of three deletes counts. A few calls are allowed beside the
+// waiting player's delete; a delete that waited for the step to end would wait for the calls
+// behind, 60 times those allowed. Memory: the stream and the player's copy, some 30 KB each;
+// three frame buffers of 256 x 256 pixels (256 KB each); the library's six pictures of 144 x 256
+// with their borders (some 160 KB each), freed and allocated again at every header.
+TEST(MoviePlayerTest, ADeleteWaitsForAtMostOneLibraryCall) {
+  constexpr int kMeasuredCalls = 64;
+  constexpr int kCallsBehind = 1440;
+  constexpr int kCallsAllowed = 24;
+  const Bytes stream = sizesGoingBackAndForth(kMeasuredCalls, kCallsBehind);
+  const double waitingDeleteMs = shortestDeleteOfAWaitingPlayer();
+
+  double shortestMs = 1.0e9, callMs = 1.0e9;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto opened = std::chrono::steady_clock::now();
+    Player player(createMovieFromMemory(stream.data(), stream.size()));
+    player->setSpeed(1.0e6f);
+    ASSERT_TRUE(pollClosely([&] {
+      MovieInfo info;
+      return player->getMovieInfo(info) && info.size.y == float(kLaterHeight);
+    }));
+    callMs = std::min(callMs, millisecondsSince(opened) / kMeasuredCalls);
+    ASSERT_FALSE(player->isFinished());
+    const auto before = std::chrono::steady_clock::now();
+    player.reset();
+    shortestMs = std::min(shortestMs, millisecondsSince(before));
+  }
+  const double boundMs = waitingDeleteMs + kCallsAllowed * callMs;
+  EXPECT_LT(shortestMs, boundMs) << "one call took " << callMs << " ms, the delete of a waiting player "
+                                 << waitingDeleteMs << " ms";
 }
 
 // Noise pictures, which the encoder cannot make small: some 100 KB each at 256 x 256.
