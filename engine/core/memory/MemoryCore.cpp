@@ -150,7 +150,7 @@ bool MemoryCore::init() {
   // with every screen visited: 343 MB at the end of a chapter and 365 MB after a second round,
   // against 300 MB with a delay. mimalloc's own 25 ms is shorter than a frame of the software
   // renderer, so the buffers the GL driver frees and takes again at every frame went back and
-  // faulted in anew (the idle menu: 450-1150 fresh pages a second; 20-35 with a second's delay,
+  // faulted in anew (the idle menu: 450-1150 fresh pages a second; 16-71 with a second's delay,
   // for 4-6 MB more resident). A level's unload hands back at once (ReturnFreedMemoryAtOnce).
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kFreedMemoryDelayMs);
