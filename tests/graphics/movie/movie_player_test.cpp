@@ -44,11 +44,12 @@ Bytes makeMovie(uint32_t width, uint32_t height, uint32_t frames, int rateBase =
   return moviewriters::encodeMovie(options, moviewriters::bandPictures(width, height, false));
 }
 
-// Mean absolute difference of the RGB channels between a decoded frame and picture index.
-double distanceTo(const MovieFrame& frame, uint32_t index) {
+// Mean absolute difference of the RGB channels between a decoded frame and picture index of the
+// maker (bandPictures when none is given).
+double distanceTo(const MovieFrame& frame, uint32_t index, const moviewriters::PictureMaker& maker = nullptr) {
   const uint32_t width = uint32_t(frame.size.x), height = uint32_t(frame.size.y);
   std::vector<uint8_t> expected(size_t(width) * height * 4);
-  moviewriters::bandPictures(width, height, false)(index, expected.data());
+  (maker ? maker : moviewriters::bandPictures(width, height, false))(index, expected.data());
   double sum = 0.0;
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x)
@@ -230,33 +231,65 @@ TEST(MoviePlayerTest, AHeaderIsAcceptedWithTheBytesOnePictureNeeds) {
   }
 }
 
+// Two flat colours, left and right of the middle: the encoder makes such a picture of 512 x 512
+// in under 3 KB.
+moviewriters::PictureMaker twoColourPictures(uint32_t width, uint32_t height) {
+  return [width, height](uint32_t, uint8_t* rgba) {
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+      const bool left = i % width < width / 2;
+      rgba[i * 4 + 0] = left ? 200 : 40;
+      rgba[i * 4 + 1] = left ? 120 : 90;
+      rgba[i * 4 + 2] = left ? 40 : 200;
+      rgba[i * 4 + 3] = 255;
+    }
+  };
+}
+
 // The decoding work is bounded by the stream's bytes as a whole: pictures that carry almost
 // nothing (not-coded ones, six bytes each, which the library gives as the last picture again at
-// full size) or sizes going back and forth (a new allocation in the library each) stop decoding
-// as a decode error does once they have spent the stream's share, with a log line, long before
-// the stream's end; the picture before them stays.
+// full size) or sizes going back and forth (a header, at which the library frees, allocates and
+// clears its six pictures with their borders, some 3.7 MB) stop decoding as a decode error does
+// once they have spent the stream's share, with a log line, long before the stream's end; the
+// picture before them stays. The first picture is small (two flat colours,
+// under 3 KB), so that the share is mostly that of the run behind it: a not-coded picture of
+// 512 x 512 costs its 1024 macroblocks against a share of 192 for its six bytes, so decoding stops
+// after about a quarter of the run (some 460 of 2000 pictures; all 2000 without the bound); a
+// header costs four times its macroblocks against a share of 448 for its 14 bytes, so decoding
+// stops after about a fifth of the run (some 50 of 240 headers; without the bound the run ends
+// without the line).
+// Memory: streams of 15 KB and 6 KB, the player's three frame buffers of 1 MB and the library's
+// pictures. Time: the run of not-coded pictures some 0.4 s, 0.8 s under ThreadSanitizer (the
+// library, which no sanitizer instruments, writes the pictures); the run of sizes some 50 ms
+// unsanitised and 1.3 s under AddressSanitizer, but some 0.1 s a header under ThreadSanitizer,
+// which tracks every byte the library clears in its fresh memory: 5 s (25 s for all 240 headers,
+// the bound removed) of the 60 s the poll waits; a run of thousands would take minutes there.
 TEST(MoviePlayerTest, PicturesThatCarryLessThanTheyCostStopDecoding) {
+  constexpr uint32_t kSide = 512;
+  constexpr int kNotCodedPictures = 2000;
+  constexpr int kSizeHeaders = 240;
   MovieOptions options;
-  options.width = 512;
-  options.height = 512;
+  options.width = kSide;
+  options.height = kSide;
   options.frames = 1;
-  options.quant = 8;  // a small first picture
-  const Bytes first = moviewriters::encodeMovie(options, moviewriters::bandPictures(512, 512, false));
+  const moviewriters::PictureMaker pictures = twoColourPictures(kSide, kSide);
+  const Bytes first = moviewriters::encodeMovie(options, pictures);
   ASSERT_FALSE(first.empty());
+  ASSERT_LT(first.size(), 3000u);
   movieheaders::BitWriter notCoded, backAndForth;
-  for (int i = 0; i < 6000; ++i) movieheaders::putUncodedPicture(notCoded, 1, 30);
-  for (int i = 0; i < 6000; ++i) {
-    movieheaders::LayerOptions layer = sizedLayer(512, i % 2 ? 512 : 496);
+  for (int i = 0; i < kNotCodedPictures; ++i) movieheaders::putUncodedPicture(notCoded, 1, 30);
+  for (int i = 0; i < kSizeHeaders; ++i) {
+    movieheaders::LayerOptions layer = sizedLayer(kSide, i % 2 ? kSide : kSide - 16);
     layer.controlParameters = true;  // low delay, as the first stream: no picture is held back
     movieheaders::putLayer(backAndForth, layer);
   }
   struct Case {
     const char* fault;
     const Bytes* tail;
+    int framesAllowed;  // the first picture, then half of the run's
   };
   const Case cases[] = {
-      {"not-coded pictures", &notCoded.bytes()},
-      {"sizes going back and forth", &backAndForth.bytes()},
+      {"not-coded pictures", &notCoded.bytes(), 1 + kNotCodedPictures / 2},
+      {"sizes going back and forth", &backAndForth.bytes(), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -266,10 +299,10 @@ TEST(MoviePlayerTest, PicturesThatCarryLessThanTheyCostStopDecoding) {
     Player player(createMovieFromMemory(stream.data(), stream.size()));
     player->setSpeed(1.0e9f);
     ASSERT_TRUE(testsupport::pollUntil([&] { return player->getState() == 3; }));
-    EXPECT_LT(player->getFrameCount(), 3000);  // half of the not-coded pictures, or of the sizes
+    EXPECT_LE(player->getFrameCount(), c.framesAllowed);
     MovieFrame frame;
     ASSERT_TRUE(player->getFrame(frame));
-    EXPECT_LT(distanceTo(frame, 0), 8.0);
+    EXPECT_LT(distanceTo(frame, 0, pictures), 8.0);
     const std::string line = "the stream's pictures ask for more decoding than its " + std::to_string(stream.size()) +
                              " bytes carry - decoding stops";
     EXPECT_NE(log.debugger().find(line), std::string::npos) << log.debugger().substr(0, 2000);
