@@ -2,7 +2,7 @@
 // The programs the end-to-end tests start. Each is the one built beside the tests unless the
 // environment names another build of it: TAV_E2E_GAME, TAV_E2E_SHOWCASE and TAV_E2E_TAVTOOL
 // (scripts/test names an optimised build's, so the cases do not wait on a sanitizer-built game;
-// the whole-game runs keep the game built beside them, so the sanitizers still see a full game).
+// the whole-game run keeps the game built beside it, so the sanitizers still see a full game).
 #include <string>
 
 #include "tests/e2e/E2ESupport.h"

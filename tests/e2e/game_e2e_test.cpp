@@ -1613,7 +1613,7 @@ TEST_F(GameE2E, TheOpeningMovieLeadsToTheMenuWhoseStoryEntryLeavesWithAPageTurn)
 namespace {
 
 // A prepare step for Game: the whole sample data folder less the intro's splash pictures, which
-// only the splash case and the whole-game runs look at (e2e::copySampleData).
+// only the splash case and the whole-game run look at (e2e::copySampleData).
 void withAllSampleData(const Game& game) {
   ASSERT_TRUE(copySampleData(TAV_DATA_DIR, game.tmp().file("gamedata"), false));
 }
@@ -3283,7 +3283,7 @@ TEST_F(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromIts
 namespace {
 
 // The whole sample game in one run, as a player plays it. Each screen's picture is kept in the
-// build tree (e2e-artefacts/whole-game-CASE/NN-SCREEN.ppm).
+// build tree (e2e-artefacts/whole-game/NN-SCREEN.ppm).
 
 // The class named on the first line of the screen file ("" before the first screen).
 std::string currentScreenClass(const Game& game) {
@@ -3454,16 +3454,11 @@ void solveTheMemoryGame(const Game& game, const WindowInfo& w) {
   EXPECT_TRUE(game.waitFor(game.screenFile(), "text=All 8 pairs found with 16 cards turned in ")) << slurp(game.screenFile());
 }
 
-// One run of the whole game: plain data or the packed copy. The plain data's run is the walk
-// through the whole game under the sanitizers, in the window a player gets; the packed copy's
-// runs the optimised game in the window of the other end-to-end cases (the same code on another
-// file source).
-struct WholeGameCase {
-  const char* name;
-  bool packed;
-};
-
-class WholeSampleGame : public ::testing::TestWithParam<WholeGameCase> {};
+// The run through the whole game: the game built beside the tests (under scripts/test the
+// sanitizer build), in the window a player gets, on the data packed into its archive (every XML
+// file encrypted), so that one walk covers the sanitizers' look at the whole game and the archive
+// as the file source of every screen. The other end-to-end cases read the plain data folder.
+class WholeSampleGame : public ::testing::Test {};
 
 }  // namespace
 
@@ -3475,26 +3470,23 @@ class WholeSampleGame : public ::testing::TestWithParam<WholeGameCase> {};
 // button), the epilogue, the completion screen, whose "Continue" rolls the credits, their "Back
 // to the menu", then the location book that ends the run and its journal, and the book closed
 // back to the menu. The profile then holds the finished chapter with its points added.
-TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
-  const WholeGameCase& c = GetParam();
+TEST_F(WholeSampleGame, PlaysFromAFreshProfileOnThePackedDataToTheCreditsAndBackToTheMenu) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(
-      x, c.packed ? std::vector<std::string>{} : std::vector<std::string>{kNoMultisampleSwitch},
+      x, {kNoMultisampleSwitch},
       [&](const Game& g) {
         ASSERT_NO_FATAL_FAILURE(withShippedSampleData(g));
         ASSERT_NO_FATAL_FAILURE(withUsProfile(g));
-        if (c.packed) packTheDataFolder(g);
+        packTheDataFolder(g);
       },
-      c.packed ? GameBuild::Chosen : GameBuild::BesideTests);
+      GameBuild::BesideTests);
   ASSERT_FALSE(HasFatalFailure());
-  if (c.packed) {
-    std::vector<std::string> files;
-    listFiles(game.tmp().file("gamedata"), "", files);
-    ASSERT_EQ(files, std::vector<std::string>{"default.efs"});
-  }
+  std::vector<std::string> files;
+  listFiles(game.tmp().file("gamedata"), "", files);
+  ASSERT_EQ(files, std::vector<std::string>{"default.efs"});
   const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
-  const std::string shots = artefacts + "/whole-game-" + c.name;
+  const std::string shots = artefacts + "/whole-game";
   mkdir(artefacts.c_str(), 0755);
   mkdir(shots.c_str(), 0755);
   int shotCount = 0;
@@ -3731,12 +3723,6 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
   EXPECT_GT(pointsBeforeTheChapter, 0) << "the two mini-games played score";
   EXPECT_EQ(profileNumber(profile, "currentPoints"), pointsBeforeTheChapter + scenePoints) << profile;
 }
-
-INSTANTIATE_TEST_SUITE_P(GameE2E, WholeSampleGame,
-                         ::testing::Values(WholeGameCase{"plain-data", false}, WholeGameCase{"packed-data", true}),
-                         [](const ::testing::TestParamInfo<WholeGameCase>& info) {
-                           return info.param.packed ? std::string("PackedData") : std::string("PlainData");
-                         });
 
 // A profile whose seal fails is kept aside, and the player is told so once: right after the first
 // run's language question, in the language chosen (German here), with the name it was kept
