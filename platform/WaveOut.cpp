@@ -68,8 +68,9 @@ Device* findDevice(HWAVEOUT handle) {
   return &d;
 }
 
+// Room for the longest text the callers make (512 bytes) with the prefix and the line's end.
 void logError(const char* text) {
-  char line[512];
+  char line[512 + 32];
   std::snprintf(line, sizeof line, "ERROR: Audio: %s\n", text);
   platformLogOutput(line, 0);
 }
