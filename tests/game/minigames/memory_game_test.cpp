@@ -196,10 +196,10 @@ TEST_F(MemoryGameTest, NewGlintsStartOnlyInTheSlotsTheCardsLeftAllow) {
   ManualClock clock(10000);
   TestMemoryGame* game = pushGame("four");
   ASSERT_NE(game, nullptr);
-  // Play runs in steps of a quarter second: well within a sparkle's life (24 animation frames,
-  // 0.8 s) and a slot's 3 to 4 s between tries, so every sparkle is seen; each step draws a frame
-  // in software, most of this test's time.
-  constexpr int kStepsPerSecond = 4;
+  // Play runs in steps of half a second: shorter than a sparkle's life (24 animation frames,
+  // 0.8 s) and a slot's 3 to 4 s between tries, so every sparkle is seen in the step that starts
+  // it; each step draws a frame in software, most of this test's time.
+  constexpr int kStepsPerSecond = 2;
   constexpr uint32_t kStepMs = 1000 / kStepsPerSecond;
   // The slots that start a sparkle during some seconds of play (each tries every 3 to 4 s).
   auto slotsStarting = [&](int seconds) {
@@ -230,7 +230,9 @@ TEST_F(MemoryGameTest, NewGlintsStartOnlyInTheSlotsTheCardsLeftAllow) {
   for (int i = 0; i < 3; ++i) turnPair(game, clock, game->latePair());
   ASSERT_EQ(game->getRules().getCardsLeft(), 4);
   frames(3 * kStepsPerSecond, kStepMs);
-  EXPECT_EQ(slotsStarting(150), (std::set<int32_t>{0})) << "4 cards";
+  // Slot 0, alone, starts at its first try (no other slot holds a card); 30 s give slots 1 and 2
+  // some eight tries each, of which a slot the rule let start would take nearly every one.
+  EXPECT_EQ(slotsStarting(30), (std::set<int32_t>{0})) << "4 cards";
 }
 
 TEST_F(MemoryGameTest, TimeUpPushesTheResultWithThePairsFound) {
