@@ -17,6 +17,7 @@
 #include "game/framework/ProfileLock.h"
 #include "game/framework/ProfileManager.h"
 #include "platform/DisplayLoss.h"
+#include "platform/Hangup.h"
 #include "platform/Output.h"
 #include "platform/Folders.h"
 
@@ -155,6 +156,10 @@ void setUpFolders(int argc, char** argv) {
 }
 
 int runGame(int argc, char** argv) {
+  // A hang-up from here on is noted and ends the game at the main loop's first look, as a close
+  // does (platform/Hangup.h): the start-up (the folders, the window, the shell's modules) takes
+  // seconds, and a hang-up in it would otherwise end the process at once with the signal.
+  platformCatchHangup();
   installTestHooksFromEnvironment();
 
   // The data, user and cache folders, and the archive, before the window opens: a data folder the

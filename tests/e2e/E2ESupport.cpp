@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -105,6 +106,38 @@ int endProcess(pid_t pid, int timeoutMs) {
     waitpid(pid, nullptr, 0);
   }
   return code;
+}
+
+int peekExit(pid_t pid) {
+  for (;;) {
+    siginfo_t info{};
+    // WNOWAIT leaves an ended child as it is, its exit code for whoever collects it.
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (info.si_pid != pid) return -1000;
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+  }
+}
+
+int stopChild(pid_t pid, int timeoutMs) {
+  siginfo_t info{};
+  // A child whose end was collected no longer owns its number; one not collected does, running
+  // or ended, so the signal can reach no other process.
+  if (pid <= 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return -1;
+  kill(pid, SIGKILL);
+  return waitExit(pid, timeoutMs);
+}
+
+std::string describeExit(int code) {
+  if (code == -1000) return "still running";
+  if (code == -1) return "ended, its exit code collected before";
+  if (code > 128) {
+    const char* name = strsignal(code - 128);
+    return "killed by signal " + std::to_string(code - 128) + " (" + (name ? name : "?") + ")";
+  }
+  return "exit code " + std::to_string(code);
 }
 
 std::string slurp(const std::string& path) {
@@ -203,12 +236,24 @@ bool findWindowOnce(const std::string& helper, const std::string& display, const
 
 bool waitForWindow(const std::string& helper, const std::string& display, const std::string& how,
                    const std::string& what, const std::string& out, WindowInfo& w, int width, int height, pid_t pid,
-                   int timeoutMs) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+                   int timeoutMs, std::string* why) {
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    if (findWindowOnce(helper, display, how, what, out, w) && (width == 0 || (w.width == width && w.height == height)))
-      return true;
-    if (Clock::now() >= end || (pid > 0 && waitExit(pid, 0) != -1000)) return false;
+    const bool found = findWindowOnce(helper, display, how, what, out, w);
+    if (found && (width == 0 || (w.width == width && w.height == height))) return true;
+    const bool ended = pid > 0 && hasEnded(pid);
+    if (Clock::now() >= end || ended) {
+      if (why) {
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        *why = "no window of " + how + " \"" + what + "\"" +
+               (width ? " sized " + std::to_string(width) + "x" + std::to_string(height) : std::string()) + " on " +
+               display + " after " + std::to_string(waited) +
+               " s: " + (ended ? "its program ended" : "the deadline passed") + "; the X helper last said: \"" +
+               slurp(out) + "\"" + (found ? " (a window of another size)" : "") + "\n";
+      }
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }

@@ -44,6 +44,15 @@ pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::
 int waitExit(pid_t pid, int timeoutMs);
 // As waitExit, but a process still running after the deadline is killed and reaped.
 int endProcess(pid_t pid, int timeoutMs);
+// The exit code as waitExit(pid, 0) gives it, without collecting it: a later waitExit still gets
+// it, and the ended child keeps its process ID until then.
+int peekExit(pid_t pid);
+// Whether the child has ended (peekExit is not -1000): also when pid is no child (any more).
+inline bool hasEnded(pid_t pid) { return peekExit(pid) != -1000; }
+// Ends the child with SIGKILL and collects it within the deadline (its exit code, or -1000), but
+// only while its end has not been collected: once it has, its process ID is free, and another
+// program's may have taken it (-1, nothing is sent).
+int stopChild(pid_t pid, int timeoutMs);
 
 // The whole file as text; empty when it cannot be read.
 std::string slurp(const std::string& path);
@@ -104,10 +113,14 @@ struct WindowInfo {
 bool findWindowOnce(const std::string& helper, const std::string& display, const std::string& how,
                     const std::string& what, const std::string& out, WindowInfo& w);
 // Asks every 100 ms until the window is found with that size (any size when width is 0); false
-// at the deadline or, when pid is given, once that process has ended. w is the window last found.
+// at the deadline or, when pid is given, once that process has ended (its exit code is left to
+// collect). w is the window last found; why, when given, says what was seen last on a false.
 bool waitForWindow(const std::string& helper, const std::string& display, const std::string& how,
                    const std::string& what, const std::string& out, WindowInfo& w, int width = 0, int height = 0,
-                   pid_t pid = -1, int timeoutMs = kGameDeadlineMs);
+                   pid_t pid = -1, int timeoutMs = kGameDeadlineMs, std::string* why = nullptr);
+
+// An exit code as waitExit gives it, in words ("exit code 1", "killed by signal 9 (Killed)").
+std::string describeExit(int code);
 
 // The program's message box of that caption (platform/MessageWindow.h: a top-level window of
 // its own), as a player meets it: waits for it (false at the deadline, or once pid has ended

@@ -1,7 +1,5 @@
 #include "tests/e2e/SampleGame.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -17,21 +15,26 @@ const char* const kTitle = "Wendrick";
 SampleGame::SampleGame(const XServer& x, const std::string& menu) : m_display(x.display()) {
   // The splashes are no part of what these runs check (copySampleData).
   m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
+  if (!m_ready)
+    m_startProblem = "the sample data was not copied to " + m_tmp.file("gamedata") + " (cp's message above)\n";
   if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
   m_tmp.mkdirs("data-home/Velkor Games");
 }
 
-SampleGame::~SampleGame() {
-  if (m_pid > 0) {
-    kill(m_pid, SIGKILL);
-    waitExit(m_pid, 5000);
-  }
-}
+// A game still running is ended. One whose end a test collected is not signalled: its process ID
+// is free by then, and on a busy machine another program (another test's game or X server) may
+// have it.
+SampleGame::~SampleGame() { stopChild(m_pid, 5000); }
 
 bool SampleGame::sealProfile(const std::string& json) {
   m_tmp.write("profile.json", json);
-  m_ready = m_ready && run({tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
-                            m_tmp.file("data-home/Velkor Games/WendrickVN.per")}) == 0;
+  if (!m_ready) return false;
+  std::string said;
+  const int code = run({tavtoolPath(), "profile", "seal", m_tmp.file("profile.json"),
+                        m_tmp.file("data-home/Velkor Games/WendrickVN.per")},
+                       &said);
+  m_ready = code == 0;
+  if (!m_ready) m_startProblem = "tavtool profile seal: " + describeExit(code) + ", its output: \"" + said + "\"\n";
   return m_ready;
 }
 
@@ -46,7 +49,9 @@ void SampleGame::start(const std::vector<std::string>& extra) {
                                   "TAV_TEST_SCREEN_FILE=" + screenFile()};
   set.insert(set.end(), extra.begin(), extra.end());
   const std::vector<std::string> env = environmentWith({"SDL_VIDEODRIVER"}, set);
-  if (m_ready) m_pid = spawnProcess({gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
+  if (!m_ready) return;
+  m_pid = spawnProcess({gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
+  if (m_pid <= 0) m_startProblem = "the game " + gamePath() + " could not be started\n";
 }
 
 int SampleGame::run(const std::vector<std::string>& args, std::string* out) const {
@@ -66,14 +71,26 @@ bool SampleGame::waitUntil(const std::function<bool()>& holds, int timeoutMs) co
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
     if (holds()) return true;
-    if (waitExit(m_pid, 0) != -1000) return false;
+    if (hasEnded(m_pid)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
 }
 
 bool SampleGame::findWindow(WindowInfo& w) const {
-  return waitForWindow(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w, 1024, 768, m_pid);
+  m_windowProblem.clear();
+  return waitForWindow(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w, 1024, 768, m_pid,
+                       kGameDeadlineMs, &m_windowProblem);
+}
+
+bool SampleGame::findWindowNow(WindowInfo& w) const {
+  return findWindowOnce(TAV_XHELPER_PATH, m_display, "name", kTitle, m_tmp.file("tool.txt"), w);
+}
+
+std::string SampleGame::windowProblem() const {
+  if (!started()) return "the game was not started: " + m_startProblem;
+  return m_windowProblem + "The game (process " + std::to_string(m_pid) + "): " + describeExit(peekExit(m_pid)) +
+         "; its output follows.\n";
 }
 
 void SampleGame::click(const WindowInfo& w, int lx, int ly) const {

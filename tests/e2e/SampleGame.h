@@ -23,6 +23,12 @@ public:
   SampleGame& operator=(const SampleGame&) = delete;
 
   bool started() const { return m_pid > 0; }
+  // Why the game was not started: the data not copied, the profile not sealed (the tool's exit and
+  // output), or the program not spawned; "" once it was.
+  const std::string& startProblem() const { return m_startProblem; }
+  // After a findWindow that found nothing: what was seen last, and whether the game still runs or
+  // how it ended (its exit code is not collected here).
+  std::string windowProblem() const;
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
   std::string screen() const { return slurp(screenFile()); }
   std::string output() const { return slurp(m_tmp.file("output.txt")); }
@@ -35,6 +41,8 @@ public:
   // Waits until the condition holds (false at the deadline, or when the game has ended).
   bool waitUntil(const std::function<bool()>& holds, int timeoutMs = kGameDeadlineMs) const;
   bool findWindow(WindowInfo& w) const;
+  // Whether the game's window is there now, of any size (one look, no wait).
+  bool findWindowNow(WindowInfo& w) const;
   // Clicks the logical point (lx, ly) of the 1024 by 768 screen.
   void click(const WindowInfo& w, int lx, int ly) const;
   // Takes the window's picture (w as findWindow last found it) through the X helper.
@@ -52,6 +60,10 @@ protected:
   std::string m_display;
   pid_t m_pid = -1;
   bool m_ready = false;
+
+private:
+  std::string m_startProblem;
+  mutable std::string m_windowProblem;
 };
 
 }  // namespace e2e

@@ -108,11 +108,10 @@ public:
     m_pid = spawnProcess({showcase ? e2e::showcasePath() : game, m_tmp.file("gamedata")}, environmentWith(drop, m_env),
                          output().c_str());
   }
+  // A game still running is ended; stopChild signals only a child not yet collected, whose
+  // process ID no other program can have.
   ~Game() {
-    if (m_pid > 0 && m_exit == -1000) {
-      kill(m_pid, SIGKILL);
-      waitExit(m_pid, 5000);
-    }
+    if (m_exit == -1000) stopChild(m_pid, 5000);
   }
   std::string gammaLog() const { return m_tmp.file("gamma.log"); }
   std::string inputLog() const { return m_tmp.file("input.log"); }

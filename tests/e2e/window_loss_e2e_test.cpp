@@ -2,14 +2,16 @@
 // destroyed by another program (XDestroyWindow; in full screen the backdrop, its parent), or the
 // game's connection to the X server cut (XKillClient, as at a session's end). The game saves the
 // scene and the profile, ends with exit code 1 and one line on stderr, and the next start shows
-// both finds struck. A hang-up signal leaves as a termination signal does. Every wait is for an
-// event (a window, a frame, a file's text, an exit) with a generous deadline.
+// both finds struck. A hang-up signal leaves as a termination signal does, also one that comes
+// while the game is still starting. Every wait is for an event (a window, a frame, a file's text,
+// an exit) with a generous deadline.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,9 +38,6 @@ public:
     m_tmp.write("data-home/Velkor Games/WendrickVN.per", slurp(before.profileFile()));
   }
   void begin() { start({}); }
-  // What the last tool run said: before the start, the profile's sealing (without which the game
-  // is not started).
-  std::string toolOutput() const { return slurp(m_tmp.file("tool.txt")); }
   pid_t pid() const { return m_pid; }
   std::string profileFile() const { return m_tmp.file("data-home/Velkor Games/WendrickVN.per"); }
   int exitCode() {
@@ -51,7 +50,7 @@ public:
   std::string enterScene(const WindowInfo& w) {
     if (!clickWhenEnabled(w, "MainMenu", "menuBtn_Play")) return "";
     const auto end = Clock::now() + std::chrono::milliseconds(2 * kGameDeadlineMs);
-    while (Clock::now() < end && waitExit(m_pid, 0) == -1000) {
+    while (Clock::now() < end && !hasEnded(m_pid)) {
       const std::string now = screen();
       if (isScreen(now, "MainGame") && shownActor(now, "HidnObj0").found) {
         return waitFrames(frames() + 150) ? screen() : "";
@@ -152,15 +151,15 @@ TEST_P(WindowLossE2E, TheSceneInPlayIsKeptWhenTheDisplayIsTakenAway) {
   ASSERT_FALSE(x.display().empty());
   SceneGame game(x, c.fullScreen);
   game.begin();
-  ASSERT_TRUE(game.started()) << game.toolOutput();
+  ASSERT_TRUE(game.started()) << game.startProblem();
   WindowInfo w, backdrop;
-  ASSERT_TRUE(game.findWindow(w)) << game.output();
+  ASSERT_TRUE(game.findWindow(w)) << game.windowProblem() << game.output();
   if (c.fullScreen) {
     ASSERT_TRUE(waitForWindow(TAV_XHELPER_PATH, x.display(), "class", "TAVVELKORBACKDROP", game.dataFolder() + ".tool",
                               backdrop, 0, 0, game.pid()));
   }
   const std::string screen = game.enterScene(w);
-  ASSERT_FALSE(screen.empty()) << game.screen() << game.output();
+  ASSERT_FALSE(screen.empty()) << describeExit(peekExit(game.pid())) << "\n" << game.screen() << game.output();
   const Progress atStart = progressOf(screen);
   // Two items of the list; not the lantern, whose find opens the torch's popup over the scene.
   std::vector<ShownActor> listed;
@@ -181,7 +180,7 @@ TEST_P(WindowLossE2E, TheSceneInPlayIsKeptWhenTheDisplayIsTakenAway) {
   ASSERT_NE(before.score, "text=0");
 
   takeAway(x, c.how, w, backdrop, game.pid());
-  EXPECT_EQ(game.exitCode(), c.exitCode) << game.output();
+  EXPECT_EQ(game.exitCode(), c.exitCode) << describeExit(game.exitCode()) << "\n" << game.output();
   const std::string said = game.output();
   if (c.line) {
     const size_t at = said.find(c.line);
@@ -197,14 +196,54 @@ TEST_P(WindowLossE2E, TheSceneInPlayIsKeptWhenTheDisplayIsTakenAway) {
   // The next start, windowed on the same profile, shows both finds struck.
   SceneGame again(x, game);
   again.begin();
+  ASSERT_TRUE(again.started()) << again.startProblem();
   WindowInfo w2;
-  ASSERT_TRUE(again.findWindow(w2)) << again.output();
+  ASSERT_TRUE(again.findWindow(w2)) << again.windowProblem() << again.output();
   const std::string restored = again.enterScene(w2);
-  ASSERT_FALSE(restored.empty()) << again.screen() << again.output();
+  ASSERT_FALSE(restored.empty()) << describeExit(peekExit(again.pid())) << "\n" << again.screen() << again.output();
   const Progress after = progressOf(restored);
   EXPECT_EQ(after.items, before.items);
   EXPECT_EQ(after.list, before.list);
   EXPECT_EQ(after.score, before.score);
+}
+
+namespace {
+
+// Whether the process has a handler of its own for the signal (the SigCgt mask of its status).
+bool catchesSignal(pid_t pid, int signal) {
+  std::istringstream in(slurp("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A hang-up while the game is still starting, before its window opens, ends it as one in play
+// does, with exit code 0, never by the signal itself. The game is held (SIGSTOP) the moment it
+// takes hang-ups, so that the window's absence is seen at that moment, however busy the machine.
+TEST(HangUpE2E, AHangUpBeforeTheWindowOpensEndsTheGameAsAClose) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  SceneGame game(x, false);
+  game.begin();
+  ASSERT_TRUE(game.started()) << game.startProblem();
+  const auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);
+  bool caught = false;
+  while (!(caught = catchesSignal(game.pid(), SIGHUP)) && !hasEnded(game.pid()) && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  ASSERT_TRUE(caught) << describeExit(peekExit(game.pid())) << "\n" << game.output();
+  ASSERT_EQ(kill(game.pid(), SIGSTOP), 0);
+  WindowInfo w;
+  const bool windowOpen = game.findWindowNow(w);
+  kill(game.pid(), SIGHUP);
+  kill(game.pid(), SIGCONT);
+  EXPECT_FALSE(windowOpen) << "the game took hang-ups only once its window was open";
+  EXPECT_EQ(game.exitCode(), 0) << describeExit(game.exitCode()) << "\n" << game.output();
+  EXPECT_EQ(game.output().find("X Error of failed request"), std::string::npos) << game.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, WindowLossE2E, testing::ValuesIn(kLossCases),
