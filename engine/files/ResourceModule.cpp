@@ -32,11 +32,11 @@ void setCurrentResourceLevel(uint32_t level) { ResourceManager::getInstance()->s
 void unloadResourceLevel(uint32_t level, bool imagesOnly) {
   // What the level's resources held goes back to the system now, before the next screen loads,
   // and not only at the allocator's next round of housekeeping: left to it, part of the level
-  // could still be resident while the next screen's pictures were decoded (the peak moved by a
-  // few MB with that timing), and under mimalloc a span it put off stays until its segment next
-  // gives out a page, which a collection does not force (19 of a 33 MB level stayed). Only
-  // around the unload: freed memory handed back at once all the time made every buffer the GL
-  // driver frees and takes again at each frame fault in anew.
+  // could still be resident while the next screen's pictures were decoded, and under mimalloc a
+  // span it put off stays until its segment next gives out a page, which a collection does not
+  // force (19 of a 33 MB level stayed). The state stack's change of screen around the pop returns
+  // freed memory at once already (StateManager); this scope's end collects right after the unload
+  // too, and covers an unload made outside a change of screen.
   ReturnFreedMemoryAtOnce handBack;
   ResourceManager::getInstance()->unloadResourceLevel(level, imagesOnly);
 }

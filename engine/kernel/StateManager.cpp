@@ -1,5 +1,6 @@
 #include "engine/kernel/StateManager.h"
 
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/Task.h"
 #include "engine/kernel/EventManager.h"
@@ -27,7 +28,8 @@ StateManager::StateManager()
       m_bTransitionPending(false),
       m_bPendingIsPop(false),
       m_bLastPopDeleted(true),
-      m_bAutoResourceLevels(true) {
+      m_bAutoResourceLevels(true),
+      m_bChangingScreen(false) {
   setPriority(500);
 }
 
@@ -58,6 +60,17 @@ void StateManager::deleteAllStates() {
   m_toKeep.resize(0);
   m_bTransitionPending = false;
   m_bPendingIsPop = false;
+  setChangingScreen(false);
+}
+
+void StateManager::setChangingScreen(bool changing) {
+  if (changing == m_bChangingScreen) return;
+  m_bChangingScreen = changing;
+  if (changing) {
+    MemoryCore::beginReturningFreedMemory();
+  } else {
+    MemoryCore::endReturningFreedMemory();
+  }
 }
 
 void StateManager::pushState(State* state) {
@@ -70,6 +83,7 @@ void StateManager::pushState(State* state) {
   } else {
     TAV_LOG_AT("WARNING: Resource Loading is Manual. Didn't change resource level");
   }
+  setChangingScreen(true);
   if (m_bTransitionPending && !m_bPendingIsPop) {
     TAV_ASSERT_MSG(false, "Double Push! or Pop Push!");
   }
@@ -90,6 +104,7 @@ void StateManager::popState(bool deleteState) {
     TAV_ASSERT_MSG(false, "Cannot pop the last state on the stack");
     return;
   }
+  setChangingScreen(true);
   State* state = m_stack.popBack();
   m_bLastPopDeleted = deleteState;
   if (deleteState) {
@@ -129,11 +144,13 @@ void StateManager::update(uint32_t dt) {
     m_pCurrent = depth > 0 ? m_stack[depth - 1] : nullptr;
     if (m_pCurrent) m_pCurrent->resume();
     m_bTransitionPending = false;
+    setChangingScreen(false);
     return;
   }
   // A pending push.
   if (m_stack.size() == 0) {
     m_bTransitionPending = false;
+    setChangingScreen(false);
     return;
   }
   State* top = m_stack[m_stack.size() - 1];
@@ -142,6 +159,7 @@ void StateManager::update(uint32_t dt) {
   m_pCurrent = top;
   m_pCurrent->enter();
   m_bTransitionPending = false;
+  setChangingScreen(false);
 }
 
 void initStateModule() {}

@@ -56,6 +56,12 @@ public:
   void update(uint32_t dt) override;
 
 private:
+  // A change of screen runs from a push or pop until it completes (the screen left unloaded, the
+  // next one loaded and entered): meanwhile memory freed goes back to the system at once, as its
+  // end hands back what is still held (MemoryCore::beginReturningFreedMemory). While a screen runs
+  // the allocator keeps what is freed for it to take again.
+  void setChangingScreen(bool changing);
+
   State* m_pCurrent;
   TavArray<State*> m_stack;
   TavArray<State*> m_toDelete;
@@ -64,6 +70,7 @@ private:
   bool m_bPendingIsPop;
   bool m_bLastPopDeleted;
   bool m_bAutoResourceLevels;
+  bool m_bChangingScreen;
 };
 
 // The state module's start-up and shut-down: the manager comes into being through its accessor.

@@ -11,8 +11,10 @@
 // they lie inside the allocator's heap; the screen below keeps allocating while the level is
 // loaded, so that the level's memory is not simply the heap's top that glibc trims by itself.
 //
-// Around the unload only: afterwards the allocator keeps its own delay, so that buffers freed and
-// taken again at every frame (as the GL driver does) stay mapped rather than fault in anew.
+// Only while the screen changes (from the push or pop until it completes: the unload of the
+// screen left, the load of the next): while a screen runs the allocator keeps what is freed, so
+// that buffers freed and taken again (as the GL driver's are) stay mapped rather than fault in
+// anew.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,12 +23,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/MemoryCore.h"
 #include "engine/files/DataResource.h"
 #include "engine/kernel/State.h"
 #include "engine/kernel/StateManager.h"
@@ -143,8 +147,13 @@ TEST_F(ResourceTest, LeavingAScreenHandsWhatItsResourcesHeldBackToTheSystem) {
   EXPECT_EQ(manager->getResource(TavWString("Level/part0.bin")), nullptr);
   StateManager::destroyInstance();
 
-  // The level is seen at all, and after the pop at most a quarter of it is still resident.
-  ASSERT_GE(loaded, before + kLevelBytes * 3 / 4) << "the level's data should be held once loaded";
+  // The pop hands at least three quarters of the level back, and after it at most a quarter of the
+  // level is resident above what was before the level. (The level may have been loaded into
+  // memory that earlier work in the process freed and the allocator kept: then the resident
+  // memory grew by less than the level as it loaded, and the pop hands that back too.)
+  ASSERT_GE(loaded, after + kLevelBytes * 3 / 4)
+      << "handed back by the pop: " << (loaded > after ? (loaded - after) / 1024 : 0) << " KB of the level's "
+      << kLevelBytes / 1024 << " KB";
   EXPECT_LE(after, before + kLevelBytes / 4)
       << "held after the unload: " << (after - before) / 1024 << " KB above the screen below's, with "
       << (loaded - before) / 1024 << " KB loaded";
@@ -185,6 +194,111 @@ TEST_F(ResourceTest, AfterAnUnloadBuffersFreedAndTakenAgainStayMapped) {
   StateManager::destroyInstance();
   EXPECT_LE(static_cast<size_t>(faults), pagesTouched / 4)
       << faults << " fresh pages for " << pagesTouched << " pages written";
+}
+
+// What a moment of a screen's life does with memory freed in it: whether the heap manager returns
+// freed memory at once then, and (under mimalloc) how much of 16 buffers of 1 MB, written and
+// freed in turn, left the resident memory when they were freed.
+struct FreedMemory {
+  bool returning = false;
+  bool measured = false;
+  size_t returnedBytes = 0;
+};
+
+constexpr size_t kProbeBuffer = 1 << 20;
+constexpr size_t kProbeBuffers = 16;
+
+FreedMemory probeFreedMemory() {
+  FreedMemory probe;
+  probe.returning = MemoryCore::isReturningFreedMemory();
+  // Under glibc a buffer of 1 MB is a mapping of its own, unmapped when freed; under the sanitizer
+  // it waits in the quarantine. Only mimalloc's keeping is the engine's setting.
+  if (!mallocIsMimalloc()) return probe;
+  std::vector<std::unique_ptr<char[]>> buffers;
+  for (size_t i = 0; i < kProbeBuffers; ++i) {
+    buffers.emplace_back(new char[kProbeBuffer]);
+    std::memset(buffers.back().get(), int(i + 1), kProbeBuffer);
+  }
+  const size_t written = heldBytes();
+  buffers.clear();
+  const size_t freed = heldBytes();
+  probe.measured = true;
+  probe.returnedBytes = written > freed ? written - freed : 0;
+  return probe;
+}
+
+// A screen that probes the memory it frees at each moment of its life, under "NAME.MOMENT"; its
+// load takes one frame (isLoading answers true once), as a screen's loading layers do.
+class ProbedState : public State {
+public:
+  ProbedState(std::map<std::string, FreedMemory>& probes, const char* name) : m_probes(probes), m_name(name) {}
+  void load() override { record("load"); }
+  bool isLoading() override {
+    if (m_loaded) return false;
+    m_loaded = true;
+    record("isLoading");
+    return true;
+  }
+  void enter() override { record("enter"); }
+  void update(float) override { record("update"); }
+  void suspend(bool popping) override { record(popping ? "suspend popping" : "suspend"); }
+  void resume() override { record("resume"); }
+
+private:
+  void record(const char* moment) { m_probes[m_name + "." + moment] = probeFreedMemory(); }
+  std::map<std::string, FreedMemory>& m_probes;
+  std::string m_name;
+  bool m_loaded = false;
+};
+
+TEST_F(ResourceTest, AChangeOfScreenReturnsFreedMemoryAtOnceFromItsRequestToItsEnd) {
+  std::map<std::string, FreedMemory> probes;
+  StateManager* states = StateManager::getInstance();
+  states->pushState(new ProbedState(probes, "below"));
+  for (int frame = 0; frame < 3; ++frame) states->update(1);  // loaded, entered, one frame run
+  states->pushState(new ProbedState(probes, "top"));
+  for (int frame = 0; frame < 3; ++frame) states->update(1);
+  states->popState(true);
+  states->update(1);
+  probes.erase("below.update");  // the frame run before the push (the same case as after the pop)
+  states->update(1);
+  const bool returningAfterwards = MemoryCore::isReturningFreedMemory();
+  StateManager::destroyInstance();
+
+  EXPECT_FALSE(returningAfterwards);
+  const struct {
+    const char* moment;
+    bool returnsAtOnce;
+  } cases[] = {
+      {"below.enter", true},
+      // The push: the top screen's load (in its push and in the frames it loads in), its entry,
+      // and the screen below set aside.
+      {"top.load", true},
+      {"top.isLoading", true},
+      {"below.suspend", true},
+      {"top.enter", true},
+      // The screen running.
+      {"top.update", false},
+      // The pop: the top screen leaving and the screen below taken up again.
+      {"top.suspend popping", true},
+      {"below.resume", true},
+      {"below.update", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    const auto found = probes.find(c.moment);
+    ASSERT_NE(found, probes.end()) << "the state stack never reached this moment";
+    const FreedMemory& probe = found->second;
+    EXPECT_EQ(probe.returning, c.returnsAtOnce);
+    if (!probe.measured) continue;
+    // At once: all but the last buffer's page (which mimalloc may keep for the next one of its
+    // size) leave the resident memory as they are freed; kept: none does.
+    if (c.returnsAtOnce) {
+      EXPECT_GE(probe.returnedBytes, kProbeBuffers * kProbeBuffer * 3 / 4) << probe.returnedBytes / 1024 << " KB returned";
+    } else {
+      EXPECT_LE(probe.returnedBytes, kProbeBuffers * kProbeBuffer / 4) << probe.returnedBytes / 1024 << " KB returned";
+    }
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ struct CoreState {
       SimpleHeap(SimpleHeap::Sharded{kHeapGeneral}),  SimpleHeap(SimpleHeap::Sharded{kHeapScript}),
       SimpleHeap(SimpleHeap::Sharded{kHeapSlowGfx})};
   bool reportingFailure = false;  // touched only under the lock
+  int32_t returningDepth = 0;     // open stretches of returning freed memory at once (under the lock)
 };
 
 // Constant-initialised and never destroyed: allocations made by static constructors that run
@@ -58,8 +59,10 @@ TAV_CONSTINIT CoreHolder g_core;
 CoreState& core() { return g_core.state; }
 
 #if TAV_MIMALLOC
-// How long mimalloc keeps a freed span for reuse before it may go back to the system.
-constexpr long kFreedMemoryDelayMs = 1000;
+// How long mimalloc keeps a freed span for reuse outside a stretch of returning freed memory at
+// once: longer than a screen runs (a day), so that in practice a screen keeps what it frees until
+// the next change of screen hands it back.
+constexpr long kKeepFreedMemoryMs = 24L * 60 * 60 * 1000;
 #endif
 
 bool validHeap(int32_t heap) { return heap >= 0 && heap < kHeapCount; }
@@ -144,16 +147,19 @@ bool MemoryCore::init() {
     while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
     return true;
   }
-  // Under mimalloc memory freed is handed back to the system a second after it was freed (at
-  // the next page its part of the heap gives out after that). Keeping it for good instead (to
-  // spare a picture's buffers their page faults at the next load) made the resident memory grow
-  // with every screen visited: 343 MB at the end of a chapter and 365 MB after a second round,
-  // against 300 MB with a delay. mimalloc's own 25 ms is shorter than a frame of the software
-  // renderer, so the buffers the GL driver frees and takes again at every frame went back and
-  // faulted in anew (the idle menu: 450-1150 fresh pages a second; 16-71 with a second's delay,
-  // for 4-6 MB more resident). A level's unload hands back at once (ReturnFreedMemoryAtOnce).
+  // Under mimalloc memory freed outside a change of screen is kept for the process to take again,
+  // and a change of screen hands it back (ReturnFreedMemoryAtOnce, MemoryCore.h). A delay short
+  // enough to matter handed back buffers that are freed and taken again within a screen: with
+  // mimalloc's own 25 ms, the buffers the GL driver frees and takes again at every frame (a frame
+  // of the software renderer takes 50 to 130 ms) faulted in anew, 450-1150 fresh pages a second
+  // on the idle menu; with a second, its stream buffers, which it replaces every few seconds as
+  // the frames' vertices fill them, 62-71 a second windowed (55 with 3 s). Keeping everything for
+  // good, with no hand-back at all, made the resident memory grow with every screen visited (343
+  // MB at the end of a chapter and 365 MB after a second round, against 300 MB). What a screen
+  // keeps is resident until the next change of screen: the sample chapter's rounds peaked at
+  // 239-243 MB this way, against 229-230 MB with everything handed back at once.
 #if TAV_MIMALLOC
-  mi_option_set(mi_option_decommit_delay, kFreedMemoryDelayMs);
+  mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
 #endif
   setThreadData(0, c.defaultHeap.load());
   c.lock.create();  // created once, never destroyed
@@ -322,19 +328,42 @@ void MemoryCore::returnFreedMemory() {
 #endif
 }
 
-ReturnFreedMemoryAtOnce::ReturnFreedMemoryAtOnce() : m_previousDelay(0) {
+void MemoryCore::beginReturningFreedMemory() {
+  CoreState& c = core();
+  if (!isInitialised()) init();
+  HeldLock lock(c.lock);
+  if (c.returningDepth++ == 0) {
 #if TAV_MIMALLOC
-  m_previousDelay = mi_option_get(mi_option_decommit_delay);
-  mi_option_set(mi_option_decommit_delay, 0);
+    mi_option_set(mi_option_decommit_delay, 0);
 #endif
+  }
 }
 
-ReturnFreedMemoryAtOnce::~ReturnFreedMemoryAtOnce() {
-  // The collection runs while the delay is still 0: the pages it empties go back with the rest.
-  MemoryCore::returnFreedMemory();
+void MemoryCore::endReturningFreedMemory() {
+  CoreState& c = core();
+  if (!isInitialised()) init();
+  bool paired = false;
+  {
+    HeldLock lock(c.lock);
+    if (c.returningDepth > 0) {
+      paired = true;
+      // The collection runs while the delay is still 0: the pages it empties go back with the rest.
+      returnFreedMemory();
+      if (--c.returningDepth == 0) {
 #if TAV_MIMALLOC
-  mi_option_set(mi_option_decommit_delay, m_previousDelay);
+        mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
 #endif
+      }
+    }
+  }
+  if (!paired) TAV_ASSERT_MSG(false, "endReturningFreedMemory without a begin");
+}
+
+bool MemoryCore::isReturningFreedMemory() {
+  CoreState& c = core();
+  if (!isInitialised()) return false;
+  HeldLock lock(c.lock);
+  return c.returningDepth > 0;
 }
 
 void MemoryCore::dumpStats() {

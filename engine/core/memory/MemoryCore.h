@@ -62,6 +62,10 @@ public:
   // heap, so for moments such as a change of screen, not for every frame). Under a sanitizer
   // its allocator keeps freed blocks in its quarantine, and this hands nothing back.
   static void returnFreedMemory();
+  // The stretch in which freed memory goes back at once (ReturnFreedMemoryAtOnce below).
+  static void beginReturningFreedMemory();
+  static void endReturningFreedMemory();
+  static bool isReturningFreedMemory();
 
   // Bank set-up, for platforms with memory banks. This platform has none: a bank allocation
   // yields null, every bank has size 0 and no address lies in a bank.
@@ -93,25 +97,25 @@ private:
   int32_t m_previous;
 };
 
-// Scope in which memory freed goes back to the system at once, for a moment that frees much and
-// must leave it free, such as a level's unload; its end hands back what is still held
-// (MemoryCore::returnFreedMemory) and gives the allocator its own delay again. Outside such a
-// scope mimalloc keeps a freed span a second for reuse (MemoryCore::init): the buffers that the
-// GL driver frees and takes again at every frame then stay mapped, where handing each back at
-// once made the idle menu take hundreds of fresh pages a second from the system. Within it, a
-// span is not put off, and put off is where it could stay: mimalloc hands a put-off span back
-// only at its segment's next page allocation, which its collection does not force. Scopes nest
-// and unwind in reverse order; the setting is process-wide, so frees on other threads meanwhile
-// go back at once too.
+// Memory freed goes back to the system at once from the first beginReturningFreedMemory to the
+// last endReturningFreedMemory (they pair up, may nest, and the setting is process-wide: frees on
+// other threads meanwhile go back at once too). Every end hands back what is still held
+// (returnFreedMemory); the last gives the allocator its keeping again. A change of screen is such
+// a stretch (StateManager: from the push or pop until it completes, the unload of the screen left
+// and the load of the next one), and a resource level's unload is one of its own.
+//
+// Outside them mimalloc keeps what is freed for the process to take again (MemoryCore::init): the
+// GL driver frees its stream buffers (the vertices of the frames drawn, up to a megabyte each)
+// when they fill and takes new ones of the same size seconds later, so a delay of any length that
+// a screen outlasts handed them back in between, and the idle menu faulted them in anew. Within a
+// stretch a freed span is not put off either: mimalloc hands a put-off span back only at its
+// segment's next page allocation after the delay, which its collection does not force.
 class ReturnFreedMemoryAtOnce {
 public:
-  ReturnFreedMemoryAtOnce();
-  ~ReturnFreedMemoryAtOnce();
+  ReturnFreedMemoryAtOnce() { MemoryCore::beginReturningFreedMemory(); }
+  ~ReturnFreedMemoryAtOnce() { MemoryCore::endReturningFreedMemory(); }
   ReturnFreedMemoryAtOnce(const ReturnFreedMemoryAtOnce&) = delete;
   ReturnFreedMemoryAtOnce& operator=(const ReturnFreedMemoryAtOnce&) = delete;
-
-private:
-  long m_previousDelay;  // mimalloc's delay before the scope, in ms
 };
 
 // Checked size of count elements of elementSize bytes: false (and result 0) on overflow.
