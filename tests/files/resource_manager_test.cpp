@@ -212,14 +212,9 @@ TEST_F(ResourceTest, UnloadingByLevelAndPrefix) {
 // The level follows the state stack through the StateManager's hooks: a pushed state loads at
 // its depth and its resources go when it is popped.
 TEST_F(ResourceTest, LevelsFollowTheStateStack) {
-  class LoadingState : public State {
+  class LoadingState : public restest::LoadOnlyState {
   public:
     explicit LoadingState(const char* resID) : m_resID(resID) {}
-    void enter() override {}
-    void suspend(bool) override {}
-    void resume() override {}
-    void update(float) override {}
-    bool isLoading() override { return false; }
     void load() override {
       ResourceManager* manager = ResourceManager::getInstance();
       manager->assignData(TavWString(m_resID), restest::buffer("x"), 1);

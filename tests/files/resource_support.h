@@ -13,6 +13,7 @@
 #include "engine/files/ResourceModule.h"
 #include "engine/files/RawGraphicsResources.h"
 #include "engine/files/XmlResource.h"
+#include "engine/kernel/State.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -28,6 +29,16 @@ inline void ensureModules() {
   initPlatformModule();
   registerRawGraphicsResourceTypes();
 }
+
+// A screen that only loads (the test's load), ready at once and idle while it runs.
+class LoadOnlyState : public State {
+public:
+  void enter() override {}
+  void suspend(bool) override {}
+  void resume() override {}
+  void update(float) override {}
+  bool isLoading() override { return false; }
+};
 
 // A buffer the resource layer may own, holding text.
 inline void* buffer(const std::string& text) {

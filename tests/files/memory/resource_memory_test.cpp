@@ -98,14 +98,9 @@ void writeLevel(TempDir& dir, const std::string& folder, size_t files, size_t by
 
 // A screen whose load reads a folder as a package (none for an empty name), at the screen's
 // resource level.
-class LevelState : public State {
+class LevelState : public restest::LoadOnlyState {
 public:
   explicit LevelState(const char* package) : m_package(package) {}
-  void enter() override {}
-  void suspend(bool) override {}
-  void resume() override {}
-  void update(float) override {}
-  bool isLoading() override { return false; }
   void load() override {
     if (*m_package) ResourceManager::getInstance()->loadPackage(TavWString(m_package), false, false);
   }
