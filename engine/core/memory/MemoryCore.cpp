@@ -60,8 +60,8 @@ CoreState& core() { return g_core.state; }
 
 #if TAV_MIMALLOC
 // How long mimalloc keeps a freed span for reuse outside a stretch of returning freed memory at
-// once: longer than a screen runs (a day), so that in practice a screen keeps what it frees until
-// the next change of screen hands it back.
+// once: longer than a screen runs (a day), so that in practice what a screen frees stays with the
+// process for it to take again.
 constexpr long kKeepFreedMemoryMs = 24L * 60 * 60 * 1000;
 #endif
 
@@ -148,16 +148,17 @@ bool MemoryCore::init() {
     return true;
   }
   // Under mimalloc memory freed outside a change of screen is kept for the process to take again,
-  // and a change of screen hands it back (ReturnFreedMemoryAtOnce, MemoryCore.h). A delay short
-  // enough to matter handed back buffers that are freed and taken again within a screen: with
-  // mimalloc's own 25 ms, the buffers the GL driver frees and takes again at every frame (a frame
-  // of the software renderer takes 50 to 130 ms) faulted in anew, 450-1150 fresh pages a second
-  // on the idle menu; with a second, its stream buffers, which it replaces every few seconds as
-  // the frames' vertices fill them, 62-71 a second windowed (55 with 3 s). Keeping everything for
-  // good, with no hand-back at all, made the resident memory grow with every screen visited (343
-  // MB at the end of a chapter and 365 MB after a second round, against 300 MB). What a screen
-  // keeps is resident until the next change of screen: the sample chapter's rounds peaked at
-  // 239-243 MB this way, against 229-230 MB with everything handed back at once.
+  // and what is freed through a change of screen goes back at once (ReturnFreedMemoryAtOnce,
+  // MemoryCore.h). A delay short enough to matter handed back buffers that are freed and taken
+  // again within a screen: with mimalloc's own 25 ms, the buffers the GL driver frees and takes
+  // again at every frame (a frame of the software renderer takes 50 to 130 ms) faulted in anew,
+  // 450-1150 fresh pages a second on the idle menu; with a second, its stream buffers, which it
+  // replaces every few seconds as the frames' vertices fill them, 62-71 a second windowed (55 with
+  // 3 s). Keeping everything for good, with no hand-back at all, made the resident memory grow with
+  // every screen visited (343 MB at the end of a chapter and 365 MB after a second round, against
+  // 300 MB). What a screen frees stays resident until the process takes it again (mimalloc's
+  // collection does not hand back spans kept this way): the sample chapter's rounds peaked at
+  // 240-250 MB, against 226 MB with everything handed back at once.
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
 #endif
