@@ -122,10 +122,9 @@ int peekExit(pid_t pid) {
 }
 
 int stopChild(pid_t pid, int timeoutMs) {
-  siginfo_t info{};
-  // A child whose end was collected no longer owns its number; one not collected does, running
-  // or ended, so the signal can reach no other process.
-  if (pid <= 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return -1;
+  // A child whose end was collected no longer owns its number (peekExit finds no child: -1); one
+  // not collected does, running or ended, so the signal can reach no other process.
+  if (pid <= 0 || peekExit(pid) == -1) return -1;
   kill(pid, SIGKILL);
   return waitExit(pid, timeoutMs);
 }
