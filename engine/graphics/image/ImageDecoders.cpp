@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/graphics/image/PictureHeaders.h"
 #include "engine/graphics/image/TgaImage.h"
 #include "engine/graphics/texture/GxTexture.h"
+#include "platform/Output.h"
 
 namespace {
 
@@ -726,7 +728,10 @@ GxTexture* decodeTga(const void* data, size_t size, const char* name) {
     TAV_LOG_AT("ERROR: TGA image \"%s\" refused: %s", name, TgaImage::describeResult(result));
     return nullptr;
   }
-  logMessage("(%u x %u x %d)\n", tga.getWidth(), tga.getHeight(), tga.getBitsPerPixel());
+  // The size line goes to standard output as it is (the log's lines would add blank lines to it).
+  char sizeLine[64];
+  std::snprintf(sizeLine, sizeof sizeLine, "(%u x %u x %d)\n", tga.getWidth(), tga.getHeight(), tga.getBitsPerPixel());
+  platformStdOutput(sizeLine);
   GxTexture* texture =
       new (std::nothrow) GxTexture(tga.getWidth(), tga.getHeight(), false, GxTexture::PictureWrittenNext{});
   if (!texture || !texture->getPixels()) {

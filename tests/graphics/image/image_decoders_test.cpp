@@ -240,7 +240,8 @@ TEST_F(ImageDecodersTest, TgaIsPaddedRgbaUploadedAtItsPaddedSize) {
   LogCapture log;
   GxTexture* texture = loadTgaTexture(tga.data(), tga.size());
   ASSERT_NE(texture, nullptr);
-  EXPECT_NE(log.stdOut().find("(5 x 3 x 24)"), std::string::npos);
+  // The size line alone, once, on standard output.
+  EXPECT_EQ(log.stdOut(), "(5 x 3 x 24)\n");
   EXPECT_FALSE(texture->isMipmapped());
   const auto result = compare(texture, source.data(), width, height);
   EXPECT_EQ(result.worst, 0) << result.firstMismatch;
