@@ -23,6 +23,7 @@
 #include "engine/graphics/image/TgaImage.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "platform/Output.h"
+#include "platform/TiffMessages.h"
 
 namespace {
 
@@ -573,9 +574,14 @@ bool pictureHeaderSize(const void* data, size_t size, bool tga, uint32_t& width,
     }
     return true;
   }
-  if (size >= 12 && bytes[0] == 0x0A && bytes[1] <= 5 && bytes[2] == 1) {  // PCX: corners, inclusive
-    width = uint32_t(loadLE16(bytes + 8)) - loadLE16(bytes + 4) + 1u;
-    height = uint32_t(loadLE16(bytes + 10)) - loadLE16(bytes + 6) + 1u;
+  if (size >= 12 && bytes[0] == 0x0A && bytes[1] <= 5 && bytes[2] == 1) {
+    // PCX: signed corners, both inclusive; a side of none or less is 0.
+    const auto side = [bytes](size_t low, size_t high) {
+      const int32_t n = int32_t(int16_t(loadLE16(bytes + high))) - int16_t(loadLE16(bytes + low)) + 1;
+      return n > 0 ? uint32_t(n) : 0u;
+    };
+    width = side(4, 8);
+    height = side(6, 10);
     return true;
   }
   if (startsWith(bytes, size, kCodestream, sizeof kCodestream)) {  // SIZ: Xsiz, Ysiz, XOsiz, YOsiz
@@ -635,9 +641,29 @@ SdlPictureReader sdlReaderFor(PictureFormat format) {
   }
 }
 
+// SDL_image's TIFF reader with libtiff's messages kept (platform/TiffMessages.h), never written
+// to stderr. A picture on which libtiff reported an error is refused, libtiff's first message the
+// cause: the reader goes on past a strip it cannot read and gives a picture with those rows
+// missing. Warnings on a picture that decodes make one WARNING line naming the file.
+SDL_Surface* readTiff(SDL_RWops* stream, const char* name, std::string& cause) {
+  TiffMessages messages;
+  SDL_Surface* surface = IMG_LoadTIF_RW(stream);
+  const size_t count = messages.errors() + messages.warnings();
+  if (count == 0) return surface;
+  std::string said = std::string("libtiff: ") + messages.first();
+  if (count > 1) said += " (and " + std::to_string(count - 1) + " more messages)";
+  if (messages.errors() > 0 || !surface) {
+    if (surface) SDL_FreeSurface(surface);
+    cause = said;
+    return nullptr;
+  }
+  TAV_LOG_AT("WARNING: Picture \"%s\": %s", name, said.c_str());
+  return surface;
+}
+
 // The picture through its format's SDL_image reader; cause says why there is none.
-GxTexture* decodeWithSdlImage(SdlPictureReader reader, const void* data, size_t size, const char* name,
-                              std::string& cause) {
+GxTexture* decodeWithSdlImage(PictureFormat format, SdlPictureReader reader, const void* data, size_t size,
+                              const char* name, std::string& cause) {
   if (size > static_cast<size_t>(INT_MAX)) {
     cause = "larger than SDL_image reads";
     return nullptr;
@@ -648,8 +674,8 @@ GxTexture* decodeWithSdlImage(SdlPictureReader reader, const void* data, size_t 
     return nullptr;
   }
   SDL_ClearError();
-  SDL_Surface* surface = reader(stream);
-  if (!surface) {
+  SDL_Surface* surface = format == PictureFormat::kTiff ? readTiff(stream, name, cause) : reader(stream);
+  if (!surface && cause.empty()) {
     const char* error = IMG_GetError();
     cause = error && *error ? std::string("SDL_image: ") + error : std::string("SDL_image cannot read it");
   }
@@ -696,7 +722,7 @@ GxTexture* decodeImageFromMemory(const void* data, size_t size, const char* name
     if (!cause.empty()) {
       cause = std::string(pictureFormatName(format)) + " header: " + cause;
     } else {
-      texture = decodeWithSdlImage(reader, data, size, name, cause);
+      texture = decodeWithSdlImage(format, reader, data, size, name, cause);
     }
   } else {
     cause = "no decoder of the game reads its format";

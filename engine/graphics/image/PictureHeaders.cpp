@@ -299,6 +299,7 @@ class XcfReader {
 enum XcfProperty : uint32_t {
   kXcfEnd = 0,
   kXcfColourMap = 1,
+  kXcfSelection = 4,
   kXcfOpacity = 6,
   kXcfVisible = 8,
   kXcfOffsets = 15,
@@ -314,9 +315,20 @@ struct XcfImage {
   uint32_t colours = 0;       // entries of the colour map
 };
 
+// What a layer's or a channel's property list says of the fields the reader keeps without a
+// default: a layer's place and visibility, a channel's visibility; absent, the reader uses
+// memory it never set.
+struct XcfItemProperties {
+  bool offsets = false;    // a place was given
+  bool visible = false;    // a visibility was given
+  bool shown = false;      // that visibility, when given
+  bool selection = false;  // the channel is the selection mask (never painted)
+};
+
 // A property list up to its end, as the reader takes it: the colour map, offsets, opacity and
-// visibility by their fields, compression and colour by their length, any other skipped.
-const char* xcfPropertiesRefusal(XcfReader& reader, XcfImage* image) {
+// visibility by their fields, compression and colour by their length, any other skipped. The
+// image's fields go to image and a layer's or a channel's to item (either may be null).
+const char* xcfPropertiesRefusal(XcfReader& reader, XcfImage* image, XcfItemProperties* item) {
   constexpr uint32_t kMaxColours = 256;
   constexpr uint32_t kMaxPropertyCount = 1u << 16;
   for (uint32_t count = 0; count < kMaxPropertyCount; ++count) {
@@ -334,10 +346,17 @@ const char* xcfPropertiesRefusal(XcfReader& reader, XcfImage* image) {
       }
       case kXcfOffsets:
         if (!reader.read32(value) || !reader.read32(value)) return "an XCF cut inside its properties";
+        if (item) item->offsets = true;
         break;
       case kXcfOpacity:
+        if (!reader.read32(value)) return "an XCF cut inside its properties";
+        break;
       case kXcfVisible:
         if (!reader.read32(value)) return "an XCF cut inside its properties";
+        if (item) {
+          item->visible = true;
+          item->shown = value != 0;
+        }
         break;
       case kXcfCompression:
         if (length != 1 || reader.left() < 1) return "an XCF compression property not of one byte";
@@ -349,6 +368,7 @@ const char* xcfPropertiesRefusal(XcfReader& reader, XcfImage* image) {
         break;
       default:
         if (!reader.skip(length)) return "an XCF property that reaches past the end of the file";
+        if (id == kXcfSelection && item) item->selection = true;
     }
     if (id == kXcfEnd) return nullptr;
   }
@@ -418,6 +438,10 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
     return "an XCF cut inside a layer's hierarchy";
   }
   if (bpp == 0 || bpp > kMaxBytesPerPixel) return "an XCF layer of an unknown pixel size";
+  // The reader takes one or two bytes a pixel as an index or a grey value, with an alpha byte;
+  // in an RGB picture it has neither and stops the layer with a line of its own on stderr.
+  constexpr uint32_t kRgbBytesPerPixel = 3;
+  if (image.type == kXcfRgb && bpp < kRgbBytesPerPixel) return "an XCF layer of one or two bytes a pixel in an RGB picture";
   if (sideOutOfRange(width) || sideOutOfRange(height)) return "an XCF layer of a size outside 1 to the side limit";
   std::vector<uint32_t> levels;
   if (const char* why = xcfOffsetsRefusal(reader, levels, size)) return why;
@@ -451,6 +475,26 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
   return nullptr;
 }
 
+// A channel as the reader reads it: its size, name and properties, then its hierarchy's offset,
+// which it never follows (it reads no channel pixels). It paints a channel that is not the
+// selection and is visible as one flat colour over the whole picture, which is not what the
+// channel holds: only hidden channels and the selection load, to the pixels of the layers alone.
+const char* xcfChannelRefusal(const uint8_t* bytes, size_t size, uint32_t channel) {
+  XcfReader walk(bytes, size);
+  uint32_t width = 0, height = 0, nameLength = 0, hierarchy = 0;
+  if (!walk.seek(channel) || !walk.read32(width) || !walk.read32(height) || !walk.read32(nameLength) ||
+      !walk.skip(nameLength)) {
+    return "an XCF cut inside a channel";
+  }
+  XcfItemProperties properties;
+  if (const char* why = xcfPropertiesRefusal(walk, nullptr, &properties)) return why;
+  if (!walk.read32(hierarchy)) return "an XCF cut inside a channel";
+  if (properties.selection) return nullptr;
+  if (!properties.visible) return "an XCF channel without its visible property";
+  if (properties.shown) return "an XCF channel shown over the picture (the reader paints it as one flat colour)";
+  return nullptr;
+}
+
 std::string xcfRefusal(const uint8_t* bytes, size_t size) {
   constexpr size_t kSignature = 14;
   constexpr uint32_t kLastVersion = 3;  // later versions add fields the readers disagree on
@@ -468,14 +512,13 @@ std::string xcfRefusal(const uint8_t* bytes, size_t size) {
   reader.read32(image.type);
   if (sideOutOfRange(width) || sideOutOfRange(height)) return "an XCF of " + sidesText(width, height);
   if (image.type > kXcfIndexed) return "an XCF of an unknown image type";
-  if (const char* why = xcfPropertiesRefusal(reader, &image)) return why;
+  if (const char* why = xcfPropertiesRefusal(reader, &image, nullptr)) return why;
   if (image.compression > kXcfRle) return "an XCF of a compression the reader lacks";
   if (image.type == kXcfIndexed && image.colours == 0) return "an indexed XCF without a colour map";
-  std::vector<uint32_t> layers;
+  // The layer list, then the channel list, each ended by a zero offset.
+  std::vector<uint32_t> layers, channels;
   if (const char* why = xcfOffsetsRefusal(reader, layers, size)) return why;
-  uint32_t channel = 0;
-  if (!reader.read32(channel)) return "an XCF cut after its layer list";
-  if (channel != 0) return "an XCF with channels (the reader misreads them)";
+  if (const char* why = xcfOffsetsRefusal(reader, channels, size)) return why;
   for (uint32_t layer : layers) {
     XcfReader walk(bytes, size);
     uint32_t layerWidth = 0, layerHeight = 0, layerType = 0, nameLength = 0;
@@ -483,10 +526,16 @@ std::string xcfRefusal(const uint8_t* bytes, size_t size) {
         !walk.read32(nameLength) || !walk.skip(nameLength)) {
       return "an XCF cut inside a layer";
     }
-    if (const char* why = xcfPropertiesRefusal(walk, nullptr)) return why;
+    XcfItemProperties properties;
+    if (const char* why = xcfPropertiesRefusal(walk, nullptr, &properties)) return why;
+    if (!properties.offsets) return "an XCF layer without its offsets property";
+    if (!properties.visible) return "an XCF layer without its visible property";
     uint32_t hierarchy = 0, mask = 0;
     if (!walk.read32(hierarchy) || !walk.read32(mask)) return "an XCF cut inside a layer";
     if (const char* why = xcfLayerPixelsRefusal(bytes, size, hierarchy, image)) return why;
+  }
+  for (uint32_t channel : channels) {
+    if (const char* why = xcfChannelRefusal(bytes, size, channel)) return why;
   }
   return "";
 }
@@ -562,6 +611,37 @@ std::string pnmRefusal(const uint8_t* bytes, size_t size) {
   if (sideOutOfRange(width) || sideOutOfRange(height)) return "a PNM of " + sidesText(width, height);
   if (!bitmap && !pnmNumber(bytes, size, at, maxValue)) return "a PNM cut inside its header";
   if (maxValue == 0 || maxValue > kMaxValue) return "a PNM whose largest value is not 1 to 255";
+  return "";
+}
+
+// ---- PCX ----
+
+// The reader's header: 128 bytes, the corners signed and inclusive. It decodes 1 bit a pixel in
+// 1 to 4 planes (to 16 colours) and 8 bits in 1 plane (256 colours) or 3 (red, green, blue),
+// and runs each row's bytes per line for every plane into a buffer of that size, from which it
+// then takes the row's pixels, all of them: the bytes per line must hold the width.
+std::string pcxRefusal(const uint8_t* bytes, size_t size) {
+  constexpr size_t kHeader = 128;
+  if (size < kHeader) return "a PCX cut inside its header";
+  const uint32_t bits = bytes[3], planes = bytes[65];
+  const auto signed16 = [bytes](size_t at) { return int32_t(int16_t(loadLE16(bytes + at))); };
+  const int64_t width = int64_t(signed16(8)) - signed16(4) + 1, height = int64_t(signed16(10)) - signed16(6) + 1;
+  const int32_t bytesPerLine = signed16(66);
+  if (width < 1 || height < 1 || sideOutOfRange(uint64_t(width)) || sideOutOfRange(uint64_t(height))) {
+    return "a PCX of " + sidesText(uint64_t(std::max<int64_t>(width, 0)), uint64_t(std::max<int64_t>(height, 0)));
+  }
+  constexpr uint32_t kMaxBitPlanes = 4;
+  const bool bitPlanes = bits == 1 && planes >= 1 && planes <= kMaxBitPlanes;
+  const bool bytePlanes = bits == 8 && (planes == 1 || planes == 3);
+  if (!bitPlanes && !bytePlanes) {
+    return "a PCX of " + std::to_string(bits) + " bits in " + std::to_string(planes) +
+           " planes (the reader takes 1 bit in 1 to 4 planes, or 8 bits in 1 or 3)";
+  }
+  const int64_t needed = bitPlanes ? (width + 7) / 8 : width;
+  if (bytesPerLine < needed) {
+    return "a PCX of " + std::to_string(bytesPerLine) + " bytes a line, fewer than its " + std::to_string(width) +
+           " pixels need (" + std::to_string(needed) + ")";
+  }
   return "";
 }
 
@@ -710,6 +790,7 @@ std::string pictureHeaderRefusal(PictureFormat format, const void* data, size_t 
     case PictureFormat::kXcf: return pictureheaders::xcfRefusal(bytes, size);
     case PictureFormat::kXv: return pictureheaders::xvRefusal(bytes, size);
     case PictureFormat::kPnm: return pictureheaders::pnmRefusal(bytes, size);
+    case PictureFormat::kPcx: return pictureheaders::pcxRefusal(bytes, size);
     case PictureFormat::kIco:
     case PictureFormat::kCur: return pictureheaders::iconRefusal(bytes, size);
     default: return "";

@@ -26,8 +26,11 @@
 //   TIFF     the byte-order mark ("II*\0" or "MM\0*"), the first directory inside the file, and
 //            its width and height tags present, 1 to kMaxPictureSide.
 //   XCF      versions 0 to 3, sides 1 to kMaxPictureSide, every property, layer, hierarchy, level
-//            and tile inside the file, run-length tiles whose runs stay inside their tile, no
-//            channels, indexed pixels inside the colour map.
+//            and tile inside the file, run-length tiles whose runs stay inside their tile,
+//            indexed pixels inside the colour map, three or four bytes a pixel in an RGB picture;
+//            each layer with its offsets and visible properties; each channel inside the file
+//            with its visible property and hidden, or the selection (the reader paints a shown
+//            channel as one flat colour over the picture, and reads no channel pixels).
 //   XV       "P7 332", the comment lines, the size line after "#END_OF_COMMENTS", sides 1 to
 //            kMaxPictureSide.
 //   PNM      "P1" to "P6", width, height (and the largest value, 1 to 255, but for a bitmap) as
@@ -38,6 +41,10 @@
 //   ICO/CUR  the directory inside the file, the entry the reader picks inside the file with a
 //            40-byte uncompressed header of 1, 4, 8 or 32 bits, sides 1 to kMaxPictureSide and at
 //            most 256 palette colours.
+//   PCX      the 128-byte header, sides 1 to kMaxPictureSide from its signed corners, 1 bit in 1
+//            to 4 planes or 8 bits in 1 or 3 (the reader's combinations), and bytes per line at
+//            least what the width needs at its bits (the reader copies whole rows out of a
+//            buffer of that many bytes a plane).
 // PNG, JPEG, GIF, BMP and PCX are also held to pictureTooShort and pictureHeaderSize
 // (ImageDecoders.h). WEBP, which SDL_image would also read, is refused outright: it is not one
 // of the game's picture types.
