@@ -461,7 +461,6 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
     uint64_t length = uint64_t(ox) * oy * kUnboundedTileBytesPerPixel;
     const uint32_t next = j + 1 < tiles.size() ? tiles[j + 1] : 0;
     if (next > tiles[j]) length = next - tiles[j];
-    if (length == 0) return "an XCF tile of no bytes";
     // The reader allocates the length and reads what the file holds of it; only those bytes count.
     const size_t held = static_cast<size_t>(std::min<uint64_t>(length, size - tiles[j]));
     if (const char* why = xcfTileRefusal(bytes + tiles[j], held, bpp, ox * oy, image)) return why;
@@ -619,7 +618,8 @@ std::string pnmRefusal(const uint8_t* bytes, size_t size) {
 // The reader's header: 128 bytes, the corners signed and inclusive. It decodes 1 bit a pixel in
 // 1 to 4 planes (to 16 colours) and 8 bits in 1 plane (256 colours) or 3 (red, green, blue),
 // and runs each row's bytes per line for every plane into a buffer of that size, from which it
-// then takes the row's pixels, all of them: the bytes per line must hold the width.
+// then takes the row's pixels, all of them: the bytes per line must hold the width (and with
+// three planes be exactly the width).
 std::string pcxRefusal(const uint8_t* bytes, size_t size) {
   constexpr size_t kHeader = 128;
   if (size < kHeader) return "a PCX cut inside its header";
@@ -641,6 +641,12 @@ std::string pcxRefusal(const uint8_t* bytes, size_t size) {
   if (bytesPerLine < needed) {
     return "a PCX of " + std::to_string(bytesPerLine) + " bytes a line, fewer than its " + std::to_string(width) +
            " pixels need (" + std::to_string(needed) + ")";
+  }
+  // With three planes the reader takes each plane's line as the width long, so the planes of a
+  // line padded past the width are read from the wrong bytes.
+  if (bytePlanes && planes == 3 && bytesPerLine != width) {
+    return "a PCX of three planes of " + std::to_string(bytesPerLine) + " bytes a line for its " + std::to_string(width) +
+           " pixels (the reader misreads the padding)";
   }
   return "";
 }

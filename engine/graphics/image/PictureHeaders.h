@@ -44,7 +44,8 @@
 //   PCX      the 128-byte header, sides 1 to kMaxPictureSide from its signed corners, 1 bit in 1
 //            to 4 planes or 8 bits in 1 or 3 (the reader's combinations), and bytes per line at
 //            least what the width needs at its bits (the reader copies whole rows out of a
-//            buffer of that many bytes a plane).
+//            buffer of that many bytes a plane), exactly the width with three planes (the reader
+//            misreads a padded line's planes).
 // PNG, JPEG, GIF, BMP and PCX are also held to pictureTooShort and pictureHeaderSize
 // (ImageDecoders.h). WEBP, which SDL_image would also read, is refused outright: it is not one
 // of the game's picture types.

@@ -2,6 +2,7 @@
 // Small well-formed files of the picture formats that have no encoder in tools/images, written
 // byte by byte from their layouts, and broken ones that once crashed or hung a reader. Each
 // well-formed file is 16 x 2 pixels (ILBM rows are whole multiples of 16 pixels).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,88 +92,268 @@ inline Bytes ilbm() {
   return b;
 }
 
-// A little-endian TIFF: 8-bit grey, one uncompressed strip.
-inline Bytes tiff() {
+// A TIFF, little-endian ("II") or big-endian ("MM"): 8-bit grey, one uncompressed strip; pixel
+// i is i * 8.
+inline Bytes tiff(uint32_t width = kWidth, uint32_t height = kHeight, bool bigEndian = false) {
   struct Entry {
     uint16_t tag, type;
     uint32_t count, value;
   };
   constexpr uint16_t kShort = 3, kLong = 4;
   const Entry entries[] = {
-      {256, kShort, 1, kWidth},   {257, kShort, 1, kHeight}, {258, kShort, 1, 8},  {259, kShort, 1, 1},
-      {262, kShort, 1, 1},        {273, kLong, 1, 0},        {277, kShort, 1, 1},  {278, kShort, 1, kHeight},
-      {279, kLong, 1, kWidth * kHeight},
+      {256, kLong, 1, width},  {257, kLong, 1, height}, {258, kShort, 1, 8},  {259, kShort, 1, 1},
+      {262, kShort, 1, 1},     {273, kLong, 1, 0},      {277, kShort, 1, 1},  {278, kLong, 1, height},
+      {279, kLong, 1, width * height},
   };
   const uint32_t count = sizeof entries / sizeof entries[0];
   const uint32_t pixels = 8 + 2 + count * 12 + 4;
   Bytes b;
-  putText(b, std::string("II*\0", 4));
-  putLE32(b, 8);
-  putLE16(b, count);
+  const auto put16 = [&b, bigEndian](uint32_t v) { bigEndian ? putBE16(b, v) : putLE16(b, v); };
+  const auto put32 = [&b, bigEndian](uint32_t v) { bigEndian ? putBE32(b, v) : putLE32(b, v); };
+  putText(b, bigEndian ? std::string("MM\0*", 4) : std::string("II*\0", 4));
+  put32(8);
+  put16(count);
   for (const Entry& e : entries) {
-    putLE16(b, e.tag);
-    putLE16(b, e.type);
-    putLE32(b, e.count);
-    putLE32(b, e.tag == 273 ? pixels : e.value);
+    put16(e.tag);
+    put16(e.type);
+    put32(e.count);
+    const uint32_t value = e.tag == 273 ? pixels : e.value;
+    if (e.type == kShort) {  // a short sits in the first two bytes of the field
+      put16(value);
+      put16(0);
+    } else {
+      put32(value);
+    }
   }
-  putLE32(b, 0);  // no next directory
-  for (uint32_t i = 0; i < kWidth * kHeight; ++i) b.push_back(uint8_t(i * 8));
+  put32(0);  // no next directory
+  for (uint32_t i = 0; i < width * height; ++i) b.push_back(uint8_t(i * 8));
   return b;
+}
+
+// What an XCF file holds, for xcfFile: one layer of the picture's size in one tile (run-length
+// coded or not), and channels after it.
+struct XcfSpec {
+  std::string signature = std::string("gimp xcf file\0", 14);
+  uint32_t type = 0;             // RGB, grey, indexed
+  uint32_t bytesPerPixel = 4;    // of the layer's hierarchy
+  bool runLength = false;        // the compression property, run-length coded tiles
+  uint32_t colours = 0;          // a colour map of this many entries
+  bool layerOffsets = true;      // the layer's offsets property
+  bool layerVisible = true;      // the layer's visible property
+  Bytes pixels;                  // the layer's pixels, bytesPerPixel each (empty: a pattern)
+  std::vector<Bytes> channels;   // each channel's properties, without the end of the list
+};
+
+// Where xcfFile put the parts a test may change.
+struct XcfFile {
+  Bytes bytes;
+  size_t imageProperties = 0, layerList = 0, channelList = 0, layer = 0, layerProperties = 0;
+  size_t hierarchyField = 0, hierarchy = 0, level = 0, tile = 0;
+  std::vector<size_t> channels;
+};
+
+inline void putXcfProperty(Bytes& b, uint32_t id, const Bytes& data) {
+  putBE32(b, id);
+  putBE32(b, uint32_t(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+}
+inline Bytes be32(uint32_t v) {
+  Bytes b;
+  putBE32(b, v);
+  return b;
+}
+inline Bytes xcfProperty(uint32_t id, const Bytes& data) {
+  Bytes b;
+  putXcfProperty(b, id, data);
+  return b;
+}
+
+// A run-length coded plane as GIMP writes it: literal runs of up to 127 bytes.
+inline void putXcfLiteralRuns(Bytes& b, const Bytes& plane) {
+  for (size_t at = 0; at < plane.size();) {
+    const size_t n = std::min<size_t>(127, plane.size() - at);
+    b.push_back(uint8_t(256 - n));
+    b.insert(b.end(), plane.begin() + at, plane.begin() + at + n);
+    at += n;
+  }
+}
+
+// The colour map entry i of xcfFile's colour maps.
+inline uint8_t xcfMapByte(uint32_t i) { return uint8_t(i / 3 * 16 + i % 3 * 5); }
+
+// A layer pixel of xcfFile's pattern: an index (or grey value) then alpha for one or two bytes a
+// pixel, red, green, blue (and alpha) for three or four. Every pixel is opaque: the reader blends
+// each layer onto a transparent picture, so a translucent pixel comes out with no alpha.
+inline Bytes xcfPattern(const XcfSpec& spec) {
+  Bytes pixels;
+  for (uint32_t p = 0; p < kWidth * kHeight; ++p)
+    for (uint32_t channel = 0; channel < spec.bytesPerPixel; ++channel) {
+      const bool alpha = spec.bytesPerPixel == 2 ? channel == 1 : channel == 3;
+      if (alpha) {
+        pixels.push_back(0xFF);
+      } else if (spec.bytesPerPixel <= 2) {
+        pixels.push_back(uint8_t(spec.colours ? p % spec.colours : p * 7));
+      } else {
+        pixels.push_back(uint8_t(p * 7 + channel * 50));
+      }
+    }
+  return pixels;
+}
+
+inline XcfFile xcfFile(const XcfSpec& spec) {
+  XcfFile f;
+  Bytes& b = f.bytes;
+  putText(b, spec.signature);
+  putBE32(b, kWidth);
+  putBE32(b, kHeight);
+  putBE32(b, spec.type);
+  f.imageProperties = b.size();
+  if (spec.colours) {
+    Bytes map;
+    putBE32(map, spec.colours);
+    for (uint32_t i = 0; i < spec.colours * 3; ++i) map.push_back(xcfMapByte(i));
+    putXcfProperty(b, 1, map);
+  }
+  if (spec.runLength) putXcfProperty(b, 17, Bytes{1});
+  putXcfProperty(b, 0, Bytes());
+  f.layerList = b.size();
+  putBE32(b, 0);  // the layer, set below
+  putBE32(b, 0);
+  f.channelList = b.size();
+  for (size_t c = 0; c <= spec.channels.size(); ++c) putBE32(b, 0);
+  // The layer.
+  f.layer = b.size();
+  putBE32(b, kWidth);
+  putBE32(b, kHeight);
+  putBE32(b, spec.type * 2 + (spec.bytesPerPixel % 2 == 0 ? 1 : 0));
+  putBE32(b, 2);
+  putText(b, std::string("L\0", 2));
+  f.layerProperties = b.size();
+  if (spec.layerVisible) putXcfProperty(b, 8, be32(1));
+  if (spec.layerOffsets) putXcfProperty(b, 15, Bytes(8, 0));
+  putXcfProperty(b, 0, Bytes());
+  f.hierarchyField = b.size();
+  putBE32(b, 0);
+  putBE32(b, 0);  // no mask
+  // The channels: size, name, properties, hierarchy (never read).
+  for (size_t c = 0; c < spec.channels.size(); ++c) {
+    const size_t at = b.size();
+    f.channels.push_back(at);
+    for (int k = 0; k < 4; ++k) b[f.channelList + c * 4 + k] = uint8_t(at >> (24 - 8 * k));
+    putBE32(b, kWidth);
+    putBE32(b, kHeight);
+    putBE32(b, 2);
+    putText(b, std::string("C\0", 2));
+    b.insert(b.end(), spec.channels[c].begin(), spec.channels[c].end());
+    putXcfProperty(b, 0, Bytes());
+    putBE32(b, 0);
+  }
+  // The hierarchy, its one level and the level's one tile.
+  f.hierarchy = b.size();
+  putBE32(b, kWidth);
+  putBE32(b, kHeight);
+  putBE32(b, spec.bytesPerPixel);
+  putBE32(b, uint32_t(b.size() + 8));
+  putBE32(b, 0);
+  f.level = b.size();
+  putBE32(b, kWidth);
+  putBE32(b, kHeight);
+  putBE32(b, uint32_t(b.size() + 8));
+  putBE32(b, 0);
+  f.tile = b.size();
+  const Bytes pixels = spec.pixels.empty() ? xcfPattern(spec) : spec.pixels;
+  if (spec.runLength) {
+    for (uint32_t channel = 0; channel < spec.bytesPerPixel; ++channel) {
+      Bytes plane;
+      for (size_t i = channel; i < pixels.size(); i += spec.bytesPerPixel) plane.push_back(pixels[i]);
+      putXcfLiteralRuns(b, plane);
+    }
+  } else {
+    b.insert(b.end(), pixels.begin(), pixels.end());
+  }
+  // The reader takes a last tile as six bytes a pixel long: the file holds them.
+  b.resize(f.tile + kWidth * kHeight * 6, 0);
+  for (int k = 0; k < 4; ++k) b[f.layerList + k] = uint8_t(f.layer >> (24 - 8 * k));
+  for (int k = 0; k < 4; ++k) b[f.hierarchyField + k] = uint8_t(f.hierarchy >> (24 - 8 * k));
+  return f;
 }
 
 // A GIMP XCF of version 0: an RGB picture of one visible RGBA layer, uncompressed, one tile.
-inline Bytes xcf() {
-  Bytes b;
-  putText(b, std::string("gimp xcf file\0", 14));
-  putBE32(b, kWidth);
-  putBE32(b, kHeight);
-  putBE32(b, 0);  // RGB
-  putBE32(b, 0);  // end of the image's properties
-  putBE32(b, 0);
-  const size_t layerList = b.size();
-  putBE32(b, 0);  // the layer's offset, set below
-  putBE32(b, 0);  // end of the layers
-  putBE32(b, 0);  // no channels
-  const uint32_t layer = uint32_t(b.size());
-  putBE32(b, kWidth);
-  putBE32(b, kHeight);
-  putBE32(b, 1);  // RGBA layer
-  putBE32(b, 2);
-  putText(b, std::string("L\0", 2));
-  putBE32(b, 8);  // visible
-  putBE32(b, 4);
-  putBE32(b, 1);
-  putBE32(b, 15);  // offsets
-  putBE32(b, 8);
-  putBE32(b, 0);
-  putBE32(b, 0);
-  putBE32(b, 0);  // end of the layer's properties
-  putBE32(b, 0);
-  const uint32_t hierarchy = uint32_t(b.size() + 8);
-  putBE32(b, hierarchy);
-  putBE32(b, 0);  // no mask
-  putBE32(b, kWidth);
-  putBE32(b, kHeight);
-  putBE32(b, 4);  // bytes per pixel
-  const uint32_t level = uint32_t(b.size() + 8);
-  putBE32(b, level);
-  putBE32(b, 0);
-  putBE32(b, kWidth);
-  putBE32(b, kHeight);
-  const uint32_t tile = uint32_t(b.size() + 8);
-  putBE32(b, tile);
-  putBE32(b, 0);
-  for (uint32_t i = 0; i < kWidth * kHeight; ++i) putBE32(b, (i * 0x01020300u) | 0xFF);
-  // The reader takes a last tile as six bytes a pixel long: the file holds them.
-  b.resize(b.size() + kWidth * kHeight * 2, 0);
-  for (int k = 0; k < 4; ++k) b[layerList + k] = uint8_t(layer >> (24 - 8 * k));
+inline Bytes xcf() { return xcfFile(XcfSpec()).bytes; }
+
+// A ZSoft PCX picture of version 5, run-length coded (each byte a run of one), kWidth by kHeight:
+// 1 bit in 1 to 4 planes (colours from the header's 16), 8 bits in 1 plane (colours from the 256
+// after the pixels) or in 3 (red, green, blue). bytesPerLine 0: what the width needs.
+struct PcxSpec {
+  uint32_t bits = 8, planes = 3, bytesPerLine = 0;
+};
+inline uint8_t pcxIndex(uint32_t x, uint32_t y, uint32_t colours) { return uint8_t((x * 3 + y * 5) % colours); }
+inline uint8_t pcxChannel(uint32_t x, uint32_t y, uint32_t plane) { return uint8_t(x * 13 + y * 71 + plane * 90); }
+inline Bytes pcxFile(const PcxSpec& spec) {
+  Bytes b(128, 0);
+  b[0] = 0x0A;
+  b[1] = 5;
+  b[2] = 1;
+  b[3] = uint8_t(spec.bits);
+  b[8] = uint8_t(kWidth - 1);
+  b[10] = uint8_t(kHeight - 1);
+  for (uint32_t i = 0; i < 48; ++i) b[16 + i] = uint8_t(i * 5);  // the 16-colour palette
+  b[65] = uint8_t(spec.planes);
+  const uint32_t natural = spec.bits == 1 ? (kWidth + 7) / 8 : kWidth;
+  const uint32_t bytesPerLine = spec.bytesPerLine ? spec.bytesPerLine : natural;
+  b[66] = uint8_t(bytesPerLine);
+  b[67] = uint8_t(bytesPerLine >> 8);
+  b[68] = 1;
+  const uint32_t colours = spec.bits == 1 ? 1u << spec.planes : 256;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t plane = 0; plane < spec.planes; ++plane)
+      for (uint32_t i = 0; i < bytesPerLine; ++i) {
+        uint8_t v = 0;
+        if (spec.bits == 8 && i < kWidth) {
+          v = spec.planes == 3 ? pcxChannel(i, y, plane) : pcxIndex(i, y, colours);
+        } else if (spec.bits == 1) {
+          for (uint32_t k = 0; k < 8; ++k) {
+            const uint32_t x = i * 8 + k;
+            if (x < kWidth && (pcxIndex(x, y, colours) >> plane & 1)) v |= uint8_t(0x80 >> k);
+          }
+        }
+        b.push_back(0xC1);
+        b.push_back(v);
+      }
+  if (spec.bits == 8 && spec.planes == 1) {
+    b.push_back(12);
+    for (uint32_t i = 0; i < 256 * 3; ++i) b.push_back(uint8_t(255 - i / 3));
+  }
   return b;
 }
+// The RGBA pixels of pcxFile's picture.
+inline Bytes pcxPixels(const PcxSpec& spec) {
+  Bytes rgba;
+  const uint32_t colours = spec.bits == 1 ? 1u << spec.planes : 256;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      if (spec.bits == 8 && spec.planes == 3) {
+        for (uint32_t plane = 0; plane < 3; ++plane) rgba.push_back(pcxChannel(x, y, plane));
+      } else {
+        const uint8_t index = pcxIndex(x, y, colours);
+        for (uint32_t k = 0; k < 3; ++k) rgba.push_back(spec.bits == 1 ? uint8_t((index * 3 + k) * 5) : uint8_t(255 - index));
+      }
+      rgba.push_back(255);
+    }
+  return rgba;
+}
 
-// An XPM of two colours, one character a pixel.
-inline Bytes xpm() {
-  std::string t = "/* XPM */\nstatic char *picture[] = {\n\"16 2 2 1\",\n\"a c #ff0000\",\n\"b c None\",\n";
-  t += "\"aaaabbbbaaaabbbb\",\n\"bbbbaaaabbbbaaaa\"\n};\n";
+// An XPM of two colours (red, given as red, and none), each key the given number of characters.
+inline Bytes xpm(uint32_t charactersPerPixel = 1, const std::string& red = "#ff0000") {
+  const std::string a = "a" + std::string(charactersPerPixel - 1, '.'), b = "b" + std::string(charactersPerPixel - 1, '.');
+  std::string t = "/* XPM */\nstatic char *picture[] = {\n\"16 2 2 " + std::to_string(charactersPerPixel) + "\",\n";
+  t += "\"" + a + " c " + red + "\",\n\"" + b + " c None\",\n";
+  for (const char* row : {"aaaabbbbaaaabbbb", "bbbbaaaabbbbaaaa"}) {
+    t += "\"";
+    for (const char* c = row; *c; ++c) t += *c == 'a' ? a : b;
+    t += "\",\n";
+  }
+  t += "};\n";
   return text(t);
 }
 

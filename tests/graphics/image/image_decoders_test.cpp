@@ -4,10 +4,6 @@
 #include "engine/graphics/image/ImageDecoders.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -18,6 +14,7 @@
 
 #include "engine/graphics/image/PictureHeaders.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/graphics/image/ChildDecode.h"
 #include "tests/graphics/image/PictureFiles.h"
 #include "tests/graphics/image/TestPictures.h"
 #include "tests/support/LogCapture.h"
@@ -460,62 +457,6 @@ TEST_F(ImageDecodersTest, APictureWhoseHeaderSaysMoreThan8192OnASideIsRefusedFro
   EXPECT_NE(log.debugger().find("ERROR: Picture \"Pics/huge.j2k\" refused: its header says 12000 x 6 pixels"),
             std::string::npos)
       << log.debugger();
-}
-
-// What a decode in a child process gave: "texture W x H", or "null" and the log lines; or that
-// the child crashed (its signal) or did not end by the deadline.
-struct ChildDecode {
-  bool ended = false;  // false: killed at the deadline
-  int status = 0;
-  std::string report;
-};
-
-// Decodes the file as the game does (by its extension) in a child process, so that a reader
-// that crashes fails the case and one that never ends fails it at the deadline.
-ChildDecode decodeInChild(const Bytes& file, const std::string& name) {
-  constexpr auto kDeadline = std::chrono::seconds(30);
-  ChildDecode result;
-  int fds[2];
-  if (pipe(fds) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string report;
-    {
-      LogCapture log;
-      const std::string extension = name.substr(name.rfind('.') + 1);
-      GxTexture* texture = decodeImageByExtension(file.data(), file.size(), TavWString(extension.c_str()), name.c_str());
-      report = texture ? "texture " + std::to_string(texture->getWidth()) + " x " + std::to_string(texture->getHeight())
-                       : "null\n" + log.debugger();
-      delete texture;
-    }
-    for (size_t at = 0; at < report.size();) {
-      const ssize_t n = write(fds[1], report.data() + at, report.size() - at);
-      if (n <= 0) break;
-      at += size_t(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  const auto end = std::chrono::steady_clock::now() + kDeadline;
-  char buffer[4096];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, int(left.count())) <= 0) continue;
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) {
-      result.ended = true;
-      break;
-    }
-    result.report.append(buffer, size_t(n));
-  }
-  close(fds[0]);
-  if (!result.ended) kill(pid, SIGKILL);
-  waitpid(pid, &result.status, 0);
-  if (WIFSIGNALED(result.status)) result.ended = result.ended && WTERMSIG(result.status) != SIGKILL;
-  return result;
 }
 
 Bytes cutTo(const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + std::min(size, bytes.size())); }
