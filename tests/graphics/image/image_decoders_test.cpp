@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,6 +284,8 @@ TEST_F(ImageDecodersTest, PicturesCutShortAreRefusedBeforeAnyDecoder) {
   const auto cut = [](const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + size); };
   Bytes pngWithoutHeader = png;
   pngWithoutHeader[12] = 'X';  // the first chunk is not IHDR
+  Bytes pngChunkTooLong = png;
+  pngChunkTooLong[33] = 0x80;  // the length of the chunk after IHDR
   Bytes bmpOffsetPastEnd = bmp;
   bmpOffsetPastEnd[13] = 0x7F;
   struct Case {
@@ -298,6 +301,7 @@ TEST_F(ImageDecodersTest, PicturesCutShortAreRefusedBeforeAnyDecoder) {
       {"png cut inside IEND", cut(png, png.size() - 1), "a PNG cut inside a chunk"},
       {"png cut inside its pixels", cut(png, png.size() / 2 + 10), "a PNG cut inside a chunk"},
       {"png without IHDR", pngWithoutHeader, "a PNG without its header chunk"},
+      {"png chunk of 2 GB", pngChunkTooLong, "a PNG chunk longer than the format allows"},
       {"bmp", bmp, nullptr},
       {"bmp of 8 bytes", cut(bmp, 8), "fewer bytes than any picture header"},
       {"bmp cut in its info header", cut(bmp, 30), "a BMP cut inside its headers"},
@@ -551,6 +555,52 @@ TEST(PictureFormatsTest, EveryFormatDecodesAndBrokenHeadersAreRefusedBeforeTheir
           << decode.report;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A TIFF of 16 x 64 grey pixels in one strip; cut short, or with the strip tags counting more
+// strips than they list.
+Bytes tiffCutInsideItsStrip() { return cutTo(picturefiles::tiff(16, 64), 300); }
+Bytes tiffOfMiscountedStrips() {
+  Bytes b = picturefiles::tiff(16, 1024);
+  const auto put32 = [&b](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+  };
+  put32(10 + 7 * 12 + 8, 1);   // a strip a row
+  put32(10 + 8 * 12 + 8, 16);  // of 16 bytes
+  return b;
+}
+
+// libtiff's messages never reach stderr (its default handlers write each there, none naming
+// the file): a TIFF libtiff reports an error on is refused in one ERROR line naming the file and
+// giving libtiff's first message; one it only warns about loads, with one WARNING line.
+TEST(TiffMessagesTest, ADamagedTiffGivesOneErrorLineNamingTheFileAndNothingOnStderr) {
+  const ChildDecode damaged = decodeInChild(tiffCutInsideItsStrip(), "Pics/damaged.tif");
+  ASSERT_EQ(childFault(damaged), "");
+  EXPECT_EQ(damaged.standardError, "");
+  EXPECT_EQ(damaged.report.compare(0, 5, "null\n"), 0) << damaged.report;
+  EXPECT_EQ(damaged.report.find('\n', 5), damaged.report.size() - 1) << damaged.report;
+  const std::string line = damaged.report.substr(std::min(damaged.report.size(), damaged.report.find("ERROR: ")));
+  EXPECT_EQ(line.rfind("ERROR: Picture \"Pics/damaged.tif\" refused: libtiff: TIFFFillStrip: Read error", 0), 0u) << line;
+  EXPECT_NE(line.find("(and 1 more messages)"), std::string::npos) << line;
+
+  const ChildDecode warned = decodeInChild(tiffOfMiscountedStrips(), "Pics/warned.tif");
+  ASSERT_EQ(childFault(warned), "");
+  EXPECT_EQ(warned.standardError, "");
+  EXPECT_EQ(warned.report, "texture 16 x 1024");
+  LogCapture log;
+  const Bytes file = tiffOfMiscountedStrips();
+  std::unique_ptr<GxTexture> texture(decodeImageFromMemory(file.data(), file.size(), "Pics/warned.tif"));
+  EXPECT_NE(texture, nullptr);
+  const std::string text = log.debugger();
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+  EXPECT_NE(text.find("WARNING: Picture \"Pics/warned.tif\": libtiff: TIFFFetchStripThing: Incorrect count for "
+                      "\"StripOffsets\"; tag ignored (and 1 more messages)"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
