@@ -21,7 +21,9 @@
 #include "tests/graphics/image/TestPictures.h"
 #include "tests/support/LogCapture.h"
 
-namespace {
+// A named namespace: the test programs are built in batches of sources, and the short helper
+// names here would meet those of the other sources of a batch.
+namespace pictureheaderstest {
 
 using namespace picturefiles;
 
@@ -624,4 +626,4 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   }
 }
 
-}  // namespace
+}  // namespace pictureheaderstest
