@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/graphics/image/PictureHeaders.h"
+#include "platform/TiffMessages.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tests/graphics/image/ChildDecode.h"
 #include "tests/graphics/image/PictureFiles.h"
@@ -578,6 +579,7 @@ Bytes tiffOfMiscountedStrips() {
 // the file): a TIFF libtiff reports an error on is refused in one ERROR line naming the file and
 // giving libtiff's first message; one it only warns about loads, with one WARNING line.
 TEST(TiffMessagesTest, ADamagedTiffGivesOneErrorLineNamingTheFileAndNothingOnStderr) {
+  EXPECT_TRUE(TiffMessages().routed());  // libtiff is in the process, through SDL_image
   const ChildDecode damaged = decodeInChild(tiffCutInsideItsStrip(), "Pics/damaged.tif");
   ASSERT_EQ(childFault(damaged), "");
   EXPECT_EQ(damaged.standardError, "");
