@@ -17,7 +17,7 @@
 // nothing here needs libtiff's headers or a link of its own; a process without libtiff is left
 // alone (routed() says so).
 class TiffMessages {
- public:
+public:
   TiffMessages();
   ~TiffMessages();
   TiffMessages(const TiffMessages&) = delete;
@@ -31,7 +31,7 @@ class TiffMessages {
   // "" when libtiff said nothing.
   const char* first() const { return m_first; }
 
- private:
+private:
   friend struct TiffMessagesAccess;
   void keep(bool error, const char* text);
 

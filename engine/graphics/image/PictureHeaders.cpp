@@ -441,7 +441,9 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
   // The reader takes one or two bytes a pixel as an index or a grey value, with an alpha byte;
   // in an RGB picture it has neither and stops the layer with a line of its own on stderr.
   constexpr uint32_t kRgbBytesPerPixel = 3;
-  if (image.type == kXcfRgb && bpp < kRgbBytesPerPixel) return "an XCF layer of one or two bytes a pixel in an RGB picture";
+  if (image.type == kXcfRgb && bpp < kRgbBytesPerPixel) {
+    return "an XCF layer of one or two bytes a pixel in an RGB picture";
+  }
   if (sideOutOfRange(width) || sideOutOfRange(height)) return "an XCF layer of a size outside 1 to the side limit";
   std::vector<uint32_t> levels;
   if (const char* why = xcfOffsetsRefusal(reader, levels, size)) return why;
@@ -645,8 +647,8 @@ std::string pcxRefusal(const uint8_t* bytes, size_t size) {
   // With three planes the reader takes each plane's line as the width long, so the planes of a
   // line padded past the width are read from the wrong bytes.
   if (bytePlanes && planes == 3 && bytesPerLine != width) {
-    return "a PCX of three planes of " + std::to_string(bytesPerLine) + " bytes a line for its " + std::to_string(width) +
-           " pixels (the reader misreads the padding)";
+    return "a PCX of three planes of " + std::to_string(bytesPerLine) + " bytes a line for its " +
+           std::to_string(width) + " pixels (the reader misreads the padding)";
   }
   return "";
 }

@@ -41,7 +41,8 @@ inline ChildDecode decodeInChild(const std::vector<uint8_t>& file, const std::st
     {
       LogCapture log;
       const std::string extension = name.substr(name.rfind('.') + 1);
-      GxTexture* texture = decodeImageByExtension(file.data(), file.size(), TavWString(extension.c_str()), name.c_str());
+      GxTexture* texture =
+          decodeImageByExtension(file.data(), file.size(), TavWString(extension.c_str()), name.c_str());
       report = texture ? "texture " + std::to_string(texture->getWidth()) + " x " + std::to_string(texture->getHeight())
                        : "null\n" + log.debugger();
       delete texture;

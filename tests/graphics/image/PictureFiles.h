@@ -336,7 +336,9 @@ inline Bytes pcxPixels(const PcxSpec& spec) {
         for (uint32_t plane = 0; plane < 3; ++plane) rgba.push_back(pcxChannel(x, y, plane));
       } else {
         const uint8_t index = pcxIndex(x, y, colours);
-        for (uint32_t k = 0; k < 3; ++k) rgba.push_back(spec.bits == 1 ? uint8_t((index * 3 + k) * 5) : uint8_t(255 - index));
+        for (uint32_t k = 0; k < 3; ++k) {
+          rgba.push_back(spec.bits == 1 ? uint8_t((index * 3 + k) * 5) : uint8_t(255 - index));
+        }
       }
       rgba.push_back(255);
     }
@@ -345,7 +347,8 @@ inline Bytes pcxPixels(const PcxSpec& spec) {
 
 // An XPM of two colours (red, given as red, and none), each key the given number of characters.
 inline Bytes xpm(uint32_t charactersPerPixel = 1, const std::string& red = "#ff0000") {
-  const std::string a = "a" + std::string(charactersPerPixel - 1, '.'), b = "b" + std::string(charactersPerPixel - 1, '.');
+  const std::string a = "a" + std::string(charactersPerPixel - 1, '.');
+  const std::string b = "b" + std::string(charactersPerPixel - 1, '.');
   std::string t = "/* XPM */\nstatic char *picture[] = {\n\"16 2 2 " + std::to_string(charactersPerPixel) + "\",\n";
   t += "\"" + a + " c " + red + "\",\n\"" + b + " c None\",\n";
   for (const char* row : {"aaaabbbbaaaabbbb", "bbbbaaaabbbbaaaa"}) {

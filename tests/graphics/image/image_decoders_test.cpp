@@ -586,7 +586,8 @@ TEST(TiffMessagesTest, ADamagedTiffGivesOneErrorLineNamingTheFileAndNothingOnStd
   EXPECT_EQ(damaged.report.compare(0, 5, "null\n"), 0) << damaged.report;
   EXPECT_EQ(damaged.report.find('\n', 5), damaged.report.size() - 1) << damaged.report;
   const std::string line = damaged.report.substr(std::min(damaged.report.size(), damaged.report.find("ERROR: ")));
-  EXPECT_EQ(line.rfind("ERROR: Picture \"Pics/damaged.tif\" refused: libtiff: TIFFFillStrip: Read error", 0), 0u) << line;
+  EXPECT_EQ(line.rfind("ERROR: Picture \"Pics/damaged.tif\" refused: libtiff: TIFFFillStrip: Read error", 0), 0u)
+      << line;
   EXPECT_NE(line.find("(and 1 more messages)"), std::string::npos) << line;
 
   const ChildDecode warned = decodeInChild(tiffOfMiscountedStrips(), "Pics/warned.tif");

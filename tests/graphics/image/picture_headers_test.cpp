@@ -191,7 +191,9 @@ Bytes xcfIndexed(uint32_t colours, uint8_t firstPixel, bool runLength) {
   return xcfFile(spec).bytes;
 }
 
-Bytes xpmText(const std::string& values, const std::string& rest) { return text("/* XPM */\n\"" + values + "\",\n" + rest); }
+Bytes xpmText(const std::string& values, const std::string& rest) {
+  return text("/* XPM */\n\"" + values + "\",\n" + rest);
+}
 
 Bytes pcxBytesPerLine(PcxSpec spec, uint32_t bytesPerLine) {
   return setLE16(pcxFile(spec), 66, bytesPerLine);  // the header's, the rows as the width needs
@@ -222,9 +224,9 @@ std::string sides(uint64_t w, uint64_t h) {
 }
 
 struct Case {
-  const char* name;      // the file's name, whose extension picks the decoder
+  const char* name;  // the file's name, whose extension picks the decoder
   Bytes file;
-  std::string outcome;   // "texture W x H", or what follows "refused: " in the log line
+  std::string outcome;  // "texture W x H", or what follows "refused: " in the log line
 };
 
 std::vector<Case> refusalCases() {
@@ -260,25 +262,31 @@ std::vector<Case> refusalCases() {
       {"Pics/values.xpm", text("/* XPM */\nstatic char *x[];\n"), header("XPM", "an XPM without its values line")},
       {"Pics/three.xpm", xpmText("16 2 2", "\"a c red\"\n"),
        header("XPM", "an XPM values line without width, height, colours and characters per pixel")},
-      {"Pics/wide.xpm", xpmText("8192 1 1 1", "\"a c red\",\n\"" + std::string(8192, 'a') + "\"\n};\n"), "texture 8192 x 1"},
+      {"Pics/wide.xpm", xpmText("8192 1 1 1", "\"a c red\",\n\"" + std::string(8192, 'a') + "\"\n};\n"),
+       "texture 8192 x 1"},
       {"Pics/wider.xpm", xpmText("8193 1 1 1", "\"a c red\",\n\"" + std::string(8193, 'a') + "\"\n};\n"),
        header("XPM", "an XPM of " + sides(8193, 1))},
       {"Pics/empty.xpm", xpmText("0 1 1 1", "\"a c red\",\n\"\"\n"), header("XPM", "an XPM of " + sides(0, 1))},
       {"Pics/colours.xpm", xpmText("2 1 2 1", "\"a c red\",\n\"b c None\",\n\"ab\"\n};\n"), "texture 2 x 1"},
       {"Pics/colours3.xpm", xpmText("2 1 3 1", "\"a c red\",\n\"b c None\",\n\"c c red\",\n\"ab\"\n};\n"),
        header("XPM", "an XPM of 3 colours (must be 1 to width x height)")},
-      {"Pics/nocolours.xpm", xpmText("2 1 0 1", "\"ab\"\n};\n"), header("XPM", "an XPM of 0 colours (must be 1 to width x height)")},
+      {"Pics/nocolours.xpm", xpmText("2 1 0 1", "\"ab\"\n};\n"),
+       header("XPM", "an XPM of 0 colours (must be 1 to width x height)")},
       {"Pics/cpp8.xpm", xpm(8), kLoads},
       {"Pics/cpp9.xpm", xpm(9), header("XPM", "an XPM of 9 characters per pixel (must be 1 to 8)")},
       {"Pics/cpp64.xpm", xpm(64), header("XPM", "an XPM of 64 characters per pixel (must be 1 to 8)")},
-      {"Pics/cpp0.xpm", xpmText("2 1 1 0", "\"a c red\",\n\"ab\"\n"), header("XPM", "an XPM of 0 characters per pixel (must be 1 to 8)")},
-      {"Pics/cutcolours.xpm", xpmText("16 2 2 1", "\"a c #ff0000\",\n"), header("XPM", "an XPM cut inside its colour lines")},
-      {"Pics/shortkey.xpm", xpmText("1 1 1 2", "\"a\",\n\"aa\"\n"), header("XPM", "an XPM colour line shorter than its key")},
+      {"Pics/cpp0.xpm", xpmText("2 1 1 0", "\"a c red\",\n\"ab\"\n"),
+       header("XPM", "an XPM of 0 characters per pixel (must be 1 to 8)")},
+      {"Pics/cutcolours.xpm", xpmText("16 2 2 1", "\"a c #ff0000\",\n"),
+       header("XPM", "an XPM cut inside its colour lines")},
+      {"Pics/shortkey.xpm", xpmText("1 1 1 2", "\"a\",\n\"aa\"\n"),
+       header("XPM", "an XPM colour line shorter than its key")},
       {"Pics/named.xpm", xpm(1, "red"), kLoads},
       {"Pics/unknown.xpm", xpm(1, "fuchsia"), header("XPM", "an XPM colour line without a colour the reader knows")},
       {"Pics/short.xpm", xpm(1, "#f00"), kLoads},
       {"Pics/digits.xpm", xpm(1, "#ff000"), header("XPM", "an XPM colour \"#...\" of neither 3, 6 nor 12 digits")},
-      {"Pics/rows.xpm", xpmWithoutPixelRows(), header("XPM", "an XPM whose pixel rows are missing or not of its width")},
+      {"Pics/rows.xpm", xpmWithoutPixelRows(),
+       header("XPM", "an XPM whose pixel rows are missing or not of its width")},
       {"Pics/undefined.xpm", xpmUndefined, header("XPM", "an XPM pixel of a colour it does not define")},
 
       // ILBM: the chunks before the body, the bitmap header, the colour map.
@@ -287,7 +295,8 @@ std::vector<Case> refusalCases() {
       {"Pics/cut.lbm", cut(ilbmBase, 30), header("ILBM", "an ILBM cut inside its bitmap header")},
       {"Pics/map256.lbm", ilbmFile(8, 256), kLoads},
       {"Pics/map257.lbm", ilbmFile(8, 257), header("ILBM", "an ILBM colour map of more than 256 colours")},
-      {"Pics/cutmap.lbm", cut(ilbmBase, find(ilbmBase, "CMAP") + 10), header("ILBM", "an ILBM cut inside its colour map")},
+      {"Pics/cutmap.lbm", cut(ilbmBase, find(ilbmBase, "CMAP") + 10),
+       header("ILBM", "an ILBM cut inside its colour map")},
       {"Pics/cutmodes.lbm", concat(cut(ilbmBase, ilbmBody), Bytes{'C', 'A', 'M', 'G', 0, 0, 0, 4, 0, 0}),
        header("ILBM", "an ILBM cut inside its view modes")},
       {"Pics/back.lbm", setByte(ilbmBase, 19, 2), header("ILBM", "an ILBM chunk shorter than its data")},
@@ -304,7 +313,8 @@ std::vector<Case> refusalCases() {
 
       // TIFF: the first directory and its size tags.
       {"Pics/a.tif", tiffBase, kLoads},
-      {"Pics/far.tif", setLE32(tiffBase, 4, uint32_t(tiffBase.size())), header("TIFF", "a TIFF whose first directory lies outside the file")},
+      {"Pics/far.tif", setLE32(tiffBase, 4, uint32_t(tiffBase.size())),
+       header("TIFF", "a TIFF whose first directory lies outside the file")},
       {"Pics/cut.tif", cut(tiffBase, 40), header("TIFF", "a TIFF whose first directory is cut")},
       {"Pics/text.tif", setLE16(tiffBase, 12, 2), header("TIFF", "a TIFF whose size tags are not numbers")},
       {"Pics/wide.tif", tiff(8192, 1), "texture 8192 x 1"},
@@ -321,39 +331,49 @@ std::vector<Case> refusalCases() {
       {"Pics/cutproperties.xcf", cut(x, 30), header("XCF", "an XCF cut inside its properties")},
       {"Pics/map256.xcf", xcfIndexed(256, 255, false), kLoads},
       {"Pics/map257.xcf", xcfIndexed(257, 0, false), header("XCF", "an XCF colour map of more than 256 colours")},
-      {"Pics/cutmap.xcf", cut(xcfIndexed(4, 0, false), 26 + 8 + 4 + 5), header("XCF", "an XCF cut inside its colour map")},
-      {"Pics/compression2.xcf", xcfImageProperty(17, Bytes{1, 0}), header("XCF", "an XCF compression property not of one byte")},
-      {"Pics/colour4.xcf", xcfImageProperty(16, Bytes{1, 2, 3, 4}), header("XCF", "an XCF colour property not of three bytes")},
+      {"Pics/cutmap.xcf", cut(xcfIndexed(4, 0, false), 26 + 8 + 4 + 5),
+       header("XCF", "an XCF cut inside its colour map")},
+      {"Pics/compression2.xcf", xcfImageProperty(17, Bytes{1, 0}),
+       header("XCF", "an XCF compression property not of one byte")},
+      {"Pics/colour4.xcf", xcfImageProperty(16, Bytes{1, 2, 3, 4}),
+       header("XCF", "an XCF colour property not of three bytes")},
       {"Pics/colour3.xcf", xcfImageProperty(16, Bytes{1, 2, 3}), kLoads},
       {"Pics/far.xcf", setBE32(xcfImageProperty(21, Bytes{0, 0, 0, 0}), 26 + 4, 0x7FFFFFFF),
        header("XCF", "an XCF property that reaches past the end of the file")},
       {"Pics/endless.xcf", manyProperties, header("XCF", "an XCF property list without its end")},
       {"Pics/endlesslayers.xcf", setBE32(cut(x, xcfBase.layerList + 4), xcfBase.layerList, 14),
        header("XCF", "an XCF offset list without its end")},
-      {"Pics/outside.xcf", setBE32(x, xcfBase.layerList, uint32_t(x.size())), header("XCF", "an XCF offset outside the file")},
+      {"Pics/outside.xcf", setBE32(x, xcfBase.layerList, uint32_t(x.size())),
+       header("XCF", "an XCF offset outside the file")},
       {"Pics/cuttile.xcf", cut(x, xcfBase.tile + 20), header("XCF", "an XCF tile shorter than its pixels")},
       {"Pics/index.xcf", xcfIndexed(4, 4, false), header("XCF", "an XCF pixel outside its colour map")},
       {"Pics/indexrle.xcf", xcfIndexed(4, 4, true), header("XCF", "an XCF pixel outside its colour map")},
       {"Pics/lastindex.xcf", xcfIndexed(4, 3, true), kLoads},
       {"Pics/rle.xcf", xcfRle.bytes, kLoads},
-      {"Pics/runs.xcf", setByte(setByte(setByte(xcfRle.bytes, xcfRle.tile, 0x80), xcfRle.tile + 1, 0xFF), xcfRle.tile + 2, 0xFF),
+      {"Pics/runs.xcf",
+       setByte(setByte(setByte(xcfRle.bytes, xcfRle.tile, 0x80), xcfRle.tile + 1, 0xFF), xcfRle.tile + 2, 0xFF),
        header("XCF", "an XCF tile whose runs reach past it")},
       {"Pics/bpp5.xcf", setBE32(x, xcfBase.hierarchy + 8, 5), header("XCF", "an XCF layer of an unknown pixel size")},
       {"Pics/rgb3.xcf", xcfWith([](XcfSpec& s) { s.bytesPerPixel = 3; }).bytes, kLoads},
       {"Pics/rgb2.xcf", xcfWith([](XcfSpec& s) { s.bytesPerPixel = 2; }).bytes,
        header("XCF", "an XCF layer of one or two bytes a pixel in an RGB picture")},
       {"Pics/grey2.xcf", xcfWith([](XcfSpec& s) { s.type = 1, s.bytesPerPixel = 2; }).bytes, kLoads},
-      {"Pics/layersize.xcf", setBE32(x, xcfBase.hierarchy, 0), header("XCF", "an XCF layer of a size outside 1 to the side limit")},
+      {"Pics/layersize.xcf", setBE32(x, xcfBase.hierarchy, 0),
+       header("XCF", "an XCF layer of a size outside 1 to the side limit")},
       {"Pics/cuthierarchy.xcf", setBE32(x, xcfBase.hierarchyField, uint32_t(x.size() - 4)),
        header("XCF", "an XCF cut inside a layer's hierarchy")},
-      {"Pics/cutlevel.xcf", setBE32(x, xcfBase.hierarchy + 12, uint32_t(x.size() - 4)), header("XCF", "an XCF cut inside a layer's level")},
-      {"Pics/levelsize.xcf", setBE32(x, xcfBase.level, 0), header("XCF", "an XCF level of a size outside 1 to the side limit")},
-      {"Pics/cutlayer.xcf", setBE32(x, xcfBase.layerList, uint32_t(x.size() - 8)), header("XCF", "an XCF cut inside a layer")},
+      {"Pics/cutlevel.xcf", setBE32(x, xcfBase.hierarchy + 12, uint32_t(x.size() - 4)),
+       header("XCF", "an XCF cut inside a layer's level")},
+      {"Pics/levelsize.xcf", setBE32(x, xcfBase.level, 0),
+       header("XCF", "an XCF level of a size outside 1 to the side limit")},
+      {"Pics/cutlayer.xcf", setBE32(x, xcfBase.layerList, uint32_t(x.size() - 8)),
+       header("XCF", "an XCF cut inside a layer")},
       {"Pics/nooffsets.xcf", xcfWith([](XcfSpec& s) { s.layerOffsets = false; }).bytes,
        header("XCF", "an XCF layer without its offsets property")},
       {"Pics/novisible.xcf", xcfWith([](XcfSpec& s) { s.layerVisible = false; }).bytes,
        header("XCF", "an XCF layer without its visible property")},
-      {"Pics/lacks.xcf", setByte(xcfRle.bytes, xcfRle.imageProperties + 8, 2), header("XCF", "an XCF of a compression the reader lacks")},
+      {"Pics/lacks.xcf", setByte(xcfRle.bytes, xcfRle.imageProperties + 8, 2),
+       header("XCF", "an XCF of a compression the reader lacks")},
       {"Pics/nomap.xcf", xcfWith([](XcfSpec& s) { s.type = 2, s.bytesPerPixel = 1; }).bytes,
        header("XCF", "an indexed XCF without a colour map")},
       {"Pics/hidden.xcf", xcfChannel.bytes, kLoads},
@@ -369,19 +389,24 @@ std::vector<Case> refusalCases() {
 
       // XV thumbnails: the header line, the comments, the size line.
       {"Pics/a.xv", xv(), kLoads},
-      {"Pics/line.xv", text("P7 332" + std::string(1100, 'x')), header("XV", "an XV thumbnail without its header line")},
+      {"Pics/line.xv", text("P7 332" + std::string(1100, 'x')),
+       header("XV", "an XV thumbnail without its header line")},
       {"Pics/builtin.xv", concat(text("P7 332\n#BUILTIN:grey\n#END_OF_COMMENTS\n16 2 255\n"), Bytes(32, 1)),
        header("XV", "an XV thumbnail of a built-in picture (no pixels)")},
-      {"Pics/empty.xv", concat(text("P7 332\n#END_OF_COMMENTS\n0 2 255\n"), Bytes(32, 1)), header("XV", "an XV thumbnail of " + sides(0, 2))},
-      {"Pics/nosize.xv", text("P7 332\n#XVVERSION:Version 2.28\n"), header("XV", "an XV thumbnail without its size line")},
+      {"Pics/empty.xv", concat(text("P7 332\n#END_OF_COMMENTS\n0 2 255\n"), Bytes(32, 1)),
+       header("XV", "an XV thumbnail of " + sides(0, 2))},
+      {"Pics/nosize.xv", text("P7 332\n#XVVERSION:Version 2.28\n"),
+       header("XV", "an XV thumbnail without its size line")},
 
       // PNM: the size and the largest value.
       {"Pics/a.ppm", ppm(), kLoads},
       {"Pics/cut.ppm", text("P6\n# a comment line\n16"), header("PNM", "a PNM cut inside its header")},
       {"Pics/nomax.ppm", text("P6\n# a comment line\n16 2 "), header("PNM", "a PNM cut inside its header")},
       {"Pics/empty.ppm", concat(text("P6\n0 2\n255\n"), Bytes(96, 1)), header("PNM", "a PNM of " + sides(0, 2))},
-      {"Pics/max256.ppm", concat(text("P6\n16 2\n256\n"), Bytes(192, 1)), header("PNM", "a PNM whose largest value is not 1 to 255")},
-      {"Pics/max0.pgm", concat(text("P5\n16 2\n0\n"), Bytes(32, 1)), header("PNM", "a PNM whose largest value is not 1 to 255")},
+      {"Pics/max256.ppm", concat(text("P6\n16 2\n256\n"), Bytes(192, 1)),
+       header("PNM", "a PNM whose largest value is not 1 to 255")},
+      {"Pics/max0.pgm", concat(text("P5\n16 2\n0\n"), Bytes(32, 1)),
+       header("PNM", "a PNM whose largest value is not 1 to 255")},
 
       // PCX: the header, the planes and bits the reader decodes, the bytes a line.
       {"Pics/a.pcx", pcxBase, kLoads},
@@ -396,41 +421,52 @@ std::vector<Case> refusalCases() {
        header("PCX", "a PCX of 8 bits in 2 planes (the reader takes 1 bit in 1 to 4 planes, or 8 bits in 1 or 3)")},
       {"Pics/bits4planes1.pcx", pcxFile({4, 1, 2}),
        header("PCX", "a PCX of 4 bits in 1 planes (the reader takes 1 bit in 1 to 4 planes, or 8 bits in 1 or 3)")},
-      {"Pics/reproducer.pcx", pcxOfNoBytesALine(), header("PCX", "a PCX of 0 bytes a line, fewer than its 16 pixels need (16)")},
-      {"Pics/line0.pcx", pcxBytesPerLine(PcxSpec(), 0), header("PCX", "a PCX of 0 bytes a line, fewer than its 16 pixels need (16)")},
-      {"Pics/line1.pcx", pcxBytesPerLine(PcxSpec(), 1), header("PCX", "a PCX of 1 bytes a line, fewer than its 16 pixels need (16)")},
-      {"Pics/line15.pcx", pcxFile({8, 3, 15}), header("PCX", "a PCX of 15 bytes a line, fewer than its 16 pixels need (16)")},
-      {"Pics/grey15.pcx", pcxFile({8, 1, 15}), header("PCX", "a PCX of 15 bytes a line, fewer than its 16 pixels need (16)")},
+      {"Pics/reproducer.pcx", pcxOfNoBytesALine(),
+       header("PCX", "a PCX of 0 bytes a line, fewer than its 16 pixels need (16)")},
+      {"Pics/line0.pcx", pcxBytesPerLine(PcxSpec(), 0),
+       header("PCX", "a PCX of 0 bytes a line, fewer than its 16 pixels need (16)")},
+      {"Pics/line1.pcx", pcxBytesPerLine(PcxSpec(), 1),
+       header("PCX", "a PCX of 1 bytes a line, fewer than its 16 pixels need (16)")},
+      {"Pics/line15.pcx", pcxFile({8, 3, 15}),
+       header("PCX", "a PCX of 15 bytes a line, fewer than its 16 pixels need (16)")},
+      {"Pics/grey15.pcx", pcxFile({8, 1, 15}),
+       header("PCX", "a PCX of 15 bytes a line, fewer than its 16 pixels need (16)")},
       {"Pics/line17.pcx", pcxFile({8, 3, 17}),
        header("PCX", "a PCX of three planes of 17 bytes a line for its 16 pixels (the reader misreads the padding)")},
       {"Pics/grey17.pcx", pcxFile({8, 1, 17}), kLoads},
       {"Pics/negative.pcx", pcxBytesPerLine(PcxSpec(), 0x8000),
        header("PCX", "a PCX of -32768 bytes a line, fewer than its 16 pixels need (16)")},
-      {"Pics/bits1line1.pcx", pcxFile({1, 4, 1}), header("PCX", "a PCX of 1 bytes a line, fewer than its 16 pixels need (2)")},
+      {"Pics/bits1line1.pcx", pcxFile({1, 4, 1}),
+       header("PCX", "a PCX of 1 bytes a line, fewer than its 16 pixels need (2)")},
       {"Pics/bits1line3.pcx", pcxFile({1, 4, 3}), kLoads},
 
       // ICO and CUR: the directory, the picked picture's header.
       {"Pics/a.ico", icoBase, kLoads},
       {"Pics/a.cur", icon(2), kLoads},
       {"Pics/directory.ico", setLE16(icoBase, 4, 20), header("ICO", "an icon file cut inside its directory")},
-      {"Pics/outside.ico", setLE32(icoBase, 18, uint32_t(icoBase.size())), header("ICO", "an icon whose picture lies outside the file")},
+      {"Pics/outside.ico", setLE32(icoBase, 18, uint32_t(icoBase.size())),
+       header("ICO", "an icon whose picture lies outside the file")},
       {"Pics/header.ico", setLE32(icoBase, 22, 12), header("ICO", "an icon picture without its 40-byte header")},
       {"Pics/compressed.ico", setLE32(icoBase, 38, 1), header("ICO", "a compressed icon picture")},
       {"Pics/bits24.ico", setLE16(icoBase, 36, 24), header("ICO", "an icon picture of 24 bits per pixel")},
-      {"Pics/negative.ico", setLE32(icoBase, 26, 0xFFFFFFFF), header("ICO", "an icon picture of a negative or huge size")},
+      {"Pics/negative.ico", setLE32(icoBase, 26, 0xFFFFFFFF),
+       header("ICO", "an icon picture of a negative or huge size")},
       {"Pics/empty.ico", setLE32(icoBase, 26, 0), header("ICO", "an icon picture of " + sides(0, 2))},
       {"Pics/palette256.ico", palettedIcon(256), kLoads},
-      {"Pics/palette257.ico", setLE32(palettedIcon(256), 54, 257), header("ICO", "an icon picture of more than 256 palette colours")},
+      {"Pics/palette257.ico", setLE32(palettedIcon(256), 54, 257),
+       header("ICO", "an icon picture of more than 256 palette colours")},
 
       // GIF: the screen, the extensions, the first image.
       {"Pics/a.gif", gifBase, kLoads},
-      {"Pics/extension.gif", concat(cut(gifBase, 19), Bytes{'!', 0xF9, 4, 'a', 'b'}), header("GIF", "a GIF cut inside an extension")},
+      {"Pics/extension.gif", concat(cut(gifBase, 19), Bytes{'!', 0xF9, 4, 'a', 'b'}),
+       header("GIF", "a GIF cut inside an extension")},
       {"Pics/label.gif", concat(cut(gifBase, 19), Bytes{'!', 0xF9}), header("GIF", "a GIF cut inside an extension")},
       {"Pics/descriptor.gif", cut(gifBase, 25), header("GIF", "a GIF cut inside its image descriptor")},
       {"Pics/empty.gif", setLE16(gifBase, 24, 0), header("GIF", "a GIF image of " + sides(0, 2))},
       {"Pics/nodata.gif", cut(gifBase, 29), header("GIF", "a GIF cut before its image data")},
       {"Pics/code8.gif", gifOfCodeSize8(), kLoads},
-      {"Pics/code9.gif", setByte(gifOfCodeSize8(), 29, 9), header("GIF", "a GIF image whose LZW code size is not 1 to 8")},
+      {"Pics/code9.gif", setByte(gifOfCodeSize8(), 29, 9),
+       header("GIF", "a GIF image whose LZW code size is not 1 to 8")},
       {"Pics/code0.gif", setByte(gifBase, 29, 0), header("GIF", "a GIF image whose LZW code size is not 1 to 8")},
       {"Pics/noimage.gif", concat(cut(gifBase, 19), Bytes{';'}), header("GIF", "a GIF without an image")},
 
@@ -548,19 +584,25 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   Bytes rgbaPixels, greyPixels, indexedPixels;
   {
     const Bytes layer = xcfPattern(XcfSpec());
-    for (size_t p = 0; p < layer.size(); p += 4) rgbaPixels.insert(rgbaPixels.end(), {layer[p], layer[p + 1], layer[p + 2], 0});
+    for (size_t p = 0; p < layer.size(); p += 4)
+      rgbaPixels.insert(rgbaPixels.end(), {layer[p], layer[p + 1], layer[p + 2], 0});
     const Bytes greyLayer = xcfPattern(grey);
-    for (size_t p = 0; p < greyLayer.size(); p += 2) greyPixels.insert(greyPixels.end(), {greyLayer[p], greyLayer[p], greyLayer[p], 0});
+    for (size_t p = 0; p < greyLayer.size(); p += 2)
+      greyPixels.insert(greyPixels.end(), {greyLayer[p], greyLayer[p], greyLayer[p], 0});
     const Bytes indexLayer = xcfPattern(indexed);
-    for (uint8_t i : indexLayer) indexedPixels.insert(indexedPixels.end(), {xcfMapByte(i * 3u), xcfMapByte(i * 3u + 1), xcfMapByte(i * 3u + 2), 0});
+    for (uint8_t i : indexLayer)
+      indexedPixels.insert(indexedPixels.end(),
+                           {xcfMapByte(i * 3u), xcfMapByte(i * 3u + 1), xcfMapByte(i * 3u + 2), 0});
   }
   // The XPM's red and transparent pixels.
   Bytes xpmPixels;
   for (const char* row : {"aaaabbbbaaaabbbb", "bbbbaaaabbbbaaaa"})
-    for (const char* c = row; *c; ++c) xpmPixels.insert(xpmPixels.end(), {uint8_t(*c == 'a' ? 255 : 0), 0, 0, uint8_t(*c == 'a' ? 255 : 0)});
+    for (const char* c = row; *c; ++c)
+      xpmPixels.insert(xpmPixels.end(), {uint8_t(*c == 'a' ? 255 : 0), 0, 0, uint8_t(*c == 'a' ? 255 : 0)});
   // The TIFF's and PNM's grey and colour pixels.
   Bytes tiffPixels, ppmPixels;
-  for (uint32_t i = 0; i < kWidth * kHeight; ++i) tiffPixels.insert(tiffPixels.end(), {uint8_t(i * 8), uint8_t(i * 8), uint8_t(i * 8), 255});
+  for (uint32_t i = 0; i < kWidth * kHeight; ++i)
+    tiffPixels.insert(tiffPixels.end(), {uint8_t(i * 8), uint8_t(i * 8), uint8_t(i * 8), 255});
   std::string ppmText = "P3\n16 2\n255\n";
   for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
     for (uint32_t k = 0; k < 3; ++k) ppmText += std::to_string(uint8_t((i * 3 + k) * 5)) + " ";
@@ -592,11 +634,14 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
       {"Pics/little.tif", tiff(), Bytes(), tiffPixels},
       {"Pics/big.tif", tiff(kWidth, kHeight, true), tiff(), Bytes()},
       {"Pics/text.ppm", text(ppmText), Bytes(), ppmPixels},
-      {"Pics/binary.ppm", concat(text("P6\n16 2\n255\n"), [&] {
-         Bytes b;
-         for (size_t p = 0; p < ppmPixels.size(); p += 4) b.insert(b.end(), {ppmPixels[p], ppmPixels[p + 1], ppmPixels[p + 2]});
-         return b;
-       }()),
+      {"Pics/binary.ppm",
+       concat(text("P6\n16 2\n255\n"),
+              [&] {
+                Bytes b;
+                for (size_t p = 0; p < ppmPixels.size(); p += 4)
+                  b.insert(b.end(), {ppmPixels[p], ppmPixels[p + 1], ppmPixels[p + 2]});
+                return b;
+              }()),
        text(ppmText), Bytes()},
       {"Pics/grey.pgm", pgm(), Bytes(), tiffPixels},
       {"Pics/a.cur", icon(2), icon(1), Bytes()},
