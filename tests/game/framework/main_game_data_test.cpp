@@ -31,7 +31,8 @@ const char* const kSpritePath = "SceneEditor/Environments/level_Test/items.sprit
 const char* const kFolder = "SceneEditor/Environments/level_Test/";
 
 // A sprite file with the pictures of the cup and the key (items.png), of the cup cut out of an
-// atlas (the sub-image cup.png of Atlas/sheet.png), and of the shelf the backdrop shows.
+// atlas (the sub-image cup.png of Atlas/sheet.png), of the cup turning (the numbered pictures of
+// the folder turn/), and of the shelf the backdrop shows; the animation "bare" names no picture.
 std::string spriteFile() {
   return "<TAV><GxSpriteResource texture=\"SceneEditor/Environments/level_Test/items.png\">"
          "<Animation id=\"cup\"><Cells texture=\"SceneEditor/Environments/level_Test/items.png\" "
@@ -40,6 +41,8 @@ std::string spriteFile() {
          "coordinates=\"40,0,40,40\" refpixel=\"0,0\"/></Animation>"
          "<Animation id=\"atlasCup\"><Cells texture=\"SceneEditor/Environments/level_Test/cup.png\"/></Animation>"
          "<Animation id=\"shelf\"><Cells texture=\"SceneEditor/Environments/level_Test/shelf.png\"/></Animation>"
+         "<Animation id=\"bare\"/>"
+         "<Animation id=\"turning\"><Cells folder=\"SceneEditor/Environments/level_Test/turn\" extension=\"png\"/></Animation>"
          "</GxSpriteResource></TAV>";
 }
 
@@ -125,6 +128,8 @@ TEST_F(MainGameDataTest, AnItemWithoutItsPictureEndsTheGameWithABoxNamingTheFile
       {"the sprite file cut short", "cut", "cup", nullptr, nullptr, "items.sprite", "gives no picture for the item \"item_cup\""},
       {"no animation of the item", "whole", "teacup", nullptr, nullptr, "items.sprite",
        "gives no picture for the item \"item_cup\""},
+      {"an animation of the item naming no picture", "whole", "bare", nullptr, nullptr, "items.sprite",
+       "gives no picture for the item \"item_cup\""},
       {"no sprite file", nullptr, "cup", nullptr, nullptr, "items.sprite", "gives no picture for the item \"item_cup\""},
       {"the item's picture cut in half", "whole", "cup", "items.png", "cut", "items.png",
        "does not decode, so the item \"item_cup\" has no picture"},
@@ -136,6 +141,9 @@ TEST_F(MainGameDataTest, AnItemWithoutItsPictureEndsTheGameWithABoxNamingTheFile
        "is missing or empty, so the item \"item_cup\" has no picture"},
       {"the atlas picture of the item's sub-image cut in half", "whole", "atlasCup", "Atlas/sheet.png", "cut",
        "Atlas/sheet.png", "does not decode, so the item \"item_cup\" has no picture"},
+      {"the cup turning, every picture of its folder there", "whole", "turning", nullptr, nullptr, nullptr, nullptr},
+      {"the second picture of the turning cup's folder cut in half", "whole", "turning", "turn/cup.0001.png", "cut",
+       "turn/cup.0001.png", "does not decode, so the item \"item_cup\" has no picture"},
       {"the decoration's picture cut in half", "whole", "cup", "shelf.png", "cut", nullptr, nullptr},
   };
   const std::string picture = samplePicture();
@@ -151,7 +159,7 @@ TEST_F(MainGameDataTest, AnItemWithoutItsPictureEndsTheGameWithABoxNamingTheFile
       const std::string whole = spriteFile();
       m_data.write(kSpritePath, std::string(c.sprite) == "cut" ? whole.substr(0, 120) : whole);
     }
-    for (const char* name : {"items.png", "shelf.png", "Atlas/sheet.png"}) {
+    for (const char* name : {"items.png", "shelf.png", "Atlas/sheet.png", "turn/cup.0000.png", "turn/cup.0001.png"}) {
       const std::string path = std::string(kFolder) + name;
       std::remove(m_data.file(path).c_str());
       if (!c.damaged || std::string(c.damaged) != name) {
