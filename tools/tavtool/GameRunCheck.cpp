@@ -120,7 +120,7 @@ public:
     // The scenes' sprite files load as the game loads them, as sprite resources, and atlases as
     // atlases that register their sub-images (the tool keeps them as bytes otherwise); pictures
     // stay bytes, so their cells have no textures: the check decodes the pictures the cells name
-    // itself (itemPictureProblem).
+    // itself (pictureProblem).
     unregisterClassFactory(GxSpriteResource::staticClassID());
     new (std::nothrow) ClassFactoryInstance<GxSpriteResource>(GxSpriteResource::staticClassID());
     unregisterClassFactory(GxAtlasResource::staticClassID());
@@ -529,10 +529,12 @@ private:
     } else if (RawImageResource::staticClassID() != bytes->getClassID()) {
       problem = "is not a picture";
     } else {
-      // The decoder's own cause is the media check's line for the picture.
+      // The file found (a fallback's, such as ".jp2" for ".png", with its own decoder); its
+      // decoder's cause is the media check's line for it.
+      const std::string found = TavWStringToChar(bytes->getResID()).c_str();
       const bool muted = platformIsOutputMuted();
       platformSetOutputMuted(true);
-      const std::string cause = checkPicture(name, bytes->getData(), bytes->getDataSize(), extensionOf(name));
+      const std::string cause = checkPicture(found, bytes->getData(), bytes->getDataSize(), extensionOf(found));
       platformSetOutputMuted(muted);
       if (!cause.empty()) problem = "does not decode";
     }

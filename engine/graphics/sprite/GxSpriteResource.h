@@ -109,6 +109,7 @@ public:
     // caller can ask whether each one decoded: a missing one shows kFallbackImage, an undecoded
     // one nothing, and neither is the picture the data meant.
     const TavArray<TavWString>& getPictureNames() const { return m_pictureNames; }
+    // Records one (the resource's post-load step); a name held already is not added again.
     void addPictureName(const TavWString& name);
     void setTable(uint16_t rows, uint16_t cols) {
       m_uRows = rows;
