@@ -152,9 +152,10 @@ public:
   void leaveApplication() override;
 
   // The find list (MainGameFind.cpp). A scene whose list would be empty, or an item without its
-  // picture (its sprite resource missing, not parsed, or without the item's animation), ends the
-  // game with a box naming the file (ScreenDataFailure.h); names of the list the scene does not
-  // hold are logged as an ERROR naming the scene file and the names.
+  // picture (its sprite resource missing, not parsed, or without the item's animation: the box
+  // names the sprite file; a picture that animation names missing or not decoded: the box names
+  // the picture), ends the game with a box naming the file (ScreenDataFailure.h); names of the
+  // list the scene does not hold are logged as an ERROR naming the scene file and the names.
   virtual void buildFindList();
   void onItemFound(UIActor* actor, bool restoring);
   TavWString formatItemLabel(const TavWString& name, int32_t remaining, int32_t total);

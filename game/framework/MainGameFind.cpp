@@ -314,10 +314,17 @@ bool MainGame::hasItemPicture(UIActor* item) {
   const TavWString& file = button->getSpriteResourceId();
   const GxSpriteResource* sprites =
       file.isEmptyString() ? nullptr : dynamic_cast<GxSpriteResource*>(ResourceManager::getInstance()->getResource(file));
-  if (itemPictureFault(file, button->getSpriteAnim(), sprites).isEmptyString()) return true;
-  char cause[256];
-  std::snprintf(cause, sizeof cause, "gives no picture for the item \"%s\"", TavWStringToChar(item->getId()).c_str());
-  reportScreenDataFailure(file, cause);
+  const ItemPictureFault fault = itemPictureFault(file, button->getSpriteAnim(), sprites, heldPictureProblem);
+  if (fault.isNone()) return true;
+  const TavWStringToChar id(item->getId());
+  char cause[512];
+  if (fault.picture) {
+    std::snprintf(cause, sizeof cause, "%s, so the item \"%s\" has no picture", TavWStringToChar(fault.problem).c_str(),
+                  id.c_str());
+  } else {
+    std::snprintf(cause, sizeof cause, "gives no picture for the item \"%s\"", id.c_str());
+  }
+  reportScreenDataFailure(fault.file, cause);
   return false;
 }
 

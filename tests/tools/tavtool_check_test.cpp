@@ -95,6 +95,18 @@ const char* const kSprite =
     "  </GxSpriteResource>\n"
     "</TAV>\n";
 
+// An atlas beside the pictures (Pics/Atlas/sheet.png) whose one sub-image "lampa" stands for
+// Pics/lampa.png, and the lamp's sprite file cutting the lamp out of it.
+const char* const kAtlas =
+    "<Atlas><Image file=\"sheet.png\"><Sprite name=\"lampa\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/></Image></Atlas>\n";
+const char* const kAtlasSprite =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<TAV>\n"
+    "  <GxSpriteResource texture=\"Pics/lamp.png\">\n"
+    "    <Animation id=\"lamp\"><Cells texture=\"Pics/lampa.png\"/></Animation>\n"
+    "  </GxSpriteResource>\n"
+    "</TAV>\n";
+
 // The game flow of the small data folder: one chapter that opens with the one scene and then the
 // location book (the empty entry); the scene's set-up names its file. Line 4 holds the set-up
 // entry, line 8 the chapter, line 9 the chapter's scene.
@@ -217,7 +229,9 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
       {"a missing picture",
        [](const TempDir& d) { unlink(d.file("data/Pics/lamp.png").c_str()); },
        {"Pics/lamp.sprite:3: texture names \"Pics/lamp.png\", which is not in the data",
-        "Pics/lamp.sprite:4: texture names \"Pics/lamp.png\", which is not in the data"}},
+        "Pics/lamp.sprite:4: texture names \"Pics/lamp.png\", which is not in the data",
+        "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the picture "
+        "\"Pics/lamp.png\" of the animation \"lamp\" of the sprite file \"Pics/lamp.sprite\" is missing or empty: the game ends the scene on it"}},
       {"a missing sprite",
        [](const TempDir& d) { unlink(d.file("data/Pics/lamp.sprite").c_str()); },
        {"States/Screen.xml:5: spriteResource names \"Pics/lamp.sprite\", which is not in the data"}},
@@ -245,10 +259,41 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
         "Menu/MenuStrings.str, which holds it"}},
       {"a picture of random bytes",
        [](const TempDir& d) { d.write("data/Pics/lamp.png", noise(400)); },
-       {"Pics/lamp.png:0: no decoder of the game reads it to pixels"}},
+       {"Pics/lamp.png:0: no decoder of the game reads it to pixels",
+        "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the picture "
+        "\"Pics/lamp.png\" of the animation \"lamp\" of the sprite file \"Pics/lamp.sprite\" does not decode: the game ends the scene on it"}},
       {"a picture with a valid header and a damaged body",
        [](const TempDir& d) { d.write("data/Pics/lamp.png", damaged(readBytes(kData + "Credits/quill.png"), 41, 300)); },
-       {"Pics/lamp.png:0: no decoder of the game reads it to pixels"}},
+       {"Pics/lamp.png:0: no decoder of the game reads it to pixels",
+        "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the picture "
+        "\"Pics/lamp.png\" of the animation \"lamp\" of the sprite file \"Pics/lamp.sprite\" does not decode: the game ends the scene on it"}},
+      {"the scene item's picture cut in half",
+       [](const TempDir& d) {
+         const std::string quill = readBytes(kData + "Credits/quill.png");
+         d.write("data/Pics/lamp.png", quill.substr(0, quill.size() / 2));
+       },
+       {"Pics/lamp.png:0: no decoder of the game reads it to pixels (ERROR: Picture \"Pics/lamp.png\" refused: ",
+        "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the picture "
+        "\"Pics/lamp.png\" of the animation \"lamp\" of the sprite file \"Pics/lamp.sprite\" does not decode: the game ends the scene on it"}},
+      {"the scene item's picture a short XPM text",
+       [](const TempDir& d) { d.write("data/Pics/lamp.png", "/* XPM */\nstatic char *x[] = {\n\"2 2 1 1\",\n"); },
+       {"Pics/lamp.png:0: no decoder of the game reads it to pixels", "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the picture "
+        "\"Pics/lamp.png\" of the animation \"lamp\" of the sprite file \"Pics/lamp.sprite\" does not decode: the game ends the scene on it"}},
+      {"the scene item's picture empty",
+       [](const TempDir& d) { d.write("data/Pics/lamp.png", ""); },
+       {"Pics/lamp.png:0: is an empty file", "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the picture "
+        "\"Pics/lamp.png\" of the animation \"lamp\" of the sprite file \"Pics/lamp.sprite\" is missing or empty: the game ends the scene on it"}},
+      {"the atlas picture of the scene item's sub-image cut in half",
+       [](const TempDir& d) {
+         const std::string quill = readBytes(kData + "Credits/quill.png");
+         d.write("data/Pics/Atlas/sheet.atlas", kAtlas);
+         d.write("data/Pics/Atlas/sheet.png", quill.substr(0, quill.size() / 2));
+         d.write("data/Pics/lamp.sprite", kAtlasSprite);
+       },
+       {"Pics/Atlas/sheet.png:0: no decoder of the game reads it to pixels",
+        "SceneEditor/Environments/level_Quay/Quay.xml:2: the item \"lamp\" has no picture: the picture "
+        "\"Pics/Atlas/sheet.png\" of the animation \"lamp\" of the sprite file \"Pics/lamp.sprite\" does not decode: "
+        "the game ends the scene on it"}},
       {"a sound of random bytes",
        [](const TempDir& d) { d.write("data/Sound/Theme.ogg", noise(8000)); },
        {"Sound/Theme.ogg:0: the game's sound decoder refuses it (ERROR: Audio: Ogg sound refused: no Ogg page at the "
@@ -524,6 +569,43 @@ TEST(TavtoolCheck, TheShippedSceneWithAnItemAnimationItsSpritesLackFails) {
             "SceneEditor/Environments/level_HarbourQuay/HarbourQuay.xml:" + line + ": the item \"item_coin_2\" has no "
             "picture: the sprite file \"SceneEditor/Environments/level_HarbourQuay/items.sprite\" has no animation \"item_coin_99\": "
             "the game ends the scene on it\n");
+}
+
+// The shipped quay with the lantern's picture cut in half: the game would end the scene on the
+// lantern, so the check names the item beside the picture's own fault, and nothing else.
+TEST(TavtoolCheck, TheShippedQuayWithItsLanternPictureCutInHalfFails) {
+  TempDir dir;
+  std::filesystem::copy(kData, dir.file("data"), std::filesystem::copy_options::recursive);
+  const std::string folder = "SceneEditor/Environments/level_HarbourQuay/";
+  const std::string lantern = "data/" + folder + "items/item_lantern_1.png";
+  const std::string whole = dir.read(lantern);
+  ASSERT_GT(whole.size(), 100u);
+  dir.write(lantern, whole.substr(0, whole.size() / 2));
+  const std::string xml = dir.read("data/" + folder + "HarbourQuay.xml");
+  const size_t at = xml.find("<UIActor id=\"item_lantern_1\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = std::to_string(1 + std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  ToolResult result = runTavtool({"check", dir.file("data")});
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  const std::string picture = folder + "items/item_lantern_1.png";
+  const std::string itemLine = folder + "HarbourQuay.xml:" + line + ": the item \"item_lantern_1\" has no picture: the picture \"" +
+                               picture + "\" of the animation \"item_lantern_1\" of the sprite file \"" + folder +
+                               "items.sprite\" does not decode: the game ends the scene on it\n";
+  const std::string pictureLine = picture + ":0: no decoder of the game reads it to pixels (ERROR: Picture \"" + picture + "\" refused: ";
+  EXPECT_EQ(result.out.find(itemLine), 0u) << result.out;
+  EXPECT_EQ(result.out.find(pictureLine), itemLine.size()) << result.out;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << result.out;
+}
+
+// A scene item cut out of an atlas has its picture when the atlas picture decodes.
+TEST(TavtoolCheck, ASceneItemCutOutOfAWholeAtlasPicturePasses) {
+  TempDir dir;
+  writeGoodData(dir);
+  dir.write("data/Pics/Atlas/sheet.atlas", kAtlas);
+  dir.write("data/Pics/Atlas/sheet.png", readBytes(kData + "Credits/quill.png"));
+  dir.write("data/Pics/lamp.sprite", kAtlasSprite);
+  ToolResult result = runTavtool({"check", dir.file("data")});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 }
 
 // Every screen the game registers has its state files in the check: a new screen cannot pass

@@ -16,6 +16,7 @@
 #include "engine/files/RawGraphicsResources.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/XmlResource.h"
+#include "engine/graphics/image/GxAtlasResource.h"
 #include "engine/graphics/sprite/GxSpriteResource.h"
 #include "engine/ui/UIParsers.h"
 #include "game/framework/GameManager.h"
@@ -37,6 +38,7 @@
 #include "game/minigames/ThoughtLiberationGame.h"
 #include "game/minigames/WordSearchGame.h"
 #include "platform/Output.h"
+#include "tools/tavtool/MediaCheck.h"
 
 namespace {
 
@@ -115,10 +117,14 @@ public:
 
   void run() {
     registerGameStates();
-    // The scenes' sprite files load as the game loads them, as sprite resources (the tool keeps
-    // them as bytes otherwise); pictures stay bytes, so their cells have no textures.
+    // The scenes' sprite files load as the game loads them, as sprite resources, and atlases as
+    // atlases that register their sub-images (the tool keeps them as bytes otherwise); pictures
+    // stay bytes, so their cells have no textures: the check decodes the pictures the cells name
+    // itself (pictureProblem).
     unregisterClassFactory(GxSpriteResource::staticClassID());
     new (std::nothrow) ClassFactoryInstance<GxSpriteResource>(GxSpriteResource::staticClassID());
+    unregisterClassFactory(GxAtlasResource::staticClassID());
+    new (std::nothrow) ClassFactoryInstance<GxAtlasResource>(GxAtlasResource::staticClassID());
     for (const char* screen : {"IntroScreen", "MainMenu"}) reachScreen(screen, {"the game's start"});
     while (!m_pendingScreens.empty()) {
       const std::pair<std::string, Origin> next = m_pendingScreens.front();
@@ -127,6 +133,8 @@ public:
     }
     unregisterClassFactory(GxSpriteResource::staticClassID());
     new (std::nothrow) ClassFactoryInstance<RawSpriteResource>(RawSpriteResource::staticClassID());
+    unregisterClassFactory(GxAtlasResource::staticClassID());
+    new (std::nothrow) ClassFactoryInstance<RawAtlasResource>(RawAtlasResource::staticClassID());
     unregisterGameStates();
   }
 
@@ -493,15 +501,45 @@ private:
   }
 
   // The scene item's picture, judged by the game's own rule (itemPictureFault) on the sprite file
-  // loaded as the game loads it. Only a button draws a sprite.
+  // loaded as the game loads it. Only a button draws a sprite. A picture of the item's animation
+  // that does not decode is reported here for the item, and for itself with the decoder's cause
+  // by the media check.
   void checkItemPicture(const Parsed& parsed, const TiXmlElement* item) {
     if (hashString(attribute(item, "class").c_str()) != hashString("UIActorButton")) return;
     const std::string file = actorAttribute(parsed, item, "spriteResource");
     const std::string anim = actorAttribute(parsed, item, "spriteAnim");
-    const TavWString cause = itemPictureFault(TavWString(file.c_str()), TavWString(anim.c_str()), loadSprites(file));
-    if (cause.isEmptyString()) return;
+    const ItemPictureFault cause =
+        itemPictureFault(TavWString(file.c_str()), TavWString(anim.c_str()), loadSprites(file),
+                         [this](const TavWString& picture) { return pictureProblem(picture); });
+    if (cause.isNone()) return;
     fault(parsed.path, item->Row(), "the item \"" + attribute(item, "id") + "\" has no picture: " +
-                                        TavWStringToChar(cause).c_str() + ": the game ends the scene on it");
+                                        TavWStringToChar(cause.description).c_str() + ": the game ends the scene on it");
+  }
+
+  // What the game would hold of a picture, in the rule's words (heldPictureProblem): the tool
+  // holds its bytes, so the picture is decoded as the game decodes it (checkPicture) once.
+  TavWString pictureProblem(const TavWString& picture) {
+    const std::string name = TavWStringToChar(picture).c_str();
+    auto known = m_pictureProblems.find(lowerAscii(name));
+    if (known != m_pictureProblems.end()) return TavWString(known->second.c_str());
+    std::string problem;
+    const DataResource* bytes = dynamic_cast<const DataResource*>(ResourceManager::getInstance()->getResource(picture));
+    if (!bytes || !bytes->getData()) {
+      problem = "is missing or empty";
+    } else if (RawImageResource::staticClassID() != bytes->getClassID()) {
+      problem = "is not a picture";
+    } else {
+      // The file found (a fallback's, such as ".jp2" for ".png", with its own decoder); its
+      // decoder's cause is the media check's line for it.
+      const std::string found = TavWStringToChar(bytes->getResID()).c_str();
+      const bool muted = platformIsOutputMuted();
+      platformSetOutputMuted(true);
+      const std::string cause = checkPicture(found, bytes->getData(), bytes->getDataSize(), extensionOf(found));
+      platformSetOutputMuted(muted);
+      if (!cause.empty()) problem = "does not decode";
+    }
+    m_pictureProblems[lowerAscii(name)] = problem;
+    return TavWString(problem.c_str());
   }
 
   // The sprite resource the game holds under the ResID once the folder that holds the file is
@@ -537,6 +575,7 @@ private:
   std::map<std::string, Parsed> m_parsed;          // by lower-case name; no document when it failed
   std::set<std::string> m_followedStates;          // lower-case paths whose commands were followed
   std::set<std::string> m_pictureChecked;          // lower-case scene files whose items were judged
+  std::map<std::string, std::string> m_pictureProblems;  // by lower-case picture name: "" when it decodes
   std::set<std::string> m_reachedScreens;
   std::vector<std::pair<std::string, Origin>> m_pendingScreens;
 };

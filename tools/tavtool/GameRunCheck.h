@@ -28,9 +28,12 @@
 //   - each item of a scene's game layer must have its picture by the game's own rule
 //     (itemPictureFault, game/framework/ItemPicture.h), which ends the scene otherwise: a button's
 //     "spriteResource" (its own attribute or one its "inherit" chain gives) is loaded as the game
-//     loads it, as a sprite resource with the folder that holds it, and must give the item's
-//     "spriteAnim" (any animation without one). The fault names the scene file, the item's line
-//     and the item.
+//     loads it, as a sprite resource with the folder that holds it (atlases in it registering
+//     their sub-images), and must give the item's "spriteAnim" (the first animation without
+//     one), and each picture the cells of that animation name (for an atlas sub-image, its
+//     atlas picture) must be there and decode with the game's decoders. The fault names the
+//     scene file, the item's line, the item and the sprite file or the picture; a picture that
+//     does not decode has its own line from the media check as well, with the decoder's cause.
 // A class name must name a screen the game registers. A file is looked up as the game looks it
 // up (".exml" for ".xml", any letter case, the language folders: a file only below "Loc/CODE/"
 // must be there in every language). Each fault names the file, the line where there is one, and

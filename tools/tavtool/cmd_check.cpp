@@ -56,7 +56,8 @@
 //     the game reaches, or the game flow, that is not there, does not parse or lacks its element;
 //     a flow entry or UI command that names no screen, scene or story board the game has; a
 //     scene's item list naming an item the scene does not hold; a scene's item without its
-//     picture (the sprite file or its animation missing), judged by the game's own rule;
+//     picture (the sprite file or its animation missing, or a picture of that animation missing
+//     or not decoding: then beside the picture's own line), judged by the game's own rule;
 //   - an entry of the data folder that is no regular file (a FIFO, a device, a link to nothing).
 // The folder "source/" (the inputs of the built archive and encrypted files) is not read.
 

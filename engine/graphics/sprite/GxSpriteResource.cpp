@@ -47,7 +47,22 @@ TavWString numberText(const TavWString& fileName) {
   return TavWString();
 }
 
+// The picture an image resource stands for: an atlas sub-image's atlas picture, else its own file.
+TavWString pictureOf(GxImageResource* image) {
+  if (image->getClassID() == GxAtlasImageResource::staticClassID()) {
+    return static_cast<GxAtlasImageResource*>(image)->getAtlasImagePath();
+  }
+  return image->getResID();
+}
+
 }  // namespace
+
+void GxSpriteResource::ResAnim::addPictureName(const TavWString& name) {
+  for (uint32_t i = 0; i < m_pictureNames.size(); ++i) {
+    if (m_pictureNames[i] == name) return;
+  }
+  m_pictureNames.add(name);
+}
 
 void GxSpriteResource::ResCell::getMatrix(TavMatrix2D& out) const {
   out.setIdentity();
@@ -195,7 +210,7 @@ void GxSpriteResource::postLoad() {
       for (TiXmlElement* cells = element->FirstChildElement("Cells"); cells;
            cells = cells->NextSiblingElement("Cells")) {
         TavArray<GxImageResource*> own;
-        collectImages(cells, defaultTexture, id, own);
+        collectImages(cells, defaultTexture, id, own, anim);
         for (uint32_t i = 0; i < own.size(); ++i) {
           images.add(own[i]);
           owners.add(cells);
@@ -258,7 +273,7 @@ void GxSpriteResource::reload() {
 }
 
 void GxSpriteResource::collectImages(const TiXmlElement* cells, const char* defaultTexture, const TavWString& animID,
-                                     TavArray<GxImageResource*>& images) const {
+                                     TavArray<GxImageResource*>& images, ResAnim* pictureNames) const {
   const TavWStringToChar animText(animID);
   ResourceManager* manager = ResourceManager::getInstance();
 
@@ -278,6 +293,8 @@ void GxSpriteResource::collectImages(const TiXmlElement* cells, const char* defa
       TavArray<GxImageResource*> listedImages;
       for (auto* node = listed->begin(); node != listed->end(); node = listed->next(node)) {
         GxImageResource* image = dynamic_cast<GxImageResource*>(node->value);
+        const DataResource* file = dynamic_cast<const DataResource*>(node->value);
+        if (pictureNames && (image || file)) pictureNames->addPictureName(image ? pictureOf(image) : file->getResID());
         if (image) {
           listedImages.add(image);
         } else {
@@ -346,6 +363,7 @@ void GxSpriteResource::collectImages(const TiXmlElement* cells, const char* defa
   const char* name = textAttribute(cells, "texture");
   if (!name) name = defaultTexture ? defaultTexture : "";
   GxImageResource* image = dynamic_cast<GxImageResource*>(manager->getResource(TavWString(name)));
+  if (pictureNames) pictureNames->addPictureName(image ? pictureOf(image) : TavWString(name));
   if (!image || !image->getTexture()) {
     TAV_LOG_AT("ERROR: Unable to find the texture resource \"%s\" for GxSpriteResource Animation \"%s\" - Skipped",
                name, animText.c_str());

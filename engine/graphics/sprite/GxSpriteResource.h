@@ -103,6 +103,14 @@ public:
     TavArray<ResCell>& getCells() { return m_cells; }
     const TavArray<ResCell>& getCells() const { return m_cells; }
     const TavArray<uint32_t>& getCellStartFrames() const { return m_cellStartFrames; }
+    // The pictures its "Cells" elements name, in order, each once: an image's ResID (for an atlas
+    // sub-image, the ResID of its atlas picture), or the name as written where the ResourceManager
+    // holds no image under it. Recorded whether or not the picture gave a texture, so that a
+    // caller can ask whether each one decoded: a missing one shows kFallbackImage, an undecoded
+    // one nothing, and neither is the picture the data meant.
+    const TavArray<TavWString>& getPictureNames() const { return m_pictureNames; }
+    // Records one (the resource's post-load step); a name held already is not added again.
+    void addPictureName(const TavWString& name);
     void setTable(uint16_t rows, uint16_t cols) {
       m_uRows = rows;
       m_uCols = cols;
@@ -113,6 +121,7 @@ public:
     uint32_t m_uTotalFrames;
     uint16_t m_uRows, m_uCols;
     TavArray<uint32_t> m_cellStartFrames;
+    TavArray<TavWString> m_pictureNames;
   };
 
   using AnimMap = TavMap<ResAnim*, TavWString>;
@@ -142,8 +151,9 @@ public:
 
 private:
   // The images of one "Cells" element, in cell order (see the class comment).
+  // The pictures the element names go into pictureNames when given (see ResAnim::getPictureNames).
   void collectImages(const TiXmlElement* cells, const char* defaultTexture, const TavWString& animID,
-                     TavArray<GxImageResource*>& images) const;
+                     TavArray<GxImageResource*>& images, ResAnim* pictureNames = nullptr) const;
   // What cutImage does with the cells one image gives.
   enum class CutMode {
     kCount,   // counts them, silently

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "game/framework/MainGame.h"
 #include "game/frontend/ResultScreen.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
+#include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -727,21 +729,33 @@ TEST_F(MainGameTest, TheSampleScenesFadesKeepThePlatesOfTheTorchPopupAndTheLoadi
   std::stringstream text;
   text << in.rdbuf();
   ASSERT_FALSE(text.str().empty());
-  // The items' sprite file beside the scene (its pictures are not in the test's data folder): a
-  // scene is not played without its items' animations.
-  std::string sceneXml = text.str();
-  const std::string sprites = "SceneEditor/Environments/level_HarbourQuay/items.sprite";
-  for (size_t at = sceneXml.find(sprites); at != std::string::npos; at = sceneXml.find(sprites, at)) {
-    sceneXml.replace(at, sprites.size(), "SceneEditor/Environments/level_Test/items.sprite");
-  }
-  std::ifstream spriteIn(std::string(TAV_SOURCE_DIR) + "/data/" + sprites);
+  // The items' sprite file and their pictures beside the scene: a scene is not played without
+  // its items' pictures, which decode into textures of a real window.
+  struct Window : GLFixture {
+    using GLFixture::SetUp;
+    void TestBody() override {}
+  } window;
+  window.SetUp();
+  const std::string quay = "SceneEditor/Environments/level_HarbourQuay/";
+  const std::string here = "SceneEditor/Environments/level_Test/";
+  auto moved = [&](std::string xml) {
+    for (size_t at = xml.find(quay); at != std::string::npos; at = xml.find(quay, at)) xml.replace(at, quay.size(), here);
+    return xml;
+  };
+  std::ifstream spriteIn(std::string(TAV_SOURCE_DIR) + "/data/" + quay + "items.sprite");
   std::stringstream spriteText;
   spriteText << spriteIn.rdbuf();
   ASSERT_FALSE(spriteText.str().empty());
-  m_data.write("SceneEditor/Environments/level_Test/items.sprite", spriteText.str());
-  m_data.write("SceneEditor/Environments/level_Test/Scene.xml", sceneXml);
+  m_data.write(here + "items.sprite", moved(spriteText.str()));
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TAV_SOURCE_DIR) + "/data/" + quay + "items")) {
+    std::ifstream pictureIn(entry.path(), std::ios::binary);
+    std::stringstream picture;
+    picture << pictureIn.rdbuf();
+    m_data.write(here + "items/" + entry.path().filename().string(), picture.str());
+  }
+  m_data.write(here + "Scene.xml", moved(text.str()));
   if (!FactoryManager::getInstance()->isRegistered(GxSpriteResource::staticClassID())) registerGraphicsResourceTypes();
-  LogCapture log;  // the pictures are not in the test's data folder
+  LogCapture log;  // the plates' pictures are not in the test's data folder
   MainGameProbe* scene = start();
   auto scales = [&](const char* layerId) {
     std::vector<std::string> out;
