@@ -66,24 +66,43 @@ ProfileFileStatus readSealedProfile(const void* bytes, size_t size, JOM& doc) {
   return ProfileFileStatus::Sealed;
 }
 
-bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure) {
-  TavArray<char> text;
-  root.toJSONUtf8(text);
-  const size_t textSize = text.size() ? text.size() - 1 : 0;  // without the 0 byte
+bool sealProfileDocument(const JOM::Object& root, TavArray<char>& out) {
+  out.clear();
+  root.toJSONUtf8(out);
+  const size_t textSize = out.size() ? out.size() - 1 : 0;  // without the 0 byte
   // An object is never empty text ("{}" at least): the writer ran out of memory.
   if (textSize == 0) {
-    logMessage("ERROR: Profile: could not save \"%s\": the document could not be written as text",
-               TavWStringToChar(path).c_str());
-    if (failure) *failure = ProfileWriteFailure{"text", ENOMEM};
+    out.clear();
     return false;
   }
   char seal[TavMD5::kHexSize];
-  computeProfileSeal(text.data(), textSize, seal);
-  AtomicFileWriter writer(path);
-  if (writer.begin() && writer.write(text.data(), textSize) && writer.write(seal, kProfileSealSize) &&
-      writer.commit()) {
-    return true;
+  computeProfileSeal(out.data(), textSize, seal);
+  // The seal takes the place of the 0 byte.
+  if (!out.setSize(static_cast<uint32_t>(textSize + kProfileSealSize))) {
+    out.clear();
+    return false;
   }
-  if (failure) *failure = ProfileWriteFailure{writer.getFailedStep(), writer.getFailedError()};
+  std::memcpy(out.data() + textSize, seal, kProfileSealSize);
+  return true;
+}
+
+bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure) {
+  TavArray<char> sealed;
+  if (!sealProfileDocument(root, sealed)) {
+    logMessage("ERROR: Profile: could not save \"%s\": the document could not be written as text",
+               TavWStringToChar(path).c_str());
+    if (failure) *failure = ProfileWriteFailure{"text", ENOMEM, TavWString()};
+    return false;
+  }
+  AtomicFileWriter writer(path);
+  if (writer.begin() && writer.write(sealed.data(), sealed.size()) && writer.commit()) return true;
+  if (failure) {
+    // The folder of the file the write replaced: through a link, the folder of the file it leads to.
+    const TavWString tried = writer.getTargetPath().isEmptyString() ? path : writer.getTargetPath();
+    int32_t slash = -1;
+    for (int32_t at = tried.find(TavWString("/")); at >= 0; at = tried.find(TavWString("/"), at + 1)) slash = at;
+    *failure = ProfileWriteFailure{writer.getFailedStep(), writer.getFailedError(),
+                                   slash >= 0 ? tried.substring(0, slash + 1) : TavWString()};
+  }
   return false;
 }
