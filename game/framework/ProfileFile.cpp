@@ -95,7 +95,12 @@ bool writeSealedProfile(const TavWString& path, const JOM::Object& root, Profile
     return false;
   }
   AtomicFileWriter writer(path);
-  if (writer.begin() && writer.write(sealed.data(), sealed.size()) && writer.commit()) return true;
+  // The text, then its seal.
+  const size_t textSize = sealed.size() - kProfileSealSize;
+  if (writer.begin() && writer.write(sealed.data(), textSize) &&
+      writer.write(sealed.data() + textSize, kProfileSealSize) && writer.commit()) {
+    return true;
+  }
   if (failure) {
     // The folder of the file the write replaced: through a link, the folder of the file it leads to.
     const TavWString tried = writer.getTargetPath().isEmptyString() ? path : writer.getTargetPath();
