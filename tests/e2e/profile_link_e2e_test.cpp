@@ -89,12 +89,15 @@ TEST(ProfileLinkE2E, AProfileKeptElsewhereThroughALinkIsSavedThroughTheLink) {
   ASSERT_TRUE(game.started()) << game.startProblem();
   WindowInfo w;
   ASSERT_TRUE(game.findWindow(w)) << game.windowProblem() << game.output();
-  // On to the menu (the change of screen from the intro saves through the link).
+  // On to the menu (the change of screen from the intro saves through the link), or a box that
+  // says the save failed, which would hold the game.
   ASSERT_TRUE(game.waitUntil([&] {
     const ShownActor play = shownActor(game.screen(), "menuBtn_Play");
-    return isScreen(game.screen(), "MainMenu") && play.found && play.enabled;
+    return (isScreen(game.screen(), "MainMenu") && play.found && play.enabled) ||
+           game.output().find("[message box:") != std::string::npos;
   }, 3 * kGameDeadlineMs))
       << game.screen() << game.output();
+  ASSERT_EQ(game.output().find("[message box:"), std::string::npos) << game.output();
 
   // The leave, as a player closes the window: its saves go through the link too.
   ASSERT_TRUE(game.findWindowNow(w)) << game.output();
