@@ -156,7 +156,8 @@ bool AtomicFileWriter::commit() {
   // regular file.
   OutputTarget now;
   if (!isReplaceableByRename(target, &now)) {
-    const std::string what = "just before the rename, \"" + target + "\" was " + nameOutputNode(now) + ", not a regular file";
+    const std::string what =
+        "just before the rename, \"" + target + "\" was " + nameOutputNode(now) + ", not a regular file";
     return refuse(what.c_str(), "the new file was removed");
   }
   errno = 0;
@@ -209,10 +210,11 @@ bool AtomicFileWriter::fail(const char* step, int error) {
                            : folder.isEmptyString()    ? TavWString("./")
                                                        : folder;
   // An old file is kept only where there is one (a first run has none).
-  logMessage("ERROR: Files: could not save \"%s\": the %s of %s\"%s\" failed (%s); %s", TavWStringToChar(m_path).c_str(),
-             step, m_tempPath.isEmptyString() ? "a new file in " : "", TavWStringToChar(tried).c_str(),
-             error ? std::strerror(error) : "no reason given",
-             hasOldFile(m_target.isEmptyString() ? m_path : m_target) ? "the old file is kept" : "there is no old file to keep");
+  logMessage("ERROR: Files: could not save \"%s\": the %s of %s\"%s\" failed (%s); %s",
+             TavWStringToChar(m_path).c_str(), step, m_tempPath.isEmptyString() ? "a new file in " : "",
+             TavWStringToChar(tried).c_str(), error ? std::strerror(error) : "no reason given",
+             hasOldFile(m_target.isEmptyString() ? m_path : m_target) ? "the old file is kept"
+                                                                      : "there is no old file to keep");
   // A failed open leaves nothing started, but may have created the file.
   m_bStarted = m_bStarted || !m_tempPath.isEmptyString();
   abandon();

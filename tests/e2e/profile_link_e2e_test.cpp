@@ -29,7 +29,8 @@ using namespace e2e;
 class LinkedProfileGame : public SampleGame {
 public:
   explicit LinkedProfileGame(const XServer& x) : SampleGame(x, "") {
-    sealProfile("{\"fullscreen\":0,\"language\":\"US\",\"curprofile\":0,\"profiles\":[{\"name\":\"Ada\",\"data\":{}}]}");
+    sealProfile(
+        "{\"fullscreen\":0,\"language\":\"US\",\"curprofile\":0,\"profiles\":[{\"name\":\"Ada\",\"data\":{}}]}");
     m_tmp.mkdirs("elsewhere");
     m_ready = m_ready && std::rename(profileFile().c_str(), keptFile().c_str()) == 0 &&
               ::symlink(keptFile().c_str(), profileFile().c_str()) == 0;
@@ -91,11 +92,13 @@ TEST(ProfileLinkE2E, AProfileKeptElsewhereThroughALinkIsSavedThroughTheLink) {
   ASSERT_TRUE(game.findWindow(w)) << game.windowProblem() << game.output();
   // On to the menu (the change of screen from the intro saves through the link), or a box that
   // says the save failed, which would hold the game.
-  ASSERT_TRUE(game.waitUntil([&] {
-    const ShownActor play = shownActor(game.screen(), "menuBtn_Play");
-    return (isScreen(game.screen(), "MainMenu") && play.found && play.enabled) ||
-           game.output().find("[message box:") != std::string::npos;
-  }, 3 * kGameDeadlineMs))
+  ASSERT_TRUE(game.waitUntil(
+      [&] {
+        const ShownActor play = shownActor(game.screen(), "menuBtn_Play");
+        return (isScreen(game.screen(), "MainMenu") && play.found && play.enabled) ||
+               game.output().find("[message box:") != std::string::npos;
+      },
+      3 * kGameDeadlineMs))
       << game.screen() << game.output();
   ASSERT_EQ(game.output().find("[message box:"), std::string::npos) << game.output();
 

@@ -359,8 +359,8 @@ TEST(AtomicFileWriter, RealFailuresAreLoggedAndClaimAKeptFileOnlyWhereThereIsOne
     EXPECT_EQ(said.substr(said.size() - std::strlen(c.ending)), c.ending) << said;
     EXPECT_EQ(namesIn(dir.path()), c.old ? std::set<std::string>{"p.dat"} : std::set<std::string>{});
     if (c.old) {
-EXPECT_EQ(dir.read("p.dat"), c.old);
-}
+      EXPECT_EQ(dir.read("p.dat"), c.old);
+    }
   }
 }
 
@@ -432,9 +432,9 @@ TEST(AtomicFileWriter, TwoProcessesSavingOneFileNeverFailOrMixTheirTexts) {
 // it was (a link still leading where it led), nothing written into a FIFO, no file made anywhere.
 TEST(AtomicFileWriter, ANodeThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
   struct Case {
-    const char* node;     // what makeNode makes at "p.dat"
-    const char* kind;     // what lstat says of it afterwards
-    const char* said;     // what the line says it is
+    const char* node;  // what makeNode makes at "p.dat"
+    const char* kind;  // what lstat says of it afterwards
+    const char* said;  // what the line says it is
   } cases[] = {
       {"FIFO", "FIFO", "it is a FIFO, not a regular file"},
       {"socket", "socket", "it is a socket, not a regular file"},
@@ -445,43 +445,43 @@ TEST(AtomicFileWriter, ANodeThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten)
       {"link:folder", "link", "it is a link to a folder, not a regular file"},
       {"link:/dev/null", "link", "it is a link to a device, not a regular file"},
       {"link:nothing-here", "link", "it is a link to nothing, not a regular file"},
-      {"link:p.dat", "link", "it is a link that cannot be followed (Too many levels of symbolic links), not a regular file"},
-      {"link:loop", "link", "it is a link that cannot be followed (Too many levels of symbolic links), not a regular file"},
+      {"link:p.dat", "link",
+       "it is a link that cannot be followed (Too many levels of symbolic links), not a regular file"},
+      {"link:loop", "link",
+       "it is a link that cannot be followed (Too many levels of symbolic links), not a regular file"},
   };
-  {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.node);
-      TempDir dir;
-      std::vector<std::unique_ptr<BoundSocket>> sockets;
-      ASSERT_TRUE(makeNode(dir.file("fifo"), "FIFO", sockets));
-      ASSERT_TRUE(makeNode(dir.file("socket"), "socket", sockets));
-      ASSERT_TRUE(makeNode(dir.file("folder"), "folder", sockets));
-      ASSERT_TRUE(makeNode(dir.file("loop"), "link:p.dat", sockets));
-      if (!makeNode(dir.file("p.dat"), c.node, sockets)) {
-        ASSERT_STREQ(c.node, "device") << std::strerror(errno);
-        continue;  // no right to make a device here: its link case covers the kind
-      }
-      const std::set<std::string> before = namesIn(dir.path());
-      const int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      ASSERT_GE(reader, 0);
-      LogCapture log;
-      AtomicFileWriter writer(widePath(dir.file("p.dat")));
-      EXPECT_FALSE(writer.begin());
-      EXPECT_STREQ(writer.getFailedStep(), "target");
-      EXPECT_FALSE(writer.write("new", 3));
-      EXPECT_FALSE(writer.commit());
-      EXPECT_EQ(loggedLines(log), "ERROR: Files: could not save \"" + dir.file("p.dat") + "\": " + c.said +
-                                  "; it is left as it is, and nothing was written\n");
-      EXPECT_EQ(nodeKind(dir.file("p.dat")), c.kind);
-      if (std::string(c.node).rfind("link:", 0) == 0) {
-        EXPECT_EQ(linkTarget(dir.file("p.dat")), c.node + 5);
-      }
-      char byte;
-      EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
-      ::close(reader);
-      EXPECT_EQ(namesIn(dir.path()), before);
-      EXPECT_EQ(namesIn(dir.file("folder")), std::set<std::string>{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    TempDir dir;
+    std::vector<std::unique_ptr<BoundSocket>> sockets;
+    ASSERT_TRUE(makeNode(dir.file("fifo"), "FIFO", sockets));
+    ASSERT_TRUE(makeNode(dir.file("socket"), "socket", sockets));
+    ASSERT_TRUE(makeNode(dir.file("folder"), "folder", sockets));
+    ASSERT_TRUE(makeNode(dir.file("loop"), "link:p.dat", sockets));
+    if (!makeNode(dir.file("p.dat"), c.node, sockets)) {
+      ASSERT_STREQ(c.node, "device") << std::strerror(errno);
+      continue;  // no right to make a device here: its link case covers the kind
     }
+    const std::set<std::string> before = namesIn(dir.path());
+    const int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    LogCapture log;
+    AtomicFileWriter writer(widePath(dir.file("p.dat")));
+    EXPECT_FALSE(writer.begin());
+    EXPECT_STREQ(writer.getFailedStep(), "target");
+    EXPECT_FALSE(writer.write("new", 3));
+    EXPECT_FALSE(writer.commit());
+    EXPECT_EQ(loggedLines(log), "ERROR: Files: could not save \"" + dir.file("p.dat") + "\": " + c.said +
+                                    "; it is left as it is, and nothing was written\n");
+    EXPECT_EQ(nodeKind(dir.file("p.dat")), c.kind);
+    if (std::string(c.node).rfind("link:", 0) == 0) {
+      EXPECT_EQ(linkTarget(dir.file("p.dat")), c.node + 5);
+    }
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
+    ::close(reader);
+    EXPECT_EQ(namesIn(dir.path()), before);
+    EXPECT_EQ(namesIn(dir.file("folder")), std::set<std::string>{});
   }
 }
 
@@ -549,12 +549,14 @@ TEST(AtomicFileWriter, LeftoversBesideTheFileALinkLeadsToAreRemovedAsThoseBeside
   } cases[] = {
       {"the folder's claim", [](const TavWString& path) { AtomicFileWriter::removeLeftovers(path); },
        ".kept.dat.Xq3kLm", true},
-      {"a save", [](const TavWString& path) {
+      {"a save",
+       [](const TavWString& path) {
          AtomicFileWriter writer(path);
          ASSERT_TRUE(writer.begin());
          ASSERT_TRUE(writer.write("saved", 5));
          ASSERT_TRUE(writer.commit());
-       }, ".kept.dat.Xq3kLm", false},
+       },
+       ".kept.dat.Xq3kLm", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -620,8 +622,8 @@ TEST(AtomicFileWriter, ANodePutInTheFilesPlaceWhileItIsWrittenIsNotReplaced) {
         const std::string replaced = dir.file(way.throughLink ? "kept.dat" : "p.dat");
         if (way.oldFile) dir.write(way.throughLink ? "kept.dat" : "p.dat", "old");
         if (way.throughLink) {
-ASSERT_EQ(::symlink("kept.dat", dir.file("p.dat").c_str()), 0);
-}
+          ASSERT_EQ(::symlink("kept.dat", dir.file("p.dat").c_str()), 0);
+        }
         AtomicFileWriter writer(widePath(dir.file("p.dat")));
         ASSERT_TRUE(writer.begin());
         ASSERT_TRUE(writer.write("new", 3));
@@ -634,16 +636,16 @@ ASSERT_EQ(::symlink("kept.dat", dir.file("p.dat").c_str()), 0);
         const std::string checked = way.throughLink ? std::string(real) + "/kept.dat" : replaced;
         EXPECT_EQ(g_checkedAtRename, checked);
         EXPECT_STREQ(writer.getFailedStep(), "target");
-        EXPECT_EQ(loggedLines(log), "ERROR: Files: could not save \"" + dir.file("p.dat") + "\": just before the rename, \"" +
-                                    checked + "\" was " + c.said +
-                                    ", not a regular file; it is left as it is, and the new file was removed\n");
+        EXPECT_EQ(loggedLines(log), "ERROR: Files: could not save \"" + dir.file("p.dat") +
+                                        "\": just before the rename, \"" + checked + "\" was " + c.said +
+                                        ", not a regular file; it is left as it is, and the new file was removed\n");
         EXPECT_EQ(nodeKind(replaced), c.kind);
         std::set<std::string> expected = {"kept.dat", "p.dat"};
         if (!way.throughLink) expected.erase("kept.dat");
         EXPECT_EQ(namesIn(dir.path()), expected);
         if (way.throughLink) {
-EXPECT_EQ(nodeKind(dir.file("p.dat")), "link");
-}
+          EXPECT_EQ(nodeKind(dir.file("p.dat")), "link");
+        }
         g_socketsAtRename.clear();
       }
     }

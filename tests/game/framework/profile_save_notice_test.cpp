@@ -245,8 +245,8 @@ TEST_F(ProfileSaveNoticeTest, ABoxClaimsASavedGameIsKeptOnlyWhenOneIs) {
     const size_t error = said.find("ERROR: Files: could not save");
     ASSERT_NE(error, std::string::npos) << said;
     const std::string line = said.substr(error, said.find('\n', error) - error);
-    const std::string ending = c.kept ? "(Permission denied); the old file is kept"
-                                      : "(Permission denied); there is no old file to keep";
+    const std::string ending =
+        c.kept ? "(Permission denied); the old file is kept" : "(Permission denied); there is no old file to keep";
     ASSERT_GE(line.size(), ending.size()) << line;
     EXPECT_EQ(line.substr(line.size() - ending.size()), ending) << line;
   }
@@ -268,7 +268,8 @@ TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cause) + (c.kept ? "" : ", a first run"));
-    const SaveFailureTexts texts = composeSaveFailureTexts(wide(folder()), ProfileWriteFailure{"write", c.error, TavWString()}, c.kept);
+    const SaveFailureTexts texts =
+        composeSaveFailureTexts(wide(folder()), ProfileWriteFailure{"write", c.error, TavWString()}, c.kept);
     const std::string kept =
         c.kept ? "Dein zuletzt gespeichertes Spiel bleibt erhalten." : "Es gibt noch keinen gespeicherten Spielstand.";
     EXPECT_EQ(texts.cause, c.cause);
@@ -424,13 +425,16 @@ TEST_F(ProfileSaveNoticeTest, ANodeThatIsNoFileIsToldInTheLanguageOfTheStringTab
   SampleSaveTexts german(m_data, "DE");
   const SaveFailureTexts texts =
       composeSaveFailureTexts(wide(folder()), ProfileWriteFailure{"target", 0, TavWString()}, false);
-  const std::string cause = "\xE2\x80\x9EWendrickVN.per\xE2\x80\x9C ist dort keine Datei, in die das Spiel schreiben kann "
-                            "(sondern zum Beispiel ein Ordner, eine Pipe oder eine Verkn\xC3\xBCpfung, die zu keiner Datei "
-                            "f\xC3\xBChrt), und bleibt unver\xC3\xA4ndert";
+  const std::string cause =
+      "\xE2\x80\x9EWendrickVN.per\xE2\x80\x9C ist dort keine Datei, in die das Spiel schreiben kann "
+      "(sondern zum Beispiel ein Ordner, eine Pipe oder eine Verkn\xC3\xBCpfung, die zu keiner Datei "
+      "f\xC3\xBChrt), und bleibt unver\xC3\xA4ndert";
   EXPECT_EQ(texts.cause, cause);
-  EXPECT_EQ(texts.text, "Dein Fortschritt konnte nicht im Ordner \xE2\x80\x9E" + folder() + "\xE2\x80\x9C gespeichert werden: " +
-                            cause + ".\nEs gibt noch keinen gespeicherten Spielstand. Das Spiel geht weiter und versucht es "
-                            "beim n\xC3\xA4" "chsten Speichern erneut.");
+  EXPECT_EQ(texts.text, "Dein Fortschritt konnte nicht im Ordner \xE2\x80\x9E" + folder() +
+                            "\xE2\x80\x9C gespeichert werden: " + cause +
+                            ".\nEs gibt noch keinen gespeicherten Spielstand. Das Spiel geht weiter und versucht es "
+                            "beim n\xC3\xA4"
+                            "chsten Speichern erneut.");
 }
 
 // A link at the profile's name to a sealed file in another folder: the load reads through it, and
