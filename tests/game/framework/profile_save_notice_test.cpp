@@ -438,7 +438,8 @@ TEST_F(ProfileSaveNoticeTest, ANodeThatIsNoFileIsToldInTheLanguageOfTheStringTab
 }
 
 // A link at the profile's name to a sealed file in another folder: the load reads through it, and
-// every save goes through it, the link staying a link and the file it leads to holding the save.
+// every save goes through it, the link staying a link and the file it leads to holding the save;
+// a save through it that fails names the folder of that file.
 TEST_F(ProfileSaveNoticeTest, ALinkToTheProfileFileElsewhereIsLoadedAndSavedThrough) {
   TempDir elsewhere;
   ProfileManager::destroyInstance();
@@ -457,6 +458,18 @@ TEST_F(ProfileSaveNoticeTest, ALinkToTheProfileFileElsewhereIsLoadedAndSavedThro
   EXPECT_EQ(nodeKind(folder() + "WendrickVN.per"), "link");
   EXPECT_EQ(linkTarget(folder() + "WendrickVN.per"), elsewhere.file("saved.per"));
   EXPECT_EQ(nodeKind(elsewhere.file("saved.per")), "file");
+  // A save through the link that fails names the folder it tried: that of the file kept elsewhere.
+  failSaves(FileOperation::OpenUnnamed, EACCES);
+  LogCapture failed;
+  EXPECT_FALSE(profile->save());
+  g_faulty = false;
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(elsewhere.path().c_str(), real), nullptr);
+  EXPECT_EQ(failed.messageBoxes(), "Your game could not be saved\nYour progress could not be saved in the folder \"" +
+                                       std::string(real) +
+                                       "/\": the folder may not be written to.\nYour last saved game is kept. The "
+                                       "game goes on and tries again at the next save.");
   ProfileManager::destroyInstance();
   EXPECT_EQ(narrow(ProfileManager::getInstance()->getProfileName()), "Through");
+  EXPECT_EQ(nodeKind(folder() + "WendrickVN.per"), "link");
 }
