@@ -102,8 +102,10 @@ bool writeSealedProfile(const TavWString& path, const JOM::Object& root, Profile
     return true;
   }
   if (failure) {
-    // The folder of the file the write replaced: through a link, the folder of the file it leads to.
-    const TavWString tried = writer.getTargetPath().isEmptyString() ? path : writer.getTargetPath();
+    // The folder the write tried: through a link, the folder of the file it leads to; for a node
+    // refused at the name, the folder of the name, which the player is told of.
+    const bool refused = writer.getFailedStep() && std::strcmp(writer.getFailedStep(), "target") == 0;
+    const TavWString tried = refused || writer.getTargetPath().isEmptyString() ? path : writer.getTargetPath();
     int32_t slash = -1;
     for (int32_t at = tried.find(TavWString("/")); at >= 0; at = tried.find(TavWString("/"), at + 1)) slash = at;
     *failure = ProfileWriteFailure{writer.getFailedStep(), writer.getFailedError(),
