@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "engine/files/IOFile.h"
+#include "engine/files/OutputTarget.h"
 #include "engine/files/StringManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileSaveNotice.h"
@@ -439,7 +440,8 @@ TEST_F(ProfileSaveNoticeTest, ANodeThatIsNoFileIsToldInTheLanguageOfTheStringTab
 
 // A link at the profile's name to a sealed file in another folder: the load reads through it, and
 // every save goes through it, the link staying a link and the file it leads to holding the save;
-// a save through it that fails names the folder of that file.
+// a save through it that fails names the folder of that file, and a node put at that file before
+// the rename is refused and told as one at the profile's name.
 TEST_F(ProfileSaveNoticeTest, ALinkToTheProfileFileElsewhereIsLoadedAndSavedThrough) {
   TempDir elsewhere;
   ProfileManager::destroyInstance();
@@ -470,6 +472,23 @@ TEST_F(ProfileSaveNoticeTest, ALinkToTheProfileFileElsewhereIsLoadedAndSavedThro
                                        "/\": the folder may not be written to.\nYour last saved game is kept. The "
                                        "game goes on and tries again at the next save.");
   ProfileManager::destroyInstance();
-  EXPECT_EQ(narrow(ProfileManager::getInstance()->getProfileName()), "Through");
+  profile = ProfileManager::getInstance();
+  EXPECT_EQ(narrow(profile->getProfileName()), "Through");
+  EXPECT_EQ(nodeKind(folder() + "WendrickVN.per"), "link");
+  // A FIFO put at the file the link leads to just before the rename is refused there and told
+  // with the profile's folder, as a node at the profile's name is.
+  setRenameCheckHook([](const std::string& at) {
+    ::unlink(at.c_str());
+    ::mkfifo(at.c_str(), 0600);
+  });
+  LogCapture refused;
+  EXPECT_FALSE(profile->save());
+  setRenameCheckHook(nullptr);
+  EXPECT_EQ(profile->getLastSaveFailure().folder, folder());
+  EXPECT_EQ(refused.messageBoxes().find("Your game could not be saved\nYour progress could not be saved in the folder \"" +
+                                        folder() + "\": \"WendrickVN.per\" there is not a file"),
+            0u)
+      << refused.messageBoxes();
+  EXPECT_EQ(nodeKind(elsewhere.file("saved.per")), "FIFO");
   EXPECT_EQ(nodeKind(folder() + "WendrickVN.per"), "link");
 }
