@@ -1,6 +1,7 @@
 #include "engine/files/AtomicFile.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/OutputTarget.h"
 #include "engine/files/TemporaryFile.h"
 
 namespace {
@@ -34,9 +36,10 @@ TavWString AtomicFileWriter::temporaryPrefix(const TavWString& path) {
   return folder + "." + path.substring(static_cast<int32_t>(folder.length())) + ".";
 }
 
-uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
-  SetHeap heap(kHeapGeneral);
-  const std::string native = nativeOf(path);
+namespace {
+
+// removeLeftovers for one file (native path).
+uint32_t removeLeftoversOf(const std::string& native) {
   const std::string folder = temporaryFolderOf(native);
   const std::string base = temporaryBaseOf(native);
   const std::string oldPrefix = "." + base + ".";
@@ -61,6 +64,24 @@ uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
   return removed;
 }
 
+// Whether a regular file stands at path (through links): an old file a failed save keeps.
+bool hasOldFile(const TavWString& path) {
+  struct stat st;
+  return !path.isEmptyString() && ::stat(nativeOf(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+uint32_t AtomicFileWriter::removeLeftovers(const TavWString& path) {
+  SetHeap heap(kHeapGeneral);
+  const std::string native = nativeOf(path);
+  uint32_t removed = removeLeftoversOf(native);
+  // A link's file keeps its temporary files beside it.
+  const OutputTarget target = findOutputTarget(native);
+  if (target.isWritable() && target.path != native) removed += removeLeftoversOf(target.path);
+  return removed;
+}
+
 AtomicFileWriter::AtomicFileWriter(const TavWString& path)
     : m_path(path), m_fd(-1), m_pFailedStep(nullptr), m_iFailedError(0), m_bStarted(false), m_bCommitted(false) {}
 
@@ -74,18 +95,24 @@ bool AtomicFileWriter::begin() {
     return false;
   }
   SetHeap heap(kHeapGeneral);
-  const std::string native = nativeOf(m_path);
-  const std::string folder = temporaryFolderOf(native);
-  const std::string base = temporaryBaseOf(native);
+  // Only nothing or a regular file is replaced; a link to one is written through.
+  const OutputTarget target = findOutputTarget(nativeOf(m_path));
+  if (!target.isWritable()) {
+    const std::string what = "it is " + nameOutputNode(target) + ", not a regular file";
+    return refuse(what.c_str(), "nothing was written");
+  }
+  m_target = TavWString(target.path.c_str());
+  const std::string folder = temporaryFolderOf(target.path);
+  const std::string base = temporaryBaseOf(target.path);
   removeStaleTemporaryFiles(folder, base);
   errno = 0;
-  // Beside the target, so that the rename never crosses file systems; without a name where the
-  // file system allows it, so that a kill leaves nothing.
+  // Beside the file replaced, so that the rename never crosses file systems; without a name
+  // where the file system allows it, so that a kill leaves nothing.
   int fd = isFileFaultInjected(FileOperation::OpenUnnamed, m_path) ? -1 : openUnnamedFile(folder);
   if (fd < 0 && (errno == 0 || isUnnamedFileUnsupported(errno))) {
     std::string named;
     errno = 0;
-    fd = isFileFaultInjected(FileOperation::OpenForWriting, temporaryPrefix(m_path))
+    fd = isFileFaultInjected(FileOperation::OpenForWriting, temporaryPrefix(m_target))
              ? -1
              : createProcessNamedFile(folder, base, named);
     if (fd >= 0) m_tempPath = TavWString(named.c_str());
@@ -93,7 +120,7 @@ bool AtomicFileWriter::begin() {
   if (fd < 0) return fail("open", errno);
   m_fd = fd;
   errno = 0;
-  if (!m_file.adoptForWriting(fd, m_tempPath.isEmptyString() ? temporaryPrefix(m_path) : m_tempPath)) {
+  if (!m_file.adoptForWriting(fd, m_tempPath.isEmptyString() ? temporaryPrefix(m_target) : m_tempPath)) {
     m_fd = -1;
     return fail("open", errno);
   }
@@ -113,29 +140,37 @@ bool AtomicFileWriter::commit() {
   if (!m_bStarted) return false;
   errno = 0;
   if (!m_file.flush()) return fail("flush", errno);
+  const std::string target = nativeOf(m_target);
   if (m_tempPath.isEmptyString()) {
     // The unnamed file gets a name of its own beside the target for the rename.
-    const std::string native = nativeOf(m_path);
     std::string named;
     errno = 0;
-    const int error = linkUnnamedFile(m_fd, temporaryFolderOf(native), temporaryBaseOf(native), named);
+    const int error = linkUnnamedFile(m_fd, temporaryFolderOf(target), temporaryBaseOf(target), named);
     if (error || named.empty()) return fail("rename", error);
     m_tempPath = TavWString(named.c_str());
   }
   errno = 0;
   m_fd = -1;
   if (!m_file.close()) return fail("close", errno);
+  // Whatever was put in the file's place while it was written is replaced only if it is a
+  // regular file.
+  OutputTarget now;
+  if (!isReplaceableByRename(target, &now)) {
+    const std::string what =
+        "just before the rename, \"" + target + "\" was " + nameOutputNode(now) + ", not a regular file";
+    return refuse(what.c_str(), "the new file was removed");
+  }
   errno = 0;
-  if (!renameFile(m_tempPath, m_path)) return fail("rename", errno);
+  if (!renameFile(m_tempPath, m_target)) return fail("rename", errno);
   m_bStarted = false;
   m_bCommitted = true;
   errno = 0;
-  if (!syncFolder(folderOf(m_path))) {
+  if (!syncFolder(folderOf(m_target))) {
     int error = errno;
     m_pFailedStep = "folder sync";
     m_iFailedError = error;
     logMessage("ERROR: Files: \"%s\" was replaced, but its folder could not be synced to the disk (%s)",
-               TavWStringToChar(m_path).c_str(), error ? std::strerror(error) : "no reason given");
+               TavWStringToChar(m_target).c_str(), error ? std::strerror(error) : "no reason given");
     return false;
   }
   return true;
@@ -170,14 +205,27 @@ bool AtomicFileWriter::fail(const char* step, int error) {
   m_iFailedError = error;
   // The file the step worked on; before a temporary file could be made, the folder it was to be
   // made in (its name is chosen only when it is made).
-  const TavWString folder = folderOf(m_path);
+  const TavWString folder = folderOf(m_target.isEmptyString() ? m_path : m_target);
   const TavWString tried = !m_tempPath.isEmptyString() ? m_tempPath
                            : folder.isEmptyString()    ? TavWString("./")
                                                        : folder;
-  logMessage("ERROR: Files: could not save \"%s\": the %s of %s\"%s\" failed (%s); the old file is kept",
+  // An old file is kept only where there is one (a first run has none).
+  logMessage("ERROR: Files: could not save \"%s\": the %s of %s\"%s\" failed (%s); %s",
              TavWStringToChar(m_path).c_str(), step, m_tempPath.isEmptyString() ? "a new file in " : "",
-             TavWStringToChar(tried).c_str(), error ? std::strerror(error) : "no reason given");
+             TavWStringToChar(tried).c_str(), error ? std::strerror(error) : "no reason given",
+             hasOldFile(m_target.isEmptyString() ? m_path : m_target) ? "the old file is kept"
+                                                                      : "there is no old file to keep");
   // A failed open leaves nothing started, but may have created the file.
+  m_bStarted = m_bStarted || !m_tempPath.isEmptyString();
+  abandon();
+  return false;
+}
+
+bool AtomicFileWriter::refuse(const char* what, const char* when) {
+  m_pFailedStep = "target";
+  m_iFailedError = 0;
+  logMessage("ERROR: Files: could not save \"%s\": %s; it is left as it is, and %s", TavWStringToChar(m_path).c_str(),
+             what, when);
   m_bStarted = m_bStarted || !m_tempPath.isEmptyString();
   abandon();
   return false;

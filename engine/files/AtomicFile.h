@@ -7,25 +7,33 @@
 
 // Replaces a file the player owns (the profile) so that a full disk, a failed write or a kill in
 // the middle never leaves it half written:
-//   begin     removes what killed writers of path left (below), then creates a temporary file
-//             of its own in path's folder and opens it for writing: a file without a name
-//             where the file system allows it (O_TMPFILE), else ".<name>.<pid>.XXXXXX" (the
-//             writing process's id and a new name each time, made exclusively),
+//   begin     looks at what stands at path (engine/files/OutputTarget.h): nothing or a regular
+//             file is replaced; a link to a regular file is written through (the file at the end
+//             of the links is replaced, the link stays); anything else (a folder, a FIFO, a
+//             socket, a device, a link to one, a link to nothing, a loop of links) is refused
+//             there, before anything is made, and stays as it is. Then it removes what killed
+//             writers of that file left (below), creates a temporary file of its own in that
+//             file's folder and opens it for writing: a file without a name where the file
+//             system allows it (O_TMPFILE), else ".<name>.<pid>.XXXXXX" (the writing process's
+//             id and a new name each time, made exclusively),
 //   write     appends bytes; every write is checked,
 //   commit    flushes the temporary file to the disk, links an unnamed one as
-//             ".<name>.<pid>.XXXXXX", closes it (checked), renames it over path and syncs the
-//             folder, so that the rename itself is durable.
+//             ".<name>.<pid>.XXXXXX", closes it (checked), looks at the file it replaces once
+//             more (anything but a regular file put there meanwhile is refused and stays),
+//             renames it over that file and syncs the folder, so that the rename itself is
+//             durable.
 // A kill before the commit thus leaves nothing where the file system has unnamed files, else
-// a file named with the process id: begin removes those of path whose process no longer runs
+// a file named with the process id: begin removes those of the file whose process no longer runs
 // and that the user owns (engine/files/TemporaryFile.h); a live writer's file stays.
 // Until the rename the old file is untouched. Two writers of one path (two processes, or two
 // objects) never share a temporary file: each renames its own complete file, and the last rename
-// wins. When a step before it fails, the temporary file is
-// removed, one "ERROR:" line naming the file, the step and the file it tried (the temporary file,
-// or the folder when none could be made there) is logged, and the call returns false;
-// every later call then fails at once. A writer destroyed without a commit abandons its file the
-// same way (without a log line). A failed folder sync after the rename is logged and reported
-// too, although the new file is then already in place.
+// wins. When a step fails, the temporary file is removed, one "ERROR:" line is logged, and the
+// call returns false; every later call then fails at once. The line names the file, the step and
+// the file it tried (the temporary file, or the folder when none could be made there), and says
+// whether an old file is kept (only when one is there); a refused node is named with what it is.
+// A writer destroyed without a commit abandons its file the same way (without a log line). A
+// failed folder sync after the rename is logged and reported too, although the new file is then
+// already in place.
 class AtomicFileWriter {
 public:
   explicit AtomicFileWriter(const TavWString& path);
@@ -40,6 +48,8 @@ public:
   void abandon();
 
   const TavWString& getPath() const { return m_path; }
+  // The file the rename replaces: path, or the file a link at path leads to; empty before begin.
+  const TavWString& getTargetPath() const { return m_target; }
   // The temporary file once it has a name (from begin, or from the commit's link for an unnamed
   // one); empty before.
   const TavWString& getTemporaryPath() const { return m_tempPath; }
@@ -49,9 +59,12 @@ public:
   // Removes the temporary files of path that killed writers left: those named with the id of a
   // process that no longer runs, and the ".<name>.XXXXXX" names of earlier versions, which are
   // removed whatever wrote them: only for a caller that knows no other game writes path (the
-  // profile folder's lock). The number removed.
+  // profile folder's lock). Where a link to a regular file stands at path, those beside the file
+  // it leads to go the same way. The number removed.
   static uint32_t removeLeftovers(const TavWString& path);
-  // The step that failed ("open", "write", "flush", "close", "rename", "folder sync"), or null.
+  // The step that failed, or null: "target" (what stands at path, or at the file a link there
+  // leads to, is no file the writer may replace), "open", "write", "flush", "close", "rename",
+  // "folder sync".
   const char* getFailedStep() const { return m_pFailedStep; }
   // The system's error number of that step (0 when none was given).
   int getFailedError() const { return m_iFailedError; }
@@ -59,8 +72,12 @@ public:
 private:
   // Logs the failure, abandons the temporary file and returns false.
   bool fail(const char* step, int error);
+  // The same for a node that may not be replaced (when says when it was seen: at the begin, or
+  // just before the rename).
+  bool refuse(const char* what, const char* when);
 
   TavWString m_path;
+  TavWString m_target;  // the file the rename replaces, once begin has looked
   TavWString m_tempPath;
   IOFile m_file;
   int m_fd;  // m_file's descriptor while it is open (m_file owns it)

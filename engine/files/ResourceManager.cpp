@@ -9,8 +9,8 @@
 #include "engine/files/DataResource.h"
 #include "engine/files/EFS.h"
 #include "engine/files/IOFile.h"
+#include "engine/files/OutputTarget.h"
 #include "engine/files/TavResource.h"
-#include "engine/files/TemporaryFile.h"
 
 namespace {
 

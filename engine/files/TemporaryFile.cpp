@@ -113,8 +113,3 @@ uint32_t removeStaleTemporaryFiles(const std::string& folder, const std::string&
   }
   return removed;
 }
-
-bool isReplaceableByRename(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
-}

@@ -41,8 +41,3 @@ pid_t temporaryNameProcess(const std::string& name, const std::string& base);
 // and whose process no longer runs (kill(PID, 0) fails with ESRCH); a file of a live process,
 // of another user and every other name stay. The number removed.
 uint32_t removeStaleTemporaryFiles(const std::string& folder, const std::string& base);
-
-// Whether a file renamed to path would replace only a regular file: nothing is there, or a
-// regular file is. A FIFO, a socket, a device, a folder or a link there is never replaced (a
-// rename would put the file in place of the node itself). Looked at with lstat; nothing is opened.
-bool isReplaceableByRename(const std::string& path);

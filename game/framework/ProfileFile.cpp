@@ -66,24 +66,50 @@ ProfileFileStatus readSealedProfile(const void* bytes, size_t size, JOM& doc) {
   return ProfileFileStatus::Sealed;
 }
 
-bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure) {
-  TavArray<char> text;
-  root.toJSONUtf8(text);
-  const size_t textSize = text.size() ? text.size() - 1 : 0;  // without the 0 byte
+bool sealProfileDocument(const JOM::Object& root, TavArray<char>& out) {
+  out.clear();
+  root.toJSONUtf8(out);
+  const size_t textSize = out.size() ? out.size() - 1 : 0;  // without the 0 byte
   // An object is never empty text ("{}" at least): the writer ran out of memory.
   if (textSize == 0) {
-    logMessage("ERROR: Profile: could not save \"%s\": the document could not be written as text",
-               TavWStringToChar(path).c_str());
-    if (failure) *failure = ProfileWriteFailure{"text", ENOMEM};
+    out.clear();
     return false;
   }
   char seal[TavMD5::kHexSize];
-  computeProfileSeal(text.data(), textSize, seal);
+  computeProfileSeal(out.data(), textSize, seal);
+  // The seal takes the place of the 0 byte.
+  if (!out.setSize(static_cast<uint32_t>(textSize + kProfileSealSize))) {
+    out.clear();
+    return false;
+  }
+  std::memcpy(out.data() + textSize, seal, kProfileSealSize);
+  return true;
+}
+
+bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure) {
+  TavArray<char> sealed;
+  if (!sealProfileDocument(root, sealed)) {
+    logMessage("ERROR: Profile: could not save \"%s\": the document could not be written as text",
+               TavWStringToChar(path).c_str());
+    if (failure) *failure = ProfileWriteFailure{"text", ENOMEM, TavWString()};
+    return false;
+  }
   AtomicFileWriter writer(path);
-  if (writer.begin() && writer.write(text.data(), textSize) && writer.write(seal, kProfileSealSize) &&
-      writer.commit()) {
+  // The text, then its seal.
+  const size_t textSize = sealed.size() - kProfileSealSize;
+  if (writer.begin() && writer.write(sealed.data(), textSize) &&
+      writer.write(sealed.data() + textSize, kProfileSealSize) && writer.commit()) {
     return true;
   }
-  if (failure) *failure = ProfileWriteFailure{writer.getFailedStep(), writer.getFailedError()};
+  if (failure) {
+    // The folder the write tried: through a link, the folder of the file it leads to; for a node
+    // refused at the name, the folder of the name, which the player is told of.
+    const bool refused = writer.getFailedStep() && std::strcmp(writer.getFailedStep(), "target") == 0;
+    const TavWString tried = refused || writer.getTargetPath().isEmptyString() ? path : writer.getTargetPath();
+    int32_t slash = -1;
+    for (int32_t at = tried.find(TavWString("/")); at >= 0; at = tried.find(TavWString("/"), at + 1)) slash = at;
+    *failure = ProfileWriteFailure{writer.getFailedStep(), writer.getFailedError(),
+                                   slash >= 0 ? tried.substring(0, slash + 1) : TavWString()};
+  }
   return false;
 }

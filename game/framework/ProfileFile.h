@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 
+#include "engine/core/containers/Array.h"
 #include "engine/core/math/MD5.h"
 #include "engine/core/text/TavWString.h"
 #include "engine/files/JOM.h"
@@ -47,11 +48,18 @@ ProfileFileStatus readSealedProfile(const void* bytes, size_t size, JOM& doc);
 
 // Why a write of the profile file failed.
 struct ProfileWriteFailure {
-  const char* step = nullptr;  // the writer's step ("open", "write", ...), or "text"
+  const char* step = nullptr;  // the writer's step ("target", "open", "write", ...), or "text"
   int error = 0;               // the system's error number; 0 when none was given
+  TavWString folder;           // the folder the write tried, with its "/"; empty when not known
 };
 
 // Writes the sealed file of root to path through AtomicFileWriter: the old file is replaced only
-// by a complete one. False (with one log line) when any step fails; the old file is then kept,
-// and failure, when given, says why.
+// by a complete one, a link to a regular file at path is written through (the link stays), and
+// anything else at path that is no regular file is refused and left as it is (step "target").
+// False (with one log line) when any step fails; an old file is then kept, and failure, when
+// given, says why.
 bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure = nullptr);
+
+// The whole sealed file of root (its text and its seal) in out; false when the document could not
+// be written as text (out is then empty). What writeSealedProfile writes.
+bool sealProfileDocument(const JOM::Object& root, TavArray<char>& out);

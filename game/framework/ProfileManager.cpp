@@ -182,7 +182,7 @@ bool ProfileManager::writeProfile(ProfileWriteFailure& failure) {
   TavWString path = getProfilePath();
   if (path.isEmptyString()) {
     logMessage("ERROR: Profile: no user folder is known; the profile is not saved");
-    failure = ProfileWriteFailure{"folder", ENOENT};
+    failure = ProfileWriteFailure{"folder", ENOENT, TavWString()};
     return false;
   }
   SetHeap heap(kHeapGeneral);
@@ -191,7 +191,7 @@ bool ProfileManager::writeProfile(ProfileWriteFailure& failure) {
   if (m_bUnreadableOnDisk) {
     int error = 0;
     if (!moveUnreadableFileAside(path, &error)) {
-      failure = ProfileWriteFailure{"move aside", error};
+      failure = ProfileWriteFailure{"move aside", error, TavWString()};
       return false;
     }
   }
@@ -210,11 +210,16 @@ void ProfileManager::noteSaveResult(bool saved, const ProfileWriteFailure& failu
   }
   SetHeap heap(kHeapGeneral);
   ResourceManager* resources = ResourceManager::peekInstance();
-  const TavWString folder = resources ? resources->getUserPath() : TavWString();
+  // The folder the write tried: the user folder, or the folder of the file a link there leads to.
+  const TavWString folder = !failure.folder.isEmptyString() ? failure.folder
+                            : resources                     ? resources->getUserPath()
+                                                            : TavWString();
+  // A node that is no file at the profile's name holds no saved game.
+  if (classifySaveFailure(failure) == SaveFailureCause::kNotAFile) m_bSavedGameOnDisk = false;
   // The step that failed has logged its ERROR line, naming the file; the leave's line names it
   // again after the shut-down, when no folder is known any more.
   m_failedPath = TavWStringToChar(getProfilePath()).c_str();
-  m_failureTexts = composeSaveFailureTexts(folder, failure.error, m_bSavedGameOnDisk);
+  m_failureTexts = composeSaveFailureTexts(folder, failure, m_bSavedGameOnDisk);
   if (m_bLeaving || m_bFailureTold) return;
   m_bFailureTold = true;
   if (telling == SaveTelling::kNotice) {

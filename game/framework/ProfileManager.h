@@ -31,7 +31,10 @@
 // (takeKeptFileName). When it cannot be moved, each save tries again and fails until it can. A save
 // writes a temporary file beside the profile and renames it over the old one, so a failed or
 // interrupted save keeps the old file; the failure is logged, told to the player as
-// ProfileSaveNotice.h describes, and save returns false.
+// ProfileSaveNotice.h describes, and save returns false. A link to a regular file at the
+// profile's name is written through (the link stays, the file it leads to takes the save, its
+// temporary file beside it); a node that is no such file there is refused and left as it is
+// (engine/files/OutputTarget.h).
 //
 // Main thread only.
 class ProfileManager : public TavSingleton<ProfileManager> {

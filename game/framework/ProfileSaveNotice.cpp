@@ -22,6 +22,9 @@ const char* const kNoSavedGameKept = "No saved game exists yet.";
 const char* const kCauseReadOnly = "the folder may not be written to";
 const char* const kCauseDiskFull = "the disk is full";
 const char* const kCauseOther = "the system refused the file (<error>)";
+const char* const kCauseNotAFile =
+    "\"<file>\" there is not a file the game can write to (but, for example, a folder, a pipe or a link that leads to "
+    "no file), and it is left as it is";
 
 // A box's text with its markers filled in.
 std::string filledIn(const std::string& text, const SaveFailureTexts& texts) {
@@ -47,14 +50,24 @@ SaveFailureCause classifySaveError(int error) {
   }
 }
 
-SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, int error, bool savedGameKept) {
+SaveFailureCause classifySaveFailure(const ProfileWriteFailure& failure) {
+  if (failure.step && std::strcmp(failure.step, "target") == 0) return SaveFailureCause::kNotAFile;
+  return classifySaveError(failure.error);
+}
+
+SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, const ProfileWriteFailure& failure,
+                                         bool savedGameKept) {
   SaveFailureTexts texts;
-  switch (classifySaveError(error)) {
+  const int error = failure.error;
+  switch (classifySaveFailure(failure)) {
     case SaveFailureCause::kFolderReadOnly:
       texts.cause = playerText("save_failed_readonly", kCauseReadOnly);
       break;
     case SaveFailureCause::kDiskFull:
       texts.cause = playerText("save_failed_full", kCauseDiskFull);
+      break;
+    case SaveFailureCause::kNotAFile:
+      texts.cause = replaceMarker(playerText("save_failed_not_file", kCauseNotAFile), "<file>", kProfileFileName);
       break;
     case SaveFailureCause::kOther:
       texts.cause = replaceMarker(playerText("save_failed_other", kCauseOther), "<error>",

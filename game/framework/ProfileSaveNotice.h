@@ -4,7 +4,10 @@
 // Every save of the profile is checked (ProfileManager::save). A failed save keeps the last saved
 // file as it was, logs an ERROR line naming the file and the cause, and is told to the player
 // once, in a message box in the game's language: why, in which folder, and that the last saved
-// game is kept (or, while no saved game exists, as on a first run, that none does). The game
+// game is kept (or, while no saved game exists, as on a first run, that none does). A node at
+// the profile's name that is no file the game may replace (a folder, a FIFO, a device, a link to
+// nothing, ...: engine/files/OutputTarget.h) is such a failure too: it is left as it is, and no
+// saved game is kept there. The game
 // plays on and the next save tries again; a failure after a save that succeeded is told again.
 // The pause screen says it in its own words, and a screen that cannot be built says it in its own
 // box (they call the save without the notice): the player reads it once, in one form.
@@ -14,20 +17,25 @@
 //
 // The texts come from the string tables (keys "save_failed_title", "save_failed_text",
 // "save_failed_leave_title", "save_failed_leave_text", "save_failed_kept",
-// "save_failed_none_kept", "save_failed_readonly", "save_failed_full", "save_failed_other";
-// "<folder>", "<cause>", "<kept>" and "<error>" stand for what they name), English while no table
-// holds them. They are composed when the save fails, while the tables are loaded.
+// "save_failed_none_kept", "save_failed_readonly", "save_failed_full", "save_failed_not_file",
+// "save_failed_other"; "<folder>", "<cause>", "<kept>", "<file>" and "<error>" stand for what they
+// name), English while no table holds them. They are composed when the save fails, while the tables are loaded.
 #include <string>
 
 #include "engine/core/text/TavWString.h"
+#include "game/framework/ProfileFile.h"
 
 // The causes the player is told apart.
 enum class SaveFailureCause {
   kFolderReadOnly,  // the folder may not be written to
   kDiskFull,        // no space left
+  kNotAFile,        // what stands at the profile's name is no file the game may replace
   kOther,           // the system's own words
 };
+// The cause of a system's error number (never kNotAFile).
 SaveFailureCause classifySaveError(int error);
+// The cause of a failed write: kNotAFile for the writer's "target" step, else its error's.
+SaveFailureCause classifySaveFailure(const ProfileWriteFailure& failure);
 
 // The player's texts for a failed save, UTF-8.
 struct SaveFailureTexts {
@@ -39,10 +47,11 @@ struct SaveFailureTexts {
   std::string kept;          // what is kept: the last saved game, or that none exists yet
   std::string folder;        // the folder the save tried
 };
-// The texts for a save into folder that failed with the system's error number (0: none given),
-// in the language of the string tables loaded now; savedGameKept: a saved game of an earlier save
-// is on disk (false on a first run).
-SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, int error, bool savedGameKept);
+// The texts for a save into folder that failed as failure says, in the language of the string
+// tables loaded now; savedGameKept: a saved game of an earlier save is on disk (false on a first
+// run).
+SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, const ProfileWriteFailure& failure,
+                                         bool savedGameKept);
 
 // Called by the shell once it has shut down (every screen saved the profile at the leave): when
 // the last save failed, tells the player (the box, unless one told of it already, and one ERROR

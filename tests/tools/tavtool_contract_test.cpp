@@ -525,8 +525,8 @@ bool makesUnnamedFiles(const std::string& folder) {
 // Killed in the middle of writing its output (a write past the file size limit kills it), a
 // command leaves the old output whole and, where the file system has unnamed files, nothing else;
 // elsewhere a temporary file named with its process id, which the next run to the same output
-// removes. A temporary file of a process that still runs, and files not named as ours, stay. The
-// archive is written by the tool itself, the sealed profile through the game's own save.
+// removes. A temporary file of a process that still runs, and files not named as ours, stay. Both
+// go through the tools' one writer (OutputFile.h).
 TEST_F(TavtoolContract, AKilledWriteLeavesNothingOnceTheCommandRunsAgain) {
   dir.write("big/data.bin", std::string(512 * 1024, 'x'));
   dir.write("big.json", "{\"profiles\":[{\"data\":{\"note\":\"" + std::string(512 * 1024, 'x') + "\"}}]}");

@@ -2,7 +2,8 @@
 // them at the output's name is refused before anything is written: one line naming it, the node
 // left as it was and nothing written into it; a FIFO is never opened, so it cannot block the tool.
 // A link to a regular file is written through: the link stays and the file it leads to is
-// replaced, as cp does.
+// replaced, as cp does. A node put in the output's place while it is written is found just before
+// the rename and stays (the tool's test hook TAV_TEST_FIFO_AT_RENAME puts it there at that moment).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -240,6 +241,97 @@ TEST_F(TavtoolOutput, TexcacheLeavesAFifoAtACacheFilesName) {
   EXPECT_NE(r.out.find("1 cache files written"), std::string::npos) << r.out;
   EXPECT_EQ(nodeKind(file(held)), "FIFO");
   EXPECT_EQ(names(file("cache")), written);  // the other one written again, no temporary file left
+}
+
+// Sets an environment variable for the tools this process starts while it lives.
+class ScopedVariable {
+public:
+  ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
+  ~ScopedVariable() { unsetenv(m_name); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+  const char* m_name;
+};
+
+// Every writer of the tools, with a FIFO put at the name its rename would replace after its last
+// write (the test hook: no race): the check just before the rename finds it, the command fails
+// with the line its refusal at the start gives (exit code 1, nothing on stdout, no "wrote"), the
+// FIFO stays, nothing was written into it and no temporary file is left. Through a link the file
+// the link leads to is the one looked at, and the link stays. texcache keeps its own rule: the
+// cache file is left as it is with its ERROR line, the picture counts as one not cached, the
+// others are written.
+TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
+  struct Way {
+    const char* what;
+    bool throughLink;  // OUT is "link", a link to "target", a regular file the command wrote before
+  } ways[] = {{"a new output", false}, {"through a link", true}};
+  for (const Writer& w : kWriters) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(w.name) + ", " + way.what);
+      const std::string out = file(way.throughLink ? "link" : "out");
+      const std::string replaced = file(way.throughLink ? "target" : "out");
+      if (way.throughLink) {
+        ASSERT_EQ(runTavtool(command(w.args, replaced)).exitCode, 0);
+        ASSERT_EQ(symlink("target", out.c_str()), 0);
+      }
+      const std::vector<std::string> before = names(dir.path());
+      ToolLimits limits;
+      limits.seconds = 60;
+      ToolResult r;
+      {
+        ScopedVariable hook("TAV_TEST_FIFO_AT_RENAME", "1");
+        r = runTavtool(command(w.args, out), limits);
+      }
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_EQ(r.err, "tavtool " + std::string(w.name) + ": cannot write " + out + ": a FIFO, not a regular file\n");
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(nodeKind(replaced), "FIFO");
+      const int reader = open(replaced.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      char byte;
+      EXPECT_LE(read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
+      close(reader);
+      std::vector<std::string> expected = before;
+      if (!way.throughLink) {
+        expected.push_back("out");
+        std::sort(expected.begin(), expected.end());
+      }
+      EXPECT_EQ(names(dir.path()), expected);
+      if (way.throughLink) {
+        EXPECT_EQ(nodeKind(out), "link");
+        EXPECT_EQ(linkTarget(out), "target");
+        ASSERT_EQ(unlink(out.c_str()), 0);
+      }
+      ASSERT_EQ(unlink(replaced.c_str()), 0);
+    }
+  }
+
+  const std::string data = std::string(TAV_SOURCE_DIR) + "/data";
+  dir.mkdirs("cache");
+  ToolResult all = runTavtool({"texcache", data, file("cache"), data + "/Common/Samples"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  const std::vector<std::string> written = names(file("cache"));
+  ASSERT_GE(written.size(), 2u);
+  for (const std::string& name : written) ASSERT_EQ(unlink(file("cache/" + name).c_str()), 0);
+  ToolResult r;
+  {
+    ScopedVariable hook("TAV_TEST_FIFO_AT_RENAME", "1");
+    r = runTavtool({"texcache", data, file("cache"), data + "/Common/Samples"});
+  }
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(names(file("cache")), written);  // one FIFO among them, no temporary file
+  std::string fifo;
+  for (const std::string& name : written) {
+    if (nodeKind(file("cache/" + name)) == "FIFO") fifo += name;
+  }
+  ASSERT_EQ(fifo.size(), written.front().size()) << "one FIFO, not \"" << fifo << "\"";
+  EXPECT_NE(r.err.find("tavtool texcache: ERROR: Files: the cache file \"" + file("cache") + "/" + fifo +
+                       "\" is not a regular file; it is not replaced\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("tavtool texcache: 1 picture(s) could not be cached\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find(std::to_string(written.size() - 1) + " cache files written"), std::string::npos) << r.out;
 }
 
 // Standard output is no file to refuse: "-" (pcm) and an omitted output (json) still print.

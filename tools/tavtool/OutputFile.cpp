@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/files/OutputTarget.h"
 #include "engine/files/TemporaryFile.h"
 
 AtomicOutput::AtomicOutput(const char* command, const char* path) : m_command(command), m_shown(path) {
@@ -98,11 +99,8 @@ bool AtomicOutput::commit() {
   m_fd = -1;
   if (closed != 0) fail(errno);
   // Whatever was put at the name since it was looked at is replaced only if it is a regular file.
-  struct stat now;
-  if (!m_error && ::lstat(m_path.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
-    const char* cause = tavtoolNotRegularCause(now.st_mode);
-    fail(EEXIST, cause ? cause : "not a regular file");
-  }
+  OutputTarget now;
+  if (!m_error && !isReplaceableByRename(m_path, &now)) fail(EEXIST, describeOutputTarget(now));
   if (!m_error && ::rename(m_temp.c_str(), m_path.c_str()) != 0) fail(errno);
   if (m_error) return false;
   m_temp.clear();  // renamed: nothing left to remove
@@ -115,41 +113,14 @@ bool tavtoolWriteFileAtomically(const char* command, const char* path, const voi
 }
 
 bool tavtoolOutputTarget(const char* command, const char* path, std::string& target) {
-  target = path;
-  struct stat st;
-  // Nothing there yet, or a folder on the way that cannot be looked into: the write itself says
-  // why it fails.
-  if (::lstat(path, &st) != 0) return true;
-  const char* cause = nullptr;
-  if (S_ISLNK(st.st_mode)) {
-    struct stat led;
-    if (::stat(path, &led) != 0) {
-      cause = errno == ENOENT ? "a link to nothing" : std::strerror(errno);
-    } else if (!(cause = tavtoolNotRegularCause(led.st_mode))) {
-      // Written beside the file the link leads to, so that the rename replaces that file.
-      char resolved[PATH_MAX];
-      if (::realpath(path, resolved)) {
-        target = resolved;
-        return true;
-      }
-      cause = std::strerror(errno);
-    }
-  } else {
-    cause = tavtoolNotRegularCause(st.st_mode);
-  }
-  if (!cause) return true;
-  std::fprintf(stderr, "tavtool %s: cannot write %s: %s\n", command, path, cause);
+  const OutputTarget found = findOutputTarget(path);
+  target = found.path;
+  if (found.isWritable()) return true;
+  std::fprintf(stderr, "tavtool %s: cannot write %s: %s\n", command, path, describeOutputTarget(found));
   return false;
 }
 
-const char* tavtoolNotRegularCause(unsigned mode) {
-  if (S_ISREG(mode)) return nullptr;
-  if (S_ISDIR(mode)) return std::strerror(EISDIR);
-  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-  if (S_ISSOCK(mode)) return "a socket, not a regular file";
-  return "not a regular file";
-}
+const char* tavtoolNotRegularCause(unsigned mode) { return describeNodeMode(mode); }
 
 bool tavtoolIsRegularInput(const char* command, const char* path) {
   struct stat st;
@@ -213,4 +184,24 @@ bool tavtoolOutputIsInput(const char* command, const char* input, const char* ou
 
 void tavtoolReportWritten(const char* command, const char* path, size_t bytes) {
   std::printf("tavtool %s: wrote %s (%zu bytes)\n", command, path, bytes);
+}
+
+namespace {
+
+// TAV_TEST_FIFO_AT_RENAME: a FIFO in place of what stands at the name, at the first check.
+void putFifoAtFirstRename(const std::string& path) {
+  static std::atomic<bool> s_done{false};
+  if (s_done.exchange(true)) return;
+  ::unlink(path.c_str());
+  if (::mkfifo(path.c_str(), 0600) != 0) {
+    std::fprintf(stderr, "tavtool: TAV_TEST_FIFO_AT_RENAME: cannot make a FIFO at %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+  }
+}
+
+}  // namespace
+
+void tavtoolInstallTestHooksFromEnvironment() {
+  const char* fifo = std::getenv("TAV_TEST_FIFO_AT_RENAME");
+  if (fifo && *fifo && std::strcmp(fifo, "0") != 0) setRenameCheckHook(&putFifoAtFirstRename);
 }

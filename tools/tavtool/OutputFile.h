@@ -21,10 +21,12 @@
 // file of a live process (another run writing the same target) is left alone. The naming and
 // the clean-up are the engine's (engine/files/TemporaryFile.h), shared with its AtomicFileWriter.
 //
-// Only a regular file is ever replaced: an output that names a FIFO, a socket, a device or a
-// folder is refused before anything is made (tavtoolOutputTarget), and a link to a regular file
-// is written through, the link kept. Such a node put at the name while the file is written is
-// found again just before the rename, which then does not happen.
+// Only a regular file is ever replaced, by the engine's rule (engine/files/OutputTarget.h), which
+// the game's profile writer follows too: an output that names a FIFO, a socket, a device, a
+// folder, a link to one of them, a link to nothing or a loop of links is refused before anything
+// is made (tavtoolOutputTarget), and a link to a regular file is written through, the link kept.
+// Such a node put at the name while the file is written is found again just before the rename,
+// which then does not happen: the same line, exit code 1, the node left as it is.
 class AtomicOutput {
 public:
   AtomicOutput(const char* command, const char* path);
@@ -58,6 +60,7 @@ private:
 // write PATH: reason" ("a FIFO, not a regular file", "a socket, ...", "a device, ...", "Is a
 // directory", "a link to nothing" for a link that leads nowhere, the system's reason for one
 // that cannot be followed), and false: the node is never replaced by a file.
+// (findOutputTarget and describeOutputTarget with the tool's line.)
 bool tavtoolOutputTarget(const char* command, const char* path, std::string& target);
 
 // The whole of data to path through an AtomicOutput; false (reported) on failure.
@@ -72,7 +75,8 @@ bool tavtoolWriteFileAtomically(const char* command, const char* path, const voi
 bool tavtoolIsRegularInput(const char* command, const char* path);
 
 // What a file of that mode is when it is not a regular file ("a FIFO, not a regular file",
-// strerror(EISDIR) for a folder), or null for a regular file.
+// strerror(EISDIR) for a folder), or null for a regular file: the engine's describeNodeMode,
+// under the name the commands use.
 const char* tavtoolNotRegularCause(unsigned mode);
 
 // Reads a whole regular file. A folder, a device or FIFO and read errors are reported as
@@ -90,3 +94,10 @@ bool tavtoolOutputIsInput(const char* command, const char* input, const char* ou
 // Prints "tavtool COMMAND: wrote PATH (N bytes)" on standard output: what a command that writes a
 // file says on success.
 void tavtoolReportWritten(const char* command, const char* path, size_t bytes);
+
+// The test hooks of the tools' outputs, from the environment (main calls this first):
+//   TAV_TEST_FIFO_AT_RENAME=1  the first output whose commit comes to its last check before the
+//                              rename (after its last write) finds a FIFO put at the name the
+//                              rename would replace, in place of whatever stood there: the run
+//                              shows what that check does with a node put there meanwhile.
+void tavtoolInstallTestHooksFromEnvironment();

@@ -1,38 +1,27 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/core/containers/Array.h"
 #include "engine/files/JOM.h"
 #include "game/framework/ProfileFile.h"
 #include "tools/tavtool/Command.h"
 #include "tools/tavtool/OutputFile.h"
 
-// The sealed profile file ("WendrickVN.per"), checked and written with the game's own code:
+// The sealed profile file ("WendrickVN.per"), checked and sealed with the game's own code:
 //   verify FILE         "FILE: sealed" (exit 0) when the game would load it, else
 //                       "tavtool profile: FILE is not sealed (why)" on stderr (exit 1)
 //   dump FILE           the JSON text of a sealed file and a line end; an unsealed file is
 //                       reported on stderr (exit 1)
 //   seal IN [OUT]       reads IN as JSON (a plain text, or a sealed file whose seal is then
 //                       ignored), and writes it sealed in the game's form to OUT, by default
-//                       over IN; the write replaces the target only with a complete file, and
-//                       only a regular file (a link to one is written through).
+//                       over IN, as every output of the tools is written (OutputFile.h): the
+//                       target is replaced only with a complete file, and only a regular file
+//                       (a link to one is written through).
 
 namespace {
 
 bool readFile(const char* path, std::string& out) { return tavtoolReadRegularFile("profile", path, out); }
-
-// The absolute form of a path given on the command line, so the file layer writes it exactly
-// there (names relative to the working folder included).
-TavWString absolutePath(const char* path) {
-  if (path[0] == '/') return TavWString(path);
-  char cwd[4096];
-  if (!::getcwd(cwd, sizeof cwd)) return TavWString(path);
-  return TavWString((std::string(cwd) + "/" + path).c_str());
-}
 
 int verify(const char* path) {
   std::string bytes;
@@ -81,16 +70,15 @@ int seal(const char* in, const char* out) {
                  "each \"data\" an object)\n", in);
     return 1;
   }
-  // A FIFO, a device or a folder at OUT is refused; a link to a file is written through.
-  std::string target;
-  if (!tavtoolOutputTarget("profile", out, target)) return 1;
-  if (!writeSealedProfile(absolutePath(target.c_str()), *doc.getRoot())) {
-    std::fprintf(stderr, "tavtool profile: cannot write %s: the sealed file could not be saved (the old file is kept)\n",
-                 out);
+  TavArray<char> sealed;
+  if (!sealProfileDocument(*doc.getRoot(), sealed)) {
+    std::fprintf(stderr, "tavtool profile: cannot write %s: the document could not be written as text\n", out);
     return 1;
   }
-  struct stat written;
-  tavtoolReportWritten("profile", out, ::stat(out, &written) == 0 ? static_cast<size_t>(written.st_size) : 0);
+  // Written as every output of the tools is: only over a regular file (a link to one is written
+  // through), checked again just before the rename.
+  if (!tavtoolWriteFileAtomically("profile", out, sealed.data(), sealed.size())) return 1;
+  tavtoolReportWritten("profile", out, sealed.size());
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Output.h"
 #include "tools/tavtool/Command.h"
+#include "tools/tavtool/OutputFile.h"
 
 namespace {
 // A command-line tool opens no windows: an engine message box (an assertion's) reaches stderr
@@ -12,6 +13,7 @@ void noPlayer(OutputChannel, const char*, size_t, void*) {}
 
 int main(int argc, char** argv) {
   platformSetOutputSink(&noPlayer, nullptr);
+  tavtoolInstallTestHooksFromEnvironment();
   if (argc < 2) return tavtoolUsage(nullptr);
   if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
     if (argc > 2 && tavtoolFindCommand(argv[2])) {

@@ -6,10 +6,20 @@
 // error number the real failure would give.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/files/IOFile.h"
+#include "engine/files/OutputTarget.h"
 #include "engine/files/StringManager.h"
 #include "game/framework/ProfileManager.h"
 #include "game/framework/ProfileSaveNotice.h"
@@ -231,6 +241,15 @@ TEST_F(ProfileSaveNoticeTest, ABoxClaimsASavedGameIsKeptOnlyWhenOneIs) {
                             (c.kept ? "Your last saved game is kept." : "No saved game exists yet.") +
                             " The game goes on and tries again at the next save.";
     EXPECT_EQ(log.messageBoxes(), box);
+    // Nor does the save's log line: an old file is kept only where one is.
+    const std::string said = log.stdOut();
+    const size_t error = said.find("ERROR: Files: could not save");
+    ASSERT_NE(error, std::string::npos) << said;
+    const std::string line = said.substr(error, said.find('\n', error) - error);
+    const std::string ending =
+        c.kept ? "(Permission denied); the old file is kept" : "(Permission denied); there is no old file to keep";
+    ASSERT_GE(line.size(), ending.size()) << line;
+    EXPECT_EQ(line.substr(line.size() - ending.size()), ending) << line;
   }
 }
 
@@ -250,7 +269,8 @@ TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cause) + (c.kept ? "" : ", a first run"));
-    const SaveFailureTexts texts = composeSaveFailureTexts(wide(folder()), c.error, c.kept);
+    const SaveFailureTexts texts =
+        composeSaveFailureTexts(wide(folder()), ProfileWriteFailure{"write", c.error, TavWString()}, c.kept);
     const std::string kept =
         c.kept ? "Dein zuletzt gespeichertes Spiel bleibt erhalten." : "Es gibt noch keinen gespeicherten Spielstand.";
     EXPECT_EQ(texts.cause, c.cause);
@@ -275,4 +295,200 @@ TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
   EXPECT_EQ(log.messageBoxes().rfind("Dein Spiel konnte nicht gespeichert werden\nDein Fortschritt", 0), 0u)
       << log.messageBoxes();
   EXPECT_TRUE(profile->didLastSaveFail());
+}
+
+namespace {
+
+// The kind of node at path, no link followed.
+std::string nodeKind(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return "missing";
+  if (S_ISLNK(st.st_mode)) return "link";
+  if (S_ISFIFO(st.st_mode)) return "FIFO";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISREG(st.st_mode)) return "file";
+  return "other";
+}
+
+std::string linkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+// A node at the profile's name that is no file the game may replace is refused before anything is
+// written and told as a failed save is told: once, in the player's words, the box saying that no
+// saved game is kept (there is none at that name), one ERROR line, the node left as it is; the
+// next save tries again and is not told a second time. Made as the player might: a FIFO, a
+// socket, a folder, a link to one of them or to a device, a link to nothing, a loop of links. A
+// sealed profile file loaded before and replaced by such a node is no saved game any more either.
+TEST_F(ProfileSaveNoticeTest, ANodeThatIsNoFileAtTheProfilesNameIsRefusedAndToldOnce) {
+  struct Case {
+    const char* what;
+    const char* kind;      // what lstat says at the name
+    const char* linkedTo;  // where the link there leads ("" for none)
+    bool sealedBefore;     // a sealed file was loaded, then the node put in its place
+  } cases[] = {
+      {"a FIFO", "FIFO", "", false},
+      {"a socket", "socket", "", false},
+      {"a folder", "folder", "", false},
+      {"a link to a FIFO", "link", "fifo", false},
+      {"a link to a folder", "link", "folder", false},
+      {"a link to a device", "link", "/dev/null", false},
+      {"a link to nothing", "link", "nothing-here", false},
+      {"a loop of links", "link", "WendrickVN.per", false},
+      {"a FIFO in place of a loaded file", "FIFO", "", true},
+  };
+  const std::string profile = folder() + "WendrickVN.per";
+  ASSERT_EQ(::mkfifo((folder() + "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((folder() + "folder").c_str(), 0700), 0);
+  const int reader = ::open((folder() + "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileManager::destroyInstance();
+    std::remove(profile.c_str());
+    if (c.sealedBefore) {
+      ASSERT_TRUE(ProfileManager::getInstance()->save());
+    }
+    ProfileManager* profileManager = ProfileManager::getInstance();
+    EXPECT_EQ(profileManager->hasSavedGameOnDisk(), c.sealedBefore);
+    ::unlink(profile.c_str());
+    int socketFd = -1;
+    const std::string kind = c.kind;
+    if (*c.linkedTo) {
+      ASSERT_EQ(::symlink(c.linkedTo, profile.c_str()), 0);
+    } else if (kind == "FIFO") {
+      ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    } else if (kind == "folder") {
+      ASSERT_EQ(::mkdir(profile.c_str(), 0700), 0);
+    } else {
+      socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(profile.size(), sizeof address.sun_path);
+      std::memcpy(address.sun_path, profile.c_str(), profile.size() + 1);
+      ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    LogCapture log;
+    profileManager->setProfileName(wide("New"));
+    EXPECT_FALSE(profileManager->save());
+    EXPECT_FALSE(profileManager->save());  // tried again, not told again
+    EXPECT_EQ(log.messageBoxes(),
+              "Your game could not be saved\nYour progress could not be saved in the folder \"" + folder() +
+                  "\": \"WendrickVN.per\" there is not a file the game can write to (but, for example, a folder, a "
+                  "pipe or a link that leads to no file), and it is left as it is.\nNo saved game exists yet. The game "
+                  "goes on and tries again at the next save.");
+    const std::string said = log.stdOut();
+    EXPECT_NE(said.find("ERROR: Files: could not save \"" + profile + "\": it is "), std::string::npos) << said;
+    EXPECT_NE(said.find("; it is left as it is, and nothing was written\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("kept"), std::string::npos) << said;
+    EXPECT_EQ(nodeKind(profile), c.kind);
+    EXPECT_EQ(linkTarget(profile), c.linkedTo);
+    EXPECT_EQ(nodeKind(folder() + "fifo"), "FIFO");
+    EXPECT_EQ(nodeKind(folder() + "folder"), "folder");
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
+    // Nothing was made beside the node, nor in the folder a link leads to.
+    for (const std::string& where : {folder(), folder() + "folder/"}) {
+      std::string names;
+      if (DIR* dir = ::opendir(where.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+          const std::string name = entry->d_name;
+          if (name != "." && name != ".." && name != "fifo" && name != "folder" && name != "WendrickVN.per") {
+            names += name + " ";
+          }
+        }
+        ::closedir(dir);
+      }
+      EXPECT_EQ(names, "") << where;
+    }
+    // The leave says the same: no saved game exists.
+    LogCapture leave;
+    profileManager->beginLeave();
+    EXPECT_FALSE(profileManager->save());
+    ResourceManager::getInstance()->setUserPath(TavWString());
+    EXPECT_TRUE(tellFailedLeaveSave());
+    ResourceManager::getInstance()->setUserPath(wide(folder().c_str()));
+    EXPECT_NE(leave.stdOut().find("; no saved game exists\n"), std::string::npos) << leave.stdOut();
+    if (socketFd >= 0) ::close(socketFd);
+    if (kind == "folder" && !*c.linkedTo) ::rmdir(profile.c_str());
+    ::unlink(profile.c_str());
+  }
+  ::close(reader);
+}
+
+// The cause in German: the box is wholly in the player's language, no system's words in it.
+TEST_F(ProfileSaveNoticeTest, ANodeThatIsNoFileIsToldInTheLanguageOfTheStringTables) {
+  SampleSaveTexts german(m_data, "DE");
+  const SaveFailureTexts texts =
+      composeSaveFailureTexts(wide(folder()), ProfileWriteFailure{"target", 0, TavWString()}, false);
+  const std::string cause =
+      "\xE2\x80\x9EWendrickVN.per\xE2\x80\x9C ist dort keine Datei, in die das Spiel schreiben kann "
+      "(sondern zum Beispiel ein Ordner, eine Pipe oder eine Verkn\xC3\xBCpfung, die zu keiner Datei "
+      "f\xC3\xBChrt), und bleibt unver\xC3\xA4ndert";
+  EXPECT_EQ(texts.cause, cause);
+  EXPECT_EQ(texts.text, "Dein Fortschritt konnte nicht im Ordner \xE2\x80\x9E" + folder() +
+                            "\xE2\x80\x9C gespeichert werden: " + cause +
+                            ".\nEs gibt noch keinen gespeicherten Spielstand. Das Spiel geht weiter und versucht es "
+                            "beim n\xC3\xA4"
+                            "chsten Speichern erneut.");
+}
+
+// A link at the profile's name to a sealed file in another folder: the load reads through it, and
+// every save goes through it, the link staying a link and the file it leads to holding the save;
+// a save through it that fails names the folder of that file, and a node put at that file before
+// the rename is refused and told as one at the profile's name.
+TEST_F(ProfileSaveNoticeTest, ALinkToTheProfileFileElsewhereIsLoadedAndSavedThrough) {
+  TempDir elsewhere;
+  ProfileManager::destroyInstance();
+  ProfileManager::getInstance()->setProfileName(wide("Kept"));
+  ASSERT_TRUE(ProfileManager::getInstance()->save());
+  ASSERT_EQ(::rename((folder() + "WendrickVN.per").c_str(), elsewhere.file("saved.per").c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.file("saved.per").c_str(), (folder() + "WendrickVN.per").c_str()), 0);
+  ProfileManager::destroyInstance();
+  ProfileManager* profile = ProfileManager::getInstance();
+  EXPECT_TRUE(profile->hasSavedGameOnDisk());
+  EXPECT_EQ(narrow(profile->getProfileName()), "Kept");
+  profile->setProfileName(wide("Through"));
+  LogCapture log;
+  EXPECT_TRUE(profile->save());
+  EXPECT_EQ(log.stdOut(), "");
+  EXPECT_EQ(nodeKind(folder() + "WendrickVN.per"), "link");
+  EXPECT_EQ(linkTarget(folder() + "WendrickVN.per"), elsewhere.file("saved.per"));
+  EXPECT_EQ(nodeKind(elsewhere.file("saved.per")), "file");
+  // A save through the link that fails names the folder it tried: that of the file kept elsewhere.
+  failSaves(FileOperation::OpenUnnamed, EACCES);
+  LogCapture failed;
+  EXPECT_FALSE(profile->save());
+  g_faulty = false;
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(elsewhere.path().c_str(), real), nullptr);
+  EXPECT_EQ(failed.messageBoxes(), "Your game could not be saved\nYour progress could not be saved in the folder \"" +
+                                       std::string(real) +
+                                       "/\": the folder may not be written to.\nYour last saved game is kept. The "
+                                       "game goes on and tries again at the next save.");
+  ProfileManager::destroyInstance();
+  profile = ProfileManager::getInstance();
+  EXPECT_EQ(narrow(profile->getProfileName()), "Through");
+  EXPECT_EQ(nodeKind(folder() + "WendrickVN.per"), "link");
+  // A FIFO put at the file the link leads to just before the rename is refused there and told
+  // with the profile's folder, as a node at the profile's name is.
+  setRenameCheckHook([](const std::string& at) {
+    ::unlink(at.c_str());
+    ::mkfifo(at.c_str(), 0600);
+  });
+  LogCapture refused;
+  EXPECT_FALSE(profile->save());
+  setRenameCheckHook(nullptr);
+  EXPECT_EQ(profile->getLastSaveFailure().folder, folder());
+  EXPECT_EQ(refused.messageBoxes().find("Your game could not be saved\nYour progress could not be saved in the folder \"" +
+                                        folder() + "\": \"WendrickVN.per\" there is not a file"),
+            0u)
+      << refused.messageBoxes();
+  EXPECT_EQ(nodeKind(elsewhere.file("saved.per")), "FIFO");
+  EXPECT_EQ(nodeKind(folder() + "WendrickVN.per"), "link");
 }
