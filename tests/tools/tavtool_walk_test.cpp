@@ -2,8 +2,9 @@
 // rule (engine/files/FolderWalk.h). An entry the walk cannot follow (a link to itself, a loop of
 // links, a link to a folder that holds it or holds the data folder, a link to nothing, a folder
 // that cannot be read) is named once, on the entry itself: a fault of "check" (exit code 1); one
-// warning line of every other command, which goes on (string, texcache through the engine's own
-// listing, efs pack, which packs the rest and counts what it left out in its last line). A link
+// warning line of every other command, which goes on (string, texcache and cat through the
+// engine's own listing, efs pack, which packs the rest and counts what it left out in its last
+// line). A link
 // into a loop of folders is never followed: two of them in one folder would have a walk list the
 // same folders without end.
 #include <gtest/gtest.h>
@@ -143,10 +144,12 @@ TEST_F(TavtoolWalk, AnEntryTheWalkCannotFollowIsNamedOnceAndTheWalkGoesOn) {
     EXPECT_EQ(sortedLines(check.out), expected);
     EXPECT_EQ(check.err, "");
 
-    // Every other command: one warning line per entry, named as check names it.
-    auto warnings = [&](const std::string& command, const std::string& folder) {
+    // Every other command: one warning line per entry it walks past (below package, when given),
+    // named as check names it.
+    auto warnings = [&](const std::string& command, const std::string& folder, const std::string& package = "") {
       std::vector<std::string> lines;
       for (const Skipped& s : c.skipped) {
+        if (std::string(s.path).compare(0, package.size(), package) != 0) continue;
         lines.push_back("tavtool " + command + ": WARNING: skipped " + folder + s.path + ": " + s.cause);
       }
       std::sort(lines.begin(), lines.end());
@@ -162,6 +165,12 @@ TEST_F(TavtoolWalk, AnEntryTheWalkCannotFollowIsNamedOnceAndTheWalkGoesOn) {
     EXPECT_EQ(texcache.exitCode, 0) << texcache.err;
     EXPECT_EQ(texcache.out, "0 cache files written to " + other.file("cache") + "/ (0 there already)\n");
     EXPECT_EQ(sortedLines(texcache.err), warnings("texcache", ""));
+
+    // A command that loads one package through the engine: what that package's walk passes.
+    const ToolResult cat = runTavtool({"cat", other.file("data"), "Pack/a.txt"}, run);
+    EXPECT_EQ(cat.exitCode, 0) << cat.err;
+    EXPECT_EQ(cat.out, "plain bytes");
+    EXPECT_EQ(sortedLines(cat.err), warnings("cat", "", "Pack/"));
 
     // Packing leaves the entries out and packs the rest: the archive of the clean folder.
     const std::string archive = other.file("packed/out.efs");
