@@ -93,7 +93,8 @@ public:
   // kListFolders, files when it holds kListFiles; with recursive set, then each subfolder's
   // entries, depth first. False when the folder is not open.
   bool listEntries(TavPathList& out, uint32_t kindFlags, bool recursive);
-  // Closes this object and opens the subfolder at path through the parent's back end.
+  // Closes this object and opens the subfolder at path (a folder the parent's listing gave)
+  // through the parent's back end.
   bool openSubdirectory(IODir& parent, const TavWString& path);
 
 private:

@@ -6,26 +6,25 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <strings.h>
-#include <utility>
 #include <vector>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/text/TavWStringToChar.h"
+#include "engine/files/FolderWalk.h"
 
-// An open folder, the folders a recursive listing came through to reach it and those above the
-// folder it started in, by device and inode (this one last): a link back to one of them is not
-// followed, since it would list the same folders again and again (two such links in one folder,
-// without end).
+// An open folder and its walk: the folders the walk must never enter again (those above the folder
+// it started in and those it came down through, this one last) and the entries it has named.
 struct NativeDirSearch {
   DIR* dir;
-  std::vector<std::pair<dev_t, ino_t>> walked;
+  FolderTrail trail;
+  std::shared_ptr<NamedEntries> named;  // shared by every folder of one walk
 };
 
 namespace {
@@ -138,9 +137,6 @@ FILE* openStream(const char* path, uint8_t mode) {
   return stream;
 }
 
-// Declared here for openSubdirectory; below, beside openNativeDir.
-IODirImplementation* openNativeFolder(const TavWString& path, bool withAncestors);
-
 }  // namespace
 
 IOFileImpNative::~IOFileImpNative() { close(); }
@@ -204,52 +200,81 @@ void IODirImplementationNative::close() {
   }
 }
 
+namespace {
+
+// Names an entry the walk leaves out, once in the walk.
+void nameSkippedEntry(NativeDirSearch& search, const std::string& path, const std::string& name,
+                      const std::string& cause) {
+  if (search.named->firstNaming(search.trail.current(), name)) tellSkippedEntry(path, search.trail.current(), name, cause);
+}
+
+}  // namespace
+
 bool IODirImplementationNative::list(const TavWString& folderPath, TavPathList& out,
                                      TavPathList* subfolders, uint32_t kindFlags) {
   if (!m_pSearch || !m_pSearch->dir) return true;
-  DIR* dir = m_pSearch->dir;
-  ::rewinddir(dir);
-  std::vector<std::pair<std::string, bool>> entries;
-  while (dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    bool folder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat st;
-      folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    entries.emplace_back(entry->d_name, folder);
+  // Sorted by name, so the load order is the same on every machine; what the walk cannot follow
+  // is named and left out (FolderWalk.h).
+  std::vector<FolderEntry> entries;
+  if (!readFolderEntries(m_pSearch->dir, m_pSearch->trail, entries)) {
+    nameSkippedEntry(*m_pSearch, TavWStringToChar(folderPath).c_str(), "", unlistableCauseOf(errno));
   }
-  // Sorted by name, so the load order is the same on every machine.
-  std::sort(entries.begin(), entries.end(),
-            [](const std::pair<std::string, bool>& a, const std::pair<std::string, bool>& b) {
-              return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
-            });
   // "folder/name". A folder path that already ends in "/" gets no second one, and the empty
   // path (the working folder) gives bare names, not names at the file-system root.
   TavWString prefix = folderPath;
   if (!prefix.isEmptyString() && prefix.charAt(prefix.length() - 1) != '/') prefix += "/";
-  for (const auto& entry : entries) {
-    TavWString full = prefix + TavWString(entry.first.c_str());
-    if (entry.second && subfolders) subfolders->pushBack(full);
-    if (entry.second ? (kindFlags & kListFolders) : (kindFlags & kListFiles)) out.pushBack(full);
+  for (const FolderEntry& entry : entries) {
+    TavWString full = prefix + TavWString(entry.name.c_str());
+    if (entry.kind == FolderEntryKind::Unfollowable) {
+      nameSkippedEntry(*m_pSearch, TavWStringToChar(full).c_str(), entry.name, entry.cause);
+      continue;
+    }
+    // A FIFO or a device is listed as a file: its reader refuses it with a line of its own.
+    const bool folder = entry.kind == FolderEntryKind::Folder;
+    if (folder && subfolders) subfolders->pushBack(full);
+    if (folder ? (kindFlags & kListFolders) : (kindFlags & kListFiles)) out.pushBack(full);
   }
   return true;
 }
 
 IODirImplementation* IODirImplementationNative::openSubdirectory(const TavWString& path) {
   SetHeap heap(kHeapGeneral);
-  IODirImplementation* opened = openNativeFolder(path, false);
-  if (!opened || !m_pSearch) return opened;
-  NativeDirSearch* sub = static_cast<IODirImplementationNative*>(opened)->m_pSearch;
-  if (!sub->walked.empty() &&
-      std::find(m_pSearch->walked.begin(), m_pSearch->walked.end(), sub->walked.back()) != m_pSearch->walked.end()) {
-    TAV_LOG_AT("WARNING: Files: skipped the folder \"%s\": it is a link to a folder that holds it",
-               TavWStringToChar(path).c_str());
-    delete opened;
+  if (!m_pSearch || !m_pSearch->dir) return nullptr;
+  TavWStringToChar native(path);
+  const std::string shown(native.c_str());
+  const size_t slash = shown.rfind('/');
+  const std::string name = slash == std::string::npos ? shown : shown.substr(slash + 1);
+  // A longer path would be cut where it is used again: the folder is left out instead.
+  if (native.byteLength() > kMaxNativeDirPath) {
+    nameSkippedEntry(*m_pSearch, shown, name,
+                     "has a path longer than " + std::to_string(kMaxNativeDirPath) + " bytes, which listings refuse");
     return nullptr;
   }
-  sub->walked.insert(sub->walked.begin(), m_pSearch->walked.begin(), m_pSearch->walked.end());
-  return opened;
+  // Opened beside the entry this folder listed, and checked again: it may have changed since.
+  FolderIdentity identity;
+  std::string cause;
+  const int fd = openFolderEntry(::dirfd(m_pSearch->dir), name.c_str(), m_pSearch->trail, identity, cause);
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) {
+      cause = unlistableCauseOf(errno);
+      ::close(fd);
+    }
+    nameSkippedEntry(*m_pSearch, shown, name, cause);
+    return nullptr;
+  }
+  NativeDirSearch* search = new (std::nothrow) NativeDirSearch{dir, m_pSearch->trail, m_pSearch->named};
+  if (!search) {
+    ::closedir(dir);
+    return nullptr;
+  }
+  search->trail.enter(identity);
+  IODirImplementation* impl = new (std::nothrow) IODirImplementationNative(search);
+  if (!impl) {
+    ::closedir(dir);
+    delete search;
+  }
+  return impl;
 }
 
 IOFileImplementation* openNativeFile(const TavWString& path, uint8_t mode) {
@@ -332,37 +357,7 @@ void* readNativeFile(const TavWString& path, size_t& outSize) {
   return buffer;
 }
 
-namespace {
-
-// The most folders looked at on the way from a listed folder up to the file-system root.
-constexpr int kMaxFolderAncestors = 256;
-
-// The folders above the open folder fd, up to the file-system root (its own parent), by device
-// and inode, the nearest last.
-std::vector<std::pair<dev_t, ino_t>> folderAncestors(int fd) {
-  std::vector<std::pair<dev_t, ino_t>> above;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return above;
-  std::pair<dev_t, ino_t> last(st.st_dev, st.st_ino);
-  int current = -1;
-  for (int level = 0; level < kMaxFolderAncestors; ++level) {
-    const int parent = ::openat(current >= 0 ? current : fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (current >= 0) ::close(current);
-    current = parent;
-    if (parent < 0 || ::fstat(parent, &st) != 0) break;
-    const std::pair<dev_t, ino_t> up(st.st_dev, st.st_ino);
-    if (up == last) break;
-    above.push_back(up);
-    last = up;
-  }
-  if (current >= 0) ::close(current);
-  std::reverse(above.begin(), above.end());
-  return above;
-}
-
-// openNativeDir; withAncestors records the folders above it too, for the start of a listing (a
-// subfolder takes those its parent walked instead).
-IODirImplementation* openNativeFolder(const TavWString& path, bool withAncestors) {
+IODirImplementation* openNativeDir(const TavWString& path) {
   SetHeap heap(kHeapGeneral);
   TavWStringToChar native(path);
   // A longer path would have to be cut, and the wrong folder listed: refuse it.
@@ -374,14 +369,13 @@ IODirImplementation* openNativeFolder(const TavWString& path, bool withAncestors
     if (resolveNoCase(where, resolved)) dir = ::opendir(resolved.c_str());
   }
   if (!dir) return nullptr;
-  NativeDirSearch* search = new (std::nothrow) NativeDirSearch{dir, {}};
+  std::shared_ptr<NamedEntries> named(new (std::nothrow) NamedEntries);
+  NativeDirSearch* search = named ? new (std::nothrow) NativeDirSearch{dir, FolderTrail::startingAt(::dirfd(dir)), named}
+                                  : nullptr;
   if (!search) {
     ::closedir(dir);
     return nullptr;
   }
-  if (withAncestors) search->walked = folderAncestors(::dirfd(dir));
-  struct stat st;
-  if (::fstat(::dirfd(dir), &st) == 0) search->walked.emplace_back(st.st_dev, st.st_ino);
   IODirImplementation* impl = new (std::nothrow) IODirImplementationNative(search);
   if (!impl) {
     ::closedir(dir);
@@ -389,10 +383,6 @@ IODirImplementation* openNativeFolder(const TavWString& path, bool withAncestors
   }
   return impl;
 }
-
-}  // namespace
-
-IODirImplementation* openNativeDir(const TavWString& path) { return openNativeFolder(path, true); }
 
 bool renameNativeFile(const TavWString& from, const TavWString& to) {
   TavWStringToChar a(from), b(to);

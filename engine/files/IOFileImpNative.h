@@ -8,10 +8,12 @@
 // Platform notes: paths are used as given ("/" is already the separator); reads and folder
 // opens that miss fall back to a case-insensitive match of each path component, since data
 // authored on case-insensitive systems may differ in case; folder listings are sorted by name.
-// Links are followed, but a subfolder opened from a listing that is one of the folders the
-// listing came through or one above the folder it started in (a link to a folder that holds it)
-// is not opened: a "WARNING:" line names it, and a recursive listing goes on without it instead
-// of listing the same folders again and again.
+// Listings walk by the rule of FolderWalk.h: links are followed, and an entry the walk cannot
+// follow (a link to nothing, a loop of links, a link to a folder that holds it or holds the
+// folder the listing started in, a folder that cannot be read) is left out of the listing and
+// named once in the walk ("WARNING: Files: skipped "PATH": CAUSE", or the program's hook); a
+// recursive listing goes on without it. A subfolder is opened beside the entry its parent listed
+// and must be one of them (openSubdirectory).
 
 class IOFileImpNative : public IOFileImplementation {
 public:

@@ -65,6 +65,7 @@ public:
   // also goes to subfolders when that is given. Entries come sorted by name.
   virtual bool list(const TavWString& folderPath, TavPathList& out, TavPathList* subfolders,
                     uint32_t kindFlags) = 0;
-  // A new implementation of the same back end for the folder at path, or null.
+  // A new implementation of the same back end for the folder at path (a folder this one's list
+  // gave), or null.
   virtual IODirImplementation* openSubdirectory(const TavWString& path) = 0;
 };

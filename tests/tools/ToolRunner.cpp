@@ -1,6 +1,7 @@
 #include "tests/tools/ToolRunner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +15,10 @@
 #include "tests/support/TempDir.h"
 
 extern char** environ;
+
+namespace {
+constexpr uid_t kNobody = 65534;  // the user and group "nobody"
+}  // namespace
 
 ToolResult runTavtool(const std::vector<std::string>& args) {
   TempDir dir;
@@ -76,6 +81,10 @@ ToolResult runTavtool(const std::vector<std::string>& args, const ToolLimits& li
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (limits.seconds) alarm(limits.seconds);
+    if (limits.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(126);
+    }
     execve(program.c_str(), argv.data(), environ);
     _exit(127);
   }

@@ -199,27 +199,23 @@ TEST(TavtoolEfs, PackedTreesReadBackThroughTheMount) {
   }
 }
 
-// Trees no archive can hold are refused with a message, and no archive is left behind.
+// Trees no archive can hold are refused with a message, and no archive is left behind. (A link
+// that leads nowhere is left out with a warning and the rest packed: tavtool_walk_test.cpp.)
 TEST(TavtoolEfs, PackRefusesTreesTheArchiveCannotHold) {
   struct Case {
     const char* what;
-    std::string file;  // below the input folder; empty: make a dangling link instead
+    std::string file;  // below the input folder
     const char* message;
   } cases[] = {
       {"a name one byte over the limit", std::string(255, 'n'), "too long"},
       {"a path over the limit", std::string(120, 'F') + "/" + std::string(134, 'f'), "too long"},
       {"a name with a backslash", "back\\slash.txt", "backslash"},
-      {"a link that leads nowhere", "", "cannot read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("in/fine.txt", "fine");
-    if (c.file.empty()) {
-      ASSERT_EQ(symlink(dir.file("nowhere").c_str(), dir.file("in/link").c_str()), 0);
-    } else {
-      dir.write("in/" + c.file, "x");
-    }
+    dir.write("in/" + c.file, "x");
     ToolResult r = runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

@@ -1,7 +1,9 @@
 #include "tools/tavtool/DataFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,68 +60,101 @@ void add(DataFiles& data, const std::string& path) {
   if (!path.empty()) data.files.emplace(lowerAscii(path), path);
 }
 
-// Lists one native folder and, below it, every folder it holds, links to folders followed as the
-// game follows them. What cannot be followed (a link to nothing, a link in a loop of links, a
-// link to a folder that holds it, a folder that cannot be read) is a problem named by its path;
-// the listing goes on past it. Nothing here throws.
-void listNativeFolder(DataFiles& data, const std::string& path, const std::string& relative,
-                      std::vector<FolderIdentity>& walking) {
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) {
-    data.problems.push_back((relative.empty() ? path : relative) + ": cannot be listed: " + std::strerror(errno));
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    // Names beginning with "." are no data: hidden files, temporary files, "." and "..".
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-
-  for (const std::string& name : names) {
-    const std::string full = path + "/" + name;
-    const std::string shown = relative.empty() ? name : relative + "/" + name;
-    struct stat st;
-    if (::stat(full.c_str(), &st) != 0) {
-      const int error = errno;
-      struct stat link;
-      const bool isLink = ::lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-      if (isLink && error == ENOENT) {
-        data.problems.push_back(shown + ": is a link to nothing");
-      } else if (isLink) {
-        data.problems.push_back(shown + ": is a link that cannot be followed: " + std::strerror(error));
-      } else {
-        data.problems.push_back(shown + ": cannot be looked at: " + std::strerror(error));
-      }
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      if (shown == "source") continue;  // the inputs of the built archive
-      const FolderIdentity identity(st.st_dev, st.st_ino);
-      if (std::find(walking.begin(), walking.end(), identity) != walking.end()) {
-        data.problems.push_back(shown + ": is a link to a folder that holds it (a loop of folders)");
-        continue;
-      }
-      walking.push_back(identity);
-      listNativeFolder(data, full, shown, walking);
-      walking.pop_back();
-      continue;
-    }
-    if (S_ISREG(st.st_mode)) {
-      add(data, shown);
-      continue;
-    }
-    // Anything else (a FIFO, a device, a socket) is a file the game cannot read.
-    data.problems.push_back(shown + ": is " + tavtoolNotRegularCause(st.st_mode));
-  }
+std::string joinRelative(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
 }
+
+NamedEntries& namedInThisRun() {
+  static NamedEntries named;
+  return named;
+}
+
+// Walks the open folder fd at relative; false when the walk was stopped.
+bool walkNativeFolder(int fd, const std::string& relative, FolderTrail& trail, NativeTreeWalk& walk) {
+  std::vector<FolderEntry> entries;
+  // A description of its own for the listing: fd stays open to open the subfolders beside it.
+  const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  const bool whole = dir && readFolderEntries(dir, trail, entries);
+  const int error = errno;
+  if (dir) {
+    ::closedir(dir);
+  } else if (listing >= 0) {
+    ::close(listing);
+  }
+  std::vector<FolderEntry> followed;
+  for (FolderEntry& entry : entries) {
+    if (entry.kind != FolderEntryKind::Unfollowable) {
+      followed.push_back(std::move(entry));
+    } else if (tavtoolFirstNaming(trail.current(), entry.name)) {
+      walk.skipped(joinRelative(relative, entry.name), entry.cause);
+    }
+  }
+  if (!walk.folder(relative, followed)) return false;
+  // A folder that could not be read to its end: named, and the entries read are walked still.
+  if (!whole) walk.skipped(relative, unlistableCauseOf(error));
+  for (const FolderEntry& entry : followed) {
+    const std::string path = joinRelative(relative, entry.name);
+    if (entry.kind != FolderEntryKind::Folder) {
+      if (!walk.file(path, entry)) return false;
+      continue;
+    }
+    FolderIdentity identity;
+    std::string cause;
+    const int sub = openFolderEntry(fd, entry.name.c_str(), trail, identity, cause);
+    if (sub < 0) {
+      if (tavtoolFirstNaming(trail.current(), entry.name)) walk.skipped(path, cause);
+      continue;
+    }
+    trail.enter(identity);
+    const bool going = walkNativeFolder(sub, path, trail, walk);
+    trail.leave();
+    ::close(sub);
+    if (!going) return false;
+  }
+  return true;
+}
+
+// The data folder's native files: "source/" left out, anything else that is no regular file a
+// problem.
+class DataFolderWalk : public NativeTreeWalk {
+public:
+  DataFolderWalk(DataFiles& data, const std::string& root) : m_data(data), m_root(root) {}
+
+  bool folder(const std::string& relative, std::vector<FolderEntry>& entries) override {
+    if (relative.empty()) {
+      entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                   [](const FolderEntry& e) {
+                                     return e.kind == FolderEntryKind::Folder && e.name == "source";  // the inputs of the built archive
+                                   }),
+                    entries.end());
+    }
+    return true;
+  }
+  bool file(const std::string& relative, const FolderEntry& entry) override {
+    if (entry.kind == FolderEntryKind::File) {
+      add(m_data, relative);
+    } else {
+      // A FIFO, a device, a socket: a file the game cannot read.
+      m_data.problems.push_back(relative + ": is " + tavtoolNotRegularCause(entry.mode));
+    }
+    return true;
+  }
+  void skipped(const std::string& relative, const std::string& cause) override {
+    m_data.problems.push_back((relative.empty() ? m_root : relative) + ": " + cause);
+  }
+
+private:
+  DataFiles& m_data;
+  const std::string& m_root;
+};
 
 void listNative(DataFiles& data, const std::string& folder) {
   std::string root = folder;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  std::vector<FolderIdentity> walking = folderAndAncestors(root);
-  listNativeFolder(data, root, "", walking);
+  DataFolderWalk walk(data, root);
+  std::string cause;
+  if (!walkNativeTree(root, walk, cause) && !cause.empty()) data.problems.push_back(root + ": " + cause);
 }
 
 void listArchiveFolder(DataFiles& data, IODirImplementation* dir, const TavWString& path) {
@@ -143,20 +178,21 @@ void listArchiveFolder(DataFiles& data, IODirImplementation* dir, const TavWStri
 
 }  // namespace
 
-std::vector<FolderIdentity> folderAndAncestors(const std::string& folder) {
-  // Far more folders than any path holds: a bound on the walk up, whatever the file system does.
-  constexpr int kMaxAncestors = 256;
-  std::vector<FolderIdentity> chain;
-  std::string path = folder.empty() ? "." : folder;
-  struct stat st;
-  for (int level = 0; level < kMaxAncestors && ::stat(path.c_str(), &st) == 0; ++level) {
-    const FolderIdentity identity(st.st_dev, st.st_ino);
-    if (!chain.empty() && chain.back() == identity) break;  // the root is its own parent
-    chain.push_back(identity);
-    path += "/..";
+bool walkNativeTree(const std::string& root, NativeTreeWalk& walk, std::string& cause) {
+  cause.clear();
+  const int fd = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    cause = unlistableCauseOf(errno);
+    return false;
   }
-  std::reverse(chain.begin(), chain.end());
-  return chain;
+  FolderTrail trail = FolderTrail::startingAt(fd);
+  const bool whole = walkNativeFolder(fd, "", trail, walk);
+  ::close(fd);
+  return whole;
+}
+
+bool tavtoolFirstNaming(const FolderIdentity& folder, const std::string& name) {
+  return namedInThisRun().firstNaming(folder, name);
 }
 
 void DataFiles::list(const std::string& folder) {

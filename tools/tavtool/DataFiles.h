@@ -1,22 +1,22 @@
 #pragma once
-#include <sys/types.h>
-
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/files/FolderWalk.h"
+
 // The files of a game data folder as the game sees them: the native files below the folder
 // (names beginning with "." and the folder "source/", the inputs of the built archive, left
 // out) and the members of its "default.efs", each once by its lower-case path. Read after
 // tavtoolOpenData, which mounts the archive.
 //
-// Links are followed as the game follows them. What the listing cannot follow is left out and
-// becomes a problem, "PATH: cause", and the listing goes on: a link to nothing, a link in a loop
-// of links, a link to a folder that holds it or holds the data folder (never followed: it would
-// list the same folders again and again), a folder that cannot be read, and a file that is no
-// regular file. Nothing in the folder makes the listing throw or stop.
+// The native files are walked by the rule every walk keeps (engine/files/FolderWalk.h): links are
+// followed as the game follows them, and what the walk cannot follow (a link to nothing, a link
+// in a loop of links or to itself, a link to a folder that holds it or holds the data folder, a
+// folder that cannot be read) is left out and becomes a problem, "PATH: cause", named once; so
+// does a file that is no regular file. Nothing in the folder makes the listing throw or stop.
 struct DataFiles {
   std::map<std::string, std::string> files;  // lower-case path to the path as listed
   std::set<std::string> languages;           // the codes of the folders below "Loc/"
@@ -34,12 +34,34 @@ struct DataFiles {
   static bool inLanguageFolder(const std::string& path);
 };
 
-// A folder by its device and inode: how a link back into a folder being walked is recognised.
-using FolderIdentity = std::pair<dev_t, ino_t>;
-// The folders from the file-system root down to folder (folder last), as a walk of folder starts
-// its set of folders never to enter again: a link to any of them leads into a loop. Empty when
-// folder cannot be looked at.
-std::vector<FolderIdentity> folderAndAncestors(const std::string& folder);
+// One walk through a native folder tree by the rule of engine/files/FolderWalk.h, for the tools'
+// commands. Paths given to the walk are relative to its root ("" for the root, "a/b" below it).
+class NativeTreeWalk {
+public:
+  virtual ~NativeTreeWalk() = default;
+  // The entries of the folder at relative that the walk can follow (files, folders, FIFOs and
+  // devices), sorted by name, before any of them is visited; the walker may erase entries to
+  // leave them out. False stops the walk.
+  virtual bool folder(const std::string& relative, std::vector<FolderEntry>& entries) = 0;
+  // Each entry folder() kept that is no folder, in name order between the folders' walks. False
+  // stops the walk.
+  virtual bool file(const std::string& relative, const FolderEntry& entry) = 0;
+  // An entry the walk cannot follow and leaves out, with its cause; named once in the whole run
+  // (an entry reached again by another way, by this walk, another one or the engine's listings
+  // in the same run, is not given again). A folder that folder() kept can come here too, when it
+  // cannot be entered after all (it changed in between), and so can a folder that could not be
+  // read to its end, after its folder() (relative "" is the root).
+  virtual void skipped(const std::string& relative, const std::string& cause) = 0;
+};
+
+// Walks the tree below root, depth first in name order. False when the walk was stopped (cause
+// empty) or root cannot be listed (cause says why).
+bool walkNativeTree(const std::string& root, NativeTreeWalk& walk, std::string& cause);
+
+// Whether an entry the walk cannot follow, by the folder that holds it and its name, is named for
+// the first time in this run; the tool's hook on the engine's listings asks it too, so that an
+// entry a command's own walk has named is not named again by the engine.
+bool tavtoolFirstNaming(const FolderIdentity& folder, const std::string& name);
 
 // The text of a data file as the game reads it: the archive first, then the native file; an
 // ".exml" file deciphered. False with the cause in words ("cannot be read", ...) otherwise.

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "engine/files/EFS.h"
+#include "engine/files/FolderWalk.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
 #include "engine/files/RawGraphicsResources.h"
 #include "engine/files/XmlResource.h"
 #include "platform/Output.h"
+#include "tools/tavtool/DataFiles.h"
 #include "tools/tavtool/OutputFile.h"
 
 int tavtoolParseArgs(int argc, char** argv, const char** positional, int minCount, int maxCount, bool& verbose) {
@@ -54,6 +56,19 @@ void collectProblems(OutputChannel channel, const char* text, size_t length, voi
   if (at != std::string::npos) engineProblems().push_back(line.substr(at));
 }
 
+const char* s_command = "";
+std::string s_dataFolder;  // with its trailing "/"
+
+// An entry the engine's listings leave out (engine/files/FolderWalk.h), told on stderr once in the
+// run, by its path below the data folder as the command's own walks name it.
+void warnSkippedEntry(const std::string& path, const FolderIdentity& folder, const std::string& name,
+                      const std::string& cause) {
+  if (!tavtoolFirstNaming(folder, name)) return;
+  const bool below = path.size() > s_dataFolder.size() && path.compare(0, s_dataFolder.size(), s_dataFolder) == 0;
+  std::fprintf(stderr, "tavtool %s: WARNING: skipped %s: %s\n", s_command,
+               (below ? path.substr(s_dataFolder.size()) : path).c_str(), cause.c_str());
+}
+
 }  // namespace
 
 const std::vector<std::string>& tavtoolEngineProblems() { return engineProblems(); }
@@ -80,6 +95,9 @@ bool tavtoolOpenData(const char* command, const char* folder, bool verbose) {
   XmlResource::setSecondaryRootElementName(TavWString("ZRT"));
   std::string path(folder);
   if (path.empty() || path.back() != '/') path += '/';
+  s_command = command;
+  s_dataFolder = path;
+  setSkippedEntryHook(warnSkippedEntry);
   ResourceManager* manager = ResourceManager::getInstance();
   manager->setDataPath(TavWString(path.c_str()));
   mountArchive(TavWString((path + "default.efs").c_str()));

@@ -15,7 +15,10 @@ bool tavtoolParseDataArgs(int argc, char** argv, const char* positional[2], bool
 
 // Sets the engine up on a data folder as the game does: the resource modules and the graphics
 // types registered as bytes (RawGraphicsResources.h), the data path set, "default.efs" mounted, the language folder
-// "US/" and the engine's XML root tags. Engine log lines go to stderr only with verbose. False,
+// "US/" and the engine's XML root tags. Engine log lines go to stderr only with verbose; an entry
+// the engine's folder walks leave out (engine/files/FolderWalk.h) is told at once instead, as
+// "tavtool COMMAND: WARNING: skipped PATH: CAUSE" (PATH below the data folder), once in the run:
+// not when the command's own walk (DataFiles) has named it already. False,
 // with "tavtool COMMAND: cannot open the data folder FOLDER: reason" on stderr, when FOLDER is
 // not a folder that can be read.
 bool tavtoolOpenData(const char* command, const char* folder, bool verbose);

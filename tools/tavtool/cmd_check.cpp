@@ -58,7 +58,9 @@
 //     scene's item list naming an item the scene does not hold; a scene's item without its
 //     picture (the sprite file or its animation missing, or a picture of that animation missing
 //     or not decoding: then beside the picture's own line), judged by the game's own rule;
-//   - an entry of the data folder that is no regular file (a FIFO, a device, a link to nothing).
+//   - an entry of the data folder that is no regular file (a FIFO, a device), or that the walk
+//     cannot follow (engine/files/FolderWalk.h: a link to nothing, a loop of links, a link to a
+//     folder that holds it, a folder that cannot be read), named once on the entry itself.
 // The folder "source/" (the inputs of the built archive and encrypted files) is not read.
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,11 @@
 //
 // pack writes every file below DIR (names beginning with "." are left out) and one listing
 // member per folder; the directory is sorted by search key, and two names with the same key
-// (for instance names that differ only in case) stop the packing. An OUT that exists must be an
+// (for instance names that differ only in case) stop the packing. An entry the walk cannot follow
+// (engine/files/FolderWalk.h: a link to nothing, a loop of links, a link to a folder that holds
+// it, a folder that cannot be read) and a file that is no regular file are left out, each with a
+// line "tavtool efs pack: WARNING: skipped PATH: CAUSE"; the rest is packed, and the last line
+// says how many entries were left out. An OUT that exists must be an
 // archive (it is replaced, and left out of the packing when it lies in DIR); any other file there
 // is refused with exit code 2 and nothing is written.
 
@@ -51,99 +56,95 @@ void putLE32(std::string& out, uint32_t v) {
 }
 
 
-// Walks one folder: its listing member, then its files and subfolders in name order.
-// The archive being written: left out when it lies in the packed tree, so packing into the input
-// folder never packs an earlier archive. Its temporary file begins with "." and is left out too.
-std::vector<fs::path> s_outputs;
+// The packing's walk (DataFiles.h, by the rule of engine/files/FolderWalk.h): each folder's
+// listing member, then its files and subfolders in name order. What the walk cannot follow, and
+// a file that is no regular file, is left out with a warning line and counted; the archive being
+// written is left out silently when it lies in the packed tree, so packing into the input folder
+// never packs an earlier archive (its temporary file begins with "." and is left out too).
+class PackWalk : public NativeTreeWalk {
+public:
+  PackWalk(const std::string& root, std::vector<Member>& members) : m_root(root), m_members(members) {}
 
-bool isOutput(const fs::path& path) {
-  std::error_code ec;
-  fs::path full = fs::weakly_canonical(path, ec);
-  if (ec) return false;
-  for (const fs::path& out : s_outputs) {
-    if (full == out) return true;
+  void leaveOut(const struct stat& output) {
+    m_output.device = output.st_dev;
+    m_output.inode = output.st_ino;
+    m_hasOutput = true;
   }
-  return false;
-}
+  unsigned leftOut() const { return m_leftOut; }
 
-bool collect(const fs::path& dir, const std::string& relative, std::vector<Member>& members,
-             int depth, std::vector<FolderIdentity>& walking) {
-  if (depth > 64) {
-    std::fprintf(stderr, "tavtool efs: folders nest too deep at %s\n", dir.c_str());
-    return false;
-  }
-  std::error_code ec;
-  std::vector<std::pair<std::string, bool>> entries;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.') continue;
-    if (isOutput(it->path())) continue;
-    // Symbolic links are followed; one that leads nowhere is an error, not a silent gap.
-    std::error_code entryError;
-    fs::file_status status = fs::status(it->path(), entryError);
-    if (entryError) {
-      std::fprintf(stderr, "tavtool efs: cannot read %s: %s\n", it->path().c_str(),
-                   entryError.message().c_str());
-      return false;
+  bool folder(const std::string& relative, std::vector<FolderEntry>& entries) override {
+    m_listed.erase(relative);
+    std::vector<FolderEntry> packed;
+    for (FolderEntry& entry : entries) {
+      if (entry.kind == FolderEntryKind::File && m_hasOutput && entry.identity == m_output) continue;
+      if (entry.kind == FolderEntryKind::Other) {
+        warn(joinUnder(relative, entry.name), "not a regular file");
+        continue;
+      }
+      packed.push_back(std::move(entry));
     }
-    bool folder = fs::is_directory(status);
-    if (!folder && !fs::is_regular_file(status)) {
-      std::fprintf(stderr, "tavtool efs: skipped %s: not a regular file\n", it->path().c_str());
-      continue;
+    entries.swap(packed);
+    Member listing;
+    listing.name = relative.empty() ? "~/." : "~/" + relative + "/.";
+    putLE32(listing.data, uint32_t(entries.size()));
+    for (const FolderEntry& e : entries) {
+      if (e.name.size() > 255) {
+        std::fprintf(stderr, "tavtool efs: name longer than 255 bytes: %s\n", e.name.c_str());
+        return false;
+      }
+      // The archive reads "\\" as a folder separator, and listings refuse names holding one.
+      if (e.name.find('\\') != std::string::npos) {
+        std::fprintf(stderr, "tavtool efs: name holds a backslash: %s\n", shown(joinUnder(relative, e.name)).c_str());
+        return false;
+      }
+      if (e.kind == FolderEntryKind::Folder) m_listed.insert(joinUnder(relative, e.name));
+      listing.data += char(e.kind == FolderEntryKind::Folder ? 1 : 0);
+      listing.data += char(e.name.size());
+      listing.data += e.name;
     }
-    // A link to a folder that holds it (or holds the packed folder) would be packed again and again.
-    struct stat identity;
-    if (folder && ::stat(it->path().c_str(), &identity) == 0 &&
-        std::find(walking.begin(), walking.end(), FolderIdentity(identity.st_dev, identity.st_ino)) != walking.end()) {
-      std::fprintf(stderr, "tavtool efs: skipped %s: a link to a folder that holds it (a loop of folders)\n",
-                   it->path().c_str());
-      continue;
-    }
-    entries.emplace_back(name, folder);
+    m_members.push_back(listing);
+    return true;
   }
-  if (ec) {
-    std::fprintf(stderr, "tavtool efs: cannot list %s: %s\n", dir.c_str(), ec.message().c_str());
-    return false;
-  }
-  std::sort(entries.begin(), entries.end());
 
-  Member listing;
-  listing.name = relative.empty() ? "~/." : "~/" + relative + "/.";
-  putLE32(listing.data, uint32_t(entries.size()));
-  for (const auto& e : entries) {
-    if (e.first.size() > 255) {
-      std::fprintf(stderr, "tavtool efs: name longer than 255 bytes: %s\n", e.first.c_str());
-      return false;
-    }
-    // The archive reads "\\" as a folder separator, and listings refuse names holding one.
-    if (e.first.find('\\') != std::string::npos) {
-      std::fprintf(stderr, "tavtool efs: name holds a backslash: %s\n", (dir / e.first).c_str());
-      return false;
-    }
-    listing.data += char(e.second ? 1 : 0);
-    listing.data += char(e.first.size());
-    listing.data += e.first;
+  bool file(const std::string& relative, const FolderEntry&) override {
+    Member m;
+    m.name = relative;
+    if (!tavtoolReadRegularFile("efs", shown(relative).c_str(), m.data)) return false;
+    m_members.push_back(std::move(m));
+    return true;
   }
-  members.push_back(listing);
 
-  for (const auto& e : entries) {
-    std::string child = relative.empty() ? e.first : relative + "/" + e.first;
-    if (e.second) {
-      struct stat identity;
-      const bool known = ::stat((dir / e.first).c_str(), &identity) == 0;
-      if (known) walking.emplace_back(identity.st_dev, identity.st_ino);
-      const bool collected = collect(dir / e.first, child, members, depth + 1, walking);
-      if (known) walking.pop_back();
-      if (!collected) return false;
-    } else {
-      Member m;
-      m.name = child;
-      if (!tavtoolReadRegularFile("efs", (dir / e.first).c_str(), m.data)) return false;
-      members.push_back(std::move(m));
+  void skipped(const std::string& relative, const std::string& cause) override {
+    warn(relative, cause);
+    // A folder already in its parent's listing that could not be entered after all: an empty
+    // listing of its own keeps the archive whole.
+    if (m_listed.erase(relative)) {
+      Member empty;
+      empty.name = "~/" + relative + "/.";
+      putLE32(empty.data, 0);
+      m_members.push_back(empty);
     }
   }
-  return true;
-}
+
+private:
+  static std::string joinUnder(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+  }
+  std::string shown(const std::string& relative) const {
+    return relative.empty() ? m_root : (fs::path(m_root) / relative).string();
+  }
+  void warn(const std::string& relative, const std::string& cause) {
+    std::fprintf(stderr, "tavtool efs pack: WARNING: skipped %s: %s\n", shown(relative).c_str(), cause.c_str());
+    ++m_leftOut;
+  }
+
+  std::string m_root;
+  std::vector<Member>& m_members;
+  FolderIdentity m_output;
+  bool m_hasOutput = false;
+  unsigned m_leftOut = 0;
+  std::set<std::string> m_listed;  // folders in a listing member, not entered yet
+};
 
 // Whether an existing file is an archive: its header and directory read as the game reads them.
 bool isArchive(const char* path) {
@@ -178,10 +179,13 @@ int pack(const char* dirArg, const char* outArg) {
       return 2;
     }
   }
-  fs::path full = fs::weakly_canonical(outArg, ec);
-  if (!ec) s_outputs.push_back(full);
-  std::vector<FolderIdentity> walking = folderAndAncestors(dirArg);
-  if (!collect(dirArg, "", members, 0, walking)) return 1;
+  PackWalk walk(dirArg, members);
+  if (::stat(outArg, &existing) == 0) walk.leaveOut(existing);
+  std::string cause;
+  if (!walkNativeTree(dirArg, walk, cause)) {
+    if (!cause.empty()) std::fprintf(stderr, "tavtool efs pack: cannot list %s: %s\n", dirArg, cause.c_str());
+    return 1;
+  }
 
   TavMD5 saltDigest;
   std::map<std::string, const Member*> byKey;
@@ -261,7 +265,12 @@ int pack(const char* dirArg, const char* outArg) {
   // A temporary file of its own beside OUT, renamed over it at the end: a link planted at some
   // fixed name is never followed, and packings running at once each leave a whole archive.
   if (!tavtoolWriteFileAtomically("efs pack", outArg, out.data(), out.size())) return 1;
-  tavtoolReportWritten("efs pack", outArg, out.size());
+  if (walk.leftOut() == 0) {
+    tavtoolReportWritten("efs pack", outArg, out.size());
+  } else {
+    std::printf("tavtool efs pack: wrote %s (%zu bytes), leaving out %u %s named above\n", outArg, out.size(),
+                walk.leftOut(), walk.leftOut() == 1 ? "entry" : "entries");
+  }
   return 0;
 }
 
