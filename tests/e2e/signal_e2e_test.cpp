@@ -1,0 +1,238 @@
+// The system's requests to end (SIGHUP, SIGTERM and Ctrl-C's SIGINT) in the game's first seconds:
+// each is caught from the program's first line and never lost. Before the profile is read the
+// game ends at once with exit code 0; from then on it leaves as after a close of its window (the
+// screens save the profile, exit code 0). Either way no lock is held afterwards and no temporary
+// file is left. The signal comes at each named step of the start (the game raises it on itself,
+// TAV_TEST_SIGNAL_AT), and from outside at moments spread over the first seconds. A lost signal
+// is seen as frames drawn after it, not by waiting out a deadline.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/E2EPrograms.h"
+#include "tests/e2e/E2ESupport.h"
+#include "tests/e2e/SampleGame.h"
+
+namespace {
+
+using namespace e2e;
+
+// The time the profile is given before the start: a save gives it a new one.
+constexpr time_t kOldTime = 1000000000;
+// Frames drawn after the signal that show it was lost: the loop ends after at most one.
+constexpr unsigned kFramesOfALostSignal = 120;
+// What the outcome says when the game drew kFramesOfALostSignal frames after the signal.
+constexpr int kLost = -2000;
+
+// What the leave does to the profile the player had.
+enum class Profile {
+  kUntouched,  // ended before the profile was read: the file as it was, byte for byte
+  kSaved,      // the leave saved it: written anew, the player's options kept
+  kEither      // a signal from outside at a moment that may fall on either side
+};
+
+const char* signalName(int signal) { return signal == SIGHUP ? "HUP" : signal == SIGINT ? "INT" : "TERM"; }
+
+// The sample game on a windowed profile past its first run.
+class StartingGame : public SampleGame {
+public:
+  explicit StartingGame(const XServer& x) : SampleGame(x, "") {
+    if (!sealProfile("{\"fullscreen\":0,\"language\":\"US\",\"gamma\":0.25}")) return;
+    const struct timeval old[2] = {{kOldTime, 0}, {kOldTime, 0}};
+    m_ready = utimes(profileFile().c_str(), old) == 0;
+    m_profileBefore = slurp(profileFile());
+  }
+  void begin(const std::vector<std::string>& extra) { start(extra); }
+  pid_t pid() const { return m_pid; }
+  std::string userFolder() const { return m_tmp.file("data-home/Velkor Games"); }
+  std::string profileFile() const { return userFolder() + "/WendrickVN.per"; }
+
+  // Waits until the game catches the signal (its first line has run); false when it ended first
+  // or the deadline passed.
+  bool waitUntilCaught(int signal) const {
+    return e2e::waitUntil([&] { return catches(signal) || hasEnded(m_pid); }) && catches(signal);
+  }
+  // The exit code once the game has ended, or kLost once it has drawn kFramesOfALostSignal frames
+  // after those drawn before (it is then stopped).
+  int waitForEnd(unsigned framesBefore) {
+    e2e::waitUntil([&] { return hasEnded(m_pid) || frames() >= framesBefore + kFramesOfALostSignal; });
+    if (!hasEnded(m_pid)) {
+      stopChild(m_pid, kGameDeadlineMs);
+      return kLost;
+    }
+    return waitExit(m_pid, kGameDeadlineMs);
+  }
+
+  // What is wrong with the folders after the end ("" when nothing is): the profile as expected,
+  // no lock held, no temporary file of the profile's or the cache's writers left.
+  std::string problemsAfterTheEnd(Profile expected) const {
+    std::string problems;
+    struct stat info = {};
+    if (stat(profileFile().c_str(), &info) != 0) return "the profile is gone\n";
+    const bool untouched = info.st_mtime == kOldTime && slurp(profileFile()) == m_profileBefore;
+    if (expected == Profile::kUntouched && !untouched) problems += "the profile was written, though never read\n";
+    if (expected == Profile::kSaved && untouched) problems += "the leave did not save the profile\n";
+    if (!untouched) {
+      // The leave's save is a sound profile that keeps the player's options.
+      std::string dump;
+      const int rc = run({tavtoolPath(), "profile", "dump", profileFile()}, &dump);
+      if (rc != 0 || dump.find("0.25") == std::string::npos) problems += "the saved profile is not the player's: " + dump;
+    }
+    const std::string lock = userFolder() + "/WendrickVN.lock";
+    const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) problems += "the profile folder's lock is still held\n";
+      close(fd);
+    }
+    for (const std::string& name : namesIn(userFolder())) {
+      if (name != "WendrickVN.per" && name != "WendrickVN.lock") problems += "left in the profile folder: " + name + "\n";
+    }
+    for (const std::string& name : namesBelow(m_tmp.file("cache-home"))) {
+      const std::string base = name.substr(name.rfind('/') + 1);
+      if (base[0] == '.' || isCacheTemporary(base)) problems += "left in the cache: " + name + "\n";
+    }
+    return problems;
+  }
+
+private:
+  bool catches(int signal) const {
+    std::istringstream in(slurp("/proc/" + std::to_string(m_pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+    }
+    return false;
+  }
+  static std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+      while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      closedir(d);
+    }
+    return names;
+  }
+  // Every entry below the folder, as a path below it.
+  static std::vector<std::string> namesBelow(const std::string& folder) {
+    std::vector<std::string> all;
+    for (const std::string& name : namesIn(folder)) {
+      all.push_back(folder + "/" + name);
+      struct stat info = {};
+      if (lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        for (const std::string& below : namesBelow(folder + "/" + name)) all.push_back(below);
+      }
+    }
+    return all;
+  }
+  // A cache file's temporary name: the file's name, a dot and six characters of mkstemp's.
+  static bool isCacheTemporary(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.size() - dot == 7 && name.find('.') < dot;
+  }
+
+  std::string m_profileBefore;
+};
+
+// One signal at one named step of the start.
+struct StepCase {
+  const char* step;  // TAV_TEST_SIGNAL_AT's step
+  int signal;
+  Profile profile;
+};
+
+const StepCase kStepCases[] = {
+    {"before-folders", SIGHUP, Profile::kUntouched},      {"before-folders", SIGINT, Profile::kUntouched},
+    {"before-folders", SIGTERM, Profile::kUntouched},     {"after-profile-lock", SIGHUP, Profile::kUntouched},
+    {"after-profile-lock", SIGINT, Profile::kUntouched},  {"after-profile-lock", SIGTERM, Profile::kUntouched},
+    {"after-sdl-start", SIGHUP, Profile::kSaved},         {"after-sdl-start", SIGINT, Profile::kSaved},
+    {"after-sdl-start", SIGTERM, Profile::kSaved},        {"after-window", SIGHUP, Profile::kSaved},
+    {"after-window", SIGINT, Profile::kSaved},            {"after-window", SIGTERM, Profile::kSaved},
+    {"before-first-frame", SIGHUP, Profile::kSaved},      {"before-first-frame", SIGINT, Profile::kSaved},
+    {"before-first-frame", SIGTERM, Profile::kSaved},     {"on-intro", SIGHUP, Profile::kSaved},
+    {"on-intro", SIGINT, Profile::kSaved},                {"on-intro", SIGTERM, Profile::kSaved},
+};
+
+std::string caseName(const char* step, int signal) {
+  std::string name = std::string(step) + "_" + signalName(signal);
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << caseName(c.step, c.signal); }
+
+class SignalAtStepE2E : public testing::TestWithParam<StepCase> {};
+
+TEST_P(SignalAtStepE2E, EndsTheGameAsItsStepSays) {
+  const StepCase& c = GetParam();
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  StartingGame game(x);
+  game.begin({std::string("TAV_TEST_SIGNAL_AT=") + c.step + ":" + signalName(c.signal)});
+  ASSERT_TRUE(game.started()) << game.startProblem();
+  const int code = game.waitForEnd(0);
+  EXPECT_EQ(code, 0) << (code == kLost ? std::string("the signal was lost: the game ran on") : describeExit(code))
+                     << "\n" << game.output();
+  EXPECT_EQ(game.problemsAfterTheEnd(c.profile), "") << game.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SignalAtStepE2E, testing::ValuesIn(kStepCases),
+                         [](const testing::TestParamInfo<StepCase>& info) {
+                           return caseName(info.param.step, info.param.signal);
+                         });
+
+// One signal sent from outside, that long after the game's first line has run.
+struct TimedCase {
+  int delayMs;
+  int signal;
+};
+
+const TimedCase kTimedCases[] = {
+    {100, SIGTERM}, {250, SIGINT},  {400, SIGTERM}, {550, SIGINT},   {700, SIGTERM},  {850, SIGINT},
+    {1000, SIGTERM}, {1300, SIGINT}, {1700, SIGTERM}, {2200, SIGINT}, {3000, SIGTERM}, {4500, SIGINT},
+};
+
+void PrintTo(const TimedCase& c, std::ostream* os) { *os << signalName(c.signal) << " after " << c.delayMs << " ms"; }
+
+class SignalInTheFirstSecondsE2E : public testing::TestWithParam<TimedCase> {};
+
+TEST_P(SignalInTheFirstSecondsE2E, EndsTheGameWithoutALoss) {
+  const TimedCase& c = GetParam();
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  StartingGame game(x);
+  game.begin({});
+  ASSERT_TRUE(game.started()) << game.startProblem();
+  ASSERT_TRUE(game.waitUntilCaught(c.signal)) << describeExit(peekExit(game.pid())) << "\n" << game.output();
+  // The moment is the case itself, not a wait for an event.
+  std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+  const unsigned framesBefore = game.frames();
+  ASSERT_EQ(kill(game.pid(), c.signal), 0);
+  const int code = game.waitForEnd(framesBefore);
+  EXPECT_EQ(code, 0) << (code == kLost ? std::string("the signal was lost: the game ran on") : describeExit(code))
+                     << "\n" << game.output();
+  EXPECT_EQ(game.problemsAfterTheEnd(Profile::kEither), "") << game.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SignalInTheFirstSecondsE2E, testing::ValuesIn(kTimedCases),
+                         [](const testing::TestParamInfo<TimedCase>& info) {
+                           return std::string(signalName(info.param.signal)) + "_after_" +
+                                  std::to_string(info.param.delayMs) + "ms";
+                         });
+
+}  // namespace
