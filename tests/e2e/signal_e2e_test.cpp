@@ -60,10 +60,11 @@ public:
   std::string userFolder() const { return m_tmp.file("data-home/Velkor Games"); }
   std::string profileFile() const { return userFolder() + "/WendrickVN.per"; }
 
-  // Waits until the game catches the signal (its first line has run); false when it ended first
-  // or the deadline passed.
-  bool waitUntilCaught(int signal) const {
-    return e2e::waitUntil([&] { return catches(signal) || hasEnded(m_pid); }) && catches(signal);
+  // Waits until the game catches the hang-up, as it does from its first line on; false when it
+  // ended first or the deadline passed. (The other two are not asked: a game that leaves them to
+  // SDL catches them only once SDL's video has started.)
+  bool waitForTheFirstLine() const {
+    return e2e::waitUntil([&] { return catches(SIGHUP) || hasEnded(m_pid); }) && catches(SIGHUP);
   }
   // The exit code once the game has ended, or kLost once it has drawn kFramesOfALostSignal frames
   // after those drawn before (it is then stopped).
@@ -196,15 +197,17 @@ INSTANTIATE_TEST_SUITE_P(Steps, SignalAtStepE2E, testing::ValuesIn(kStepCases),
                            return caseName(info.param.step, info.param.signal);
                          });
 
-// One signal sent from outside, that long after the game's first line has run.
+// One signal sent from outside, that long after the game's first line has run (the moments of
+// the first second close together: SDL's video starts and the window opens in it).
 struct TimedCase {
   int delayMs;
   int signal;
 };
 
 const TimedCase kTimedCases[] = {
-    {100, SIGTERM}, {250, SIGINT},  {400, SIGTERM}, {550, SIGINT},   {700, SIGTERM},  {850, SIGINT},
-    {1000, SIGTERM}, {1300, SIGINT}, {1700, SIGTERM}, {2200, SIGINT}, {3000, SIGTERM}, {4500, SIGINT},
+    {0, SIGTERM},   {0, SIGINT},    {20, SIGTERM},  {40, SIGINT},    {70, SIGTERM},   {100, SIGINT},
+    {150, SIGTERM}, {220, SIGINT},  {300, SIGTERM}, {450, SIGINT},   {650, SIGTERM},  {900, SIGINT},
+    {1300, SIGTERM}, {2000, SIGINT}, {3000, SIGTERM}, {4500, SIGINT},
 };
 
 void PrintTo(const TimedCase& c, std::ostream* os) { *os << signalName(c.signal) << " after " << c.delayMs << " ms"; }
@@ -218,7 +221,7 @@ TEST_P(SignalInTheFirstSecondsE2E, EndsTheGameWithoutALoss) {
   StartingGame game(x);
   game.begin({});
   ASSERT_TRUE(game.started()) << game.startProblem();
-  ASSERT_TRUE(game.waitUntilCaught(c.signal)) << describeExit(peekExit(game.pid())) << "\n" << game.output();
+  ASSERT_TRUE(game.waitForTheFirstLine()) << describeExit(peekExit(game.pid())) << "\n" << game.output();
   // The moment is the case itself, not a wait for an event.
   std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
   const unsigned framesBefore = game.frames();
