@@ -188,6 +188,7 @@ int runGame(int argc, char** argv) {
   endIfAskedBeforeTheProfile();
   if (!usable) {
     platformMessageBox(kMessageBoxError, "Can't start the game", problem);
+    endIfAskedBeforeTheProfile();  // the box closed on the request
     std::exit(1);
   }
   // One game at a time on a profile: a second one says so and ends before it reads the profile,

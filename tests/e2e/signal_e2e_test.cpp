@@ -25,6 +25,7 @@
 #include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/e2e/SampleGame.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -237,5 +238,42 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalInTheFirstSecondsE2E, testing::ValuesIn(
                            return std::string(signalName(info.param.signal)) + "_after_" +
                                   std::to_string(info.param.delayMs) + "ms";
                          });
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// A box of the start holds the game until the player answers it; the system's request to end
+// closes it, and the game ends as before the profile is read, with exit code 0 (the box of a
+// data folder the game cannot start from).
+class SignalOnAStartBoxE2E : public testing::TestWithParam<int> {};
+
+TEST_P(SignalOnAStartBoxE2E, ClosesTheBoxAndEndsTheGame) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir tmp;
+  tmp.mkdirs("empty-data");
+  const std::vector<std::string> env =
+      environmentWith({"SDL_VIDEODRIVER"}, {"DISPLAY=" + x.display(), "XDG_DATA_HOME=" + tmp.file("data-home"),
+                                            "XDG_CACHE_HOME=" + tmp.file("cache-home")});
+  const std::string out = tmp.file("output.txt");
+  const pid_t pid = spawnProcess({gamePath(), tmp.file("empty-data")}, env, out.c_str());
+  ASSERT_GT(pid, 0);
+  WindowInfo box;
+  ASSERT_TRUE(waitForWindow(TAV_XHELPER_PATH, x.display(), "name", "Can't start the game", tmp.file("tool.txt"), box,
+                            0, 0, pid))
+      << slurp(out);
+  ASSERT_EQ(kill(pid, GetParam()), 0);
+  const int code = waitExit(pid, kGameDeadlineMs);
+  if (code == -1000) stopChild(pid, kGameDeadlineMs);
+  EXPECT_EQ(code, 0) << (code == -1000 ? std::string("the box stayed") : describeExit(code)) << "\n" << slurp(out);
+  WindowInfo still;
+  EXPECT_FALSE(findWindowOnce(TAV_XHELPER_PATH, x.display(), "name", "Can't start the game", tmp.file("tool.txt"), still));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalOnAStartBoxE2E, testing::Values(SIGHUP, SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(signalName(info.param)); });
 
 }  // namespace
