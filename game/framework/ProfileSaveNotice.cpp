@@ -1,7 +1,6 @@
 #include "game/framework/ProfileSaveNotice.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "engine/core/text/TavWStringToChar.h"
 #include "game/framework/PlayerText.h"
@@ -21,7 +20,7 @@ const char* const kSavedGameKept = "Your last saved game is kept.";
 const char* const kNoSavedGameKept = "No saved game exists yet.";
 const char* const kCauseReadOnly = "the folder may not be written to";
 const char* const kCauseDiskFull = "the disk is full";
-const char* const kCauseOther = "the system refused the file (<error>)";
+const char* const kCauseOther = "the system refused the file";
 
 // A box's text with its markers filled in.
 std::string filledIn(const std::string& text, const SaveFailureTexts& texts) {
@@ -57,8 +56,8 @@ SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, int error, bo
       texts.cause = playerText("save_failed_full", kCauseDiskFull);
       break;
     case SaveFailureCause::kOther:
-      texts.cause = replaceMarker(playerText("save_failed_other", kCauseOther), "<error>",
-                                  error ? std::strerror(error) : std::string("no reason given"));
+      // The system's own words (the log's ERROR line has them) are not the player's.
+      texts.cause = playerText("save_failed_other", kCauseOther);
       break;
   }
   // A first run has no saved game to keep: the box does not claim one.

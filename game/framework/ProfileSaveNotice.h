@@ -15,7 +15,7 @@
 // The texts come from the string tables (keys "save_failed_title", "save_failed_text",
 // "save_failed_leave_title", "save_failed_leave_text", "save_failed_kept",
 // "save_failed_none_kept", "save_failed_readonly", "save_failed_full", "save_failed_other";
-// "<folder>", "<cause>", "<kept>" and "<error>" stand for what they name), English while no table
+// "<folder>", "<cause>" and "<kept>" stand for what they name), English while no table
 // holds them. They are composed when the save fails, while the tables are loaded.
 #include <string>
 
