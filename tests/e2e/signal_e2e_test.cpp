@@ -27,6 +27,9 @@
 #include "tests/e2e/SampleGame.h"
 #include "tests/support/TempDir.h"
 
+// Xlib last: its macros (None, Bool, Status) would rename words of the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace e2e;
@@ -275,5 +278,53 @@ TEST_P(SignalOnAStartBoxE2E, ClosesTheBoxAndEndsTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalOnAStartBoxE2E, testing::Values(SIGHUP, SIGINT, SIGTERM),
                          [](const testing::TestParamInfo<int>& info) { return std::string(signalName(info.param)); });
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// The refusals of the X server a game's output reports, one for each try at the display.
+size_t refusalsIn(const std::string& output) {
+  size_t n = 0;
+  for (size_t at = output.find("Maximum number of clients reached"); at != std::string::npos;
+       at = output.find("Maximum number of clients reached", at + 1))
+    ++n;
+  return n;
+}
+
+// The X server refuses every new connection (its client slots all taken) while the game starts:
+// the game waits for it, and a signal in that wait ends the game at once with exit code 0, where
+// the wait would otherwise go on to its end and say that the display could not be reached.
+TEST(SignalWhileTheDisplayIsAwaitedE2E, EndsTheWaitAndTheGame) {
+  XServer x("1024x768x24", {"-maxclients", "64"});
+  ASSERT_FALSE(x.display().empty());
+  StartingGame game(x);
+  std::vector<Display*> held;
+  for (int i = 0; i < 256; ++i) {
+    Display* d = XOpenDisplay(x.display().c_str());
+    if (!d) break;
+    held.push_back(d);
+  }
+  ASSERT_FALSE(held.empty());
+  ASSERT_LT(held.size(), 256u) << "the X server never refused a connection";
+  game.begin({});
+  ASSERT_TRUE(game.started()) << game.startProblem();
+  // libX11 reports the refusal on the game's error output.
+  const bool refused = e2e::waitUntil([&] {
+    return game.output().find("Maximum number of clients reached") != std::string::npos || hasEnded(game.pid());
+  }) && !hasEnded(game.pid());
+  const size_t triesBefore = refusalsIn(game.output());
+  if (refused) kill(game.pid(), SIGTERM);
+  const int code = refused ? waitExit(game.pid(), kGameDeadlineMs) : peekExit(game.pid());
+  for (Display* d : held) XCloseDisplay(d);
+  ASSERT_TRUE(refused) << describeExit(code) << "\n" << game.output();
+  EXPECT_EQ(code, 0) << describeExit(code) << "\n" << game.output();
+  // At most the try under way when the signal came: the wait tries every 100 ms for 15 s.
+  EXPECT_LE(refusalsIn(game.output()), triesBefore + 1) << "the wait went on after the signal\n" << game.output();
+  EXPECT_EQ(game.output().find("Couldn't initialize SDL"), std::string::npos) << game.output();
+  EXPECT_EQ(game.problemsAfterTheEnd(Profile::kUntouched), "") << game.output();
+}
 
 }  // namespace
