@@ -4,6 +4,7 @@
 #include <SDL/SDL.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +18,7 @@
 #include "game/framework/ProfileLock.h"
 #include "game/framework/ProfileManager.h"
 #include "platform/DisplayLoss.h"
-#include "platform/Hangup.h"
+#include "platform/EndSignals.h"
 #include "platform/Output.h"
 #include "platform/Folders.h"
 
@@ -155,24 +156,47 @@ void setUpFolders(int argc, char** argv) {
   mountDataArchive((dataPath + "default.efs").c_str());
 }
 
+namespace {
+// Before the profile is read nothing is started that a leave would save or put back: the
+// system's request to end (platform/EndSignals.h) ends the game here, with exit code 0.
+void endIfAskedBeforeTheProfile() {
+  const int signal = platformTakeEndSignal();
+  if (!signal) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "main - %s before the profile was read: the game ends\n", platformEndSignalName(signal));
+  platformDebugOutput(text);
+  std::exit(0);
+}
+}  // namespace
+
 int runGame(int argc, char** argv) {
-  // A hang-up from here on is noted and ends the game at the main loop's first look, as a close
-  // does (platform/Hangup.h): the start-up (the folders, the window, the shell's modules) takes
-  // seconds, and a hang-up in it would otherwise end the process at once with the signal.
-  platformCatchHangup();
+  // The system's requests to end (a hang-up, SIGTERM, Ctrl-C) from here on are noted and looked
+  // at by every step below, and by the main loop at each pass: without the handlers a signal in
+  // the start-up (the folders, the window, the shell's modules take seconds) would end the
+  // process at once, and SDL's own handler, put in place with its video, would put a quit on a
+  // queue that the window's set-up empties.
+  platformCatchEndSignals();
   installTestHooksFromEnvironment();
+  startStepTestHook("before-folders");
+  endIfAskedBeforeTheProfile();
 
   // The data, user and cache folders, and the archive, before the window opens: a data folder the
   // game cannot start from ends the program with a message naming it, and no window appears.
   setUpFolders(argc, argv);
   char problem[1200];
-  if (!checkDataFolder(getResourceDataPath(), problem, sizeof problem)) {
+  const bool usable = checkDataFolder(getResourceDataPath(), problem, sizeof problem);
+  endIfAskedBeforeTheProfile();
+  if (!usable) {
     platformMessageBox(kMessageBoxError, "Can't start the game", problem);
+    endIfAskedBeforeTheProfile();  // the box closed on the request
     std::exit(1);
   }
   // One game at a time on a profile: a second one says so and ends before it reads the profile,
   // and before its window would cover the screen of the one that runs.
-  if (claimProfileFolder() == ProfileFolderClaim::kOtherGameRuns) {
+  const ProfileFolderClaim claim = claimProfileFolder();
+  startStepTestHook("after-profile-lock");
+  endIfAskedBeforeTheProfile();
+  if (claim == ProfileFolderClaim::kOtherGameRuns) {
     // In the player's language, as the profile the other game holds says.
     const OtherGameBox box = describeOtherGameRunning();
     platformMessageBox(kMessageBoxInformation, box.caption.c_str(), box.text.c_str());
@@ -197,7 +221,9 @@ int runGame(int argc, char** argv) {
   app->initGraphics();
 
   // The frames until quit, then the display as it was; the exit code the game asked for (1 when
-  // a screen could not be built from its data).
+  // a screen could not be built from its data). From here an end signal ends the game as a
+  // close does, at the loop's first look.
+  startStepTestHook("before-first-frame");
   runMainLoop();
   app->restoreGammaRamp();
   if (platformIsGameWindowLost()) SDLApp::endAfterLostWindow();

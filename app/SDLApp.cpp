@@ -23,7 +23,7 @@
 #include "platform/Cursor.h"
 #include "platform/DisplayLoss.h"
 #include "platform/GLDriver.h"
-#include "platform/Hangup.h"
+#include "platform/EndSignals.h"
 #include "platform/Output.h"
 #include "platform/Resources.h"
 #include "platform/Tick.h"
@@ -31,6 +31,10 @@
 
 namespace {
 SDLApp* g_app = nullptr;
+
+// The exit code of a game that ends because no window opened: 0 when the system asked it to end
+// meanwhile (the wait for the display stopped on it, and no box was shown), else 1.
+int exitCodeWithoutWindow() { return platformIsEndSignalPending() ? 0 : 1; }
 
 // Process-wide values kept beside the shell.
 GammaRamp g_savedRamp;
@@ -107,7 +111,8 @@ bool startVideo(const char* driver, bool restart) {
   bool up = false;
   for (bool first = true; !up; first = false) {
     if (!first) {
-      if (std::chrono::steady_clock::now() >= end) break;
+      // The system's request to end stops the wait: nothing is started yet that a leave saves.
+      if (std::chrono::steady_clock::now() >= end || platformIsEndSignalPending()) break;
       platformSleepMs(kVideoRetryPauseMs);
     }
     up = (restart ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0;
@@ -183,7 +188,8 @@ SDLApp::SDLApp(bool fullScreen)
   g_app = this;  // the module start-up below may ask for the shell
   installShellServices(&kShellServices);
   // Nothing is started yet that a leave would save or put back.
-  if (!createWindow(fullScreen)) std::exit(1);
+  if (!createWindow(fullScreen)) std::exit(exitCodeWithoutWindow());
+  startStepTestHook("after-window");
   saveGammaRamp();
   startShellModules();
   m_bInactive = false;
@@ -192,9 +198,10 @@ SDLApp::SDLApp(bool fullScreen)
   setCursorByName(nullptr);
   platformSetBackdropClosedHandler(&backdropClosed);
   setAssertHaltHook(&assertHalt);
-  // The display taken away from outside (platform/DisplayLoss.h), and the session's hang-up.
+  // The display taken away from outside (platform/DisplayLoss.h), and the system's requests to
+  // end (caught from the program's first line already: platform/EndSignals.h).
   platformSetDisplayLostSave(&saveProgressWithoutDisplay);
-  platformCatchHangup();
+  platformCatchEndSignals();
 }
 
 SDLApp::~SDLApp() {
@@ -209,6 +216,11 @@ SDLApp::~SDLApp() {
 }
 
 void SDLApp::shutdown() {
+  closeShell();
+  platformReleaseEndSignals();
+}
+
+void SDLApp::closeShell() {
   if (!g_app) return;
   SDLApp* app = g_app;
   app->restoreGammaRamp();
@@ -230,11 +242,12 @@ void SDLApp::shutdown() {
   // Once SDL's requests on a window that may be gone are done.
   platformForgetGameWindow();
   platformSetDisplayLostSave(nullptr);
-  platformReleaseHangup();
 }
 
 void SDLApp::quit(int exitCode) {
-  shutdown();
+  // The end signals stay caught to the process's end: one that comes while the box of a failed
+  // save waits closes the box, and never ends the process in the middle of its leave.
+  closeShell();
   // A leave whose last save of the profile failed has told the player so: it ends non-zero.
   if (tellFailedLeaveSave() && exitCode == 0) exitCode = 1;
   std::exit(exitCode);
@@ -278,6 +291,10 @@ bool SDLApp::createWindow(bool fullScreen) {
     platformDebugOutput(text);
   }
   if (!startVideo(driver, g_sdlInitialised)) {
+    if (platformIsEndSignalPending()) {
+      platformDebugOutput("SDLApp - Asked to end while the display was awaited\n");
+      return false;
+    }
     std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
     char text[512];
     std::snprintf(text, sizeof text, "The game could not reach the display \"%.128s\" (%.200s).",
@@ -286,6 +303,7 @@ bool SDLApp::createWindow(bool fullScreen) {
     return false;
   }
   g_sdlInitialised = true;
+  startStepTestHook("after-sdl-start");
 
   // The desktop's size, before a mode is set (SDL reports the mode's size afterwards).
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -512,7 +530,7 @@ void SDLApp::runFrame() {
   if (m_bFullScreen != m_bRequestedFullScreen && !platformIsGameWindowLost()) {
     // A switch that opens no window at all ends the game as any leave does (the profile saved,
     // the gamma ramp put back), with exit code 1.
-    if (!createWindow(m_bRequestedFullScreen)) quit(1);
+    if (!createWindow(m_bRequestedFullScreen)) quit(exitCodeWithoutWindow());
     initGLState(m_uLogicalWidth, m_uLogicalHeight);  // the new context starts from OpenGL's defaults
     setGraphicsDesktopSize(m_uDesktopWidth, m_uDesktopHeight);
     reloadGraphicsResources();
@@ -551,8 +569,8 @@ void SDLApp::setModeTestHook(const ModeTestHook* hook) { g_modeHook = hook; }
 // Ends asked for from outside the window
 
 void SDLApp::checkOutsideEnds() {
-  // The hang-up is the system's request to end, as SIGTERM is (SDL turns that into a close).
-  if (platformTakeHangup()) {
+  // A hang-up, SIGTERM or Ctrl-C: the system's request to end, taken as a close.
+  if (platformTakeEndSignal()) {
     m_bQuitRequested = true;
     setQuitPending(true);
   }

@@ -27,7 +27,8 @@ public:
   // leave does), shuts SDL down and ends the process with the exit code (0 for a player's leave,
   // 1 when the game cannot go on).
   [[noreturn]] static void quit(int exitCode = 0);
-  // quit without ending the process (tests): the shell is gone and SDL is shut down afterwards.
+  // quit without ending the process (tests): the shell is gone, SDL is shut down afterwards and
+  // the end signals' dispositions are put back as they were before the shell.
   static void shutdown();
 
   // One frame: a pending mode change, the frame clock, the kernel's update, the root state.
@@ -87,13 +88,13 @@ public:
   // The graphics manager's initialisation and the desktop size handed to it.
   void initGraphics();
 
-  // One step of the wait after a failed assertion: one event (a close, a hang-up or the window
+  // One step of the wait after a failed assertion: one event (a close, an end signal or the window
   // destroyed from outside ends the process), a buffer swap and 100 ms of sleep. Returns false
   // (never done).
   bool pumpHaltedFrame();
 
   // What ends the game from outside the window's events (platform/DisplayLoss.h,
-  // platform/Hangup.h): a hang-up and a window destroyed by another client count as a quit
+  // platform/EndSignals.h): an end signal and a window destroyed by another client count as a quit
   // request (takeQuitRequest, isQuitPending); a connection lost on another thread ends the
   // process here, after the save. The event pump and the main loop look at every pass.
   void checkOutsideEnds();
@@ -149,6 +150,9 @@ public:
 private:
   explicit SDLApp(bool fullScreen);
   ~SDLApp();
+  // The leave's work shared by quit and shutdown: the gamma ramp, the shell (its modules' saves),
+  // SDL, the backdrop and the icon.
+  static void closeShell();
   SDLApp(const SDLApp&) = delete;
   SDLApp& operator=(const SDLApp&) = delete;
 

@@ -72,10 +72,13 @@ bool copyPlayerText(const char* key, char* out, size_t size) {
   return true;
 }
 
-// The browser helper's failure box in the player's language, once the tables are loaded.
-bool openUrlTexts(char* caption, size_t captionSize, char* text, size_t textSize) {
-  return copyPlayerText("web_page_failed_title", caption, captionSize) &&
-         copyPlayerText("web_page_failed_text", text, textSize);
+// The browser helper's failure box in the player's language, once the tables are loaded: all of
+// its words, or none (the box is then English throughout).
+bool openUrlTexts(OpenUrlFailureTexts& texts) {
+  return copyPlayerText("web_page_failed_title", texts.caption, sizeof texts.caption) &&
+         copyPlayerText("web_page_failed_text", texts.text, sizeof texts.text) &&
+         copyPlayerText("web_page_failed_not_started", texts.notStarted, sizeof texts.notStarted) &&
+         copyPlayerText("web_page_failed_helper", texts.failed, sizeof texts.failed);
 }
 
 RootStateFactory g_rootStateFactory = nullptr;

@@ -1,5 +1,7 @@
 #include "app/TestHooks.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,9 @@ const char* g_inputLog = nullptr;
 const char* g_frameFile = nullptr;
 uint32_t g_frameWritten = 0;
 uint32_t g_assertFrame = 0;
+// TAV_TEST_SIGNAL_AT: the start step named and the signal raised there, once (0: none or done).
+std::string g_signalStep;
+int g_signalAtStep = 0;
 const char* g_classLog = nullptr;
 const char* g_screenFile = nullptr;
 const char* g_loadingLog = nullptr;
@@ -305,6 +310,16 @@ void installTestHooksFromEnvironment() {
   }
   const char* heap = std::getenv("TAV_TEST_HEAP_LOG");
   if (heap && *heap) g_heapLog = heap;
+  // "STEP:SIGNAL"; a signal other than the three the game ends on is not raised.
+  const char* signalAt = std::getenv("TAV_TEST_SIGNAL_AT");
+  const char* colon = signalAt ? std::strrchr(signalAt, ':') : nullptr;
+  g_signalAtStep = 0;
+  g_signalStep.clear();
+  if (colon) {
+    const std::string name = colon + 1;
+    g_signalAtStep = name == "HUP" ? SIGHUP : name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : 0;
+    g_signalStep.assign(signalAt, colon);
+  }
   const char* frame = std::getenv("TAV_TEST_FORCE_ASSERT");
   if (frame && *frame) {
     long n = std::strtol(frame, nullptr, 10);
@@ -312,8 +327,19 @@ void installTestHooksFromEnvironment() {
   }
 }
 
+void startStepTestHook(const char* step) {
+  if (!g_signalAtStep || g_signalStep != step) return;
+  const int signal = g_signalAtStep;
+  g_signalAtStep = 0;
+  raise(signal);
+}
+
 void afterFrameTestHooks(uint32_t frame) {
   g_framesRun = frame;
+  if (g_signalAtStep) {
+    StateManager* states = StateManager::peekInstance();
+    if (states && dynamic_cast<IntroScreen*>(states->getCurrentState())) startStepTestHook("on-intro");
+  }
   if (g_frameFile && platformGetTickCount() - g_frameWritten >= 50) {
     g_frameWritten = platformGetTickCount();
     // Written beside the file and renamed over it, so that a reader never sees it empty.

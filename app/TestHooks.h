@@ -60,7 +60,18 @@
 //                            over malloc the heaps keep no block sizes, so this is every byte
 //                            allocated so far, frees not taken off), the process's malloc bytes
 //                            (MemoryCore::getProcessMallocBytes) and the resources loaded.
+//  TAV_TEST_SIGNAL_AT=STEP:SIGNAL
+//                            the game raises SIGNAL ("HUP", "INT" or "TERM") on itself once,
+//                            when its start reaches STEP (startStepTestHook): "before-folders",
+//                            "after-profile-lock", "after-sdl-start" (SDL's video started, no
+//                            window yet), "after-window" (the window open, the shell's modules
+//                            not started), "before-first-frame" (the main loop about to start),
+//                            or "on-intro" (after the first frame that finds the intro screen
+//                            current).
 void installTestHooksFromEnvironment();
+// The start has reached the step named (TAV_TEST_SIGNAL_AT's steps); a no-op unless that
+// switch names it.
+void startStepTestHook(const char* step);
 // Whether TAV_TEST_NO_MULTISAMPLE is set (read when asked: the window may come first).
 bool testWindowWithoutMultisample();
 void afterFrameTestHooks(uint32_t frame);

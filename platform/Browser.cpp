@@ -17,8 +17,10 @@ extern char** environ;
 namespace {
 std::atomic<const char*> g_program{nullptr};
 
-const char* const kFailureCaption = "Can't open the web page";
-const char* const kFailureText = "The page <page> could not be opened in your web browser: <why>.";
+constexpr OpenUrlFailureTexts kEnglishTexts = {
+    "Can't open the web page", "The page <page> could not be opened in your web browser: <why>.",
+    "no program that opens web pages could be started on this computer",
+    "the program that opens web pages reported a failure"};
 std::atomic<OpenUrlTexts> g_texts{nullptr};
 
 // Helpers still running, each watched by a thread of its own, and those ended since the last
@@ -33,8 +35,7 @@ struct Watch {
   pid_t pid;
   char program[256];
   char url[1024];
-  char caption[256];  // the box's caption, in the player's language
-  char text[1024];    // its text, with "<page>" and "<why>" still in it
+  OpenUrlFailureTexts texts;  // the box's words, in the player's language
 };
 
 void copyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
@@ -42,18 +43,20 @@ void copyText(char* to, size_t size, const char* from) { std::snprintf(to, size,
 // The box's words as the game gives them, else the English ones.
 void takeTexts(Watch& w) {
   const OpenUrlTexts texts = g_texts.load();
-  if (!texts || !texts(w.caption, sizeof w.caption, w.text, sizeof w.text) || !w.caption[0] || !w.text[0]) {
-    copyText(w.caption, sizeof w.caption, kFailureCaption);
-    copyText(w.text, sizeof w.text, kFailureText);
-  }
+  OpenUrlFailureTexts& t = w.texts;
+  if (!texts || !texts(t) || !t.caption[0] || !t.text[0] || !t.notStarted[0] || !t.failed[0]) t = kEnglishTexts;
 }
 
-// The player is told: the page, and why it did not open.
-void tellPlayer(const Watch& w, const char* why) {
+// The cause to stderr (technical, for whoever looks into it); the player is told the page and
+// the cause in the player's words.
+void tellPlayer(const Watch& w, const char* cause, const char* why) {
+  char line[1600];
+  std::snprintf(line, sizeof line, "ERROR: Browser - %s: the page %s was not opened\n", cause, w.url);
+  platformErrorOutput(line);
   // The text with its two marks replaced, each time they occur.
   char text[2600];
   size_t n = 0;
-  for (const char* c = w.text; *c && n + 1 < sizeof text;) {
+  for (const char* c = w.texts.text; *c && n + 1 < sizeof text;) {
     const char* with = nullptr;
     size_t mark = 0;
     if (std::strncmp(c, "<page>", 6) == 0) with = w.url, mark = 6;
@@ -66,7 +69,7 @@ void tellPlayer(const Watch& w, const char* why) {
     c += mark;
   }
   text[n] = 0;
-  platformMessageBox(kMessageBoxWarning, w.caption, text);
+  platformMessageBox(kMessageBoxWarning, w.texts.caption, text);
 }
 
 // Waits for the helper's end; the player is told when it failed (the box blocks only the
@@ -77,13 +80,13 @@ void awaitHelper(const Watch& w) {
   do {
     r = ::waitpid(w.pid, &status, 0);
   } while (r < 0 && errno == EINTR);
-  char why[400] = "";
+  char cause[400] = "";
   if (r == w.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    std::snprintf(why, sizeof why, "%s ended with exit code %d", w.program, WEXITSTATUS(status));
+    std::snprintf(cause, sizeof cause, "%s ended with exit code %d", w.program, WEXITSTATUS(status));
   } else if (r == w.pid && WIFSIGNALED(status)) {
-    std::snprintf(why, sizeof why, "%s was stopped by signal %d", w.program, WTERMSIG(status));
+    std::snprintf(cause, sizeof cause, "%s was stopped by signal %d", w.program, WTERMSIG(status));
   }
-  if (why[0]) tellPlayer(w, why);
+  if (cause[0]) tellPlayer(w, cause, w.texts.failed);
 }
 
 void* watch(void* arg) {
@@ -126,6 +129,8 @@ bool watchHelper(const Watch& helper) {
 
 void platformSetOpenUrlProgram(const char* program) { g_program.store(program); }
 
+const OpenUrlFailureTexts& platformEnglishOpenUrlTexts() { return kEnglishTexts; }
+
 void platformSetOpenUrlTexts(OpenUrlTexts texts) { g_texts.store(texts); }
 
 bool platformOpenUrl(const char* url) {
@@ -143,9 +148,9 @@ bool platformOpenUrl(const char* url) {
   pid_t pid = 0;
   int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
   if (err != 0) {
-    char why[400];
-    std::snprintf(why, sizeof why, "%s could not be started (%s)", program, std::strerror(err));
-    tellPlayer(helper, why);
+    char cause[400];
+    std::snprintf(cause, sizeof cause, "%s could not be started (%s)", program, std::strerror(err));
+    tellPlayer(helper, cause, helper.texts.notStarted);
     return false;
   }
   helper.pid = pid;

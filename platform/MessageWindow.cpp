@@ -1,5 +1,7 @@
 #include "platform/MessageWindow.h"
 
+#include <poll.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "platform/Backdrop.h"
+#include "platform/EndSignals.h"
 #include "platform/Output.h"
 #include "platform/Window.h"
 
@@ -21,6 +24,7 @@ constexpr int kMargin = 16;
 constexpr int kMaxTextWidth = 480;
 constexpr int kMinBoxWidth = 260;
 constexpr int kButtonWidth = 88;
+constexpr int kEndSignalLookMs = 100;  // how often a waiting box looks for an end signal
 constexpr unsigned kMissingGlyph = '?';
 constexpr unsigned kReplacementCharacter = 0xFFFD;
 
@@ -548,6 +552,14 @@ bool platformShowMessageWindow(int kind, const char* caption, const char* text) 
 
   bool done = false;
   while (!done) {
+    // The system's request to end (platform/EndSignals.h) closes the box: the game then ends as
+    // it asks. The wait for the next event looks at it every kEndSignalLookMs.
+    if (!XPending(dpy)) {
+      if (platformIsEndSignalPending()) break;
+      pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
+      poll(&connection, 1, kEndSignalLookMs);
+      continue;
+    }
     XEvent ev;
     XNextEvent(dpy, &ev);
     switch (ev.type) {

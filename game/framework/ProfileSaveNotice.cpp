@@ -1,7 +1,6 @@
 #include "game/framework/ProfileSaveNotice.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "engine/core/text/TavWStringToChar.h"
 #include "game/framework/PlayerText.h"
@@ -21,7 +20,7 @@ const char* const kSavedGameKept = "Your last saved game is kept.";
 const char* const kNoSavedGameKept = "No saved game exists yet.";
 const char* const kCauseReadOnly = "the folder may not be written to";
 const char* const kCauseDiskFull = "the disk is full";
-const char* const kCauseOther = "the system refused the file (<error>)";
+const char* const kCauseOther = "the system refused the file";
 const char* const kCauseNotAFile =
     "\"<file>\" there is not a file the game can write to (but, for example, a folder, a pipe or a link that leads to "
     "no file), and it is left as it is";
@@ -58,7 +57,6 @@ SaveFailureCause classifySaveFailure(const ProfileWriteFailure& failure) {
 SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, const ProfileWriteFailure& failure,
                                          bool savedGameKept) {
   SaveFailureTexts texts;
-  const int error = failure.error;
   switch (classifySaveFailure(failure)) {
     case SaveFailureCause::kFolderReadOnly:
       texts.cause = playerText("save_failed_readonly", kCauseReadOnly);
@@ -70,8 +68,8 @@ SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, const Profile
       texts.cause = replaceMarker(playerText("save_failed_not_file", kCauseNotAFile), "<file>", kProfileFileName);
       break;
     case SaveFailureCause::kOther:
-      texts.cause = replaceMarker(playerText("save_failed_other", kCauseOther), "<error>",
-                                  error ? std::strerror(error) : std::string("no reason given"));
+      // The system's own words (the log's ERROR line has them) are not the player's.
+      texts.cause = playerText("save_failed_other", kCauseOther);
       break;
   }
   // A first run has no saved game to keep: the box does not claim one.

@@ -18,8 +18,8 @@
 // The texts come from the string tables (keys "save_failed_title", "save_failed_text",
 // "save_failed_leave_title", "save_failed_leave_text", "save_failed_kept",
 // "save_failed_none_kept", "save_failed_readonly", "save_failed_full", "save_failed_not_file",
-// "save_failed_other"; "<folder>", "<cause>", "<kept>", "<file>" and "<error>" stand for what they
-// name), English while no table holds them. They are composed when the save fails, while the tables are loaded.
+// "save_failed_other"; "<folder>", "<cause>", "<kept>" and "<file>" stand for what they name),
+// English while no table holds them. They are composed when the save fails, while the tables are loaded.
 #include <string>
 
 #include "engine/core/text/TavWString.h"

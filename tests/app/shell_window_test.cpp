@@ -19,6 +19,7 @@
 #include "app/SDLApp.h"
 #include "app/ShellAudio.h"
 #include "app/ShellModules.h"
+#include "app/TestHooks.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ProfileManager.h"
 #include "engine/core/object/Assert.h"
@@ -27,6 +28,9 @@
 #include "engine/core/text/TavWStringToChar.h"
 #include "engine/files/ResourceManager.h"
 #include "engine/files/ResourceModule.h"
+#include "engine/files/StringManager.h"
+#include "engine/files/StringResource.h"
+#include "engine/files/IOFile.h"
 #include "engine/kernel/ShellServices.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/ui/UIClasses.h"
@@ -36,6 +40,7 @@
 #include "platform/Backdrop.h"
 #include "platform/Browser.h"
 #include "platform/DisplayLoss.h"
+#include "platform/EndSignals.h"
 #include "platform/Resources.h"
 #include "tests/app/ShellTestHelpers.h"
 #include "tools/showcase/SampleLayer.h"
@@ -540,19 +545,37 @@ TEST_F(ShellTest, ALostConnectionSavesThroughTheHookThenEndsWithOne) {
               "saved; the game ends\\.\n$");
 }
 
-// A hang-up is the system's request to end, as SIGTERM is: the loop ends by itself after the
-// frame of the pass that saw it; the shell's end puts the signal's disposition back.
-TEST_F(ShellTest, AHangUpEndsTheLoopAsACloseDoes) {
-  struct sigaction before = {};
-  ASSERT_EQ(sigaction(SIGHUP, nullptr, &before), 0);
-  start(false);
-  ASSERT_EQ(raise(SIGHUP), 0);
-  EXPECT_EQ(runMainLoop(0), 1u);
-  EXPECT_TRUE(isQuitPending());
-  SDLApp::shutdown();
-  struct sigaction after = {};
-  ASSERT_EQ(sigaction(SIGHUP, nullptr, &after), 0);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+// A hang-up, SIGTERM and Ctrl-C are the system's requests to end. Raised in the window's set-up,
+// right after SDL's video started (SDL's own handler would put a quit on its queue, which the
+// set-up empties), each ends the loop by itself after the frame of the pass that saw it, as a
+// close does; the shell's end puts the signal's disposition back.
+TEST_F(ShellTest, AnEndSignalInTheWindowsSetUpEndsTheLoopAsACloseDoes) {
+  struct Case {
+    const char* fault;
+    const char* at;  // TAV_TEST_SIGNAL_AT
+    int signal;
+  } cases[] = {
+      {"a hang-up in the set-up is lost", "after-sdl-start:HUP", SIGHUP},
+      {"SIGTERM is left to SDL, and the window's set-up drops its quit", "after-sdl-start:TERM", SIGTERM},
+      {"Ctrl-C is left to SDL, and the window's set-up drops its quit", "after-sdl-start:INT", SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(c.signal, nullptr, &before), 0);
+    {
+      ScopedEnv at("TAV_TEST_SIGNAL_AT", c.at);
+      installTestHooksFromEnvironment();
+    }
+    platformCatchEndSignals();  // as the program's first line does
+    SDLApp::getInstance(false);
+    EXPECT_EQ(runMainLoop(50), 1u) << "the loop ran on after the signal";
+    EXPECT_TRUE(isQuitPending());
+    SDLApp::shutdown();
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(c.signal, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+  }
 }
 
 namespace {
@@ -675,6 +698,54 @@ TEST_F(ShellTest, DriverCheckFailureShowsTheDialogTextAndOpensTheSupportPage) {
             std::string::npos)
       << log.messageBoxes();
   EXPECT_EQ(tmp.read("url.txt"), platformGetDialog(200)->supportUrl);
+}
+
+// The box of a web page that did not open is wholly in the player's language, with the shipped
+// tables: the page, and the cause in the player's words; the technical cause (the helper and its
+// error) goes to stderr alone. With xdg-open missing from PATH, as on a desktop without it.
+TEST_F(ShellTest, TheWebPageBoxIsWhollyInThePlayersLanguage) {
+  struct Case {
+    const char* fault;
+    const char* table;  // below the data folder
+    std::string box;
+  } cases[] = {
+      {"the German box ends in English", "Loc/DE/txtUI/popups.str",
+       "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen\nDie Seite http://example.test/buch konnte nicht in "
+       "deinem Webbrowser ge\xC3\xB6""ffnet werden: auf diesem Rechner l\xC3\xA4sst sich kein Programm starten, das "
+       "Webseiten \xC3\xB6""ffnet."},
+      {"the English box names the helper's error", "Loc/US/txtUI/popups.str",
+       "Can't open the web page\nThe page http://example.test/buch could not be opened in your web browser: no "
+       "program that opens web pages could be started on this computer."},
+  };
+  SDLApp::getInstance(false);
+  StringManager* strings = StringManager::getInstance();
+  // The shell's own tables, if any, out of the way: the case's table answers alone.
+  std::vector<StringResource*> before;
+  for (auto* n = strings->getTables().begin(); n != strings->getTables().end(); n = strings->getTables().next(n))
+    before.push_back(n->value);
+  for (StringResource* t : before) strings->removeStringResource(t);
+  TempDir tmp;
+  tmp.mkdirs("empty");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    size_t size = 0;
+    void* bytes = readWholeFile(TavWString((std::string(TAV_SOURCE_DIR) + "/data/" + c.table).c_str()), size);
+    ASSERT_NE(bytes, nullptr) << c.table;
+    StringResource* table = new StringResource();
+    ASSERT_TRUE(table->load(bytes, size));  // the table owns the buffer
+    strings->addStringResource(table);
+    {
+      ScopedEnv path("PATH", tmp.file("empty").c_str());
+      LogCapture log;
+      EXPECT_FALSE(platformOpenUrl("http://example.test/buch"));
+      EXPECT_EQ(log.messageBoxes(), c.box);
+      EXPECT_EQ(log.debugger(), "ERROR: Browser - xdg-open could not be started (No such file or directory): the page "
+                                "http://example.test/buch was not opened\n");
+    }
+    strings->removeStringResource(table);
+    delete table;
+  }
+  for (StringResource* t : before) strings->addStringResource(t);
 }
 
 TEST_F(ShellTest, CursorsByNameSurviveAModeChange) {

@@ -1,11 +1,15 @@
 // The screen file's text (TAV_TEST_SCREEN_FILE): what the current game screen shows.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
 #include "app/TestHooks.h"
 #include "engine/ui/UICommand.h"
+#include "platform/EndSignals.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -55,3 +59,36 @@ TEST_F(TestHooksScreenTest, ALayerTakenOffTheGraphicsListsIsNotListedThoughItKee
 }
 
 }  // namespace
+
+// TAV_TEST_SIGNAL_AT raises its signal once, at the step it names and at no other; a signal the
+// game does not end on is never raised.
+TEST(TestHooksSignalAt, TheSignalIsRaisedOnceAtTheStepNamed) {
+  struct Case {
+    const char* fault;
+    const char* at;
+    int raised;  // the signal noted at "after-window", 0 for none
+  } cases[] = {
+      {"the step's signal is not raised", "after-window:TERM", SIGTERM},
+      {"Ctrl-C's name is not read", "after-window:INT", SIGINT},
+      {"a hang-up's name is not read", "after-window:HUP", SIGHUP},
+      {"another step's signal is raised here", "before-folders:TERM", 0},
+      {"a signal the game does not end on is raised", "after-window:KILL", 0},
+  };
+  platformCatchEndSignals();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    {
+      ScopedEnv at("TAV_TEST_SIGNAL_AT", c.at);
+      installTestHooksFromEnvironment();
+    }
+    startStepTestHook("before-first-frame");
+    EXPECT_EQ(platformTakeEndSignal(), 0) << "raised at a step it does not name";
+    startStepTestHook("after-window");
+    EXPECT_EQ(platformTakeEndSignal(), c.raised);
+    startStepTestHook("after-window");
+    EXPECT_EQ(platformTakeEndSignal(), 0) << "raised twice";
+    ScopedEnv off("TAV_TEST_SIGNAL_AT", "");
+    installTestHooksFromEnvironment();
+  }
+  platformReleaseEndSignals();
+}

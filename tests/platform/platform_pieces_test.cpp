@@ -103,25 +103,34 @@ TEST(Browser, OpensThePageThroughTheHelperWithOneArgument) {
 }
 
 // The player is told, in a message box naming the page, when the browser helper cannot be
-// started or fails; the game is not held while the helper runs.
+// started or fails; the game is not held while the helper runs. The box says the cause in the
+// player's words; the technical cause (the helper, its error or exit code) goes to stderr.
 TEST(Browser, APlayerIsToldWhenTheHelperCannotStartOrFails) {
   TempDir tmp;
   tmp.mkdirs("empty");
   tmp.write("fails/xdg-open", "#!/bin/sh\nexit 1\n");
+  tmp.write("killed/xdg-open", "#!/bin/sh\nkill -9 $$\n");
   tmp.write("works/xdg-open", "#!/bin/sh\nexit 0\n");
-  chmod(tmp.file("fails/xdg-open").c_str(), 0700);
-  chmod(tmp.file("works/xdg-open").c_str(), 0700);
+  for (const char* helper : {"fails/xdg-open", "killed/xdg-open", "works/xdg-open"}) chmod(tmp.file(helper).c_str(), 0700);
   const std::string told = "Can't open the web page\nThe page http://example.test/book could not be opened in your web browser: ";
+  const std::string notOpened = ": the page http://example.test/book was not opened\n";
   struct Case {
     const char* fault;
-    std::string path;  // PATH: where xdg-open is looked up
+    std::string path;   // PATH: where xdg-open is looked up
     bool started;
-    std::string box;   // what the message box says ("" for none)
+    std::string box;    // what the message box says ("" for none)
+    std::string error;  // the ERROR line on stderr ("" for none)
   } cases[] = {
       {"no xdg-open on PATH passes in silence", tmp.file("empty"), false,
-       told + "xdg-open could not be started (No such file or directory)."},
-      {"a helper that exits 1 passes in silence", tmp.file("fails"), true, told + "xdg-open ended with exit code 1."},
-      {"a helper that succeeded is reported as failed", tmp.file("works"), true, ""},
+       told + "no program that opens web pages could be started on this computer.",
+       "ERROR: Browser - xdg-open could not be started (No such file or directory)" + notOpened},
+      {"a helper that exits 1 passes in silence", tmp.file("fails"), true,
+       told + "the program that opens web pages reported a failure.",
+       "ERROR: Browser - xdg-open ended with exit code 1" + notOpened},
+      {"a helper killed by a signal passes in silence", tmp.file("killed"), true,
+       told + "the program that opens web pages reported a failure.",
+       "ERROR: Browser - xdg-open was stopped by signal 9" + notOpened},
+      {"a helper that succeeded is reported as failed", tmp.file("works"), true, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -130,6 +139,7 @@ TEST(Browser, APlayerIsToldWhenTheHelperCannotStartOrFails) {
     EXPECT_EQ(platformOpenUrl("http://example.test/book"), c.started);
     EXPECT_EQ(platformWaitOpenUrlHelpers(), c.started ? 1 : 0);
     EXPECT_EQ(log.messageBoxes(), c.box);
+    EXPECT_EQ(log.debugger(), c.error);
   }
   LogCapture log;
   EXPECT_FALSE(platformOpenUrl(nullptr));
@@ -137,41 +147,58 @@ TEST(Browser, APlayerIsToldWhenTheHelperCannotStartOrFails) {
 }
 
 namespace {
-// The game's words for the box, as its string tables would give them (German), or none.
-bool germanTexts(char* caption, size_t captionSize, char* text, size_t textSize) {
-  std::snprintf(caption, captionSize, "%s", "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen");
-  std::snprintf(text, textSize, "%s", "<page> geht nicht auf: <why>. (<page>)");
+// The game's words for the box, as its string tables would give them (German), or half of them,
+// or none.
+bool germanTexts(OpenUrlFailureTexts& t) {
+  std::snprintf(t.caption, sizeof t.caption, "%s", "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen");
+  std::snprintf(t.text, sizeof t.text, "%s", "<page> geht nicht auf: <why>. (<page>)");
+  std::snprintf(t.notStarted, sizeof t.notStarted, "%s", "kein Programm startet");
+  std::snprintf(t.failed, sizeof t.failed, "%s", "das Programm meldet einen Fehler");
   return true;
 }
-bool noTexts(char* caption, size_t, char*, size_t) {
-  caption[0] = 'x';  // a half answer is not used
+bool germanWithoutCauses(OpenUrlFailureTexts& t) {
+  germanTexts(t);
+  t.notStarted[0] = 0;  // a table that lacks a cause
+  return true;
+}
+bool noTexts(OpenUrlFailureTexts& t) {
+  t.caption[0] = 'x';  // a half answer is not used
   return false;
 }
 }  // namespace
 
-// The box is in the player's language when the game gives its words (each mark replaced, every
-// time it occurs), and English when it gives none.
+// The box is wholly in the player's language when the game gives its words (each mark replaced,
+// every time it occurs), and wholly English when it gives none or not all of them: never the
+// English cause inside the player's words.
 TEST(Browser, TheFailureBoxTakesThePlayersWords) {
   TempDir tmp;
   tmp.mkdirs("empty");
-  ScopedEnv path("PATH", tmp.file("empty").c_str());
+  tmp.write("fails/xdg-open", "#!/bin/sh\nexit 3\n");
+  chmod(tmp.file("fails/xdg-open").c_str(), 0700);
+  const std::string english = "Can't open the web page\nThe page http://example.test/b could not be opened in your web "
+                              "browser: no program that opens web pages could be started on this computer.";
   struct Case {
     const char* fault;
     OpenUrlTexts texts;
+    const char* path;  // below the temporary folder: where xdg-open is looked up
     std::string box;
   } cases[] = {
-      {"the game's words are not used", &germanTexts,
-       "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen\nhttp://example.test/b geht nicht auf: xdg-open could "
-       "not be started (No such file or directory). (http://example.test/b)"},
-      {"without the game's words the box is not English", &noTexts,
-       "Can't open the web page\nThe page http://example.test/b could not be opened in your web browser: xdg-open "
-       "could not be started (No such file or directory)."},
+      {"the game's words are not used, or the English cause is put into them", &germanTexts, "empty",
+       "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen\nhttp://example.test/b geht nicht auf: kein Programm "
+       "startet. (http://example.test/b)"},
+      {"a failed helper's box ends in English", &germanTexts, "fails",
+       "Die Webseite l\xC3\xA4sst sich nicht \xC3\xB6""ffnen\nhttp://example.test/b geht nicht auf: das Programm "
+       "meldet einen Fehler. (http://example.test/b)"},
+      {"a table without the cause mixes two languages", &germanWithoutCauses, "empty", english},
+      {"without the game's words the box is not English", &noTexts, "empty", english},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
+    ScopedEnv path("PATH", tmp.file(c.path).c_str());
     platformSetOpenUrlTexts(c.texts);
     LogCapture log;
-    EXPECT_FALSE(platformOpenUrl("http://example.test/b"));
+    platformOpenUrl("http://example.test/b");
+    platformWaitOpenUrlHelpers();
     EXPECT_EQ(log.messageBoxes(), c.box);
   }
   platformSetOpenUrlTexts(nullptr);

@@ -83,7 +83,7 @@ TEST_F(ProfileSaveNoticeTest, AFailedSaveIsToldWithItsCauseAndFolderAndKeepsTheO
       {"a read-only folder", FileOperation::OpenUnnamed, EACCES, "the folder may not be written to"},
       {"a read-only file system", FileOperation::OpenUnnamed, EROFS, "the folder may not be written to"},
       {"a full disk", FileOperation::Write, ENOSPC, "the disk is full"},
-      {"an input/output error", FileOperation::Rename, EIO, "the system refused the file (Input/output error)"},
+      {"an input/output error", FileOperation::Rename, EIO, "the system refused the file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,7 +254,7 @@ TEST_F(ProfileSaveNoticeTest, ABoxClaimsASavedGameIsKeptOnlyWhenOneIs) {
 }
 
 // The texts come from the string tables of the language loaded (German here), the cause and what
-// is kept in the same language; the system's own words stay as they are.
+// is kept in the same language; the system's own words (English) are left to the log.
 TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
   SampleSaveTexts german(m_data, "DE");
   struct Case {
@@ -264,7 +264,7 @@ TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
   } cases[] = {
       {EACCES, true, "in den Ordner darf nicht geschrieben werden"},
       {ENOSPC, true, "der Datentr\xC3\xA4ger ist voll"},
-      {EIO, true, "das System hat die Datei abgelehnt (Input/output error)"},
+      {EIO, true, "das System hat die Datei abgelehnt"},
       {EACCES, false, "in den Ordner darf nicht geschrieben werden"},
   };
   for (const Case& c : cases) {
