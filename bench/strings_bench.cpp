@@ -16,6 +16,8 @@
 
 namespace {
 
+// 64 times a line of 37 UTF-16 units (43 bytes of UTF-8, a surrogate pair among them): 2368 units,
+// 2752 bytes.
 const std::string& sampleUtf8() {
   static const std::string text = [] {
     std::string t;
@@ -180,8 +182,8 @@ void baseTextToInt(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(tavBuild)->Name("tav/wstring build (3.5k units)");
-BENCHMARK(baseBuild)->Name("base/wstring build (3.5k units)");
+BENCHMARK(tavBuild)->Name("tav/wstring build (2.4k units)");
+BENCHMARK(baseBuild)->Name("base/wstring build (2.4k units)");
 BENCHMARK_CAPTURE(tavEqual, equal, kName)->Name("tav/wstring equal (29 units, u16string ==)");
 BENCHMARK_CAPTURE(baseEqual, equal, kName)->Name("base/wstring equal (29 units, u16string ==)");
 BENCHMARK_CAPTURE(tavEqual, equal, kName)->Name("tav/wstring equal (29 units, memcmp)");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/graphics/movie/MovieHeaders.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ToolRunner.h"
 
@@ -45,6 +46,26 @@ std::string damaged(std::string bytes, size_t from, size_t to) {
 }
 
 std::string noise(size_t size) { return damaged(std::string(size, '\0'), 0, size); }
+
+std::string sampleMovie() { return readBytes(kData + "Effects/MainMenu/flip_forward.m4v"); }
+
+// A movie stream that begins with a video object layer header announcing width x height pixels,
+// the bytes behind it.
+std::string movieAnnouncing(uint32_t width, uint32_t height, const std::string& behind) {
+  movieheaders::LayerOptions layer;
+  layer.width = width;
+  layer.height = height;
+  const movieheaders::Bytes header = movieheaders::layerHeader(layer);
+  return std::string(header.begin(), header.end()) + behind;
+}
+
+// The movie with the start code of its video object layer header made a user data start code:
+// nothing in it announces a picture size.
+std::string withoutLayerHeader(std::string movie) {
+  const size_t at = movie.find(std::string("\0\0\1\x20", 4));
+  if (at != std::string::npos) movie[at + 3] = '\xB2';
+  return movie;
+}
 
 // A TGA picture of the image type and pixel size, 2 by 2 pixels, with the first pixelBytes bytes
 // of its pixels (a whole picture of 24 bits a pixel has 12).
@@ -316,6 +337,21 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
       {"a movie with a valid header and a damaged body",
        [](const TempDir& d) { d.write("data/Movies/flip.m4v", damaged(readBytes(kData + "Effects/MainMenu/flip_forward.m4v"), 200, 2000)); },
        {"Movies/flip.m4v:0: the game's movie decoder gives 1 of its 15 pictures before its end"}},
+      {"a movie whose header announces pictures wider than the decoder takes",
+       [](const TempDir& d) { d.write("data/Movies/flip.m4v", movieAnnouncing(4096, 64, sampleMovie())); },
+       {"Movies/flip.m4v:0: the game's movie decoder refuses the picture size its stream header announces, 4096 x 64 "
+        "pixels: it takes 1 to 2048 pixels a side (WARNING: CXvidDecoder: a stream header announces 4096 x 64 pictures"}},
+      {"a movie whose header announces pictures one pixel taller than the decoder takes",
+       [](const TempDir& d) { d.write("data/Movies/flip.m4v", movieAnnouncing(64, 2049, sampleMovie())); },
+       {"Movies/flip.m4v:0: the game's movie decoder refuses the picture size its stream header announces, 64 x 2049 "
+        "pixels: it takes 1 to 2048 pixels a side"}},
+      {"a movie whose header announces pictures larger than its bytes can hold",
+       [](const TempDir& d) { d.write("data/Movies/flip.m4v", movieAnnouncing(1024, 1024, std::string(100, '\0'))); },
+       {"Movies/flip.m4v:0: the game's movie decoder takes no picture size from it; its stream header announces 1024 x "
+        "1024 pixels (WARNING: CXvidDecoder: a stream header announces 1024 x 1024 pictures, more than the"}},
+      {"a movie whose stream announces no picture size",
+       [](const TempDir& d) { d.write("data/Movies/flip.m4v", withoutLayerHeader(sampleMovie())); },
+       {"Movies/flip.m4v:0: the game's movie decoder finds no picture size in it"}},
       {"a font of random bytes",
        [](const TempDir& d) { d.write("data/Common/Fonts/Sans.ttf", noise(80000)); },
        {"Common/Fonts/Sans.ttf:0: FTGL cannot make a font of it (FreeType does not read it: unknown file format (FreeType error 2))",

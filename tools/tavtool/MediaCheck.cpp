@@ -17,6 +17,7 @@
 #include "engine/graphics/font/GxFont.h"
 #include "engine/graphics/image/ImageDecoders.h"
 #include "engine/graphics/movie/GxMoviePlayer.h"
+#include "engine/graphics/movie/XvidStreamHeader.h"
 #include "engine/graphics/texture/GxTexture.h"
 #include "platform/Tick.h"
 #include "tools/tavtool/ToolEngine.h"
@@ -113,6 +114,32 @@ std::string whyFreetypeRefuses(const unsigned char* bytes, size_t size) {
   return error != 0 ? freetypeError(error) : "";
 }
 
+// The picture size the stream's first video object layer header announces, read as the decoder
+// reads it ahead of the library; false when no header of a rectangular shape announces one.
+bool firstAnnouncedSize(const uint8_t* bytes, size_t size, XvidAnnouncedSize& announced) {
+  constexpr uint8_t kLayerStartFirst = 0x20, kLayerStartLast = 0x2F;
+  for (size_t i = 0; i + 4 <= size; ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
+    if (bytes[i + 3] < kLayerStartFirst || bytes[i + 3] > kLayerStartLast) continue;
+    if (lookAheadOfDecodeCall(bytes + i, size - i, true, 0, announced) == XvidCallMeets::kPictureSize) return true;
+  }
+  return false;
+}
+
+// Why the decoder gave no picture size: the size the stream announces and, when a side is out
+// of the decoder's bounds, those bounds; or that the stream announces none.
+std::string whyNoPictureSize(const uint8_t* bytes, size_t size) {
+  XvidAnnouncedSize announced{};
+  if (!firstAnnouncedSize(bytes, size, announced)) return "the game's movie decoder finds no picture size in it";
+  const std::string found = std::to_string(announced.width) + " x " + std::to_string(announced.height) + " pixels";
+  const int32_t bound = CXvidDecoder::kMaxPictureSide;
+  if (announced.width < 1 || announced.height < 1 || announced.width > bound || announced.height > bound) {
+    return "the game's movie decoder refuses the picture size its stream header announces, " + found +
+           ": it takes 1 to " + std::to_string(bound) + " pixels a side";
+  }
+  return "the game's movie decoder takes no picture size from it; its stream header announces " + found;
+}
+
 }  // namespace
 
 std::string checkPicture(const std::string& name, const void* data, size_t size, const std::string& extension) {
@@ -195,7 +222,7 @@ std::string checkMovie(const void* data, size_t size) {
   CXvidDecoder::setSleepHook(nullptr);
   platformClearManualTicks();
   if (!ended) return withProblems("the game's movie decoder did not reach its end in 5 minutes", before);
-  if (!sized) return withProblems("the game's movie decoder finds no picture size in it", before);
+  if (!sized) return withProblems(whyNoPictureSize(bytes, size), before);
   if (pictures == 0 || pictures < expected) {
     return withProblems("the game's movie decoder gives " + std::to_string(pictures) + " of its " +
                             std::to_string(expected) + " pictures before its end",

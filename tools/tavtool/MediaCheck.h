@@ -19,7 +19,8 @@ std::string checkSound(const std::string& name, const void* data, size_t size);
 
 // Played to its last picture by the game's Xvid decoder (on its own thread, its clock run as
 // fast as it decodes): it must give the stream's size, and one picture for each picture start
-// code of the stream.
+// code of the stream. When it gives no size, the cause names the size the stream's first layer
+// header announces (and the decoder's bounds when a side is out of them), or that none does.
 std::string checkMovie(const void* data, size_t size);
 
 // A TrueType file as a font description builds it: the font created by the engine (FTGL over
