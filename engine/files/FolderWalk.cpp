@@ -158,5 +158,6 @@ void tellSkippedEntry(const std::string& path, const FolderIdentity& folder, con
     hook(path, folder, name, cause);
     return;
   }
-  TAV_LOG_AT("WARNING: Files: skipped \"%s\": %s", path.c_str(), cause.c_str());
+  // A plain line: the game's own output names every entry of its data it leaves out.
+  logMessage("WARNING: Files: skipped \"%s\": %s", path.c_str(), cause.c_str());
 }
