@@ -58,9 +58,9 @@ const char* const kTestMenu =
     "<UIEventHandler event=\"stylusTap\"><UICommand command=\"push\" param=\"SampleShowcase\"/></UIEventHandler>"
     "</UIActor></UILayer></UIManager></TAV>\n";
 
-// Which build of the game a test starts: the one the run chose (e2e::gamePath: an optimised
-// build under scripts/test), or the one built beside the tests (with the sanitizers in their
-// build), for the runs through the whole game the sanitizers are to see.
+// Which build of the game a test starts: the one the run chose (e2e::gamePath: under
+// scripts/test the build a player runs), or the one built beside the tests (with the sanitizers
+// in their build), for the run through the whole game the sanitizers are to see.
 enum class GameBuild { Chosen, BesideTests };
 
 // The game running on an X server, with its test switches and its own user folders.
