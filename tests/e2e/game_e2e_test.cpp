@@ -3737,7 +3737,9 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
 INSTANTIATE_TEST_SUITE_P(GameE2E, WholeSampleGame,
                          ::testing::Values(WholeGameCase{"ShippedGameOnPlainData", GameBuild::Chosen, false},
                                            WholeGameCase{"SanitizerGameOnPackedData", GameBuild::BesideTests, true}),
-                         [](const ::testing::TestParamInfo<WholeGameCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WholeGameCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A profile whose seal fails is kept aside, and the player is told so once: right after the first
 // run's language question, in the language chosen (German here), with the name it was kept
