@@ -1,8 +1,9 @@
 #pragma once
 // The programs the end-to-end tests start. Each is the one built beside the tests unless the
 // environment names another build of it: TAV_E2E_GAME, TAV_E2E_SHOWCASE and TAV_E2E_TAVTOOL
-// (scripts/test names an optimised build's, so the cases do not wait on a sanitizer-built game;
-// the whole-game run keeps the game built beside it, so the sanitizers still see a full game).
+// (scripts/test names the build a player runs, so the cases start the shipped game and do not
+// wait on a sanitizer-built one; the whole-game run on the packed data keeps the game built
+// beside it, so the sanitizers still see a full game).
 #include <string>
 
 #include "tests/e2e/E2ESupport.h"

@@ -58,9 +58,9 @@ const char* const kTestMenu =
     "<UIEventHandler event=\"stylusTap\"><UICommand command=\"push\" param=\"SampleShowcase\"/></UIEventHandler>"
     "</UIActor></UILayer></UIManager></TAV>\n";
 
-// Which build of the game a test starts: the one the run chose (e2e::gamePath: an optimised
-// build under scripts/test), or the one built beside the tests (with the sanitizers in their
-// build), for the runs through the whole game the sanitizers are to see.
+// Which build of the game a test starts: the one the run chose (e2e::gamePath: under
+// scripts/test the build a player runs), or the one built beside the tests (with the sanitizers
+// in their build), for the run through the whole game the sanitizers are to see.
 enum class GameBuild { Chosen, BesideTests };
 
 // The game running on an X server, with its test switches and its own user folders.
@@ -3282,7 +3282,7 @@ TEST_F(GameE2E, PlayRunsThePrologueIntoTheLocationBookWhoseMiniGameStartsFromIts
 namespace {
 
 // The whole sample game in one run, as a player plays it. Each screen's picture is kept in the
-// build tree (e2e-artefacts/whole-game/NN-SCREEN.ppm).
+// build tree (e2e-artefacts/whole-game-CASE/NN-SCREEN.ppm).
 
 // The class named on the first line of the screen file ("" before the first screen).
 std::string currentScreenClass(const Game& game) {
@@ -3453,11 +3453,19 @@ void solveTheMemoryGame(const Game& game, const WindowInfo& w) {
   EXPECT_TRUE(game.waitFor(game.screenFile(), "text=All 8 pairs found with 16 cards turned in ")) << slurp(game.screenFile());
 }
 
-// The run through the whole game: the game built beside the tests (under scripts/test the
-// sanitizer build), in the window a player gets, on the data packed into its archive (every XML
-// file encrypted), so that one walk covers the sanitizers' look at the whole game and the archive
-// as the file source of every screen. The other end-to-end cases read the plain data folder.
-class WholeSampleGame : public ::testing::Test {};
+// The runs through the whole game, both in the window a player gets. One is the game a player
+// runs (under scripts/test the build scripts/run makes: optimised, on mimalloc) on the plain data
+// folder that scripts/run starts it on. The other is the game built beside the tests (under
+// scripts/test the sanitizer build) on the data packed into its archive (every XML file
+// encrypted), so that the sanitizers look at the whole game and the archive is the file source
+// of every screen.
+struct WholeGameCase {
+  const char* name;
+  GameBuild build;
+  bool packed;
+};
+
+class WholeSampleGame : public ::testing::TestWithParam<WholeGameCase> {};
 
 }  // namespace
 
@@ -3469,7 +3477,8 @@ class WholeSampleGame : public ::testing::Test {};
 // button), the epilogue, the completion screen, whose "Continue" rolls the credits, their "Back
 // to the menu", then the location book that ends the run and its journal, and the book closed
 // back to the menu. The profile then holds the finished chapter with its points added.
-TEST_F(WholeSampleGame, PlaysFromAFreshProfileOnThePackedDataToTheCreditsAndBackToTheMenu) {
+TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
+  const WholeGameCase& c = GetParam();
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
   Game game(
@@ -3477,15 +3486,17 @@ TEST_F(WholeSampleGame, PlaysFromAFreshProfileOnThePackedDataToTheCreditsAndBack
       [&](const Game& g) {
         ASSERT_NO_FATAL_FAILURE(withShippedSampleData(g));
         ASSERT_NO_FATAL_FAILURE(withUsProfile(g));
-        packTheDataFolder(g);
+        if (c.packed) packTheDataFolder(g);
       },
-      GameBuild::BesideTests);
+      c.build);
   ASSERT_FALSE(HasFatalFailure());
-  std::vector<std::string> files;
-  listFiles(game.tmp().file("gamedata"), "", files);
-  ASSERT_EQ(files, std::vector<std::string>{"default.efs"});
+  if (c.packed) {
+    std::vector<std::string> files;
+    listFiles(game.tmp().file("gamedata"), "", files);
+    ASSERT_EQ(files, std::vector<std::string>{"default.efs"});
+  }
   const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
-  const std::string shots = artefacts + "/whole-game";
+  const std::string shots = artefacts + "/whole-game-" + c.name;
   mkdir(artefacts.c_str(), 0755);
   mkdir(shots.c_str(), 0755);
   int shotCount = 0;
@@ -3722,6 +3733,13 @@ TEST_F(WholeSampleGame, PlaysFromAFreshProfileOnThePackedDataToTheCreditsAndBack
   EXPECT_GT(pointsBeforeTheChapter, 0) << "the two mini-games played score";
   EXPECT_EQ(profileNumber(profile, "currentPoints"), pointsBeforeTheChapter + scenePoints) << profile;
 }
+
+INSTANTIATE_TEST_SUITE_P(GameE2E, WholeSampleGame,
+                         ::testing::Values(WholeGameCase{"ShippedGameOnPlainData", GameBuild::Chosen, false},
+                                           WholeGameCase{"SanitizerGameOnPackedData", GameBuild::BesideTests, true}),
+                         [](const ::testing::TestParamInfo<WholeGameCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A profile whose seal fails is kept aside, and the player is told so once: right after the first
 // run's language question, in the language chosen (German here), with the name it was kept

@@ -59,26 +59,19 @@ const Box kBoardPage{24, 24, 1000, 744};
 // a popup's buttons keep at least 12 pixels clear of it.
 constexpr int kPanelFrame = 24;
 
-// Which window the game asks for: the one a player gets (with the multisample buffer that
-// Mesa's software renderer stores and resolves at four samples a pixel in every frame), or the
-// one of the other end-to-end cases, without it. The game draws with multisampling off, so the
-// pictures are the same; a frame without the buffer costs some 40% less.
-enum class Window { kPlayers, kPlain };
-
 // The game on the sample data, windowed on a 1024 by 768 X server. profile: the sealed profile's
 // JSON ("" for none: a first run); menu: a main menu state XML in place of the shipped one. A
 // stand-in for "xdg-open" on PATH writes the addresses it is given to opened.txt.
 class Game : public SampleGame {
 public:
-  Game(const XServer& x, const std::string& profile, const std::string& menu, Window window) : SampleGame(x, menu) {
+  Game(const XServer& x, const std::string& profile, const std::string& menu = "") : SampleGame(x, menu) {
     if (!profile.empty()) sealProfile(profile);
     m_tmp.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_tmp.file("opened.txt") + "'\n");
     chmod(m_tmp.file("bin/xdg-open").c_str(), 0700);
     const char* path = std::getenv("PATH");
-    // A player's environment: no SDL_VIDEODRIVER (and, when asked, the window a player gets).
-    std::vector<std::string> env{"PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin")};
-    env.push_back(std::string(kNoMultisampleSwitch) + (window == Window::kPlayers ? "=0" : "=1"));
-    start(env);
+    // A player's environment: no SDL_VIDEODRIVER, and the window a player gets.
+    start({"PATH=" + m_tmp.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+           std::string(kNoMultisampleSwitch) + "=0"});
   }
   std::string opened() const { return slurp(m_tmp.file("opened.txt")); }
 
@@ -168,11 +161,11 @@ std::string phaseThen(const std::string& phase, const std::string& state) {
 
 class SampleScreens : public ::testing::TestWithParam<const char*> {
 protected:
-  void start(const std::string& profile, const std::string& menu = "", Window window = Window::kPlayers) {
+  void start(const std::string& profile, const std::string& menu = "") {
     m_game.reset();
     m_x.reset(new XServer("1024x768x24"));
     ASSERT_FALSE(m_x->display().empty());
-    m_game.reset(new Game(*m_x, profile, menu, window));
+    m_game.reset(new Game(*m_x, profile, menu));
     ASSERT_TRUE(m_game->started());
     ASSERT_TRUE(m_game->findWindow(m_window)) << m_game->output();
     const std::string artefacts = std::string(TAV_BINARY_DIR) + "/e2e-artefacts";
@@ -409,9 +402,7 @@ TEST_P(SampleScreens, TheStoryBoardsAndTheMiniGames) {
   entries.push_back(phaseThen("teacup", "DifferenceGame"));
   entries.push_back(phaseThen("tides", "WordSearchGame"));
   const int strip = 768 / static_cast<int>(entries.size());
-  // The window without the multisample buffer: the whole-game run takes these screens' pictures
-  // in the window a player gets.
-  ASSERT_NO_FATAL_FAILURE(start(profileOf(language), launcherMenu(entries), Window::kPlain));
+  ASSERT_NO_FATAL_FAILURE(start(profileOf(language), launcherMenu(entries)));
   const Game& game = *m_game;
   const WindowInfo& w = m_window;
   auto launch = [&](size_t i) {

@@ -80,6 +80,13 @@ size_t heldBytes() {
 // Whether the process's malloc is mimalloc (optimised builds link it in place of glibc's).
 bool mallocIsMimalloc() { return dlsym(RTLD_DEFAULT, "mi_version") != nullptr; }
 
+// Whether the build links mimalloc as the process's malloc (tests/files/memory/CMakeLists.txt).
+#if defined(TAV_MIMALLOC)
+constexpr bool kBuildLinksMimalloc = true;
+#else
+constexpr bool kBuildLinksMimalloc = false;
+#endif
+
 // Fresh pages the process has taken from the system so far (minor page faults, every thread).
 long minorFaults() {
   rusage usage{};
@@ -108,6 +115,12 @@ public:
 private:
   const char* m_package;
 };
+
+// The checks of mimalloc's keeping below skip where the process's malloc is another; in a build
+// that links mimalloc (the one a player runs) they must run, so there the malloc must be it.
+TEST(ResourceMemoryBuild, TheProcessMallocIsTheOneTheBuildLinks) {
+  EXPECT_EQ(mallocIsMimalloc(), kBuildLinksMimalloc) << "mi_version " << (mallocIsMimalloc() ? "found" : "not found");
+}
 
 TEST_F(ResourceTest, LeavingAScreenHandsWhatItsResourcesHeldBackToTheSystem) {
   writeLevel(dir, "Level", kFileCount, kFileBytes);
