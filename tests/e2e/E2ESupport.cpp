@@ -1,9 +1,11 @@
 #include "tests/e2e/E2ESupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/e2e/E2EPrograms.h"
 
 extern char** environ;
 
@@ -42,6 +46,55 @@ bool copySampleData(const std::string& dataDir, const std::string& folder, bool 
   std::string command = "mkdir -p '" + folder + "' && cp -a '" + dataDir + "/.' '" + folder + "/'";
   if (!splashes) command += " && rm -f '" + folder + "'/branding/splash*.png";
   return std::system(command.c_str()) == 0;
+}
+
+void listFiles(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
+  DIR* dir = opendir((root + "/" + relative).c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = relative.empty() ? name : relative + "/" + name;
+    struct stat info {};
+    if (stat((root + "/" + path).c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      listFiles(root, path, out);
+    } else {
+      out.push_back(path);
+    }
+  }
+  closedir(dir);
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string packDataFolderAsShipped(const std::string& dataFolder, const std::string& stage, const ToolRun& run) {
+  if (std::rename(dataFolder.c_str(), stage.c_str()) != 0) return "the data folder could not be moved to " + stage;
+  const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/source/archive/.' '" + stage + "/' && rm -f '" +
+                           stage + "/default.efs'";
+  if (std::system(copy.c_str()) != 0) return copy + " failed";
+  std::vector<std::string> files;
+  listFiles(stage, "", files);
+  // The sample's state, scene and UI files: far more than a handful, or the copy went wrong.
+  constexpr int kFewestXmlFiles = 40;
+  int encrypted = 0;
+  for (const std::string& file : files) {
+    if (!endsWith(file, ".xml")) continue;
+    const std::string in = stage + "/" + file;
+    const std::string out =
+        endsWith(file, ".exml.xml") ? in.substr(0, in.size() - 4) : in.substr(0, in.size() - 4) + ".exml";
+    std::string said;
+    if (run({tavtoolPath(), "exml", "encrypt", in, out}, &said) != 0) return file + ": " + said;
+    if (unlink(in.c_str()) != 0) return in + " could not be removed";
+    ++encrypted;
+  }
+  if (encrypted <= kFewestXmlFiles) return "only " + std::to_string(encrypted) + " XML files were encrypted";
+  if (mkdir(dataFolder.c_str(), 0700) != 0) return dataFolder + " could not be made again";
+  std::string said;
+  if (run({tavtoolPath(), "efs", "pack", stage, dataFolder + "/default.efs"}, &said) != 0) return said;
+  return "";
 }
 
 std::vector<std::string> localeVariables() {

@@ -103,6 +103,20 @@ std::string programPath(const char* variable, const std::string& builtPath);
 // seconds sooner at each start.
 bool copySampleData(const std::string& dataDir, const std::string& folder, bool splashes = true);
 
+// Every regular file below root, as paths relative to it (folders walked, links followed).
+void listFiles(const std::string& root, const std::string& relative, std::vector<std::string>& out);
+bool endsWith(const std::string& text, const std::string& tail);
+
+// A tool's run for packDataFolderAsShipped: its exit code, its output in *out.
+using ToolRun = std::function<int(const std::vector<std::string>& args, std::string* out)>;
+
+// Packs the copied sample data in dataFolder as a shipped game stores it: the folder is moved to
+// stage (a free name), the sources of the shipped archive copied into it, every XML file
+// encrypted (NAME.xml as NAME.exml; NAME.exml.xml, an archive source, as NAME.exml) and the whole
+// packed into dataFolder's default.efs, which the data folder then holds alone. tavtool runs
+// through run. "" when it went well, else what failed.
+std::string packDataFolderAsShipped(const std::string& dataFolder, const std::string& stage, const ToolRun& run);
+
 // A top-level window as the X helper reports it ("ID X Y WIDTH HEIGHT").
 struct WindowInfo {
   unsigned long id = 0;

@@ -28,29 +28,6 @@ using namespace e2e;
 const char* const kQuay = "SceneEditor/Environments/level_HarbourQuay/";
 const char* const kLantern = "SceneEditor/Environments/level_HarbourQuay/items/item_lantern_1.png";
 
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Every regular file below root, as paths relative to it.
-void listFiles(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
-  DIR* dir = opendir((root + "/" + relative).c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = relative.empty() ? name : relative + "/" + name;
-    struct stat info {};
-    if (stat((root + "/" + path).c_str(), &info) != 0) continue;
-    if (S_ISDIR(info.st_mode)) {
-      listFiles(root, path, out);
-    } else {
-      out.push_back(path);
-    }
-  }
-  closedir(dir);
-}
-
 // The sample game with a sealed profile past its first run (a language, a window).
 class QuayGame : public SampleGame {
 public:
@@ -75,33 +52,15 @@ public:
     return true;
   }
 
-  // The copied data folder, with the sources of the shipped archive, packed whole into the data
-  // folder's default.efs as a shipped game packs it: every XML file encrypted first (NAME.xml as
-  // NAME.exml; NAME.exml.xml, an archive source, as NAME.exml). The data folder then holds the
-  // archive alone. "" when it went well, else what failed.
+  // The copied data folder packed as a shipped game packs it; "" when it went well, else what
+  // failed.
   std::string packTheDataFolder() {
-    const std::string data = dataFolder();
-    const std::string stage = m_tmp.file("packed-stage");
-    if (std::rename(data.c_str(), stage.c_str()) != 0) return "the data folder could not be moved aside";
-    const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/source/archive/.' '" + stage + "/' && rm -f '" +
-                             stage + "/default.efs'";
-    if (std::system(copy.c_str()) != 0) return copy + " failed";
-    std::vector<std::string> files;
-    listFiles(stage, "", files);
-    for (const std::string& file : files) {
-      if (!endsWith(file, ".xml")) continue;
-      const std::string in = stage + "/" + file;
-      const std::string out =
-          endsWith(file, ".exml.xml") ? in.substr(0, in.size() - 4) : in.substr(0, in.size() - 4) + ".exml";
-      std::string said;
-      if (SampleGame::run({tavtoolPath(), "exml", "encrypt", in, out}, &said) != 0) return file + ": " + said;
-      if (unlink(in.c_str()) != 0) return in + " could not be removed";
-    }
-    m_tmp.mkdirs("gamedata");
-    std::string said;
-    if (SampleGame::run({tavtoolPath(), "efs", "pack", stage, data + "/default.efs"}, &said) != 0) return said;
-    return "";
+    return packDataFolderAsShipped(dataFolder(), m_tmp.file("packed-stage"),
+                                   [this](const std::vector<std::string>& args, std::string* out) {
+                                     return SampleGame::run(args, out);
+                                   });
   }
+
 
   // From the main menu through "Play", the playlist's story boards (turned) and its
   // spot-the-difference game (skipped) towards the quay, until the game ends or the scene's list

@@ -3324,59 +3324,20 @@ std::string dumpProfile(const Game& game) {
   return rc == 0 ? text : "";
 }
 
-// The files below a folder (relative paths), recursively.
-void listFiles(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
-  DIR* dir = opendir((root + "/" + relative).c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = relative.empty() ? name : relative + "/" + name;
-    struct stat info {};
-    if (stat((root + "/" + path).c_str(), &info) != 0) continue;
-    if (S_ISDIR(info.st_mode)) {
-      listFiles(root, path, out);
-    } else {
-      out.push_back(path);
-    }
-  }
-  closedir(dir);
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // A prepare step for Game after withSampleDataAndProfile: the copied data folder, with the
 // sources of the shipped archive, is packed whole into the data folder's default.efs, every
 // XML file encrypted first (NAME.xml as NAME.exml; NAME.exml.xml, an archive source, as
 // NAME.exml). The data folder then holds the archive alone.
 void packTheDataFolder(const Game& g) {
-  const std::string data = g.tmp().file("gamedata");
-  const std::string stage = g.tmp().file("packed-stage");
-  ASSERT_EQ(std::rename(data.c_str(), stage.c_str()), 0) << data;
-  const std::string copy = "cp -a '" + std::string(TAV_DATA_DIR) + "/source/archive/.' '" + stage + "/' && rm -f '" +
-                           stage + "/default.efs'";
-  ASSERT_EQ(std::system(copy.c_str()), 0) << copy;
-  std::vector<std::string> files;
-  listFiles(stage, "", files);
-  int encrypted = 0;
-  for (const std::string& file : files) {
-    if (!endsWith(file, ".xml")) continue;
-    const std::string in = stage + "/" + file;
-    const std::string out =
-        endsWith(file, ".exml.xml") ? in.substr(0, in.size() - 4) : in.substr(0, in.size() - 4) + ".exml";
-    int rc = -1;
-    const std::string said = g.run({e2e::tavtoolPath(), "exml", "encrypt", in, out}, &rc);
-    ASSERT_EQ(rc, 0) << file << ": " << said;
-    ASSERT_EQ(unlink(in.c_str()), 0) << in;
-    ++encrypted;
-  }
-  ASSERT_GT(encrypted, 40);
-  g.tmp().mkdirs("gamedata");
-  int rc = -1;
-  const std::string said = g.run({e2e::tavtoolPath(), "efs", "pack", stage, data + "/default.efs"}, &rc);
-  ASSERT_EQ(rc, 0) << said;
+  const std::string problem =
+      packDataFolderAsShipped(g.tmp().file("gamedata"), g.tmp().file("packed-stage"),
+                              [&g](const std::vector<std::string>& args, std::string* out) {
+                                int rc = -1;
+                                const std::string said = g.run(args, &rc);
+                                if (out) *out = said;
+                                return rc;
+                              });
+  ASSERT_EQ(problem, "");
 }
 
 // Spot the difference: every difference clicked where the actor list shows it, until the result.
