@@ -661,6 +661,25 @@ SDL_Surface* readTiff(SDL_RWops* stream, const char* name, std::string& cause) {
   return surface;
 }
 
+// SDL_image's XCF reader blends each visible layer onto a picture it made transparent, and SDL's
+// alpha blend keeps the alpha of the picture blended onto: what it returns holds the layers over
+// black in its colours and alpha 0 in every pixel, the layers' own transparency lost. Drawn as it
+// comes, the picture would not show at all; it is made opaque, the colours the layers give it.
+void makeOpaque(SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  if (!f || f->BytesPerPixel != 4 || f->Amask == 0 || SDL_LockSurface(surface) != 0) return;
+  for (int y = 0; y < surface->h; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      Uint32 pixel;
+      std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, sizeof pixel);
+      pixel |= f->Amask;
+      std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, sizeof pixel);
+    }
+  }
+  SDL_UnlockSurface(surface);
+}
+
 // The picture through its format's SDL_image reader; cause says why there is none.
 GxTexture* decodeWithSdlImage(PictureFormat format, SdlPictureReader reader, const void* data, size_t size,
                               const char* name, std::string& cause) {
@@ -688,6 +707,7 @@ GxTexture* decodeWithSdlImage(PictureFormat format, SdlPictureReader reader, con
     SDL_FreeSurface(surface);
     return nullptr;
   }
+  if (format == PictureFormat::kXcf) makeOpaque(surface);
   GxTexture* texture = surfaceToTexture(surface);
   if (!texture) cause = "no memory for its pixels";
   return texture;

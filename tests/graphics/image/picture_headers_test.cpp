@@ -555,10 +555,10 @@ TEST(PictureHeadersTest, AFileLargerThanSdlImageReadsIsRefusedByName) {
 }
 
 // Well-formed variants of every format SDL_image reads for the game, each decoded and compared
-// pixel by pixel with its reference: a reference file of the same picture (an XCF with a hidden
-// channel or the selection against the same file without, run-length against plain tiles,
-// version 3 against version 0; XPM keys of 1, 2 and 8 characters; TIFF in both byte orders;
-// ASCII against binary PNM), or the pixels the file was written from.
+// pixel by pixel with its reference: the pixels the file was written from (every XCF: with a
+// hidden channel or the selection, run-length or plain tiles, version 3 or 0, all opaque), or a
+// reference file of the same picture (XPM keys of 1, 2 and 8 characters; TIFF in both byte
+// orders; ASCII against binary PNM).
 TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   struct Variant {
     const char* name;
@@ -578,21 +578,31 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   indexedRunLength.runLength = true;
   XcfSpec greyRunLength = grey;
   greyRunLength.runLength = true;
-  // The pixels of xcfFile's RGBA layer, and of its grey and indexed ones. The reader blends each
-  // layer onto a picture it made transparent, and SDL 1.2's blend keeps the alpha of the picture
-  // blended onto: an XCF comes out in its colours with no alpha.
+  // The pixels of xcfFile's RGBA layer, and of its grey and indexed ones: an XCF is read opaque,
+  // in the colours of its layers over black.
   Bytes rgbaPixels, greyPixels, indexedPixels;
   {
     const Bytes layer = xcfPattern(XcfSpec());
     for (size_t p = 0; p < layer.size(); p += 4)
-      rgbaPixels.insert(rgbaPixels.end(), {layer[p], layer[p + 1], layer[p + 2], 0});
+      rgbaPixels.insert(rgbaPixels.end(), {layer[p], layer[p + 1], layer[p + 2], 255});
     const Bytes greyLayer = xcfPattern(grey);
     for (size_t p = 0; p < greyLayer.size(); p += 2)
-      greyPixels.insert(greyPixels.end(), {greyLayer[p], greyLayer[p], greyLayer[p], 0});
+      greyPixels.insert(greyPixels.end(), {greyLayer[p], greyLayer[p], greyLayer[p], 255});
     const Bytes indexLayer = xcfPattern(indexed);
     for (uint8_t i : indexLayer)
       indexedPixels.insert(indexedPixels.end(),
-                           {xcfMapByte(i * 3u), xcfMapByte(i * 3u + 1), xcfMapByte(i * 3u + 2), 0});
+                           {xcfMapByte(i * 3u), xcfMapByte(i * 3u + 1), xcfMapByte(i * 3u + 2), 255});
+  }
+  // A layer whose odd pixels are fully transparent: they come out opaque black, the even ones
+  // in their colours.
+  XcfSpec clear;
+  Bytes clearPixels;
+  clear.pixels = xcfPattern(clear);
+  for (size_t p = 0; p < clear.pixels.size(); p += 4) {
+    const bool odd = p / 4 % 2 == 1;
+    if (odd) clear.pixels[p + 3] = 0;
+    for (size_t k = 0; k < 3; ++k) clearPixels.push_back(odd ? 0 : clear.pixels[p + k]);
+    clearPixels.push_back(255);
   }
   // The XPM's red and transparent pixels.
   Bytes xpmPixels;
@@ -610,14 +620,15 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   }
   const Variant variants[] = {
       {"Pics/plain.xcf", xcf(), Bytes(), rgbaPixels},
-      {"Pics/hidden.xcf", xcfFile(hidden).bytes, xcf(), Bytes()},
-      {"Pics/selection.xcf", xcfFile(selection).bytes, xcf(), Bytes()},
-      {"Pics/runs.xcf", xcfFile(runLength).bytes, xcf(), Bytes()},
-      {"Pics/v3.xcf", xcfSigned("gimp xcf v003\0"), xcf(), Bytes()},
+      {"Pics/hidden.xcf", xcfFile(hidden).bytes, Bytes(), rgbaPixels},
+      {"Pics/selection.xcf", xcfFile(selection).bytes, Bytes(), rgbaPixels},
+      {"Pics/runs.xcf", xcfFile(runLength).bytes, Bytes(), rgbaPixels},
+      {"Pics/v3.xcf", xcfSigned("gimp xcf v003\0"), Bytes(), rgbaPixels},
+      {"Pics/clear.xcf", xcfFile(clear).bytes, Bytes(), clearPixels},
       {"Pics/grey.xcf", xcfFile(grey).bytes, Bytes(), greyPixels},
-      {"Pics/greyruns.xcf", xcfFile(greyRunLength).bytes, xcfFile(grey).bytes, Bytes()},
+      {"Pics/greyruns.xcf", xcfFile(greyRunLength).bytes, Bytes(), greyPixels},
       {"Pics/indexed.xcf", xcfFile(indexed).bytes, Bytes(), indexedPixels},
-      {"Pics/indexedruns.xcf", xcfFile(indexedRunLength).bytes, xcfFile(indexed).bytes, Bytes()},
+      {"Pics/indexedruns.xcf", xcfFile(indexedRunLength).bytes, Bytes(), indexedPixels},
       {"Pics/rgb.pcx", pcxFile({8, 3, 0}), Bytes(), pcxPixels({8, 3, 0})},
       {"Pics/palette.pcx", pcxFile({8, 1, 0}), Bytes(), pcxPixels({8, 1, 0})},
       {"Pics/palettepadded.pcx", pcxFile({8, 1, 18}), pcxFile({8, 1, 0}), Bytes()},
