@@ -1,6 +1,5 @@
 #include "engine/files/ToolOutput.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,9 +116,10 @@ bool toolOutputTarget(const std::string& who, const char* path, std::string& tar
 
 namespace {
 
-// TAV_TEST_FIFO_AT_RENAME: a FIFO in place of what stands at the name, at the first check.
+// The tool named in the hooks' own lines.
 const char* g_hookProgram = "tool";
 
+// TAV_TEST_FIFO_AT_RENAME: a FIFO in place of what stands at the name, at the first check.
 void putFifoAtFirstRename(const std::string& path) {
   static std::atomic<bool> s_done{false};
   if (s_done.exchange(true)) return;
