@@ -96,7 +96,13 @@ bool AtomicFileWriter::begin() {
   }
   SetHeap heap(kHeapGeneral);
   // Only nothing or a regular file is replaced; a link to one is written through.
-  const OutputTarget target = findOutputTarget(nativeOf(m_path));
+  OutputTarget target = findOutputTarget(nativeOf(m_path));
+  // The file a caller moved aside from behind the link is made again where the link leads.
+  if (target.node == OutputNode::kLinkToNothing && !target.linkEnd.empty() && !m_allowedLinkEnd.isEmptyString() &&
+      target.linkEnd == nativeOf(m_allowedLinkEnd)) {
+    target.node = OutputNode::kNothing;
+    target.path = target.linkEnd;
+  }
   if (!target.isWritable()) {
     const std::string what = "it is " + nameOutputNode(target) + ", not a regular file";
     return refuse(what.c_str(), "nothing was written");
@@ -184,17 +190,24 @@ void AtomicFileWriter::abandon() {
   if (!m_tempPath.isEmptyString()) removeFile(m_tempPath);
 }
 
-bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString& outPath) {
+bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString& outPath, TavWString* movedPath) {
+  SetHeap heap(kHeapGeneral);
+  // A link stays where it is: the file it leads to is moved, beside itself.
+  const OutputTarget target = findOutputTarget(nativeOf(path));
+  const TavWString moved =
+      target.throughLink && target.node == OutputNode::kRegularFile ? TavWString(target.path.c_str()) : path;
   // A bound on the names tried, so that a folder full of them cannot hold the caller for long.
   constexpr int32_t kMaxCandidates = 1000;
   for (int32_t n = 1; n <= kMaxCandidates; ++n) {
-    TavWString candidate = path + suffix;
+    TavWString candidate = moved + suffix;
     if (n > 1) candidate += TavWString("-") + TavWString::fromInt(n);
-    IOFile existing;
-    if (existing.open(candidate, kFileModeRead)) continue;
-    if (!renameFile(path, candidate)) return false;
+    // Any node there, a link to nothing too, is never replaced; nothing is opened.
+    struct stat st;
+    if (::lstat(nativeOf(candidate).c_str(), &st) == 0) continue;
+    if (!renameFile(moved, candidate)) return false;
     outPath = candidate;
-    syncFolder(folderOf(path));
+    if (movedPath) *movedPath = moved;
+    syncFolder(folderOf(moved));
     return true;
   }
   return false;

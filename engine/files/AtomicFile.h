@@ -47,6 +47,11 @@ public:
   // Closes and removes the temporary file; the old file stays as it was.
   void abandon();
 
+  // Before begin: a link at path that leads to nothing is written through when its links end at
+  // end (an absolute path without links): the file a caller moved aside from behind the link
+  // (moveFileAside) is made again there, and the link stays. Any other link to nothing is refused.
+  void allowLinkToNothing(const TavWString& end) { m_allowedLinkEnd = end; }
+
   const TavWString& getPath() const { return m_path; }
   // The file the rename replaces: path, or the file a link at path leads to; empty before begin.
   const TavWString& getTargetPath() const { return m_target; }
@@ -79,6 +84,7 @@ private:
   TavWString m_path;
   TavWString m_target;  // the file the rename replaces, once begin has looked
   TavWString m_tempPath;
+  TavWString m_allowedLinkEnd;  // allowLinkToNothing's end, or empty
   IOFile m_file;
   int m_fd;  // m_file's descriptor while it is open (m_file owns it)
   const char* m_pFailedStep;
@@ -87,7 +93,13 @@ private:
   bool m_bCommitted;
 };
 
-// Moves the file at path out of the way, to path followed by suffix, or, when a file of that name
-// already exists, followed by suffix and "-2", "-3", ...: an existing file is never replaced.
-// The new path in outPath. False when the file could not be moved (it then stays where it was).
-bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString& outPath);
+// Moves the file at path out of the way, to path followed by suffix, or, when a node of that name
+// already exists, followed by suffix and "-2", "-3", ...: an existing node is never replaced.
+// Where a link to a regular file stands at path, the file it leads to (through any number of
+// links) is moved beside itself, under its own name and suffix, and the links stay: they then
+// lead to nothing until a writer makes the file again (AtomicFileWriter::allowLinkToNothing).
+// The new path in outPath; the file that was moved (path, or the file the links lead to, its
+// absolute path without links) in movedPath when given. False when the file could not be moved
+// (it then stays where it was).
+bool moveFileAside(const TavWString& path, const TavWString& suffix, TavWString& outPath,
+                   TavWString* movedPath = nullptr);

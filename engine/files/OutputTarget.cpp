@@ -1,6 +1,7 @@
 #include "engine/files/OutputTarget.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -54,6 +55,41 @@ const char* nodeNoun(OutputNode node) {
   return "a node of another kind";
 }
 
+// The absolute name, its folder without links, that the links from name end at when the last of
+// them names nothing; empty when the chain cannot be followed to such a name.
+std::string endOfDanglingLinks(const std::string& name) {
+  // As many links as the system itself follows before it gives up with ELOOP.
+  constexpr int kMaxLinks = 40;
+  std::string at = name;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(at.c_str(), text, sizeof text - 1);
+    if (length < 0) return std::string();
+    std::string next(text, static_cast<size_t>(length));
+    if (next.empty()) return std::string();
+    if (next[0] != '/') {
+      const size_t slash = at.rfind('/');
+      next = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + next;
+    }
+    struct stat st;
+    if (::lstat(next.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) return std::string();
+      at = next;
+      continue;
+    }
+    if (errno != ENOENT) return std::string();
+    const size_t slash = next.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : next.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? next : next.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return std::string();
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.c_str(), resolved)) return std::string();
+    const std::string base = resolved;
+    return (base == "/" ? base : base + "/") + leaf;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 OutputTarget findOutputTarget(const std::string& name) {
@@ -72,6 +108,7 @@ OutputTarget findOutputTarget(const std::string& name) {
   if (::stat(name.c_str(), &end) != 0) {
     target.error = errno;
     target.node = errno == ENOENT ? OutputNode::kLinkToNothing : OutputNode::kLinkUnfollowable;
+    if (target.node == OutputNode::kLinkToNothing) target.linkEnd = endOfDanglingLinks(name);
     return target;
   }
   target.node = nodeOfMode(end.st_mode);

@@ -41,6 +41,9 @@ struct OutputTarget {
   bool throughLink = false;                // a link stands at the name itself
   int error = 0;                           // why a link cannot be followed (ELOOP, ...)
   std::string path;                        // the file the rename replaces
+  // For a link to nothing: the name its links end at (its folder without links), where a file
+  // would stand; empty when that folder cannot be found.
+  std::string linkEnd;
   // Whether the output may be written: nothing or a regular file is there.
   bool isWritable() const { return node == OutputNode::kNothing || node == OutputNode::kRegularFile; }
 };

@@ -86,7 +86,8 @@ bool sealProfileDocument(const JOM::Object& root, TavArray<char>& out) {
   return true;
 }
 
-bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure) {
+bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure,
+                        const TavWString& movedAside) {
   TavArray<char> sealed;
   if (!sealProfileDocument(root, sealed)) {
     logMessage("ERROR: Profile: could not save \"%s\": the document could not be written as text",
@@ -95,6 +96,7 @@ bool writeSealedProfile(const TavWString& path, const JOM::Object& root, Profile
     return false;
   }
   AtomicFileWriter writer(path);
+  if (!movedAside.isEmptyString()) writer.allowLinkToNothing(movedAside);
   // The text, then its seal.
   const size_t textSize = sealed.size() - kProfileSealSize;
   if (writer.begin() && writer.write(sealed.data(), textSize) &&

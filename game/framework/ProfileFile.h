@@ -57,8 +57,10 @@ struct ProfileWriteFailure {
 // by a complete one, a link to a regular file at path is written through (the link stays), and
 // anything else at path that is no regular file is refused and left as it is (step "target").
 // False (with one log line) when any step fails; an old file is then kept, and failure, when
-// given, says why.
-bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure = nullptr);
+// given, says why. movedAside, when given, is the file a link at path led to before it was moved
+// aside (moveFileAside): while the link leads to nothing there, the file is made again in its place.
+bool writeSealedProfile(const TavWString& path, const JOM::Object& root, ProfileWriteFailure* failure = nullptr,
+                        const TavWString& movedAside = TavWString());
 
 // The whole sealed file of root (its text and its seal) in out; false when the document could not
 // be written as text (out is then empty). What writeSealedProfile writes.

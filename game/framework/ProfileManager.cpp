@@ -144,15 +144,18 @@ ProfileFileStatus ProfileManager::loadDocument(const void* bytes, size_t size) {
 
 bool ProfileManager::moveUnreadableFileAside(const TavWString& path, int* moveError) {
   SetHeap heap(kHeapGeneral);
-  TavWString aside;
+  TavWString aside, moved;
   errno = 0;
-  if (moveFileAside(path, unreadableSuffix(), aside)) {
+  if (moveFileAside(path, unreadableSuffix(), aside, &moved)) {
     m_bUnreadableOnDisk = false;
-    // The name after the last "/": the player is told the file's name, beside the profile.
+    // A link at the profile's name stays, and the next save makes its file again.
+    m_movedThroughLink = moved == path ? TavWString() : moved;
+    // The name after the last "/" and the folder before it: the player is told both.
     int32_t nameStart = 0;
     for (int32_t at = aside.find(TavWString("/")); at >= 0; at = aside.find(TavWString("/"), at + 1))
       nameStart = at + 1;
     m_keptFileName = aside.substring(nameStart);
+    m_keptFileFolder = aside.substring(0, nameStart);
     logMessage("WARNING: Profile: the profile file is ignored (%s); it is kept as \"%s\" and the game starts fresh",
                m_unreadableStatus, TavWStringToChar(aside).c_str());
     return true;
@@ -165,9 +168,11 @@ bool ProfileManager::moveUnreadableFileAside(const TavWString& path, int* moveEr
   return false;
 }
 
-TavWString ProfileManager::takeKeptFileName() {
+TavWString ProfileManager::takeKeptFileName(TavWString* folder) {
   TavWString name = m_keptFileName;
+  if (folder) *folder = m_keptFileFolder;
   m_keptFileName = TavWString();
+  m_keptFileFolder = TavWString();
   return name;
 }
 
@@ -195,7 +200,9 @@ bool ProfileManager::writeProfile(ProfileWriteFailure& failure) {
       return false;
     }
   }
-  return writeSealedProfile(path, *getRoot(), &failure);
+  if (!writeSealedProfile(path, *getRoot(), &failure, m_movedThroughLink)) return false;
+  m_movedThroughLink = TavWString();
+  return true;
 }
 
 void ProfileManager::noteSaveResult(bool saved, const ProfileWriteFailure& failure, SaveTelling telling) {

@@ -28,7 +28,9 @@
 // work all the same: the load moves it aside, beside the profile, as
 // "WendrickVN.per.unreadable-<yyyymmdd-hhmmss>" (a "-2", "-3", ... after it when that name is
 // taken), with one log line naming it, so that no save replaces it; the player is told once
-// (takeKeptFileName). When it cannot be moved, each save tries again and fails until it can. A save
+// (takeKeptFileName). Where a link stands at the profile's name, the file it leads to is moved
+// beside itself ("<that file>.unreadable-<yyyymmdd-hhmmss>"), the link stays, and the next save
+// makes the file again through it. When it cannot be moved, each save tries again and fails until it can. A save
 // writes a temporary file beside the profile and renames it over the old one, so a failed or
 // interrupted save keeps the old file; the failure is logged, told to the player as
 // ProfileSaveNotice.h describes, and save returns false. A link to a regular file at the
@@ -88,8 +90,10 @@ public:
 
   // The file name (without its folder) under which a load kept an unreadable profile file, once:
   // the first call after the move returns it and forgets it, so the player is told one time;
-  // empty when no file was moved aside (or the player has been told).
-  TavWString takeKeptFileName();
+  // empty when no file was moved aside (or the player has been told). folder, when given, takes
+  // the folder it lies in, with its "/": the profile's, or, where a link stands at the profile's
+  // name, the folder of the file the link leads to.
+  TavWString takeKeptFileName(TavWString* folder = nullptr);
 
   JOM* getDocument() const { return m_pDocument; }
   JOM::Object* getRoot() const { return m_pDocument->getRoot(); }
@@ -183,6 +187,10 @@ private:
   bool m_bUnreadableOnDisk;          // an unreadable file still lies at the profile's path
   const char* m_unreadableStatus;    // why it is unreadable
   TavWString m_keptFileName;         // where it was moved, until the player is told
+  TavWString m_keptFileFolder;       // the folder it lies in, with its "/", until then
+  // The file a link at the profile's name led to, moved aside: the next save makes it again
+  // there, through the link; empty once a save has worked, or when no link led elsewhere.
+  TavWString m_movedThroughLink;
 
   static bool s_bProfileLoaded;
 };

@@ -464,7 +464,8 @@ void MainMenu::setLanguage(const TavWString& code) {
 }
 
 bool MainMenu::showProfileKept() {
-  const TavWString kept = m_pProfile->takeKeptFileName();
+  TavWString keptFolder;
+  const TavWString kept = m_pProfile->takeKeptFileName(&keptFolder);
   if (kept.isEmptyString()) return false;
   showProgressScreen(TavWString(kProfileKeptLayer));
   UILayer* popup = gameui::layerOf(m_pPopupLayer);
@@ -481,8 +482,9 @@ bool MainMenu::showProfileKept() {
   const int32_t at = sentence.find(marker);
   sentence = at >= 0 ? sentence.substring(0, at) + kept + sentence.substring(at + static_cast<int32_t>(marker.length()))
                      : sentence + " " + kept;
-  // Then the folder it lies in (the profile's), on a line of its own, so that the player can find it.
-  const TavWString folder = ResourceManager::getInstance()->getUserPath();
+  // Then the folder it lies in (the profile's, or that of the file a link there leads to), on a
+  // line of its own, so that the player can find it.
+  const TavWString folder = keptFolder;
   if (!folder.isEmptyString()) {
     TavWString where = menuText("profile_kept_folder");
     const TavWString folderMarker("<folder>");

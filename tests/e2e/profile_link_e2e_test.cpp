@@ -28,13 +28,16 @@ using namespace e2e;
 // folder of its own with a link to it at the profile's name.
 class LinkedProfileGame : public SampleGame {
 public:
-  explicit LinkedProfileGame(const XServer& x) : SampleGame(x, "") {
+  // damaged: the linked file's seal does not match (kDamagedProfile), so the game cannot read it.
+  explicit LinkedProfileGame(const XServer& x, bool damaged = false) : SampleGame(x, "") {
     sealProfile(
         "{\"fullscreen\":0,\"language\":\"US\",\"curprofile\":0,\"profiles\":[{\"name\":\"Ada\",\"data\":{}}]}");
     m_tmp.mkdirs("elsewhere");
     m_ready = m_ready && std::rename(profileFile().c_str(), keptFile().c_str()) == 0 &&
               ::symlink(keptFile().c_str(), profileFile().c_str()) == 0;
+    if (damaged) m_tmp.write("elsewhere/kept.per", kDamagedProfile);
   }
+  static constexpr const char* kDamagedProfile = "{\"fullscreen\":0}0123456789ABCDEF0123456789ABCDEF";
   using SampleGame::run;
   bool ready() const { return m_ready; }
   void run() { start({}); }
@@ -120,6 +123,55 @@ TEST(ProfileLinkE2E, AProfileKeptElsewhereThroughALinkIsSavedThroughTheLink) {
   EXPECT_NE(dumped.find("\"language\":\"US\""), std::string::npos) << dumped;
   // No temporary file beside the link or beside the file it leads to.
   EXPECT_EQ(namesIn(game.keptFolder()), std::set<std::string>{"kept.per"});
+  EXPECT_EQ(namesIn(game.profileFolder()), (std::set<std::string>{"WendrickVN.lock", "WendrickVN.per"}));
+  EXPECT_EQ(game.output().find("ERROR: Files"), std::string::npos) << game.output();
+  EXPECT_EQ(game.output().find("ERROR: Profile"), std::string::npos) << game.output();
+}
+
+// A damaged file behind the link: the game moves the linked file aside beside itself, the link
+// stays, and the leave's save makes a fresh sealed profile through the link in the linked file's
+// place; the profile's own folder holds nothing new.
+TEST(ProfileLinkE2E, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkStays) {
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  LinkedProfileGame game(x, true);
+  ASSERT_TRUE(game.ready()) << game.startProblem();
+  ASSERT_TRUE(isLink(game.profileFile()));
+
+  game.run();
+  ASSERT_TRUE(game.started()) << game.startProblem();
+  WindowInfo w;
+  ASSERT_TRUE(game.findWindow(w)) << game.windowProblem() << game.output();
+  // A fresh profile asks for the language on the main menu; the move aside happened at the load.
+  ASSERT_TRUE(game.waitUntil(
+      [&] {
+        return isScreen(game.screen(), "MainMenu") || game.output().find("[message box:") != std::string::npos;
+      },
+      3 * kGameDeadlineMs))
+      << game.screen() << game.output();
+  ASSERT_EQ(game.output().find("[message box:"), std::string::npos) << game.output();
+  ASSERT_TRUE(game.findWindowNow(w)) << game.output();
+  game.run({TAV_XHELPER_PATH, "close", std::to_string(w.id)});
+  EXPECT_EQ(game.exitCode(), 0) << game.output();
+
+  EXPECT_TRUE(isLink(game.profileFile())) << "the link was replaced";
+  EXPECT_EQ(linkTarget(game.profileFile()), game.keptFile());
+  // The linked folder holds the damaged file, kept whole beside the linked file, and a fresh
+  // sealed profile in the linked file's place.
+  std::string kept;
+  for (const std::string& name : namesIn(game.keptFolder())) {
+    if (name.rfind("kept.per.unreadable-", 0) == 0) kept = name;
+  }
+  ASSERT_FALSE(kept.empty()) << game.output();
+  EXPECT_EQ(namesIn(game.keptFolder()), (std::set<std::string>{"kept.per", kept}));
+  EXPECT_EQ(slurp(game.keptFolder() + "/" + kept), LinkedProfileGame::kDamagedProfile);
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(game.keptFolder().c_str(), real), nullptr);
+  EXPECT_NE(game.output().find("kept as \"" + std::string(real) + "/" + kept + "\""), std::string::npos)
+      << game.output();
+  std::string dumped;
+  ASSERT_EQ(game.run({tavtoolPath(), "profile", "dump", game.keptFile()}, &dumped), 0) << dumped;
+  EXPECT_NE(dumped.find("\"musicvol\":0.5"), std::string::npos) << dumped;
   EXPECT_EQ(namesIn(game.profileFolder()), (std::set<std::string>{"WendrickVN.lock", "WendrickVN.per"}));
   EXPECT_EQ(game.output().find("ERROR: Files"), std::string::npos) << game.output();
   EXPECT_EQ(game.output().find("ERROR: Profile"), std::string::npos) << game.output();

@@ -1,12 +1,21 @@
 // The jigsaw cutter (tools/jigsaw): a 3 by 3 grid over a 240 by 180 picture against its golden
 // coordinates and mask, the mask's pieces covering the picture exactly once, the same output on
-// every run, and its refusals.
+// every run, its refusals, and what it does with a node that is no regular file at an output's or
+// the picture's name.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -167,6 +176,224 @@ TEST(JigsawCut, RefusesWhatItCannotCut) {
   EXPECT_EQ(runCutter({tmp.file("missing.png"), "2", "2", mask, json}), 1);
   EXPECT_EQ(runCutter({tmp.file("picture.png"), "2", "2", tmp.file("no/such/folder/m.png"), json}), 1);
   EXPECT_EQ(runCutter({tmp.file("picture.png"), "2"}), 1);
+}
+
+// What a run of the cutter did: its exit code (-1 when it was killed at the deadline) and stderr.
+struct CutterRun {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Runs the cutter with extra environment entries ("NAME=value"), stderr to a file; a run that
+// has not ended after 60 seconds (a tool blocked on a FIFO) is killed.
+CutterRun runCutterFor(const TempDir& scratch, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnvironment = {}) {
+  std::vector<char*> argv;
+  std::string program = JIGSAW_CUT_PATH;
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = extraEnvironment;
+  for (char** e = environ; *e; ++e) environment.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string errFile = scratch.file("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  CutterRun run;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = fileBytes(errFile);
+  return run;
+}
+
+// The kind of node at path, not following a link.
+std::string nodeKind(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "missing";
+  if (S_ISLNK(st.st_mode)) return "link";
+  if (S_ISFIFO(st.st_mode)) return "FIFO";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISREG(st.st_mode)) return "file";
+  return "other";
+}
+
+std::string linkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
+}
+
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> namesIn(const std::string& path) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") out.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A node that is no regular file at either output's name is refused with one line before either
+// output is written, and stays as it was: a FIFO (which an open for writing would block on), a
+// folder, a link to a folder, to a FIFO or to nothing.
+TEST(JigsawCut, ANodeThatIsNoRegularFileAtAnOutputsNameIsRefusedAndLeftAsItIs) {
+  struct Node {
+    const char* what;
+    const char* cause;
+  } nodes[] = {
+      {"a FIFO", "a FIFO, not a regular file"},
+      {"a folder", "Is a directory"},
+      {"a link to a folder", "Is a directory"},
+      {"a link to a FIFO", "a FIFO, not a regular file"},
+      {"a link to nothing", "a link to nothing"},
+  };
+  for (int output : {0, 1}) {
+    for (const Node& node : nodes) {
+      SCOPED_TRACE(std::string(output == 0 ? "the mask, " : "the coordinates, ") + node.what);
+      TempDir tmp, scratch;
+      ASSERT_TRUE(writePng(scratch.file("picture.png"), 100, 100));
+      const std::string at = tmp.file(output == 0 ? "m.png" : "p.json");
+      const std::string what = node.what;
+      if (what == "a FIFO") {
+        ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+      }
+      if (what == "a folder") tmp.mkdirs(output == 0 ? "m.png" : "p.json");
+      if (what == "a link to a folder") {
+        tmp.mkdirs("folder");
+        ASSERT_EQ(symlink("folder", at.c_str()), 0);
+      }
+      if (what == "a link to a FIFO") {
+        ASSERT_EQ(mkfifo(tmp.file("fifo").c_str(), 0600), 0);
+        ASSERT_EQ(symlink("fifo", at.c_str()), 0);
+      }
+      if (what == "a link to nothing") {
+        ASSERT_EQ(symlink("nowhere", at.c_str()), 0);
+      }
+      const std::vector<std::string> before = namesIn(tmp.path());
+      const std::string kindBefore = nodeKind(at), linkBefore = linkTarget(at);
+      const CutterRun run = runCutterFor(scratch, {scratch.file("picture.png"), "2", "2", tmp.file("m.png"), tmp.file("p.json")});
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_EQ(run.err, "jigsaw_cut: cannot write " + at + ": " + node.cause + "\n");
+      // The node stays, and neither output was written.
+      EXPECT_EQ(namesIn(tmp.path()), before);
+      EXPECT_EQ(nodeKind(at), kindBefore);
+      EXPECT_EQ(linkTarget(at), linkBefore);
+      if (what == "a folder") {
+        EXPECT_TRUE(namesIn(at).empty());
+      }
+      if (what == "a link to a folder") {
+        EXPECT_TRUE(namesIn(tmp.file("folder")).empty());
+      }
+      if (what == "a FIFO" || what == "a link to a FIFO") {
+        const int reader = open(at.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char byte;
+        EXPECT_LE(read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
+        close(reader);
+      }
+    }
+  }
+}
+
+// A link to a regular file at an output's name is written through: the link stays, the file it
+// leads to takes the same bytes a plain output gets.
+TEST(JigsawCut, ALinkToARegularFileAtAnOutputsNameIsWrittenThrough) {
+  TempDir tmp;
+  ASSERT_TRUE(writePng(tmp.file("picture.png"), 240, 180));
+  ASSERT_EQ(runCutter({tmp.file("picture.png"), "3", "3", tmp.file("plain.png"), tmp.file("plain.json")}), 0);
+  tmp.mkdirs("kept");
+  tmp.write("kept/m.png", "old mask");
+  tmp.write("kept/p.json", "old coordinates");
+  ASSERT_EQ(symlink("kept/m.png", tmp.file("m.png").c_str()), 0);
+  ASSERT_EQ(symlink(tmp.file("kept/p.json").c_str(), tmp.file("p.json").c_str()), 0);
+  const CutterRun run = runCutterFor(tmp, {tmp.file("picture.png"), "3", "3", tmp.file("m.png"), tmp.file("p.json")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(nodeKind(tmp.file("m.png")), "link");
+  EXPECT_EQ(nodeKind(tmp.file("p.json")), "link");
+  EXPECT_EQ(linkTarget(tmp.file("m.png")), "kept/m.png");
+  EXPECT_EQ(fileBytes(tmp.file("kept/m.png")), fileBytes(tmp.file("plain.png")));
+  EXPECT_EQ(fileBytes(tmp.file("kept/p.json")), fileBytes(tmp.file("plain.json")));
+  EXPECT_EQ(namesIn(tmp.file("kept")), (std::vector<std::string>{"m.png", "p.json"}));  // no temporary file left
+}
+
+// A FIFO put at the mask's name between its last write and its rename (the tools' test hook) is
+// found by the check just before the rename: the FIFO stays, nothing is written into it, and the
+// coordinates are not written either.
+TEST(JigsawCut, AFifoPutAtAnOutputsNameBeforeTheRenameIsNeverReplaced) {
+  for (bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "through a link" : "a new output");
+    TempDir tmp, scratch;
+    ASSERT_TRUE(writePng(scratch.file("picture.png"), 100, 100));
+    const std::string replaced = tmp.file(throughLink ? "target.png" : "m.png");
+    if (throughLink) {
+      tmp.write("target.png", "old mask");
+      ASSERT_EQ(symlink("target.png", tmp.file("m.png").c_str()), 0);
+    }
+    const CutterRun run = runCutterFor(scratch, {scratch.file("picture.png"), "2", "2", tmp.file("m.png"), tmp.file("p.json")},
+                                       {"TAV_TEST_FIFO_AT_RENAME=1"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, "jigsaw_cut: cannot write " + tmp.file("m.png") + ": a FIFO, not a regular file\n");
+    EXPECT_EQ(nodeKind(replaced), "FIFO");
+    if (throughLink) {
+      EXPECT_EQ(nodeKind(tmp.file("m.png")), "link");
+    }
+    const int reader = open(replaced.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
+    close(reader);
+    EXPECT_EQ(namesIn(tmp.path()), throughLink ? (std::vector<std::string>{"m.png", "target.png"})
+                                               : (std::vector<std::string>{"m.png"}));
+  }
+}
+
+// A picture that is no regular file is refused with one line, never read: a FIFO would block the
+// reader for ever.
+TEST(JigsawCut, APictureThatIsNoRegularFileIsRefusedWithoutReadingIt) {
+  struct Case {
+    const char* what;
+    const char* cause;
+  } cases[] = {{"a FIFO", "a FIFO, not a regular file"}, {"a folder", "Is a directory"}, {"a link to a FIFO", "a FIFO, not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const std::string picture = tmp.file("picture.png");
+    const std::string what = c.what;
+    if (what == "a FIFO") {
+      ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
+    }
+    if (what == "a folder") tmp.mkdirs("picture.png");
+    if (what == "a link to a FIFO") {
+      ASSERT_EQ(mkfifo(tmp.file("fifo").c_str(), 0600), 0);
+      ASSERT_EQ(symlink("fifo", picture.c_str()), 0);
+    }
+    const CutterRun run = runCutterFor(tmp, {picture, "2", "2", tmp.file("m.png"), tmp.file("p.json")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, "jigsaw_cut: cannot read " + picture + ": " + c.cause + "\n");
+    EXPECT_EQ(nodeKind(tmp.file("m.png")), "missing");
+    EXPECT_EQ(nodeKind(tmp.file("p.json")), "missing");
+  }
 }
 
 }  // namespace

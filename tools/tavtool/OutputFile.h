@@ -2,55 +2,18 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/files/ToolOutput.h"
+
 // File input and output shared by the subcommands. Every failure is printed as one line,
 // "tavtool COMMAND: cannot write|read|open PATH: reason", naming the file and the cause.
 
-// An output file written so that a kill or a failure at any moment leaves either the old file,
-// whole, or the new one. The bytes go to a new temporary file in the target's folder, and
-// commit() checks every write, flushes the file to disk, closes it and renames it over the
-// target; until then the target is untouched, and an output that is not committed (a failure,
-// an early return) is removed. The new file keeps the mode of the file it replaces (0666 less the
-// umask for a new one).
-//
-// The temporary file has no name while it is written where the file system allows it
-// (O_TMPFILE): a kill then leaves nothing behind. It gets a name only for the rename, linked
-// as ".NAME.PID.XXXXXX" (PID the writing process, XXXXXX chosen so that no other file has it);
-// where the file system has no unnamed files it is made under that name from the start (created
-// exclusively, never through an existing name). Such a name left by a killed run is removed by
-// the next output to the same target, once no process of that PID runs any more; a temporary
-// file of a live process (another run writing the same target) is left alone. The naming and
-// the clean-up are the engine's (engine/files/TemporaryFile.h), shared with its AtomicFileWriter.
-//
-// Only a regular file is ever replaced, by the engine's rule (engine/files/OutputTarget.h), which
-// the game's profile writer follows too: an output that names a FIFO, a socket, a device, a
-// folder, a link to one of them, a link to nothing or a loop of links is refused before anything
-// is made (tavtoolOutputTarget), and a link to a regular file is written through, the link kept.
-// Such a node put at the name while the file is written is found again just before the rename,
-// which then does not happen: the same line, exit code 1, the node left as it is.
-class AtomicOutput {
+// An output file of a command, written whole beside its name and renamed over it, by the tools'
+// rule (engine/files/ToolOutput.h): a link to a regular file is written through, any other node
+// at the name refused, before anything is made and again just before the rename. Its lines begin
+// "tavtool COMMAND:".
+class AtomicOutput : public ToolOutput {
 public:
-  AtomicOutput(const char* command, const char* path);
-  ~AtomicOutput();
-  AtomicOutput(const AtomicOutput&) = delete;
-  AtomicOutput& operator=(const AtomicOutput&) = delete;
-
-  // False once anything failed (reported once, when it happened).
-  bool good() const { return m_error == 0; }
-  bool write(const void* data, size_t size);
-  // Flushes, closes and renames; false (reported) when that or an earlier step failed.
-  bool commit();
-
-private:
-  bool fail(int error);
-  bool fail(int error, const char* cause);
-
-  const char* m_command;
-  std::string m_shown;     // the output as the command line names it, for messages
-  std::string m_path;      // the file replaced: m_shown, or the file a link there leads to
-  std::string m_temp;      // the temporary file's name, once it has one
-  bool m_unnamed = false;  // the temporary file is an O_TMPFILE file without a name yet
-  int m_fd = -1;
-  int m_error = 0;
+  AtomicOutput(const char* command, const char* path) : ToolOutput(std::string("tavtool ") + command, path) {}
 };
 
 // Where an output named path is written, looked at without opening anything (a FIFO would block
@@ -95,9 +58,6 @@ bool tavtoolOutputIsInput(const char* command, const char* input, const char* ou
 // file says on success.
 void tavtoolReportWritten(const char* command, const char* path, size_t bytes);
 
-// The test hooks of the tools' outputs, from the environment (main calls this first):
-//   TAV_TEST_FIFO_AT_RENAME=1  the first output whose commit comes to its last check before the
-//                              rename (after its last write) finds a FIFO put at the name the
-//                              rename would replace, in place of whatever stood there: the run
-//                              shows what that check does with a node put there meanwhile.
+// The test hooks of the tools' outputs, from the environment (main calls this first): those of
+// installToolTestHooksFromEnvironment (engine/files/ToolOutput.h).
 void tavtoolInstallTestHooksFromEnvironment();

@@ -2,11 +2,14 @@
 // typed accessors, and saves that fail or are killed half way.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -185,7 +188,9 @@ TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndAreKeptWholeBesideIt) {
     EXPECT_TRUE(log.contains("WARNING: Profile: the profile file is ignored (")) << log.stdOut();
     EXPECT_TRUE(log.contains("kept as \"" + m_dir.file(aside[0]) + "\"")) << log.stdOut();
     // The player is told the kept file's name once.
-    EXPECT_EQ(narrow(pm->takeKeptFileName()), aside[0]);
+    TavWString folder;
+    EXPECT_EQ(narrow(pm->takeKeptFileName(&folder)), aside[0]);
+    EXPECT_EQ(narrow(folder), m_dir.path() + "/");
     EXPECT_EQ(narrow(pm->takeKeptFileName()), "");
     // The next save writes a fresh file and leaves the kept one as it was.
     pm->setProfileName(wide("Fresh"));
@@ -193,6 +198,79 @@ TEST_F(ProfileTest, UntrustedFilesGiveAFreshDocumentAndAreKeptWholeBesideIt) {
     EXPECT_EQ(m_dir.read(aside[0]), c.bytes);
     EXPECT_EQ(narrow(reopen()->getProfileName()), "Fresh");
     ASSERT_EQ(::unlink(m_dir.file(aside[0]).c_str()), 0);
+  }
+}
+
+// An unreadable file that a link at the profile's name leads to is moved aside beside itself; the
+// link stays, the player is told the kept file and its folder, and the next save makes the file
+// again through the link. Links absolute, relative and in a chain of two.
+TEST_F(ProfileTest, AnUnreadableFileBehindALinkIsKeptBesideItselfAndTheLinkStays) {
+  const std::string bad = sealed(kHandText) + "x";
+  m_dir.mkdirs("keep");
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(m_dir.file("keep").c_str(), real), nullptr);
+  const std::string keepFolder = std::string(real) + "/";
+  struct Case {
+    const char* what;
+    std::string link;          // what the link at the profile's name holds
+    const char* middle;        // a second link in the chain, in the user folder, or null
+    std::string middleTarget;  // what it holds
+  } cases[] = {
+      {"an absolute link", m_dir.file("keep/saved.per"), nullptr, ""},
+      {"a relative link", "keep/saved.per", nullptr, ""},
+      {"a link to a link", "middle", "middle", "keep/saved.per"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_dir.write("keep/saved.per", bad);
+    ASSERT_EQ(::symlink(c.link.c_str(), profilePath().c_str()), 0);
+    if (c.middle) {
+      ASSERT_EQ(::symlink(c.middleTarget.c_str(), m_dir.file(c.middle).c_str()), 0);
+    }
+    ProfileManager* pm = nullptr;
+    std::vector<std::string> kept;
+    {
+      LogCapture log;
+      pm = reopen();
+      expectFresh(pm);
+      EXPECT_TRUE(asideFiles().empty());  // nothing beside the link
+      // The file, not the link, is moved: beside itself, under its own name.
+      if (DIR* dir = ::opendir(m_dir.file("keep").c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+          if (std::string(entry->d_name).rfind("saved.per.unreadable-", 0) == 0) kept.push_back(entry->d_name);
+        }
+        ::closedir(dir);
+      }
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(kept[0].size(), std::string("saved.per.unreadable-").size() + 15) << kept[0];
+      EXPECT_EQ(m_dir.read("keep/" + kept[0]), bad);
+      EXPECT_EQ(countLines(log.stdOut(), "WARNING: Profile: "), 1) << log.stdOut();
+      EXPECT_TRUE(log.contains("kept as \"" + keepFolder + kept[0] + "\"")) << log.stdOut();
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(profilePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // The player is told the kept file's name and the folder it lies in, once.
+    TavWString folder;
+    EXPECT_EQ(narrow(pm->takeKeptFileName(&folder)), kept[0]);
+    EXPECT_EQ(narrow(folder), keepFolder);
+    EXPECT_EQ(narrow(pm->takeKeptFileName(&folder)), "");
+    EXPECT_EQ(narrow(folder), "");
+    // The next save goes through the link into the file's place; the kept file stays as it was.
+    pm->setProfileName(wide("Fresh"));
+    ASSERT_TRUE(pm->save());
+    ASSERT_EQ(::lstat(profilePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat(m_dir.file("keep/saved.per").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(m_dir.read("keep/" + kept[0]), bad);
+    EXPECT_EQ(narrow(reopen()->getProfileName()), "Fresh");
+    EXPECT_TRUE(ProfileManager::isProfileLoaded());
+    ASSERT_EQ(::unlink(m_dir.file("keep/" + kept[0]).c_str()), 0);
+    ASSERT_EQ(::unlink(profilePath().c_str()), 0);
+    if (c.middle) {
+      ASSERT_EQ(::unlink(m_dir.file(c.middle).c_str()), 0);
+    }
   }
 }
 
