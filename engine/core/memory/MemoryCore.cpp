@@ -159,8 +159,8 @@ bool MemoryCore::init() {
   // the end of a chapter and 365 MB after a second round, against 300 MB); keeping what a screen
   // freed until the process took it again (mimalloc's collection does not hand back spans kept
   // this way) left the sample chapter's rounds 10-24 MB above a game that hands every free back at
-  // once. The hand-back every 25 s costs the idle menu a burst of fresh pages as the driver takes
-  // its buffers anew (7 a second windowed on average, 13 full screen).
+  // once. The hand-back every 25 s costs the idle menu bursts of fresh pages as the driver takes
+  // its buffers anew (13-16 a second on average, windowed and full screen).
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
 #endif
@@ -386,13 +386,22 @@ void returnFreeSpans() {
 }  // namespace
 #endif
 
-void MemoryCore::returnFreedMemory() {
+namespace {
+// Under the heap lock (the span walk's arrays are shared).
+void returnFreedMemoryLocked() {
 #if TAV_MIMALLOC
   mi_collect(true);
   returnFreeSpans();
 #else
   malloc_trim(0);
 #endif
+}
+}  // namespace
+
+void MemoryCore::returnFreedMemory() {
+  if (!isInitialised()) init();
+  HeldLock lock(core().lock);
+  returnFreedMemoryLocked();
 }
 
 void MemoryCore::beginReturningFreedMemory() {
@@ -404,7 +413,7 @@ void MemoryCore::beginReturningFreedMemory() {
     mi_option_set(mi_option_decommit_delay, 0);
 #endif
     // What was kept while the screen ran goes first, before the stretch's frees and loads.
-    returnFreedMemory();
+    returnFreedMemoryLocked();
   }
 }
 
@@ -417,7 +426,7 @@ void MemoryCore::endReturningFreedMemory() {
     if (c.returningDepth > 0) {
       paired = true;
       // The collection runs while the delay is still 0: the pages it empties go back with the rest.
-      returnFreedMemory();
+      returnFreedMemoryLocked();
       if (--c.returningDepth == 0) {
 #if TAV_MIMALLOC
         mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
