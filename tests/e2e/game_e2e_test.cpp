@@ -3994,16 +3994,16 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 // rounds) and the resident memory on the menu after it, read once the menu has run for 30 s (past
 // the hand-back that a running screen makes every 25 s, so that what the screens freed has gone).
 // The first round also fills what is kept for the whole run (glyph pages, the decoded-texture
-// cache), so the trend is judged from the second round to the last: a leak of a few MB a round
-// adds up over the rounds, where the swing of a single round (where the allocator places blocks)
-// does not. Both figures may grow by at most 2 MB a round on average (the peak by at most 1% of
-// the second round's a round).
+// cache), so the trend is judged from the second round to the last: the settled menu's resident
+// memory may grow by at most 2 MB a round on average. A leak of a few MB a round adds up over the
+// rounds there; the peaks are printed, not judged: where the allocator places blocks and what the
+// driver holds at the moment swing a round's peak by up to 9 MB from round to round.
 // Windowed at 1024 by 768 with the window attributes the game asks for;
 // TAV_E2E_DESKTOP=1920x1080x24 runs it full screen on that desktop (the clicks are scaled). The
 // figures are printed for the README.
 // Not part of the test run: it plays for some fifteen minutes of two processors. `scripts/bench
 // chapter` runs it on the optimised game that players get (mimalloc's malloc).
-TEST(ChapterRoundsE2E, DISABLED_RoundAfterRoundThePeakAndTheSettledMenuDoNotGrow) {
+TEST(ChapterRoundsE2E, DISABLED_RoundAfterRoundTheSettledMenuDoesNotGrow) {
   constexpr int kRounds = 4;
   constexpr long kSettleMs = 30000;
   const char* const kPlayers[kRounds] = {"Ada", "Bea", "Cal", "Dee"};
@@ -4061,7 +4061,6 @@ TEST(ChapterRoundsE2E, DISABLED_RoundAfterRoundThePeakAndTheSettledMenuDoNotGrow
   std::printf("from round 2 to round %d: resident on the menu %+ld kB, peak %+ld kB\n", kRounds, settledGrowth,
               peakGrowth);
   EXPECT_LE(settledGrowth, rounds * 2048L) << "the resident memory on the settled menu grows round after round";
-  EXPECT_LE(peakGrowth, rounds * (peaks[1] / 100)) << "the peak grows round after round";
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }
