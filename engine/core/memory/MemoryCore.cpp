@@ -159,8 +159,12 @@ bool MemoryCore::init() {
   // the end of a chapter and 365 MB after a second round, against 300 MB); keeping what a screen
   // freed until the process took it again (mimalloc's collection does not hand back spans kept
   // this way) left the sample chapter's rounds 10-24 MB above a game that hands every free back at
-  // once. The hand-back every 25 s costs the idle menu bursts of fresh pages as the driver takes
-  // its buffers anew (13-16 a second on average, windowed and full screen).
+  // once, and the hand-backs at each stretch's start and end leave them 6-20 MB above it still:
+  // they keep the menu after a round steady, but what the gap is made of lies beyond the main
+  // thread's free spans of 256 KB and more (a delay of 25 ms closes it to 2-3 MB, at the idle
+  // menu's hundreds of fresh pages a second). The hand-back every 25 s costs the idle menu bursts
+  // of fresh pages as the driver takes its buffers anew (13-16 a second on average, windowed and
+  // full screen).
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
 #endif
