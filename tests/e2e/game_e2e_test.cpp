@@ -3854,11 +3854,11 @@ TEST_F(GameE2E, TheOptionsPopupLooksAsBeforeAfterTwoSwitchesOfFullScreen) {
 
 namespace {
 
-// The chapter played twice in one run. Each round is a new player's: a fresh profile named in
-// its slot, the story book, "Play" through the whole chapter (the boards turned, each mini-game
-// left through its skip button, the hidden-object scene played to its result), the completion
-// screen and the credits, the location book and its journal, and the book closed back to the
-// menu.
+// The chapter played round after round in one run. Each round is a new player's: a fresh
+// profile named in its slot, the story book, "Play" through the whole chapter (the boards turned,
+// each mini-game left through its skip button, the hidden-object scene played to its result), the
+// completion screen and the credits, the location book and its journal, and the book closed back
+// to the menu.
 
 // A "Vm..." figure of the process's /proc status in kB (0 when it cannot be read).
 long statusKB(pid_t pid, const char* key) {
