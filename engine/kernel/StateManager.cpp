@@ -3,6 +3,7 @@
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/object/Task.h"
+#include "engine/kernel/Clock.h"
 #include "engine/kernel/EventManager.h"
 
 namespace {
@@ -29,7 +30,9 @@ StateManager::StateManager()
       m_bPendingIsPop(false),
       m_bLastPopDeleted(true),
       m_bAutoResourceLevels(true),
-      m_bChangingScreen(false) {
+      m_bChangingScreen(false),
+      m_bReturningWhileRunning(false),
+      m_uLastReturnTime(getTimeMilliseconds()) {
   setPriority(500);
 }
 
@@ -61,6 +64,7 @@ void StateManager::deleteAllStates() {
   m_bTransitionPending = false;
   m_bPendingIsPop = false;
   setChangingScreen(false);
+  setReturningWhileRunning(false);
 }
 
 void StateManager::setChangingScreen(bool changing) {
@@ -70,6 +74,18 @@ void StateManager::setChangingScreen(bool changing) {
     MemoryCore::beginReturningFreedMemory();
   } else {
     MemoryCore::endReturningFreedMemory();
+    m_uLastReturnTime = getTimeMilliseconds();
+  }
+}
+
+void StateManager::setReturningWhileRunning(bool returning) {
+  if (returning == m_bReturningWhileRunning) return;
+  m_bReturningWhileRunning = returning;
+  if (returning) {
+    MemoryCore::beginReturningFreedMemory();
+  } else {
+    MemoryCore::endReturningFreedMemory();
+    m_uLastReturnTime = getTimeMilliseconds();
   }
 }
 
@@ -117,7 +133,11 @@ void StateManager::popState(bool deleteState) {
 }
 
 void StateManager::update(uint32_t dt) {
+  // A running screen's stretch lasts one frame: its update, its drawing, and on to this update.
+  setReturningWhileRunning(false);
   if (!m_bTransitionPending) {
+    if (m_pCurrent && getTimeMilliseconds() - m_uLastReturnTime >= kReturnFreedMemoryEveryMs)
+      setReturningWhileRunning(true);
     if (m_pCurrent) m_pCurrent->update(isGlobalPauseSet() ? 0.0f : millisecondsToSeconds(dt));
     return;
   }

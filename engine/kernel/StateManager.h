@@ -55,12 +55,20 @@ public:
 
   void update(uint32_t dt) override;
 
+  // How often a running screen hands back what it has freed: one frame in this many milliseconds
+  // (of the engine's clock) is a stretch of returning freed memory at once.
+  static constexpr uint32_t kReturnFreedMemoryEveryMs = 25000;
+
 private:
   // A change of screen runs from a push or pop until it completes (the screen left unloaded, the
   // next one loaded and entered): meanwhile memory freed goes back to the system at once, as its
   // end hands back what is still held (MemoryCore::beginReturningFreedMemory). While a screen runs
-  // the allocator keeps what is freed for it to take again.
+  // the allocator keeps what is freed for it to take again, and once every
+  // kReturnFreedMemoryEveryMs after the last hand-back (a change of screen's end or the last of
+  // these) one frame, from the update that finds it due to the next update, is such a stretch as
+  // well, so that what a screen frees while it runs goes back within half a minute.
   void setChangingScreen(bool changing);
+  void setReturningWhileRunning(bool returning);
 
   State* m_pCurrent;
   TavArray<State*> m_stack;
@@ -71,6 +79,8 @@ private:
   bool m_bLastPopDeleted;
   bool m_bAutoResourceLevels;
   bool m_bChangingScreen;
+  bool m_bReturningWhileRunning;
+  uint32_t m_uLastReturnTime;  // getTimeMilliseconds() at the end of the last hand-back
 };
 
 // The state module's start-up and shut-down: the manager comes into being through its accessor.

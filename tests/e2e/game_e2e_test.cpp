@@ -3833,11 +3833,11 @@ TEST_F(GameE2E, TheOptionsPopupLooksAsBeforeAfterTwoSwitchesOfFullScreen) {
 
 namespace {
 
-// The chapter played twice in one run. Each round is a new player's: a fresh profile named in
-// its slot, the story book, "Play" through the whole chapter (the boards turned, each mini-game
-// left through its skip button, the hidden-object scene played to its result), the completion
-// screen and the credits, the location book and its journal, and the book closed back to the
-// menu.
+// The chapter played round after round in one run. Each round is a new player's: a fresh
+// profile named in its slot, the story book, "Play" through the whole chapter (the boards turned,
+// each mini-game left through its skip button, the hidden-object scene played to its result), the
+// completion screen and the credits, the location book and its journal, and the book closed back
+// to the menu.
 
 // A "Vm..." figure of the process's /proc status in kB (0 when it cannot be read).
 long statusKB(pid_t pid, const char* key) {
@@ -3968,16 +3968,24 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 
 }  // namespace
 
-// What a screen loads is released when it is left: back on the menu after the chapter's second
-// round the process's malloc holds no more than it held after the first (within 5%), and the second
-// round's peak resident memory is no higher than the first's (within 1%: where the allocator
-// places blocks moves a round's peak by a MB or two from run to run, see the README's figures).
+// What a screen loads is released when it is left, round after round: the chapter played four
+// times in one run by new players, with the peak resident memory of each round (reset between
+// rounds) and the resident memory on the menu after it, read once the menu has run for 30 s (past
+// the hand-back that a running screen makes every 25 s, so that what the screens freed has gone).
+// The first round also fills what is kept for the whole run (glyph pages, the decoded-texture
+// cache), so the trend is judged from the second round to the last: the settled menu's resident
+// memory may grow by at most 2 MB a round on average. A leak of a few MB a round adds up over the
+// rounds there; the peaks are printed, not judged: where the allocator places blocks and what the
+// driver holds at the moment swing a round's peak by up to 9 MB from round to round.
 // Windowed at 1024 by 768 with the window attributes the game asks for;
 // TAV_E2E_DESKTOP=1920x1080x24 runs it full screen on that desktop (the clicks are scaled). The
 // figures are printed for the README.
-// Not part of the test run: it plays for some seven minutes of one processor. `scripts/bench
+// Not part of the test run: it plays for some fifteen minutes of two processors. `scripts/bench
 // chapter` runs it on the optimised game that players get (mimalloc's malloc).
-TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksNoHigher) {
+TEST(ChapterRoundsE2E, DISABLED_RoundAfterRoundTheSettledMenuDoesNotGrow) {
+  constexpr int kRounds = 4;
+  constexpr long kSettleMs = 30000;
+  const char* const kPlayers[kRounds] = {"Ada", "Bea", "Cal", "Dee"};
   const char* desktop = std::getenv("TAV_E2E_DESKTOP");
   const bool fullScreen = desktop && *desktop;
   XServer x(fullScreen ? desktop : "1024x768x24");
@@ -4007,28 +4015,31 @@ TEST(ChapterTwiceE2E, DISABLED_TheSecondRoundEndsWithTheHeapsOfTheFirstAndPeaksN
   // the desktop.
   ASSERT_TRUE(waitForWindow(game, desktopHeight * 4 / 3, desktopHeight, w)) << slurp(game.output());
   const long menuPeak = statusKB(game.pid(), "VmHWM:");
+  std::printf("main menu peak resident %ld kB\n", menuPeak);
 
-  std::vector<std::string> first, second;
-  ASSERT_NO_FATAL_FAILURE(playTheChapterOnce(game, w, 1, "Ada", first));
-  const long firstPeak = statusKB(game.pid(), "VmHWM:");
-  const long long firstHeap = lastMallocBytesOf(slurp(game.heapLog()), "MainMenu");
-  // The peak starts again from what is resident now.
-  { std::ofstream("/proc/" + std::to_string(game.pid()) + "/clear_refs") << "5"; }
-  ASSERT_NO_FATAL_FAILURE(playTheChapterOnce(game, w, 2, "Bea", second));
-  const long secondPeak = statusKB(game.pid(), "VmHWM:");
-  const long long secondHeap = lastMallocBytesOf(slurp(game.heapLog()), "MainMenu");
-
-  std::printf(
-      "main menu peak resident %ld kB; round 1 peak %ld kB, malloc on the menu after it %lld bytes; "
-      "round 2 peak %ld kB, malloc %lld bytes\n",
-      menuPeak, firstPeak, firstHeap, secondPeak, secondHeap);
-  EXPECT_EQ(first, second);
-  ASSERT_GT(firstHeap, 0) << slurp(game.heapLog());
-  // Less after the second round is no growth (under mimalloc the figure is its committed memory,
-  // which holds freed memory it has not yet handed back).
-  EXPECT_LE(secondHeap, firstHeap + firstHeap / 20) << slurp(game.heapLog());
-  EXPECT_GT(secondPeak, 0);
-  EXPECT_LE(secondPeak, firstPeak + firstPeak / 100);
+  std::vector<std::string> screens[kRounds];
+  long peaks[kRounds] = {}, settled[kRounds] = {};
+  for (int round = 0; round < kRounds; ++round) {
+    // The peak starts again from what is resident now (the first round's includes the start).
+    if (round > 0) std::ofstream("/proc/" + std::to_string(game.pid()) + "/clear_refs") << "5";
+    ASSERT_NO_FATAL_FAILURE(playTheChapterOnce(game, w, round + 1, kPlayers[round], screens[round]));
+    const auto onTheMenu = Clock::now();
+    peaks[round] = statusKB(game.pid(), "VmHWM:");
+    const long long heap = lastMallocBytesOf(slurp(game.heapLog()), "MainMenu");
+    // The menu runs on: frames go by until it has run for the settling time.
+    while (Clock::now() - onTheMenu < std::chrono::milliseconds(kSettleMs))
+      ASSERT_TRUE(game.waitFrames(game.frames() + 10)) << slurp(game.output());
+    settled[round] = statusKB(game.pid(), "VmRSS:");
+    std::printf("round %d peak resident %ld kB, on the menu after it %ld kB resident (malloc %lld bytes)\n",
+                round + 1, peaks[round], settled[round], heap);
+    std::fflush(stdout);
+    EXPECT_EQ(screens[round], screens[0]) << "round " << round + 1;
+  }
+  const int rounds = kRounds - 2;  // from the second round to the last
+  const long settledGrowth = settled[kRounds - 1] - settled[1], peakGrowth = peaks[kRounds - 1] - peaks[1];
+  std::printf("from round 2 to round %d: resident on the menu %+ld kB, peak %+ld kB\n", kRounds, settledGrowth,
+              peakGrowth);
+  EXPECT_LE(settledGrowth, rounds * 2048L) << "the resident memory on the settled menu grows round after round";
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -102,13 +102,13 @@ run_case "the chapter on a desktop of a size" 0 "" "" \
   "deps bench
 cmake -S . -B build/chapter -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_BUILD_TESTS=ON -DTAV_SANITIZE=OFF
 cmake --build build/chapter -j 8 --target test_e2e
-test_e2e [TAV_E2E_DESKTOP=1920x1080x24] --gtest_also_run_disabled_tests --gtest_filter=ChapterTwiceE2E.*" \
+test_e2e [TAV_E2E_DESKTOP=1920x1080x24] --gtest_also_run_disabled_tests --gtest_filter=ChapterRoundsE2E.*" \
   chapter 1920x1080
 run_case "the chapter windowed" 0 "" "" \
   "deps bench
 cmake -S . -B build/chapter -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_BUILD_TESTS=ON -DTAV_SANITIZE=OFF
 cmake --build build/chapter -j 8 --target test_e2e
-test_e2e [TAV_E2E_DESKTOP=] --gtest_also_run_disabled_tests --gtest_filter=ChapterTwiceE2E.*" \
+test_e2e [TAV_E2E_DESKTOP=] --gtest_also_run_disabled_tests --gtest_filter=ChapterRoundsE2E.*" \
   chapter
 run_case "the chapter with words it does not take: one line, nothing run" 2 "" \
   "scripts/bench: the chapter takes one desktop size at most (scripts/bench chapter [WxH], e.g. 1920x1080), not \"1920x1080 fullscreen\"" \

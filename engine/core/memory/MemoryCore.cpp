@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "engine/core/object/Assert.h"
 #include "engine/core/memory/HeapShards.h"
@@ -18,8 +20,6 @@
 #include "engine/core/threads/ThreadData.h"
 
 #if TAV_MIMALLOC
-#include <cstdlib>
-
 #include <mimalloc.h>
 #endif
 
@@ -60,8 +60,8 @@ CoreState& core() { return g_core.state; }
 
 #if TAV_MIMALLOC
 // How long mimalloc keeps a freed span for reuse outside a stretch of returning freed memory at
-// once: longer than a screen runs (a day), so that in practice what a screen frees stays with the
-// process for it to take again.
+// once: longer than the time between two stretches (a day), so that what a screen frees stays
+// with the process for it to take again until the next stretch hands it back.
 constexpr long kKeepFreedMemoryMs = 24L * 60 * 60 * 1000;
 #endif
 
@@ -147,18 +147,24 @@ bool MemoryCore::init() {
     while (!c.initialised.load(std::memory_order_acquire)) sched_yield();
     return true;
   }
-  // Under mimalloc memory freed outside a change of screen is kept for the process to take again,
-  // and what is freed through a change of screen goes back at once (ReturnFreedMemoryAtOnce,
-  // MemoryCore.h). A delay short enough to matter handed back buffers that are freed and taken
-  // again within a screen: with mimalloc's own 25 ms, the buffers the GL driver frees and takes
-  // again at every frame (a frame of the software renderer takes 50 to 130 ms) faulted in anew,
-  // 450-1150 fresh pages a second on the idle menu; with a second, its stream buffers, which it
-  // replaces every few seconds as the frames' vertices fill them, 62-71 a second windowed (55 with
-  // 3 s). Keeping everything for good, with no hand-back at all, made the resident memory grow with
-  // every screen visited (343 MB at the end of a chapter and 365 MB after a second round, against
-  // 300 MB). What a screen frees stays resident until the process takes it again (mimalloc's
-  // collection does not hand back spans kept this way): the sample chapter's rounds peaked at
-  // 240-250 MB, against 226 MB with everything handed back at once.
+  // Under mimalloc memory freed outside a stretch of returning freed memory at once (a change of
+  // screen, one frame in every 25 s of a running screen: ReturnFreedMemoryAtOnce, MemoryCore.h) is
+  // kept for the process to take again until the next stretch hands it back. A delay short enough
+  // to matter handed back buffers that are freed and taken again within a screen: with mimalloc's
+  // own 25 ms, the buffers the GL driver frees and takes again at every frame (a frame of the
+  // software renderer takes 50 to 130 ms) faulted in anew, 450-1150 fresh pages a second on the
+  // idle menu; with a second, its stream buffers, which it replaces every few seconds as the
+  // frames' vertices fill them, 62-71 a second windowed (55 with 3 s). Keeping everything for good,
+  // with no hand-back at all, made the resident memory grow with every screen visited (343 MB at
+  // the end of a chapter and 365 MB after a second round, against 300 MB); keeping what a screen
+  // freed until the process took it again (mimalloc's collection does not hand back spans kept
+  // this way) left the sample chapter's rounds 10-24 MB above a game that hands every free back at
+  // once, and the hand-backs at each stretch's start and end leave them 6-20 MB above it still:
+  // they keep the menu after a round steady, but what the gap is made of lies beyond the main
+  // thread's free spans of 256 KB and more (a delay of 25 ms closes it to 2-3 MB, at the idle
+  // menu's hundreds of fresh pages a second). The hand-back every 25 s costs the idle menu bursts
+  // of fresh pages as the driver takes its buffers anew (13-16 a second on average, windowed and
+  // full screen).
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
 #endif
@@ -321,12 +327,85 @@ size_t MemoryCore::getProcessMallocBytes() {
 #endif
 }
 
-void MemoryCore::returnFreedMemory() {
+#if TAV_MIMALLOC
+namespace {
+// mimalloc (2.0) hands a kept span back only when it next takes a page from the span's segment
+// once the delay has passed, and its collection does that only for the segments of threads that
+// have ended: the spans a running screen freed while the delay was a day stayed resident through
+// every later change of screen. So a hand-back takes the calling thread's free spans itself, as
+// blocks of 8 MB down to 256 KB (each block that large is a page of its own in mimalloc, cut from
+// the smallest free span it fits), hands their pages back to the system (they are this code's
+// blocks until freed) and frees them, while the delay is 0. A size is taken until a block comes
+// from a segment the thread did not hold before (no free span of that size is left); spans below
+// 256 KB are left as they are.
+constexpr size_t kLargestSpanProbe = size_t(8) << 20;
+constexpr size_t kSmallestSpanProbe = size_t(256) << 10;
+// mimalloc's segments are aligned to their size, 32 MB on 64-bit (larger in other versions: the
+// first block taken from a new one still lies in a 32 MB window of its own).
+constexpr int kSegmentWindowShift = 25;
+constexpr size_t kMaxSegmentWindows = 512;
+constexpr size_t kMaxSpanProbes = 4096;
+
+// Filled under the heap lock; static, as nothing may be allocated while mimalloc walks its pages.
+uintptr_t g_segmentWindows[kMaxSegmentWindows];
+size_t g_segmentWindowCount = 0;
+void* g_spanProbes[kMaxSpanProbes];
+
+bool isHeldSegmentWindow(uintptr_t window) {
+  for (size_t i = 0; i < g_segmentWindowCount; ++i)
+    if (g_segmentWindows[i] == window) return true;
+  return false;
+}
+
+bool noteSegmentWindow(const mi_heap_t*, const mi_heap_area_t* area, void* block, size_t, void*) {
+  if (block) return true;  // areas only (visit_all_blocks is false)
+  const uintptr_t window = reinterpret_cast<uintptr_t>(area->blocks) >> kSegmentWindowShift;
+  if (!isHeldSegmentWindow(window) && g_segmentWindowCount < kMaxSegmentWindows)
+    g_segmentWindows[g_segmentWindowCount++] = window;
+  return true;
+}
+
+// Called with the delay at 0 (the end of a stretch of returning freed memory at once).
+void returnFreeSpans() {
+  g_segmentWindowCount = 0;
+  mi_heap_visit_blocks(mi_heap_get_backing(), false, &noteSegmentWindow, nullptr);
+  if (g_segmentWindowCount == 0 || g_segmentWindowCount == kMaxSegmentWindows) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  size_t count = 0;
+  for (size_t size = kLargestSpanProbe; size >= kSmallestSpanProbe; size /= 2) {
+    while (count < kMaxSpanProbes) {
+      void* block = mi_malloc(size);
+      if (!block) break;
+      g_spanProbes[count++] = block;
+      const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+      if (!isHeldSegmentWindow(at >> kSegmentWindowShift)) break;
+      // The whole pages inside the block (mimalloc wrote its first word).
+      const uintptr_t first = (at + page) & ~(page - 1);
+      const uintptr_t end = (at + mi_usable_size(block)) & ~(page - 1);
+      if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    }
+  }
+  for (size_t i = 0; i < count; ++i) mi_free(g_spanProbes[i]);
+}
+}  // namespace
+#endif
+
+namespace {
+// Under the heap lock (the span walk's arrays are shared).
+void returnFreedMemoryLocked() {
 #if TAV_MIMALLOC
   mi_collect(true);
+  returnFreeSpans();
 #else
   malloc_trim(0);
 #endif
+}
+}  // namespace
+
+void MemoryCore::returnFreedMemory() {
+  if (!isInitialised()) init();
+  HeldLock lock(core().lock);
+  returnFreedMemoryLocked();
 }
 
 void MemoryCore::beginReturningFreedMemory() {
@@ -337,6 +416,8 @@ void MemoryCore::beginReturningFreedMemory() {
 #if TAV_MIMALLOC
     mi_option_set(mi_option_decommit_delay, 0);
 #endif
+    // What was kept while the screen ran goes first, before the stretch's frees and loads.
+    returnFreedMemoryLocked();
   }
 }
 
@@ -349,7 +430,7 @@ void MemoryCore::endReturningFreedMemory() {
     if (c.returningDepth > 0) {
       paired = true;
       // The collection runs while the delay is still 0: the pages it empties go back with the rest.
-      returnFreedMemory();
+      returnFreedMemoryLocked();
       if (--c.returningDepth == 0) {
 #if TAV_MIMALLOC
         mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);

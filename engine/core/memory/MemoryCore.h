@@ -58,9 +58,11 @@ public:
   // cannot tell this: on this platform their used bytes never take a free off.
   static size_t getProcessMallocBytes();
   // Hands the memory freed so far back to the system now, rather than when the allocator next
-  // gets round to it (mimalloc's collection, glibc's trim: a millisecond or two on the game's
-  // heap, so for moments such as a change of screen, not for every frame). Under a sanitizer
-  // its allocator keeps freed blocks in its quarantine, and this hands nothing back.
+  // gets round to it (glibc's trim; under mimalloc its collection, and the free spans of the
+  // calling thread's segments, which the collection leaves alone, taken and handed back one by
+  // one: a millisecond or two on the game's heap, so for moments such as a change of screen, not
+  // for every frame). Under a sanitizer its allocator keeps freed blocks in its quarantine, and
+  // this hands nothing back.
   static void returnFreedMemory();
   // The stretch in which freed memory goes back at once (ReturnFreedMemoryAtOnce below).
   static void beginReturningFreedMemory();
@@ -99,17 +101,19 @@ private:
 
 // Memory freed goes back to the system at once from the first beginReturningFreedMemory to the
 // last endReturningFreedMemory (they pair up, may nest, and the setting is process-wide: frees on
-// other threads meanwhile go back at once too). Every end hands back what is still held
-// (returnFreedMemory); the last gives the allocator its keeping again. A change of screen is such
-// a stretch (StateManager: from the push or pop until it completes, the unload of the screen left
-// and the load of the next one), and a resource level's unload is one of its own.
+// other threads meanwhile go back at once too). The first begin hands back what was kept before
+// it, every end what is still held (returnFreedMemory); the last gives the allocator its keeping
+// again. A change of screen is such a stretch (StateManager: from the push or pop until it
+// completes, the unload of the screen left and the load of the next one), so is one frame in
+// every 25 s of a running screen, and a resource level's unload is one of its own.
 //
 // Outside them mimalloc keeps what is freed for the process to take again (MemoryCore::init): the
 // GL driver frees its stream buffers (the vertices of the frames drawn, up to a megabyte each)
 // when they fill and takes new ones of the same size seconds later, so a delay of any length that
-// a screen outlasts handed them back in between, and the idle menu faulted them in anew. Within a
-// stretch a freed span is not put off either: mimalloc hands a put-off span back only at its
-// segment's next page allocation after the delay, which its collection does not force.
+// a screen outlasts handed them back in between, and the idle menu faulted them in anew. What is
+// kept goes back at the next stretch: mimalloc itself hands a kept span back only at its segment's
+// next page allocation after the delay, which its collection does not force, so the hand-back
+// takes the free spans itself (returnFreedMemory).
 class ReturnFreedMemoryAtOnce {
 public:
   ReturnFreedMemoryAtOnce() { MemoryCore::beginReturningFreedMemory(); }

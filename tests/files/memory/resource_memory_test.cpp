@@ -14,7 +14,7 @@
 // Only while the screen changes (from the push or pop until it completes: the unload of the
 // screen left, the load of the next): while a screen runs the allocator keeps what is freed, so
 // that buffers freed and taken again (as the GL driver's are) stay mapped rather than fault in
-// anew.
+// anew, and hands it back in one frame every 25 seconds of the engine's clock.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -35,6 +35,7 @@
 #include "engine/kernel/State.h"
 #include "engine/kernel/StateManager.h"
 #include "tests/files/resource_support.h"
+#include "tests/support/ManualClock.h"
 
 using restest::ResourceTest;
 
@@ -307,6 +308,73 @@ TEST_F(ResourceTest, AChangeOfScreenReturnsFreedMemoryAtOnceFromItsRequestToItsE
       EXPECT_LE(probe.returnedBytes, kProbeBuffers * kProbeBuffer / 4) << probe.returnedBytes / 1024 << " KB returned";
     }
   }
+}
+
+// A screen that runs one frame a second of a manual clock and notes, at each of its updates, the
+// seconds since it entered and whether freed memory goes back at once in that frame. In the frame
+// of second 5 (kept) it takes 16 buffers of 1 MB, writes and frees them, and notes the resident
+// bytes before and after.
+class RunningState : public restest::LoadOnlyState {
+public:
+  RunningState(ManualClock& clock, std::vector<std::pair<uint32_t, bool>>& frames) : m_clock(clock), m_frames(frames) {}
+  void load() override {}
+  void enter() override { m_entered = m_clock.now(); }
+  void update(float) override {
+    const uint32_t second = (m_clock.now() - m_entered) / 1000;
+    m_frames.emplace_back(second, MemoryCore::isReturningFreedMemory());
+    if (second != 5) return;
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (size_t i = 0; i < kProbeBuffers; ++i) {
+      buffers.emplace_back(new char[kProbeBuffer]);
+      std::memset(buffers.back().get(), int(i + 1), kProbeBuffer);
+    }
+    written = heldBytes();
+    buffers.clear();
+    freed = heldBytes();
+  }
+  size_t written = 0;
+  size_t freed = 0;
+
+private:
+  ManualClock& m_clock;
+  std::vector<std::pair<uint32_t, bool>>& m_frames;
+  uint32_t m_entered = 0;
+};
+
+TEST_F(ResourceTest, ARunningScreenHandsWhatItFreedBackInOneFrameEveryTwentyFiveSeconds) {
+  ManualClock clock;
+  std::vector<std::pair<uint32_t, bool>> frames;
+  StateManager* states = StateManager::getInstance();
+  RunningState* screen = new RunningState(clock, frames);
+  states->pushState(screen);
+  states->update(1);  // loaded and entered: the change of screen ends now
+  std::vector<size_t> resident;  // after each frame from second 5 on
+  for (int second = 1; second <= 60; ++second) {
+    clock.advance(1000);
+    states->update(1000);
+    if (second >= 5) resident.push_back(heldBytes());
+  }
+  const size_t written = screen->written, freed = screen->freed;
+  StateManager::destroyInstance();
+
+  // One frame in each 25 s after the last hand-back: second 25 (the change of screen ended at 0)
+  // and second 51 (the stretch of second 25 ended at the update of second 26).
+  std::vector<uint32_t> returning;
+  for (const auto& frame : frames)
+    if (frame.second) returning.push_back(frame.first);
+  EXPECT_EQ(returning, (std::vector<uint32_t>{25, 51}));
+  ASSERT_EQ(frames.size(), 60u);
+  if (!mallocIsMimalloc()) return;  // the keeping and the hand-back below are mimalloc's
+  // Kept while the screen ran: none of the 16 MB left the resident memory as it was freed ...
+  EXPECT_LE(written - std::min(written, freed), kProbeBuffers * kProbeBuffer / 4)
+      << (written - std::min(written, freed)) / 1024 << " KB returned at once";
+  // ... and still resident through second 24, then handed back by the frame of second 25 (the
+  // stretch ends at the next update): at least three quarters of it gone by second 26.
+  const size_t beforeStretch = resident[24 - 5], afterStretch = resident[26 - 5];
+  EXPECT_GE(beforeStretch + kProbeBuffers * kProbeBuffer / 4, freed) << "resident fell before the hand-back";
+  EXPECT_GE(beforeStretch, afterStretch + kProbeBuffers * kProbeBuffer * 3 / 4)
+      << "handed back: " << (beforeStretch - std::min(beforeStretch, afterStretch)) / 1024 << " KB of "
+      << kProbeBuffers * kProbeBuffer / 1024 << " KB";
 }
 
 }  // namespace
