@@ -12,13 +12,13 @@
 
 #include <climits>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/e2e/SampleGame.h"
+#include "tests/support/FileNodes.h"
 
 namespace {
 
@@ -54,30 +54,6 @@ public:
   }
 };
 
-// The names in a folder, "." and ".." left out.
-std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(dir);
-  }
-  return names;
-}
-
-std::string linkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
-}
-
-bool isLink(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 }  // namespace
 
 TEST(ProfileLinkE2E, AProfileKeptElsewhereThroughALinkIsSavedThroughTheLink) {
@@ -87,7 +63,7 @@ TEST(ProfileLinkE2E, AProfileKeptElsewhereThroughALinkIsSavedThroughTheLink) {
   ASSERT_TRUE(game.ready()) << game.startProblem();
   const std::string before = slurp(game.keptFile());
   ASSERT_FALSE(before.empty());
-  ASSERT_TRUE(isLink(game.profileFile()));
+  ASSERT_EQ(nodeKind(game.profileFile()), "link");
 
   game.run();
   ASSERT_TRUE(game.started()) << game.startProblem();
@@ -110,7 +86,7 @@ TEST(ProfileLinkE2E, AProfileKeptElsewhereThroughALinkIsSavedThroughTheLink) {
   game.run({TAV_XHELPER_PATH, "close", std::to_string(w.id)});
   EXPECT_EQ(game.exitCode(), 0) << game.output();
 
-  EXPECT_TRUE(isLink(game.profileFile())) << "the link was replaced";
+  EXPECT_EQ(nodeKind(game.profileFile()), "link") << "the link was replaced";
   EXPECT_EQ(linkTarget(game.profileFile()), game.keptFile());
   const std::string after = slurp(game.keptFile());
   EXPECT_NE(after, before) << "the linked file did not take the save";
@@ -122,8 +98,8 @@ TEST(ProfileLinkE2E, AProfileKeptElsewhereThroughALinkIsSavedThroughTheLink) {
   EXPECT_NE(dumped.find("\"name\":\"Ada\""), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("\"language\":\"US\""), std::string::npos) << dumped;
   // No temporary file beside the link or beside the file it leads to.
-  EXPECT_EQ(namesIn(game.keptFolder()), std::set<std::string>{"kept.per"});
-  EXPECT_EQ(namesIn(game.profileFolder()), (std::set<std::string>{"WendrickVN.lock", "WendrickVN.per"}));
+  EXPECT_EQ(namesIn(game.keptFolder()), std::vector<std::string>{"kept.per"});
+  EXPECT_EQ(namesIn(game.profileFolder()), (std::vector<std::string>{"WendrickVN.lock", "WendrickVN.per"}));
   EXPECT_EQ(game.output().find("ERROR: Files"), std::string::npos) << game.output();
   EXPECT_EQ(game.output().find("ERROR: Profile"), std::string::npos) << game.output();
 }
@@ -136,7 +112,7 @@ TEST(ProfileLinkE2E, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkStays) {
   ASSERT_FALSE(x.display().empty());
   LinkedProfileGame game(x, true);
   ASSERT_TRUE(game.ready()) << game.startProblem();
-  ASSERT_TRUE(isLink(game.profileFile()));
+  ASSERT_EQ(nodeKind(game.profileFile()), "link");
 
   game.run();
   ASSERT_TRUE(game.started()) << game.startProblem();
@@ -154,7 +130,7 @@ TEST(ProfileLinkE2E, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkStays) {
   game.run({TAV_XHELPER_PATH, "close", std::to_string(w.id)});
   EXPECT_EQ(game.exitCode(), 0) << game.output();
 
-  EXPECT_TRUE(isLink(game.profileFile())) << "the link was replaced";
+  EXPECT_EQ(nodeKind(game.profileFile()), "link") << "the link was replaced";
   EXPECT_EQ(linkTarget(game.profileFile()), game.keptFile());
   // The linked folder holds the damaged file, kept whole beside the linked file, and a fresh
   // sealed profile in the linked file's place.
@@ -163,7 +139,7 @@ TEST(ProfileLinkE2E, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkStays) {
     if (name.rfind("kept.per.unreadable-", 0) == 0) kept = name;
   }
   ASSERT_FALSE(kept.empty()) << game.output();
-  EXPECT_EQ(namesIn(game.keptFolder()), (std::set<std::string>{"kept.per", kept}));
+  EXPECT_EQ(namesIn(game.keptFolder()), (std::vector<std::string>{"kept.per", kept}));
   EXPECT_EQ(slurp(game.keptFolder() + "/" + kept), LinkedProfileGame::kDamagedProfile);
   char real[PATH_MAX];
   ASSERT_NE(::realpath(game.keptFolder().c_str(), real), nullptr);
@@ -172,7 +148,7 @@ TEST(ProfileLinkE2E, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkStays) {
   std::string dumped;
   ASSERT_EQ(game.run({tavtoolPath(), "profile", "dump", game.keptFile()}, &dumped), 0) << dumped;
   EXPECT_NE(dumped.find("\"musicvol\":0.5"), std::string::npos) << dumped;
-  EXPECT_EQ(namesIn(game.profileFolder()), (std::set<std::string>{"WendrickVN.lock", "WendrickVN.per"}));
+  EXPECT_EQ(namesIn(game.profileFolder()), (std::vector<std::string>{"WendrickVN.lock", "WendrickVN.per"}));
   EXPECT_EQ(game.output().find("ERROR: Files"), std::string::npos) << game.output();
   EXPECT_EQ(game.output().find("ERROR: Profile"), std::string::npos) << game.output();
 }

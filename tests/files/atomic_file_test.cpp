@@ -31,14 +31,15 @@
 #include "engine/files/TemporaryFile.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FileNodes.h"
 
 namespace {
 
 TavWString widePath(const std::string& s) { return TavWString(s.c_str()); }
 std::string narrowOf(const TavWString& s) { return TavWStringToChar(s).c_str(); }
 
-// The names in a folder, "." and ".." left out.
-std::set<std::string> namesIn(const std::string& folder) {
+// The names in a folder as a set, "." and ".." left out.
+std::set<std::string> nameSet(const std::string& folder) {
   std::set<std::string> names;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
@@ -96,26 +97,6 @@ std::string loggedLines(const LogCapture& log) {
     start = end + 1;
   }
   return lines;
-}
-
-// The kind of node at path, no link followed ("link", "FIFO", "socket", "folder", "device",
-// "file", "missing").
-std::string nodeKind(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return "missing";
-  if (S_ISLNK(st.st_mode)) return "link";
-  if (S_ISFIFO(st.st_mode)) return "FIFO";
-  if (S_ISSOCK(st.st_mode)) return "socket";
-  if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "device";
-  if (S_ISREG(st.st_mode)) return "file";
-  return "other";
-}
-
-std::string linkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
 }
 
 // A socket bound to path, open until the object goes.
@@ -214,16 +195,16 @@ TEST(AtomicFileWriter, ReplacesTheFileOnlyAtTheCommit) {
     const std::string temporary = narrowOf(writer.getTemporaryPath());
     if (unnamed) {
       EXPECT_EQ(temporary, "");
-      EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
+      EXPECT_EQ(nameSet(dir.path()), std::set<std::string>{"p.dat"});
     } else {
       ASSERT_EQ(temporary.rfind(dir.path() + "/", 0), 0u) << temporary;
       const std::string name = temporary.substr(dir.path().size() + 1);
       EXPECT_TRUE(isTemporaryOf(name, getpid())) << name;
-      EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"p.dat", name}));
+      EXPECT_EQ(nameSet(dir.path()), (std::set<std::string>{"p.dat", name}));
     }
     ASSERT_TRUE(writer.commit());
     EXPECT_EQ(dir.read("p.dat"), "new bytes");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
+    EXPECT_EQ(nameSet(dir.path()), std::set<std::string>{"p.dat"});
     EXPECT_EQ(writer.getFailedStep(), nullptr);
     EXPECT_FALSE(writer.write("more", 4));  // a committed writer takes nothing more
   }
@@ -251,7 +232,7 @@ TEST(AtomicFileWriter, AKilledSaveLeavesNothingOnceTheFileIsSavedAgain) {
     ASSERT_EQ(waitpid(killed, &status, 0), killed);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(dir.read("p.dat"), "old");
-    std::set<std::string> left = namesIn(dir.path());
+    std::set<std::string> left = nameSet(dir.path());
     left.erase("p.dat");
     if (unnamed) {
       EXPECT_TRUE(left.empty()) << *left.begin();
@@ -270,7 +251,7 @@ TEST(AtomicFileWriter, AKilledSaveLeavesNothingOnceTheFileIsSavedAgain) {
     ASSERT_TRUE(writer.write("saved again", 11));
     ASSERT_TRUE(writer.commit());
     EXPECT_EQ(dir.read("p.dat"), "saved again");
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"p.dat", live, ".p.dat.Xq3kLm", ".p.dat.12x.AbCdEf",
+    EXPECT_EQ(nameSet(dir.path()), (std::set<std::string>{"p.dat", live, ".p.dat.Xq3kLm", ".p.dat.12x.AbCdEf",
                                                           ".q.dat." + std::to_string(killed) + ".AbCdEf"}));
     EXPECT_EQ(dir.read(live), "being written by a save that goes on");
   }
@@ -297,7 +278,7 @@ TEST(AtomicFileWriter, AWriterDroppedWithoutACommitLeavesTheOldFile) {
     ASSERT_TRUE(writer.write("half", 4));
   }
   EXPECT_EQ(dir.read("p.dat"), "old");
-  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
+  EXPECT_EQ(nameSet(dir.path()), std::set<std::string>{"p.dat"});
 }
 
 // A failed step is logged with the file, the step and what it tried, and says that the old file
@@ -357,7 +338,7 @@ TEST(AtomicFileWriter, RealFailuresAreLoggedAndClaimAKeptFileOnlyWhereThereIsOne
         << said;
     ASSERT_GE(said.size(), std::strlen(c.ending));
     EXPECT_EQ(said.substr(said.size() - std::strlen(c.ending)), c.ending) << said;
-    EXPECT_EQ(namesIn(dir.path()), c.old ? std::set<std::string>{"p.dat"} : std::set<std::string>{});
+    EXPECT_EQ(nameSet(dir.path()), c.old ? std::set<std::string>{"p.dat"} : std::set<std::string>{});
     if (c.old) {
       EXPECT_EQ(dir.read("p.dat"), c.old);
     }
@@ -392,7 +373,7 @@ TEST(AtomicFileWriter, InterleavedWritersOfOneFileEachCommitTheirOwnCompleteFile
       EXPECT_TRUE(late.commit());
       EXPECT_NE(narrowOf(first.getTemporaryPath()), narrowOf(second.getTemporaryPath()));
       EXPECT_EQ(dir.read("p.dat"), c.firstCommitsFirst ? "second writer" : "first writer");
-      EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
+      EXPECT_EQ(nameSet(dir.path()), std::set<std::string>{"p.dat"});
     }
   }
 }
@@ -424,7 +405,7 @@ TEST(AtomicFileWriter, TwoProcessesSavingOneFileNeverFailOrMixTheirTexts) {
   }
   const std::string bytes = dir.read("p.dat");
   EXPECT_TRUE(bytes == texts[0] || bytes == texts[1]) << bytes.size() << " bytes";
-  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"p.dat"});
+  EXPECT_EQ(nameSet(dir.path()), std::set<std::string>{"p.dat"});
 }
 
 // Every node at the name that is no regular file, and every link that does not lead to one, is
@@ -462,7 +443,7 @@ TEST(AtomicFileWriter, ANodeThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten)
       ASSERT_STREQ(c.node, "device") << std::strerror(errno);
       continue;  // no right to make a device here: its link case covers the kind
     }
-    const std::set<std::string> before = namesIn(dir.path());
+    const std::set<std::string> before = nameSet(dir.path());
     const int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     LogCapture log;
@@ -480,8 +461,8 @@ TEST(AtomicFileWriter, ANodeThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten)
     char byte;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
     ::close(reader);
-    EXPECT_EQ(namesIn(dir.path()), before);
-    EXPECT_EQ(namesIn(dir.file("folder")), std::set<std::string>{});
+    EXPECT_EQ(nameSet(dir.path()), before);
+    EXPECT_EQ(nameSet(dir.file("folder")), std::set<std::string>{});
   }
 }
 
@@ -504,7 +485,7 @@ TEST(AtomicFileWriter, ALinkToARegularFileIsWrittenThroughAndStays) {
       dir.write("elsewhere/kept.dat", "old");
       dir.mkdirs("profile");
       for (const auto& link : c.links) ASSERT_EQ(::symlink(link.second.c_str(), dir.file(link.first).c_str()), 0);
-      const std::set<std::string> profileBefore = namesIn(dir.file("profile"));
+      const std::set<std::string> profileBefore = nameSet(dir.file("profile"));
       AtomicFileWriter writer(widePath(dir.file("profile/p.dat")));
       ASSERT_TRUE(writer.begin());
       ASSERT_TRUE(writer.write("new bytes", 9));
@@ -517,12 +498,12 @@ TEST(AtomicFileWriter, ALinkToARegularFileIsWrittenThroughAndStays) {
         EXPECT_TRUE(isTemporaryOf(temporaryPath.substr(temporaryPath.rfind('/') + 1), getpid(), "kept.dat"))
             << temporaryPath;
       }
-      EXPECT_EQ(namesIn(dir.file("profile")), profileBefore);
+      EXPECT_EQ(nameSet(dir.file("profile")), profileBefore);
       EXPECT_EQ(dir.read("elsewhere/kept.dat"), "old");
       ASSERT_TRUE(writer.commit());
       EXPECT_EQ(dir.read("elsewhere/kept.dat"), "new bytes");
-      EXPECT_EQ(namesIn(dir.file("elsewhere")), std::set<std::string>{"kept.dat"});
-      EXPECT_EQ(namesIn(dir.file("profile")), profileBefore);
+      EXPECT_EQ(nameSet(dir.file("elsewhere")), std::set<std::string>{"kept.dat"});
+      EXPECT_EQ(nameSet(dir.file("profile")), profileBefore);
       for (const auto& link : c.links) {
         EXPECT_EQ(nodeKind(dir.file(link.first)), "link") << link.first;
         EXPECT_EQ(linkTarget(dir.file(link.first)), link.second) << link.first;
@@ -571,7 +552,7 @@ TEST(AtomicFileWriter, LeftoversBesideTheFileALinkLeadsToAreRemovedAsThoseBeside
     c.clean(widePath(dir.file("profile/p.dat")));
     std::set<std::string> expected = {"kept.dat", live, ".other.dat." + std::to_string(ended) + ".AbCdEf"};
     if (!c.earlierRemoved) expected.insert(c.earlier);
-    EXPECT_EQ(namesIn(dir.file("elsewhere")), expected);
+    EXPECT_EQ(nameSet(dir.file("elsewhere")), expected);
     EXPECT_EQ(nodeKind(dir.file("profile/p.dat")), "link");
   }
 }
@@ -642,7 +623,7 @@ TEST(AtomicFileWriter, ANodePutInTheFilesPlaceWhileItIsWrittenIsNotReplaced) {
         EXPECT_EQ(nodeKind(replaced), c.kind);
         std::set<std::string> expected = {"kept.dat", "p.dat"};
         if (!way.throughLink) expected.erase("kept.dat");
-        EXPECT_EQ(namesIn(dir.path()), expected);
+        EXPECT_EQ(nameSet(dir.path()), expected);
         if (way.throughLink) {
           EXPECT_EQ(nodeKind(dir.file("p.dat")), "link");
         }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/FileNodes.h"
 
 extern char** environ;
 
@@ -222,37 +223,6 @@ CutterRun runCutterFor(const TempDir& scratch, const std::vector<std::string>& a
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.err = fileBytes(errFile);
   return run;
-}
-
-// The kind of node at path, not following a link.
-std::string nodeKind(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return "missing";
-  if (S_ISLNK(st.st_mode)) return "link";
-  if (S_ISFIFO(st.st_mode)) return "FIFO";
-  if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISREG(st.st_mode)) return "file";
-  return "other";
-}
-
-std::string linkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
-}
-
-// The names in a folder, "." and ".." left out, sorted.
-std::vector<std::string> namesIn(const std::string& path) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") out.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 // A node that is no regular file at either output's name is refused with one line before either

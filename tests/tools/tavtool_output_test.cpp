@@ -25,6 +25,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/tools/ToolRunner.h"
+#include "tests/support/FileNodes.h"
 
 namespace {
 namespace output_cases {
@@ -34,39 +35,6 @@ std::string wholeFile(const std::string& path) {
   std::ostringstream bytes;
   if (in) bytes << in.rdbuf();
   return bytes.str();
-}
-
-// The kind of node at path, not following a link ("link", "FIFO", "socket", "folder", "file",
-// "missing").
-std::string nodeKind(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return "missing";
-  if (S_ISLNK(st.st_mode)) return "link";
-  if (S_ISFIFO(st.st_mode)) return "FIFO";
-  if (S_ISSOCK(st.st_mode)) return "socket";
-  if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISREG(st.st_mode)) return "file";
-  return "other";
-}
-
-// The names in a folder, "." and ".." left out, sorted.
-std::vector<std::string> names(const std::string& path) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") out.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string linkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
 }
 
 // One input of every command that writes a file, made with the tool where it has a form of its
@@ -180,11 +148,11 @@ TEST_F(TavtoolOutput, ANodeThatIsNoRegularFileIsNeverReplaced) {
   }
   close(reader);
   // Nothing else appeared: no output beside the nodes or in the folder, no temporary file.
-  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"fifo", "fifo-loop", "folder", "good.exml", "good.xml",
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo", "fifo-loop", "folder", "good.exml", "good.xml",
                                                         "in.json", "link-to-fifo", "link-to-nothing",
                                                         "link-to-socket", "profile.json", "socket", "sound.wav",
                                                         "sparkle.txt", "tree"}));
-  EXPECT_EQ(names(file("folder")), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(file("folder")), std::vector<std::string>{});
 }
 
 // A link to a regular file is written through: the link stays a link to the same file, and that
@@ -223,7 +191,7 @@ TEST_F(TavtoolOutput, TexcacheLeavesAFifoAtACacheFilesName) {
   dir.mkdirs("cache");
   ToolResult first = runTavtool({"texcache", data, file("cache"), pictures});
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  const std::vector<std::string> written = names(file("cache"));
+  const std::vector<std::string> written = namesIn(file("cache"));
   ASSERT_GE(written.size(), 2u);
   const std::string held = "cache/" + written.front();
   ASSERT_EQ(unlink(file(held).c_str()), 0);
@@ -240,7 +208,7 @@ TEST_F(TavtoolOutput, TexcacheLeavesAFifoAtACacheFilesName) {
   EXPECT_NE(r.err.find("tavtool texcache: 1 picture(s) could not be cached\n"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("1 cache files written"), std::string::npos) << r.out;
   EXPECT_EQ(nodeKind(file(held)), "FIFO");
-  EXPECT_EQ(names(file("cache")), written);  // the other one written again, no temporary file left
+  EXPECT_EQ(namesIn(file("cache")), written);  // the other one written again, no temporary file left
 }
 
 // Sets an environment variable for the tools this process starts while it lives.
@@ -276,7 +244,7 @@ TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
         ASSERT_EQ(runTavtool(command(w.args, replaced)).exitCode, 0);
         ASSERT_EQ(symlink("target", out.c_str()), 0);
       }
-      const std::vector<std::string> before = names(dir.path());
+      const std::vector<std::string> before = namesIn(dir.path());
       ToolLimits limits;
       limits.seconds = 60;
       ToolResult r;
@@ -297,7 +265,7 @@ TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
         expected.push_back("out");
         std::sort(expected.begin(), expected.end());
       }
-      EXPECT_EQ(names(dir.path()), expected);
+      EXPECT_EQ(namesIn(dir.path()), expected);
       if (way.throughLink) {
         EXPECT_EQ(nodeKind(out), "link");
         EXPECT_EQ(linkTarget(out), "target");
@@ -311,7 +279,7 @@ TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
   dir.mkdirs("cache");
   ToolResult all = runTavtool({"texcache", data, file("cache"), data + "/Common/Samples"});
   ASSERT_EQ(all.exitCode, 0) << all.err;
-  const std::vector<std::string> written = names(file("cache"));
+  const std::vector<std::string> written = namesIn(file("cache"));
   ASSERT_GE(written.size(), 2u);
   for (const std::string& name : written) ASSERT_EQ(unlink(file("cache/" + name).c_str()), 0);
   ToolResult r;
@@ -320,7 +288,7 @@ TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
     r = runTavtool({"texcache", data, file("cache"), data + "/Common/Samples"});
   }
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(names(file("cache")), written);  // one FIFO among them, no temporary file
+  EXPECT_EQ(namesIn(file("cache")), written);  // one FIFO among them, no temporary file
   std::string fifo;
   for (const std::string& name : written) {
     if (nodeKind(file("cache/" + name)) == "FIFO") fifo += name;

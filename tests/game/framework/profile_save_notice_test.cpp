@@ -27,6 +27,7 @@
 #include "tests/game/framework/GameStateTestScreen.h"
 #include "tests/game/framework/SaveTextsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/FileNodes.h"
 
 namespace {
 
@@ -297,27 +298,6 @@ TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
   EXPECT_TRUE(profile->didLastSaveFail());
 }
 
-namespace {
-
-// The kind of node at path, no link followed.
-std::string nodeKind(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return "missing";
-  if (S_ISLNK(st.st_mode)) return "link";
-  if (S_ISFIFO(st.st_mode)) return "FIFO";
-  if (S_ISSOCK(st.st_mode)) return "socket";
-  if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISREG(st.st_mode)) return "file";
-  return "other";
-}
-
-std::string linkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
-}
-
-}  // namespace
 
 // A node at the profile's name that is no file the game may replace is refused before anything is
 // written and told as a failed save is told: once, in the player's words, the box saying that no
