@@ -25,6 +25,7 @@
 #include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
 #include "tests/e2e/SampleGame.h"
+#include "tests/e2e/XConnections.h"
 #include "tests/support/TempDir.h"
 
 // Xlib last: its macros (None, Bool, Status) would rename words of the headers above.
@@ -301,12 +302,7 @@ TEST(SignalWhileTheDisplayIsAwaitedE2E, EndsTheWaitAndTheGame) {
   XServer x("1024x768x24", {"-maxclients", "64"});
   ASSERT_FALSE(x.display().empty());
   StartingGame game(x);
-  std::vector<Display*> held;
-  for (int i = 0; i < 256; ++i) {
-    Display* d = XOpenDisplay(x.display().c_str());
-    if (!d) break;
-    held.push_back(d);
-  }
+  std::vector<Display*> held = holdEveryXConnection(x.display());
   ASSERT_FALSE(held.empty());
   ASSERT_LT(held.size(), 256u) << "the X server never refused a connection";
   game.begin({});

@@ -22,6 +22,7 @@
 
 #include "tests/e2e/E2EPrograms.h"
 #include "tests/e2e/E2ESupport.h"
+#include "tests/e2e/XConnections.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -226,12 +227,7 @@ TEST(WindowE2E, StartWhileTheXServerRefusesConnectionsOpensTheGLWindow) {
   ASSERT_FALSE(x.display().empty());
   Install install;
   ASSERT_TRUE(install.copied());
-  std::vector<Display*> held;
-  for (int i = 0; i < 256; ++i) {
-    Display* d = XOpenDisplay(x.display().c_str());
-    if (!d) break;
-    held.push_back(d);
-  }
+  std::vector<Display*> held = holdEveryXConnection(x.display());
   ASSERT_FALSE(held.empty());
   ASSERT_LT(held.size(), 256u) << "the X server never refused a connection";
   auto release = [&] {
