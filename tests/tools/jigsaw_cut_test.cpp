@@ -39,23 +39,56 @@ std::string fileBytes(const std::string& path) {
   return out.str();
 }
 
-int runCutter(const std::vector<std::string>& args) {
+// What a run of the cutter did: its exit code (-1 when it was killed at the deadline) and stderr.
+struct CutterRun {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Runs the cutter with extra environment entries ("NAME=value"), stderr to a file; a run that
+// has not ended after 60 seconds (a tool blocked on a FIFO) is killed.
+CutterRun runCutterFor(const TempDir& scratch, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnvironment = {}) {
   std::vector<char*> argv;
   std::string program = JIGSAW_CUT_PATH;
   argv.push_back(program.data());
   std::vector<std::string> copy = args;
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = extraEnvironment;
+  for (char** e = environ; *e; ++e) environment.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string errFile = scratch.file("stderr.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  CutterRun run;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  if (rc != 0) return run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = fileBytes(errFile);
+  return run;
+}
+
+// The cutter's exit code for a run whose stderr is not looked at.
+int runCutter(const std::vector<std::string>& args) {
+  TempDir scratch;
+  return runCutterFor(scratch, args).exitCode;
 }
 
 struct Image {
@@ -177,52 +210,6 @@ TEST(JigsawCut, RefusesWhatItCannotCut) {
   EXPECT_EQ(runCutter({tmp.file("missing.png"), "2", "2", mask, json}), 1);
   EXPECT_EQ(runCutter({tmp.file("picture.png"), "2", "2", tmp.file("no/such/folder/m.png"), json}), 1);
   EXPECT_EQ(runCutter({tmp.file("picture.png"), "2"}), 1);
-}
-
-// What a run of the cutter did: its exit code (-1 when it was killed at the deadline) and stderr.
-struct CutterRun {
-  int exitCode = -1;
-  std::string err;
-};
-
-// Runs the cutter with extra environment entries ("NAME=value"), stderr to a file; a run that
-// has not ended after 60 seconds (a tool blocked on a FIFO) is killed.
-CutterRun runCutterFor(const TempDir& scratch, const std::vector<std::string>& args,
-                       const std::vector<std::string>& extraEnvironment = {}) {
-  std::vector<char*> argv;
-  std::string program = JIGSAW_CUT_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = extraEnvironment;
-  for (char** e = environ; *e; ++e) environment.push_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string errFile = scratch.file("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  CutterRun run;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = fileBytes(errFile);
-  return run;
 }
 
 // A node that is no regular file at either output's name is refused with one line before either
