@@ -32,7 +32,9 @@ StateManager::StateManager()
       m_bAutoResourceLevels(true),
       m_bChangingScreen(false),
       m_bReturningWhileRunning(false),
-      m_uLastReturnTime(getTimeMilliseconds()) {
+      m_uLastReturnTime(getTimeMilliseconds()),
+      m_uReturnUntil(m_uLastReturnTime),
+      m_lowestResident(MemoryCore::getResidentBytes()) {
   setPriority(500);
 }
 
@@ -74,7 +76,7 @@ void StateManager::setChangingScreen(bool changing) {
     MemoryCore::beginReturningFreedMemory();
   } else {
     MemoryCore::endReturningFreedMemory();
-    m_uLastReturnTime = getTimeMilliseconds();
+    noteReturned();
   }
 }
 
@@ -85,8 +87,26 @@ void StateManager::setReturningWhileRunning(bool returning) {
     MemoryCore::beginReturningFreedMemory();
   } else {
     MemoryCore::endReturningFreedMemory();
-    m_uLastReturnTime = getTimeMilliseconds();
+    noteReturned();
   }
+}
+
+void StateManager::noteReturned() {
+  m_uLastReturnTime = getTimeMilliseconds();
+  m_uReturnUntil = m_uLastReturnTime;
+  m_lowestResident = MemoryCore::getResidentBytes();
+}
+
+bool StateManager::returnsFreedMemoryThisFrame() {
+  const uint32_t now = getTimeMilliseconds();
+  if (static_cast<int32_t>(m_uReturnUntil - now) > 0) return true;  // a stretch opened by growth
+  if (m_bReturningWhileRunning) return false;  // a stretch that has had its frames ends here
+  if (now - m_uLastReturnTime >= kReturnFreedMemoryEveryMs) return true;
+  const size_t resident = MemoryCore::getResidentBytes();
+  if (resident < m_lowestResident) m_lowestResident = resident;
+  if (resident <= m_lowestResident + kReturnWhenGrownBytes) return false;
+  m_uReturnUntil = now + kReturnAfterGrowthMs;
+  return true;
 }
 
 void StateManager::pushState(State* state) {
@@ -133,11 +153,10 @@ void StateManager::popState(bool deleteState) {
 }
 
 void StateManager::update(uint32_t dt) {
-  // A running screen's stretch lasts one frame: its update, its drawing, and on to this update.
-  setReturningWhileRunning(false);
+  // A running screen's stretch runs from an update to the first update that no longer finds it
+  // due: its frames' updates and drawing.
+  setReturningWhileRunning(!m_bTransitionPending && m_pCurrent && returnsFreedMemoryThisFrame());
   if (!m_bTransitionPending) {
-    if (m_pCurrent && getTimeMilliseconds() - m_uLastReturnTime >= kReturnFreedMemoryEveryMs)
-      setReturningWhileRunning(true);
     if (m_pCurrent) m_pCurrent->update(isGlobalPauseSet() ? 0.0f : millisecondsToSeconds(dt));
     return;
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/containers/Array.h"
@@ -58,6 +59,10 @@ public:
   // How often a running screen hands back what it has freed: one frame in this many milliseconds
   // (of the engine's clock) is a stretch of returning freed memory at once.
   static constexpr uint32_t kReturnFreedMemoryEveryMs = 25000;
+  // Sooner when the process grows: once its resident memory is this much above the lowest it has
+  // been since the last hand-back, the frames of the next kReturnAfterGrowthMs are such a stretch.
+  static constexpr size_t kReturnWhenGrownBytes = size_t(4) << 20;
+  static constexpr uint32_t kReturnAfterGrowthMs = 2000;
 
 private:
   // A change of screen runs from a push or pop until it completes (the screen left unloaded, the
@@ -66,9 +71,18 @@ private:
   // the allocator keeps what is freed for it to take again, and once every
   // kReturnFreedMemoryEveryMs after the last hand-back (a change of screen's end or the last of
   // these) one frame, from the update that finds it due to the next update, is such a stretch as
-  // well, so that what a screen frees while it runs goes back within half a minute.
+  // well, so that what a screen frees while it runs goes back within half a minute. A screen that
+  // grows meanwhile (a picture decoded and handed to the driver, a buffer taken for a moment) is
+  // not left holding it that long: from the update that finds the resident memory
+  // kReturnWhenGrownBytes above its lowest since the last hand-back, the updates of the next
+  // kReturnAfterGrowthMs are one stretch, its start handing back what was freed so far and what
+  // is freed within it going back at once.
   void setChangingScreen(bool changing);
   void setReturningWhileRunning(bool returning);
+  // Whether the running screen's frame that starts now is a stretch of returning freed memory.
+  bool returnsFreedMemoryThisFrame();
+  // The end of any hand-back: the next periodic one counts from now, and growth from here.
+  void noteReturned();
 
   State* m_pCurrent;
   TavArray<State*> m_stack;
@@ -81,6 +95,8 @@ private:
   bool m_bChangingScreen;
   bool m_bReturningWhileRunning;
   uint32_t m_uLastReturnTime;  // getTimeMilliseconds() at the end of the last hand-back
+  uint32_t m_uReturnUntil;     // the end of a stretch opened by growth (m_uLastReturnTime without one)
+  size_t m_lowestResident;     // the lowest resident bytes seen since the last hand-back
 };
 
 // The state module's start-up and shut-down: the manager comes into being through its accessor.

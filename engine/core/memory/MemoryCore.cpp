@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -148,23 +149,23 @@ bool MemoryCore::init() {
     return true;
   }
   // Under mimalloc memory freed outside a stretch of returning freed memory at once (a change of
-  // screen, one frame in every 25 s of a running screen: ReturnFreedMemoryAtOnce, MemoryCore.h) is
-  // kept for the process to take again until the next stretch hands it back. A delay short enough
-  // to matter handed back buffers that are freed and taken again within a screen: with mimalloc's
-  // own 25 ms, the buffers the GL driver frees and takes again at every frame (a frame of the
-  // software renderer takes 50 to 130 ms) faulted in anew, 450-1150 fresh pages a second on the
-  // idle menu; with a second, its stream buffers, which it replaces every few seconds as the
-  // frames' vertices fill them, 62-71 a second windowed (55 with 3 s). Keeping everything for good,
-  // with no hand-back at all, made the resident memory grow with every screen visited (343 MB at
-  // the end of a chapter and 365 MB after a second round, against 300 MB); keeping what a screen
-  // freed until the process took it again (mimalloc's collection does not hand back spans kept
-  // this way) left the sample chapter's rounds 10-24 MB above a game that hands every free back at
-  // once, and the hand-backs at each stretch's start and end leave them 6-20 MB above it still:
-  // they keep the menu after a round steady, but what the gap is made of lies beyond the main
-  // thread's free spans of 256 KB and more (a delay of 25 ms closes it to 2-3 MB, at the idle
-  // menu's hundreds of fresh pages a second). The hand-back every 25 s costs the idle menu bursts
-  // of fresh pages as the driver takes its buffers anew (13-16 a second on average, windowed and
-  // full screen).
+  // screen, one frame in every 25 s of a running screen, the 2 s after it has grown by 4 MB:
+  // ReturnFreedMemoryAtOnce, MemoryCore.h) is kept for the process to take again until the next
+  // stretch hands it back. A delay short enough to matter handed back buffers that are freed and
+  // taken again within a screen: with mimalloc's own 25 ms, the buffers the GL driver frees and
+  // takes again at every frame (a frame of the software renderer takes 50 to 130 ms) faulted in
+  // anew, 450-1150 fresh pages a second on the idle menu; with a second, its stream buffers, which
+  // it replaces every few seconds as the frames' vertices fill them, 62-71 a second windowed (55
+  // with 3 s). Keeping everything for good made the resident memory grow with every screen
+  // visited (343 MB at the end of a chapter, 365 MB after a second round, against 300 MB). Kept
+  // memory also costs where it is taken again: a block placed in it is resident in full at once,
+  // where fresh pages come in only as they are written. With hand-backs only at the changes of
+  // screen and every 25 s, the sample chapter peaked 6-20 MB above a game that hands every free
+  // back at once: 6 s into the completion screen, as it lights its items (the blotch effect draws
+  // the cover into a texture), some 16 MB are taken for a moment and then kept. The stretch that
+  // growth opens hands such memory back within a frame or two; the idle menu, which does not
+  // grow, pays only the hand-back every 25 s, bursts of fresh pages as the driver takes its
+  // buffers anew.
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
 #endif
@@ -325,6 +326,25 @@ size_t MemoryCore::getProcessMallocBytes() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 #endif
+}
+
+size_t MemoryCore::getResidentBytes() {
+  // Opened once and never closed (read from the main thread; pread keeps no file position).
+  static const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (statm < 0) return 0;
+  char text[128];
+  const ssize_t length = pread(statm, text, sizeof text - 1, 0);
+  if (length <= 0) return 0;
+  text[length] = '\0';
+  // "size resident shared ...", in pages.
+  const char* at = text;
+  while (*at >= '0' && *at <= '9') ++at;
+  if (*at != ' ') return 0;
+  ++at;
+  size_t pages = 0;
+  for (; *at >= '0' && *at <= '9'; ++at) pages = pages * 10 + static_cast<size_t>(*at - '0');
+  static const size_t pageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return pages * pageBytes;
 }
 
 #if TAV_MIMALLOC

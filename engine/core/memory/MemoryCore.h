@@ -57,6 +57,10 @@ public:
   // committed (live blocks plus freed memory it has not yet handed back). The heaps' own figures
   // cannot tell this: on this platform their used bytes never take a free off.
   static size_t getProcessMallocBytes();
+  // The process's resident bytes as the system counts them (every allocator, library and driver
+  // mapping alone), 0 when the system does not say. One read of /proc/self/statm through a file
+  // kept open: a few microseconds, cheap enough for every frame.
+  static size_t getResidentBytes();
   // Hands the memory freed so far back to the system now, rather than when the allocator next
   // gets round to it (glibc's trim; under mimalloc its collection, and the free spans of the
   // calling thread's segments, which the collection leaves alone, taken and handed back one by
@@ -105,7 +109,8 @@ private:
 // it, every end what is still held (returnFreedMemory); the last gives the allocator its keeping
 // again. A change of screen is such a stretch (StateManager: from the push or pop until it
 // completes, the unload of the screen left and the load of the next one), so is one frame in
-// every 25 s of a running screen, and a resource level's unload is one of its own.
+// every 25 s of a running screen, and the 2 s after a running screen is found to have grown by
+// 4 MB since the last hand-back; a resource level's unload is one of its own.
 //
 // Outside them mimalloc keeps what is freed for the process to take again (MemoryCore::init): the
 // GL driver frees its stream buffers (the vertices of the frames drawn, up to a megabyte each)

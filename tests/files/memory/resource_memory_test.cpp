@@ -14,7 +14,8 @@
 // Only while the screen changes (from the push or pop until it completes: the unload of the
 // screen left, the load of the next): while a screen runs the allocator keeps what is freed, so
 // that buffers freed and taken again (as the GL driver's are) stay mapped rather than fault in
-// anew, and hands it back in one frame every 25 seconds of the engine's clock.
+// anew, and hands it back in one frame every 25 seconds of the engine's clock, or for 2 s once
+// the process has grown by 4 MB.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -311,70 +312,107 @@ TEST_F(ResourceTest, AChangeOfScreenReturnsFreedMemoryAtOnceFromItsRequestToItsE
 }
 
 // A screen that runs one frame a second of a manual clock and notes, at each of its updates, the
-// seconds since it entered and whether freed memory goes back at once in that frame. In the frame
-// of second 5 (kept) it takes 16 buffers of 1 MB, writes and frees them, and notes the resident
-// bytes before and after.
+// seconds since it entered and whether freed memory goes back at once in that frame. It takes
+// `megabytes` buffers of 1 MB and writes them, at its load (while the screen changes) or in the
+// frame of second 5, and frees them in the frame of second `freeAt`, noting the resident bytes
+// before and after the free.
 class RunningState : public restest::LoadOnlyState {
 public:
-  RunningState(ManualClock& clock, std::vector<std::pair<uint32_t, bool>>& frames) : m_clock(clock), m_frames(frames) {}
-  void load() override {}
+  RunningState(ManualClock& clock, std::vector<std::pair<uint32_t, bool>>& frames, size_t megabytes, bool takeAtLoad,
+               uint32_t freeAt)
+      : m_clock(clock), m_frames(frames), m_megabytes(megabytes), m_takeAtLoad(takeAtLoad), m_freeAt(freeAt) {}
+  void load() override {
+    if (m_takeAtLoad) take();
+  }
   void enter() override { m_entered = m_clock.now(); }
   void update(float) override {
     const uint32_t second = (m_clock.now() - m_entered) / 1000;
     m_frames.emplace_back(second, MemoryCore::isReturningFreedMemory());
-    if (second != 5) return;
-    std::vector<std::unique_ptr<char[]>> buffers;
-    for (size_t i = 0; i < kProbeBuffers; ++i) {
-      buffers.emplace_back(new char[kProbeBuffer]);
-      std::memset(buffers.back().get(), int(i + 1), kProbeBuffer);
-    }
+    if (second == 5 && !m_takeAtLoad) take();
+    if (second != m_freeAt) return;
     written = heldBytes();
-    buffers.clear();
+    m_buffers.clear();
     freed = heldBytes();
   }
   size_t written = 0;
   size_t freed = 0;
 
 private:
+  void take() {
+    for (size_t i = 0; i < m_megabytes; ++i) {
+      m_buffers.emplace_back(new char[kProbeBuffer]);
+      std::memset(m_buffers.back().get(), int(i + 1), kProbeBuffer);
+    }
+  }
   ManualClock& m_clock;
   std::vector<std::pair<uint32_t, bool>>& m_frames;
+  const size_t m_megabytes;
+  const bool m_takeAtLoad;
+  const uint32_t m_freeAt;
+  std::vector<std::unique_ptr<char[]>> m_buffers;
   uint32_t m_entered = 0;
 };
 
-TEST_F(ResourceTest, ARunningScreenHandsWhatItFreedBackInOneFrameEveryTwentyFiveSeconds) {
-  ManualClock clock;
-  std::vector<std::pair<uint32_t, bool>> frames;
-  StateManager* states = StateManager::getInstance();
-  RunningState* screen = new RunningState(clock, frames);
-  states->pushState(screen);
-  states->update(1);  // loaded and entered: the change of screen ends now
-  std::vector<size_t> resident;  // after each frame from second 5 on
-  for (int second = 1; second <= 60; ++second) {
-    clock.advance(1000);
-    states->update(1000);
-    if (second >= 5) resident.push_back(heldBytes());
-  }
-  const size_t written = screen->written, freed = screen->freed;
-  StateManager::destroyInstance();
+// While a screen runs, what it frees goes back in one frame every 25 s after the last hand-back
+// (the change of screen ended at second 0: second 25; that stretch ended at the update of second
+// 26: second 51), or sooner when the process has grown: the update that finds the resident
+// memory 4 MB above its lowest since the last hand-back opens a stretch of 2 s (seconds 6 and 7,
+// ended at the update of second 8, so the periodic ones fall at 33 and 59). Buffers kept across a
+// frame boundary are seen by every allocator (glibc maps 1 MB blocks of their own and unmaps them
+// at the free); under mimalloc the 16 MB freed are also measured: kept until the hand-back, or
+// gone at the free inside the stretch.
+TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackEveryTwentyFiveSecondsOrOnceItHasGrown) {
+  const struct {
+    const char* name;
+    size_t megabytes;
+    bool takeAtLoad;
+    uint32_t freeAt;
+    std::vector<uint32_t> returningFrames;
+    bool keptUntilSecond25;  // else gone at the free (mimalloc's figures)
+  } cases[] = {
+      {"16 MB taken at the load, freed at second 5: no growth, kept until second 25", 16, true, 5, {25, 51}, true},
+      {"16 MB taken at second 5, freed at second 6: a stretch from second 6", 16, false, 6, {6, 7, 33, 59}, false},
+      {"1 MB taken at second 5, freed at second 6: below the growth that opens one", 1, false, 6, {25, 51}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock;
+    std::vector<std::pair<uint32_t, bool>> frames;
+    StateManager* states = StateManager::getInstance();
+    RunningState* screen = new RunningState(clock, frames, c.megabytes, c.takeAtLoad, c.freeAt);
+    states->pushState(screen);
+    states->update(1);  // loaded and entered: the change of screen ends now
+    std::vector<size_t> resident;  // after the update of each second from 5 on
+    for (int second = 1; second <= 60; ++second) {
+      clock.advance(1000);
+      states->update(1000);
+      if (second >= 5) resident.push_back(heldBytes());
+    }
+    const size_t written = screen->written, freed = screen->freed;
+    StateManager::destroyInstance();
 
-  // One frame in each 25 s after the last hand-back: second 25 (the change of screen ended at 0)
-  // and second 51 (the stretch of second 25 ended at the update of second 26).
-  std::vector<uint32_t> returning;
-  for (const auto& frame : frames)
-    if (frame.second) returning.push_back(frame.first);
-  EXPECT_EQ(returning, (std::vector<uint32_t>{25, 51}));
-  ASSERT_EQ(frames.size(), 60u);
-  if (!mallocIsMimalloc()) return;  // the keeping and the hand-back below are mimalloc's
-  // Kept while the screen ran: none of the 16 MB left the resident memory as it was freed ...
-  EXPECT_LE(written - std::min(written, freed), kProbeBuffers * kProbeBuffer / 4)
-      << (written - std::min(written, freed)) / 1024 << " KB returned at once";
-  // ... and still resident through second 24, then handed back by the frame of second 25 (the
-  // stretch ends at the next update): at least three quarters of it gone by second 26.
-  const size_t beforeStretch = resident[24 - 5], afterStretch = resident[26 - 5];
-  EXPECT_GE(beforeStretch + kProbeBuffers * kProbeBuffer / 4, freed) << "resident fell before the hand-back";
-  EXPECT_GE(beforeStretch, afterStretch + kProbeBuffers * kProbeBuffer * 3 / 4)
-      << "handed back: " << (beforeStretch - std::min(beforeStretch, afterStretch)) / 1024 << " KB of "
-      << kProbeBuffers * kProbeBuffer / 1024 << " KB";
+    std::vector<uint32_t> returning;
+    for (const auto& frame : frames)
+      if (frame.second) returning.push_back(frame.first);
+    EXPECT_EQ(returning, c.returningFrames);
+    ASSERT_EQ(frames.size(), 60u);
+    if (!mallocIsMimalloc() || c.megabytes < kProbeBuffers) continue;  // the keeping is mimalloc's
+    const size_t bytes = c.megabytes * kProbeBuffer;
+    if (!c.keptUntilSecond25) {
+      EXPECT_GE(written, freed + bytes * 3 / 4) << (written - std::min(written, freed)) / 1024 << " KB returned at once";
+      continue;
+    }
+    // Kept while the screen ran: none of it left the resident memory as it was freed ...
+    EXPECT_LE(written - std::min(written, freed), bytes / 4)
+        << (written - std::min(written, freed)) / 1024 << " KB returned at once";
+    // ... and still resident through second 24, then handed back by the frame of second 25 (the
+    // stretch ends at the next update): at least three quarters of it gone by second 26.
+    const size_t beforeStretch = resident[24 - 5], afterStretch = resident[26 - 5];
+    EXPECT_GE(beforeStretch + bytes / 4, freed) << "resident fell before the hand-back";
+    EXPECT_GE(beforeStretch, afterStretch + bytes * 3 / 4)
+        << "handed back: " << (beforeStretch - std::min(beforeStretch, afterStretch)) / 1024 << " KB of "
+        << bytes / 1024 << " KB";
+  }
 }
 
 }  // namespace
