@@ -99,14 +99,19 @@ void StateManager::noteReturned() {
 
 bool StateManager::returnsFreedMemoryThisFrame() {
   const uint32_t now = getTimeMilliseconds();
-  if (static_cast<int32_t>(m_uReturnUntil - now) > 0) return true;  // a stretch opened by growth
-  if (m_bReturningWhileRunning) return false;  // a stretch that has had its frames ends here
-  if (now - m_uLastReturnTime >= kReturnFreedMemoryEveryMs) return true;
+  const bool growing = static_cast<int32_t>(m_uReturnUntil - now) > 0;  // a stretch opened by growth
+  if (!growing && m_bReturningWhileRunning) return false;  // a stretch that has had its frames ends here
+  if (!growing && now - m_uLastReturnTime >= kReturnFreedMemoryEveryMs) return true;
+  // Within a stretch opened by growth, m_lowestResident is the level of its last opening: a
+  // screen that goes on growing (loading while it runs) keeps the stretch open.
   const size_t resident = MemoryCore::getResidentBytes();
-  if (resident < m_lowestResident) m_lowestResident = resident;
-  if (resident <= m_lowestResident + kReturnWhenGrownBytes) return false;
-  m_uReturnUntil = now + kReturnAfterGrowthMs;
-  return true;
+  if (!growing && resident < m_lowestResident) m_lowestResident = resident;
+  if (resident > m_lowestResident + kReturnWhenGrownBytes) {
+    m_lowestResident = resident;
+    m_uReturnUntil = now + kReturnAfterGrowthMs;
+    return true;
+  }
+  return growing;
 }
 
 void StateManager::pushState(State* state) {

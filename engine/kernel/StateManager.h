@@ -76,7 +76,9 @@ private:
   // not left holding it that long: from the update that finds the resident memory
   // kReturnWhenGrownBytes above its lowest since the last hand-back, the updates of the next
   // kReturnAfterGrowthMs are one stretch, its start handing back what was freed so far and what
-  // is freed within it going back at once.
+  // is freed within it going back at once; each further growth by as much within it (a screen
+  // loading while it runs) moves its end on, so that what the load places is placed in fresh
+  // memory, as in a change of screen.
   void setChangingScreen(bool changing);
   void setReturningWhileRunning(bool returning);
   // Whether the running screen's frame that starts now is a stretch of returning freed memory.
@@ -96,7 +98,8 @@ private:
   bool m_bReturningWhileRunning;
   uint32_t m_uLastReturnTime;  // getTimeMilliseconds() at the end of the last hand-back
   uint32_t m_uReturnUntil;     // the end of a stretch opened by growth (m_uLastReturnTime without one)
-  size_t m_lowestResident;     // the lowest resident bytes seen since the last hand-back
+  size_t m_lowestResident;     // the lowest resident bytes since the last hand-back (within a
+                               // stretch opened by growth: the level of its last opening)
 };
 
 // The state module's start-up and shut-down: the manager comes into being through its accessor.
