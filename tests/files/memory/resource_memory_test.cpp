@@ -313,22 +313,20 @@ TEST_F(ResourceTest, AChangeOfScreenReturnsFreedMemoryAtOnceFromItsRequestToItsE
 
 // A screen that runs one frame a second of a manual clock and notes, at each of its updates, the
 // seconds since it entered and whether freed memory goes back at once in that frame. It takes
-// `megabytes` buffers of 1 MB and writes them, at its load (while the screen changes) or in the
-// frame of second 5, and frees them in the frame of second `freeAt`, noting the resident bytes
-// before and after the free.
+// buffers of 1 MB and writes them, as `takes` says (megabytes at a second, second 0 for its load,
+// while the screen changes), and frees them all in the frame of second `freeAt`, noting the
+// resident bytes before and after the free.
 class RunningState : public restest::LoadOnlyState {
 public:
-  RunningState(ManualClock& clock, std::vector<std::pair<uint32_t, bool>>& frames, size_t megabytes, bool takeAtLoad,
-               uint32_t freeAt)
-      : m_clock(clock), m_frames(frames), m_megabytes(megabytes), m_takeAtLoad(takeAtLoad), m_freeAt(freeAt) {}
-  void load() override {
-    if (m_takeAtLoad) take();
-  }
+  using Takes = std::vector<std::pair<uint32_t, size_t>>;
+  RunningState(ManualClock& clock, std::vector<std::pair<uint32_t, bool>>& frames, Takes takes, uint32_t freeAt)
+      : m_clock(clock), m_frames(frames), m_takes(std::move(takes)), m_freeAt(freeAt) {}
+  void load() override { take(0); }
   void enter() override { m_entered = m_clock.now(); }
   void update(float) override {
     const uint32_t second = (m_clock.now() - m_entered) / 1000;
     m_frames.emplace_back(second, MemoryCore::isReturningFreedMemory());
-    if (second == 5 && !m_takeAtLoad) take();
+    if (second > 0) take(second);
     if (second != m_freeAt) return;
     written = heldBytes();
     m_buffers.clear();
@@ -338,16 +336,18 @@ public:
   size_t freed = 0;
 
 private:
-  void take() {
-    for (size_t i = 0; i < m_megabytes; ++i) {
-      m_buffers.emplace_back(new char[kProbeBuffer]);
-      std::memset(m_buffers.back().get(), int(i + 1), kProbeBuffer);
+  void take(uint32_t second) {
+    for (const auto& [at, megabytes] : m_takes) {
+      if (at != second) continue;
+      for (size_t i = 0; i < megabytes; ++i) {
+        m_buffers.emplace_back(new char[kProbeBuffer]);
+        std::memset(m_buffers.back().get(), int(i + 1), kProbeBuffer);
+      }
     }
   }
   ManualClock& m_clock;
   std::vector<std::pair<uint32_t, bool>>& m_frames;
-  const size_t m_megabytes;
-  const bool m_takeAtLoad;
+  const Takes m_takes;
   const uint32_t m_freeAt;
   std::vector<std::unique_ptr<char[]>> m_buffers;
   uint32_t m_entered = 0;
@@ -357,29 +357,30 @@ private:
 // (the change of screen ended at second 0: second 25; that stretch ended at the update of second
 // 26: second 51), or sooner when the process has grown: the update that finds the resident
 // memory 4 MB above its lowest since the last hand-back opens a stretch of 2 s (seconds 6 and 7,
-// ended at the update of second 8, so the periodic ones fall at 33 and 59). Buffers kept across a
-// frame boundary are seen by every allocator (glibc maps 1 MB blocks of their own and unmaps them
-// at the free); under mimalloc the 16 MB freed are also measured: kept until the hand-back, or
-// gone at the free inside the stretch.
+// ended at the update of second 8, so the periodic ones fall at 33 and 59), and each growth by as
+// much within it moves its end on. Buffers kept across a frame boundary are seen by every
+// allocator (glibc maps 1 MB blocks of their own and unmaps them at the free); under mimalloc the
+// 16 MB freed are also measured: kept until the hand-back, or gone at the free inside the stretch.
 TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackEveryTwentyFiveSecondsOrOnceItHasGrown) {
   const struct {
     const char* name;
-    size_t megabytes;
-    bool takeAtLoad;
+    RunningState::Takes takes;
     uint32_t freeAt;
     std::vector<uint32_t> returningFrames;
     bool keptUntilSecond25;  // else gone at the free (mimalloc's figures)
   } cases[] = {
-      {"16 MB taken at the load, freed at second 5: no growth, kept until second 25", 16, true, 5, {25, 51}, true},
-      {"16 MB taken at second 5, freed at second 6: a stretch from second 6", 16, false, 6, {6, 7, 33, 59}, false},
-      {"1 MB taken at second 5, freed at second 6: below the growth that opens one", 1, false, 6, {25, 51}, true},
+      {"16 MB taken at the load, freed at second 5: no growth, kept until second 25", {{0, 16}}, 5, {25, 51}, true},
+      {"16 MB taken at second 5, freed at second 6: a stretch from second 6", {{5, 16}}, 6, {6, 7, 33, 59}, false},
+      {"1 MB taken at second 5, freed at second 6: below the growth that opens one", {{5, 1}}, 6, {25, 51}, true},
+      {"8 MB taken at seconds 5 and 6, freed at second 8: growing on, the stretch lasts to second 8",
+       {{5, 8}, {6, 8}}, 8, {6, 7, 8, 34, 60}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ManualClock clock;
     std::vector<std::pair<uint32_t, bool>> frames;
     StateManager* states = StateManager::getInstance();
-    RunningState* screen = new RunningState(clock, frames, c.megabytes, c.takeAtLoad, c.freeAt);
+    RunningState* screen = new RunningState(clock, frames, c.takes, c.freeAt);
     states->pushState(screen);
     states->update(1);  // loaded and entered: the change of screen ends now
     std::vector<size_t> resident;  // after the update of each second from 5 on
@@ -396,8 +397,10 @@ TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackEveryTwentyFiveSecondsOrO
       if (frame.second) returning.push_back(frame.first);
     EXPECT_EQ(returning, c.returningFrames);
     ASSERT_EQ(frames.size(), 60u);
-    if (!mallocIsMimalloc() || c.megabytes < kProbeBuffers) continue;  // the keeping is mimalloc's
-    const size_t bytes = c.megabytes * kProbeBuffer;
+    size_t megabytes = 0;
+    for (const auto& take : c.takes) megabytes += take.second;
+    if (!mallocIsMimalloc() || megabytes < kProbeBuffers) continue;  // the keeping is mimalloc's
+    const size_t bytes = megabytes * kProbeBuffer;
     if (!c.keptUntilSecond25) {
       EXPECT_GE(written, freed + bytes * 3 / 4) << (written - std::min(written, freed)) / 1024 << " KB returned at once";
       continue;
