@@ -69,21 +69,14 @@ void StateManager::deleteAllStates() {
   setReturningWhileRunning(false);
 }
 
-void StateManager::setChangingScreen(bool changing) {
-  if (changing == m_bChangingScreen) return;
-  m_bChangingScreen = changing;
-  if (changing) {
-    MemoryCore::beginReturningFreedMemory();
-  } else {
-    MemoryCore::endReturningFreedMemory();
-    noteReturned();
-  }
-}
+void StateManager::setChangingScreen(bool changing) { setStretch(m_bChangingScreen, changing); }
 
-void StateManager::setReturningWhileRunning(bool returning) {
-  if (returning == m_bReturningWhileRunning) return;
-  m_bReturningWhileRunning = returning;
-  if (returning) {
+void StateManager::setReturningWhileRunning(bool returning) { setStretch(m_bReturningWhileRunning, returning); }
+
+void StateManager::setStretch(bool& open, bool wanted) {
+  if (wanted == open) return;
+  open = wanted;
+  if (wanted) {
     MemoryCore::beginReturningFreedMemory();
   } else {
     MemoryCore::endReturningFreedMemory();

@@ -81,6 +81,9 @@ private:
   // memory, as in a change of screen.
   void setChangingScreen(bool changing);
   void setReturningWhileRunning(bool returning);
+  // Opens or closes one of the two kinds of stretch (open is its flag); the end of either is a
+  // hand-back's end.
+  void setStretch(bool& open, bool wanted);
   // Whether the running screen's frame that starts now is a stretch of returning freed memory.
   bool returnsFreedMemoryThisFrame();
   // The end of any hand-back: the next periodic one counts from now, and growth from here.
