@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <map>
@@ -131,7 +132,15 @@ inline int runMain(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  // Initialize takes out every flag it knows; a word left is refused before anything runs.
+  if (count > 1) {
+    const char* slash = std::strrchr(argv[0], '/');
+    std::fprintf(stderr,
+                 "%s: \"%s\" is not a word it takes: it takes Google Benchmark's flags "
+                 "(--benchmark_filter=REGEX, --benchmark_repetitions=N, ...; --help lists them)\n",
+                 slash ? slash + 1 : argv[0], args[1]);
+    return 2;
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -410,6 +410,16 @@ private:
   std::unique_ptr<e2e::XServer> m_x;
 };
 
+// A desktop size "WIDTHxHEIGHT" (320 by 240 to 16384 by 16384 pixels), nothing after it.
+bool parseDesktop(const char* text, int& width, int& height) {
+  int w = 0, h = 0, end = 0;
+  if (std::sscanf(text, "%5dx%5d%n", &w, &h, &end) != 2 || text[end] != '\0') return false;
+  if (w < 320 || h < 240 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 std::string ratio(double game, double bare) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1fx", bare > 0.0 ? game / bare : 0.0);
@@ -421,11 +431,18 @@ std::string ratio(double game, double bare) {
 int main(int argc, char** argv) {
   if (argc == 5 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--bare-like-game") == 0))
     return runBare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::strcmp(argv[1], "--bare-like-game") == 0);
-  if (argc >= 2 && std::sscanf(argv[1], "%dx%d", &g_desktopWidth, &g_desktopHeight) != 2) {
-    std::fprintf(stderr, "usage: startup_bench [WIDTHxHEIGHT [fullscreen]]\n");
+  // The desktop size, then "fullscreen": any other word, or more words, are refused.
+  const char* refused = argc > 3 ? argv[3] : nullptr;
+  if (argc >= 2 && !parseDesktop(argv[1], g_desktopWidth, g_desktopHeight)) refused = argv[1];
+  if (argc >= 3 && std::strcmp(argv[2], "fullscreen") != 0 && !refused) refused = argv[2];
+  if (refused) {
+    std::fprintf(stderr,
+                 "startup_bench: \"%s\" is not a word it takes: it takes [WIDTHxHEIGHT [fullscreen]] "
+                 "(a desktop size such as 1920x1080, then \"fullscreen\" for the game full screen)\n",
+                 refused);
     return 2;
   }
-  g_fullScreen = argc >= 3 && std::strcmp(argv[2], "fullscreen") == 0;
+  g_fullScreen = argc >= 3;
   std::printf("desktop %dx%d, the game %s (window %dx%d)\n", g_desktopWidth, g_desktopHeight,
               g_fullScreen ? "full screen" : "windowed", windowWidth(), windowHeight());
   std::printf("load average before: %s\n", loadAverage().c_str());
