@@ -119,7 +119,9 @@ private:
   std::map<std::string, Times> m_pairs;
 };
 
-inline int runMain(int argc, char** argv) {
+// Runs the benchmarks named on the command line, which holds Google Benchmark's flags and nothing
+// else; prepare (when given) runs once the flags are taken, before the first benchmark.
+inline int runMain(int argc, char** argv, void (*prepare)() = nullptr) {
   // Defaults first: flags given on the command line come later and win.
   std::vector<char*> args;
   args.push_back(argv[0]);
@@ -141,6 +143,7 @@ inline int runMain(int argc, char** argv) {
                  slash ? slash + 1 : argv[0], args[1]);
     return 2;
   }
+  if (prepare) prepare();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
