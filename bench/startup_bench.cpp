@@ -315,6 +315,17 @@ public:
       f.ok = enterScene(pid, screenFile, env);
       if (f.ok) f.scene = measureFrames(pid, frameFile);
     }
+    // A run that fails says where the game was and how its log ends (the folder goes with the run).
+    if (!f.ok) {
+      const std::string log = slurp(m_tmp + "/game.log");
+      size_t from = log.size();
+      for (int lines = 0; lines < 20 && from > 0; ++lines) {
+        const size_t newline = log.rfind('\n', from - 1);
+        from = newline == std::string::npos ? 0 : newline;
+      }
+      std::fprintf(stderr, "startup_bench: the game %s; its last screen file:\n%s\nthe end of its log:\n%s\n",
+                   running(pid) ? "was still running" : "had ended", slurp(screenFile).c_str(), log.c_str() + from);
+    }
     stop(pid);
     return f;
   }
