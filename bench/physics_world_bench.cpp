@@ -16,7 +16,8 @@
 // bodies in the step; Bullet's sweep and prune pairs a body as it is added. So Bullet's bodies
 // are added apart from one another and moved to the scene just before the timer starts: its
 // first timed step moves them through the sweep and prune, which then builds the pairs (in the
-// crowd, all 499.5k of them).
+// crowd, all 499.5k of them). Only each sphere's pair with the plane, whose bounds span the
+// world, is still made as Bullet adds the sphere: 1000 pairs that touch nothing yet.
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>

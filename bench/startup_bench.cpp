@@ -442,10 +442,15 @@ std::string ratio(double game, double bare) {
 int main(int argc, char** argv) {
   if (argc == 5 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--bare-like-game") == 0))
     return runBare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::strcmp(argv[1], "--bare-like-game") == 0);
-  // The desktop size, then "fullscreen": any other word, or more words, are refused.
-  const char* refused = argc > 3 ? argv[3] : nullptr;
-  if (argc >= 2 && !parseDesktop(argv[1], g_desktopWidth, g_desktopHeight)) refused = argv[1];
-  if (argc >= 3 && std::strcmp(argv[2], "fullscreen") != 0 && !refused) refused = argv[2];
+  // The desktop size, then "fullscreen": the first word that is neither, or a word after them, is
+  // refused.
+  const char* refused = nullptr;
+  if (argc >= 2 && !parseDesktop(argv[1], g_desktopWidth, g_desktopHeight))
+    refused = argv[1];
+  else if (argc >= 3 && std::strcmp(argv[2], "fullscreen") != 0)
+    refused = argv[2];
+  else if (argc > 3)
+    refused = argv[3];
   if (refused) {
     std::fprintf(stderr,
                  "startup_bench: \"%s\" is not a word it takes: it takes [WIDTHxHEIGHT [fullscreen]] "

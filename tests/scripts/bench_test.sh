@@ -56,6 +56,7 @@ if [ $# -eq 1 ]; then
 fullscreen|fullscreen
 1920x1080x24|1920x1080x24
 1920x1080 fullscreen now|now
+1920x1080 fullscren now|fullscren
 ROWS
     else
       check "$name: a mistyped word refused" 2 "" "$name: \"fullscren\" is not a word it takes: $gbench_words" \
