@@ -17,11 +17,12 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 
 # check NAME WANT_CODE WANT_OUT WANT_ERR COMMAND...: runs the command, compares the whole outcome.
+# A refusal comes at once: a program that takes the word and measures is stopped after 60 s.
 check() {
   local name=$1 want_code=$2 want_out=$3 want_err=$4
   shift 4
   local code=0 got_out got_err
-  "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || code=$?
+  timeout 60 "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || code=$?
   got_out=$(<"$tmp/out")
   got_err=$(<"$tmp/err")
   if [ "$code" != "$want_code" ] || [ "$got_out" != "$want_out" ] || [ "$got_err" != "$want_err" ]; then
@@ -65,7 +66,7 @@ ROWS
         "$name: \"--benchmark_filtre=md5\" is not a word it takes: $gbench_words" \
         "$program" --benchmark_list_tests=true --benchmark_filtre=md5
       # Its flags taken: the engine's rows alone listed, nothing run.
-      "$program" --benchmark_list_tests=true --benchmark_filter=^tav/ >"$tmp/list" 2>&1 </dev/null
+      timeout 60 "$program" --benchmark_list_tests=true --benchmark_filter=^tav/ >"$tmp/list" 2>&1 </dev/null
       code=$?
       if [ "$code" -ne 0 ] || ! grep -q . "$tmp/list" || grep -qv '^tav/' "$tmp/list"; then
         failures=$((failures + 1))
