@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <map>
@@ -118,7 +119,9 @@ private:
   std::map<std::string, Times> m_pairs;
 };
 
-inline int runMain(int argc, char** argv) {
+// Runs the benchmarks named on the command line, which holds Google Benchmark's flags and nothing
+// else; prepare (when given) runs once the flags are taken, before the first benchmark.
+inline int runMain(int argc, char** argv, void (*prepare)() = nullptr) {
   // Defaults first: flags given on the command line come later and win.
   std::vector<char*> args;
   args.push_back(argv[0]);
@@ -131,7 +134,16 @@ inline int runMain(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  // Initialize takes out every flag it knows; a word left is refused before anything runs.
+  if (count > 1) {
+    const char* slash = std::strrchr(argv[0], '/');
+    std::fprintf(stderr,
+                 "%s: \"%s\" is not a word it takes: it takes Google Benchmark's flags "
+                 "(--benchmark_filter=REGEX, --benchmark_repetitions=N, ...; --help lists them)\n",
+                 slash ? slash + 1 : argv[0], args[1]);
+    return 2;
+  }
+  if (prepare) prepare();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

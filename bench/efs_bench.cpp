@@ -290,6 +290,6 @@ BENCHMARK(basePackage)->Name("base/read 1000-file package")->Iterations(tavbench
 BENCHMARK(basePackage)->Name("base/read 1000-file package, key scope")->Iterations(tavbench::kSlowRowIterations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  fixture();
-  return tavbench::runMain(argc, argv);
+  // The archive and the native files are written before the first benchmark, not inside it.
+  return tavbench::runMain(argc, argv, [] { fixture(); });
 }

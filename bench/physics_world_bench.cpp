@@ -11,6 +11,13 @@
 // One pair per scene: the time of one step. This world keeps up to four contacts for a pair
 // where Bullet keeps one to four, so the two do not solve the same number of contact points;
 // both engines' contacts per step are printed as counters, and no time is divided by them.
+//
+// Both sides find the scene's pairs inside their timed steps. This world's broad phase pairs its
+// bodies in the step; Bullet's sweep and prune pairs a body as it is added. So Bullet's bodies
+// are added apart from one another and moved to the scene just before the timer starts: its
+// first timed step moves them through the sweep and prune, which then builds the pairs (in the
+// crowd, all 499.5k of them). Only each sphere's pair with the plane, whose bounds span the
+// world, is still made as Bullet adds the sphere: 1000 pairs that touch nothing yet.
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
@@ -155,7 +162,14 @@ Result runBullet(const Scene& scene, int n) {
     world.addRigidBody(bodies.back().get());
   };
   addBody(&planeShape, 0, btVector3(0, 0, 0));
-  for (const TavVector3D& p : scene.positions(n)) addBody(&sphereShape, 1, btVector3(p.x, p.y, p.z));
+  // Added in a row 1.5 apart, high above the scene (no two touch), then placed.
+  const std::vector<TavVector3D> positions = scene.positions(n);
+  for (size_t i = 0; i < positions.size(); ++i)
+    addBody(&sphereShape, 1, btVector3(-900.0f + 1.5f * static_cast<float>(i), 900.0f, 0));
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const TavVector3D& p = positions[i];
+    bodies[i + 1]->setCenterOfMassTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+  }
 
   uint64_t contacts = 0;
   const auto start = std::chrono::steady_clock::now();

@@ -315,6 +315,17 @@ public:
       f.ok = enterScene(pid, screenFile, env);
       if (f.ok) f.scene = measureFrames(pid, frameFile);
     }
+    // A run that fails says where the game was and how its log ends (the folder goes with the run).
+    if (!f.ok) {
+      const std::string log = slurp(m_tmp + "/game.log");
+      size_t from = log.size();
+      for (int lines = 0; lines < 20 && from > 0; ++lines) {
+        const size_t newline = log.rfind('\n', from - 1);
+        from = newline == std::string::npos ? 0 : newline;
+      }
+      std::fprintf(stderr, "startup_bench: the game %s; its last screen file:\n%s\nthe end of its log:\n%s\n",
+                   running(pid) ? "was still running" : "had ended", slurp(screenFile).c_str(), log.c_str() + from);
+    }
     stop(pid);
     return f;
   }
@@ -410,6 +421,16 @@ private:
   std::unique_ptr<e2e::XServer> m_x;
 };
 
+// A desktop size "WIDTHxHEIGHT" (320 by 240 to 16384 by 16384 pixels), nothing after it.
+bool parseDesktop(const char* text, int& width, int& height) {
+  int w = 0, h = 0, end = 0;
+  if (std::sscanf(text, "%5dx%5d%n", &w, &h, &end) != 2 || text[end] != '\0') return false;
+  if (w < 320 || h < 240 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 std::string ratio(double game, double bare) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1fx", bare > 0.0 ? game / bare : 0.0);
@@ -421,11 +442,23 @@ std::string ratio(double game, double bare) {
 int main(int argc, char** argv) {
   if (argc == 5 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--bare-like-game") == 0))
     return runBare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::strcmp(argv[1], "--bare-like-game") == 0);
-  if (argc >= 2 && std::sscanf(argv[1], "%dx%d", &g_desktopWidth, &g_desktopHeight) != 2) {
-    std::fprintf(stderr, "usage: startup_bench [WIDTHxHEIGHT [fullscreen]]\n");
+  // The desktop size, then "fullscreen": the first word that is neither, or a word after them, is
+  // refused.
+  const char* refused = nullptr;
+  if (argc >= 2 && !parseDesktop(argv[1], g_desktopWidth, g_desktopHeight))
+    refused = argv[1];
+  else if (argc >= 3 && std::strcmp(argv[2], "fullscreen") != 0)
+    refused = argv[2];
+  else if (argc > 3)
+    refused = argv[3];
+  if (refused) {
+    std::fprintf(stderr,
+                 "startup_bench: \"%s\" is not a word it takes: it takes [WIDTHxHEIGHT [fullscreen]] "
+                 "(a desktop size such as 1920x1080, then \"fullscreen\" for the game full screen)\n",
+                 refused);
     return 2;
   }
-  g_fullScreen = argc >= 3 && std::strcmp(argv[2], "fullscreen") == 0;
+  g_fullScreen = argc >= 3;
   std::printf("desktop %dx%d, the game %s (window %dx%d)\n", g_desktopWidth, g_desktopHeight,
               g_fullScreen ? "full screen" : "windowed", windowWidth(), windowHeight());
   std::printf("load average before: %s\n", loadAverage().c_str());

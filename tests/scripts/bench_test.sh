@@ -1,14 +1,87 @@
 #!/usr/bin/env bash
-# scripts/bench against a fake tree: a copy of the script beside a scripts/deps, a cmake and
-# benchmark programs (and the chapter's test program) that only write what they were asked to a
-# log, with a few bench/*_bench.cpp files naming the programs. Each case compares the whole
-# outcome: exit code, standard output, standard error and the commands run with their arguments.
+# bench_test.sh: scripts/bench against a fake tree: a copy of the script beside a scripts/deps, a
+# cmake and benchmark programs (and the chapter's test program) that only write what they were
+# asked to a log, with a few bench/*_bench.cpp files naming the programs. Each case compares the
+# whole outcome: exit code, standard output, standard error and the commands run with their
+# arguments.
+# bench_test.sh BUILD: the benchmark programs built in BUILD (scripts/test builds them in
+# build/release, so a benchmark that no longer compiles fails the test run): one for each
+# bench/NAME_bench.cpp, newer than its source, each refusing a word it does not take with one
+# line saying what it takes, and the Google Benchmark programs taking Google Benchmark's flags.
 set -uo pipefail
-bench=$(cd "$(dirname "$0")/../.." && pwd)/scripts/bench
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bench=$root/scripts/bench
 bash=$(command -v bash)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
+
+# check NAME WANT_CODE WANT_OUT WANT_ERR COMMAND...: runs the command, compares the whole outcome.
+# A refusal comes at once: a program that takes the word and measures is stopped after 60 s.
+check() {
+  local name=$1 want_code=$2 want_out=$3 want_err=$4
+  shift 4
+  local code=0 got_out got_err
+  timeout 60 "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || code=$?
+  got_out=$(<"$tmp/out")
+  got_err=$(<"$tmp/err")
+  if [ "$code" != "$want_code" ] || [ "$got_out" != "$want_out" ] || [ "$got_err" != "$want_err" ]; then
+    failures=$((failures + 1))
+    printf 'FAILED: %s\n  exit %s (want %s)\n  stdout:\n%s\n  want:\n%s\n  stderr:\n%s\n  want:\n%s\n' \
+      "$name" "$code" "$want_code" "$got_out" "$want_out" "$got_err" "$want_err"
+  else
+    echo "ok: $name"
+  fi
+}
+
+if [ $# -eq 1 ]; then
+  build=$(cd "$1" && pwd) || exit 1
+  gbench_words="it takes Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...; --help lists them)"
+  startup_words="it takes [WIDTHxHEIGHT [fullscreen]] (a desktop size such as 1920x1080, then \"fullscreen\" for the game full screen)"
+  for source in "$root"/bench/*_bench.cpp; do
+    name=$(basename "$source" .cpp)
+    program=$build/bench/$name
+    if [ ! -x "$program" ] || [ "$program" -ot "$source" ]; then
+      failures=$((failures + 1))
+      echo "FAILED: $name is not built from today's bench/$name.cpp in $build (scripts/test builds every benchmark program there)"
+      continue
+    fi
+    if [ "$name" = startup_bench ]; then
+      # Rows: the words given, the word refused. It refuses before it starts an X server.
+      while IFS='|' read -r words refused; do
+        read -r -a given <<<"$words"
+        check "startup_bench $words: \"$refused\" refused" 2 "" \
+          "startup_bench: \"$refused\" is not a word it takes: $startup_words" "$program" "${given[@]}"
+      done <<'ROWS'
+1920x1080 fullscren|fullscren
+fullscreen|fullscreen
+1920x1080x24|1920x1080x24
+1920x1080 fullscreen now|now
+1920x1080 fullscren now|fullscren
+ROWS
+    else
+      check "$name: a mistyped word refused" 2 "" "$name: \"fullscren\" is not a word it takes: $gbench_words" \
+        "$program" fullscren
+      check "$name: a word after Google Benchmark's flags refused" 2 "" \
+        "$name: \"--benchmark_filtre=md5\" is not a word it takes: $gbench_words" \
+        "$program" --benchmark_list_tests=true --benchmark_filtre=md5
+      # Its flags taken: the engine's rows alone listed, nothing run.
+      timeout 60 "$program" --benchmark_list_tests=true --benchmark_filter=^tav/ >"$tmp/list" 2>&1 </dev/null
+      code=$?
+      if [ "$code" -ne 0 ] || ! grep -q . "$tmp/list" || grep -qv '^tav/' "$tmp/list"; then
+        failures=$((failures + 1))
+        printf 'FAILED: %s: Google Benchmark flags not taken (exit %s), its listing:\n%s\n' "$name" "$code" "$(<"$tmp/list")"
+      else
+        echo "ok: $name: Google Benchmark's flags taken"
+      fi
+    fi
+  done
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+  fi
+  exit 0
+fi
 
 fake() {  # fake PATH BODY: a script that the case may run
   mkdir -p "$(dirname "$1")"

@@ -107,11 +107,11 @@ scripts/deps: apt-get install (with the packages these need)
 scripts/deps: done" "" "apt-get update
 apt-get install -y --no-install-recommends libx11-dev"
 ARGS=test run_case "the test set holds the game's and its own, once each" 0 "libx11-dev valgrind libbenchmark-dev sox" none 0 \
-  "scripts/deps: installing 2 packages: libx11-dev valgrind
+  "scripts/deps: installing 3 packages: libx11-dev valgrind libbenchmark-dev
 scripts/deps: apt-get update
 scripts/deps: apt-get install (with the packages these need)
 scripts/deps: done" "" "apt-get update
-apt-get install -y --no-install-recommends libx11-dev valgrind"
+apt-get install -y --no-install-recommends libx11-dev valgrind libbenchmark-dev"
 ARGS="fuzz tools" run_case "two sets at once" 0 "clang sox libgtest-dev" none 0 \
   "scripts/deps: installing 2 packages: clang sox
 scripts/deps: apt-get update
