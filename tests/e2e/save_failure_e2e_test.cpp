@@ -259,8 +259,7 @@ TEST_P(SaveFailureOnAnEndSignalE2E, TheGameEndsWithoutInputAndSaysTheSaveFailed)
                                    ? "Your game could not be saved"
                                    : "Your game could not be saved / Dein Spiel konnte nicht gespeichert werden";
     WindowInfo box;
-    ASSERT_TRUE(waitForWindow(TAV_XHELPER_PATH, x.display(), "name", notice, game.boxTool(), box, 0, 0, game.pid(),
-                              3 * kGameDeadlineMs))
+    ASSERT_TRUE(waitForWindow(TAV_XHELPER_PATH, x.display(), "name", notice, game.boxTool(), box, 0, 0, game.pid()))
         << describeExit(peekExit(game.pid())) << "\n" << game.output();
     ASSERT_EQ(kill(game.pid(), c.signal), 0);
     code = waitExit(game.pid(), kNoWaitMs);
