@@ -1,6 +1,6 @@
 // The real program on sample data with one item picture of the quay damaged: the lantern's picture
 // cut in half would leave the scene unwinnable (the lantern on the list, nothing to see or click),
-// so the scene ends with the box that names the picture, the profile saved as that box saves it,
+// so the scene ends with the box that names the picture and the item as the list names it, the profile saved as that box saves it,
 // and exit code 1; on the plain data folder and on the same folder packed into "default.efs".
 // Every wait is for an event (a window, a screen, a box, an exit) with a generous deadline.
 #include <gtest/gtest.h>
@@ -125,11 +125,13 @@ TEST(DamagedPictureE2E, TheQuayWithItsLanternPictureCutInHalfEndsWithTheBoxNamin
     EXPECT_TRUE(pressed) << game.output();
     EXPECT_EQ(game.exitCode(), 1) << game.output();
     const std::string said = game.output();
+    // The log names the item by its id, for the data's makers; the box as the player's list does.
     const std::string cause = std::string("\"") + kLantern + "\" does not decode, so the item \"item_lantern_1\" has no picture";
     EXPECT_NE(said.find("ERROR: The screen cannot be built: " + cause + "\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("[message box: error] Can't show the screen\nThe game cannot show its next screen: the file " +
-                        cause + ".\n\nThe game's data is damaged; installing the game again restores it. Your progress "
-                                "is saved."),
+    EXPECT_NE(said.find("[message box: error] Can't show the screen\nThe game cannot show its next screen: the file \"" +
+                        std::string(kLantern) + "\" does not decode. The item \"Lantern\" of the list cannot be shown "
+                        "without it.\n\nThe game's data is damaged; installing the game again restores it. Your "
+                        "progress is saved."),
               std::string::npos)
         << said;
     // The decoder named the picture first; the quay's scene file was loaded (the way reached it).
