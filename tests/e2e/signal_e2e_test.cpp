@@ -4,7 +4,10 @@
 // screens save the profile, exit code 0). Either way no lock is held afterwards and no temporary
 // file is left. The signal comes at each named step of the start (the game raises it on itself,
 // TAV_TEST_SIGNAL_AT), and from outside at moments spread over the first seconds. A lost signal
-// is seen as frames drawn after it, not by waiting out a deadline.
+// is seen as frames drawn after it, not by waiting out a deadline. A signal the game is started
+// with ignored stays ignored (each game starts with every other signal at its default, whatever
+// the test runner inherited), and a box of a start that had failed closes on a signal at once,
+// the exit code still 1.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
