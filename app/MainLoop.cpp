@@ -170,11 +170,12 @@ void endIfAskedBeforeTheProfile() {
 }  // namespace
 
 int runGame(int argc, char** argv) {
-  // The system's requests to end (a hang-up, SIGTERM, Ctrl-C) from here on are noted and looked
-  // at by every step below, and by the main loop at each pass: without the handlers a signal in
-  // the start-up (the folders, the window, the shell's modules take seconds) would end the
-  // process at once, and SDL's own handler, put in place with its video, would put a quit on a
-  // queue that the window's set-up empties.
+  // The system's requests to end (a hang-up, SIGTERM, Ctrl-C) are noted and looked at by every
+  // step below, and by the main loop at each pass: without the handlers a signal in the start-up
+  // (the folders, the window, the shell's modules take seconds) would end the process at once,
+  // and SDL's own handler, put in place with its video, would put a quit on a queue that the
+  // window's set-up empties. The game's program has caught them before its libraries started
+  // (app/main.cpp); this catch is for a caller that has not.
   platformCatchEndSignals();
   installTestHooksFromEnvironment();
   startStepTestHook("before-folders");
@@ -185,12 +186,13 @@ int runGame(int argc, char** argv) {
   setUpFolders(argc, argv);
   char problem[1200];
   const bool usable = checkDataFolder(getResourceDataPath(), problem, sizeof problem);
-  endIfAskedBeforeTheProfile();
   if (!usable) {
+    // The start has failed: exit code 1, also when the system asks the game to end meanwhile (the
+    // box is then not shown, or closes, and stderr has its text).
     platformMessageBox(kMessageBoxError, "Can't start the game", problem);
-    endIfAskedBeforeTheProfile();  // the box closed on the request
     std::exit(1);
   }
+  endIfAskedBeforeTheProfile();
   // One game at a time on a profile: a second one says so and ends before it reads the profile,
   // and before its window would cover the screen of the one that runs.
   const ProfileFolderClaim claim = claimProfileFolder();

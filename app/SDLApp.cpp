@@ -32,9 +32,14 @@
 namespace {
 SDLApp* g_app = nullptr;
 
-// The exit code of a game that ends because no window opened: 0 when the system asked it to end
-// meanwhile (the wait for the display stopped on it, and no box was shown), else 1.
-int exitCodeWithoutWindow() { return platformIsEndSignalPending() ? 0 : 1; }
+// Whether the last createWindow gave up because the system asked the game to end while it waited
+// for the display (nothing had failed yet).
+bool g_displayWaitEnded = false;
+
+// The exit code of a game that ends because no window opened: 0 when the wait for the display
+// stopped on the system's request to end, 1 when the window or the display had failed (a signal
+// that came afterwards, while its box showed, does not make that a success).
+int exitCodeWithoutWindow() { return g_displayWaitEnded ? 0 : 1; }
 
 // Process-wide values kept beside the shell.
 GammaRamp g_savedRamp;
@@ -260,6 +265,7 @@ bool SDLApp::createWindow(bool fullScreen) {
   // Close what is open: the game window goes with SDL's video, then the backdrop, so the
   // backdrop (the game window's parent in full screen) never takes SDL's window with it.
   g_backdropAlive = false;
+  g_displayWaitEnded = false;
   if (m_pCursor) {
     platformFreeCursor(m_pCursor);  // SDL frees the current cursor when its video goes
     m_pCursor = nullptr;
@@ -293,6 +299,7 @@ bool SDLApp::createWindow(bool fullScreen) {
   if (!startVideo(driver, g_sdlInitialised)) {
     if (platformIsEndSignalPending()) {
       platformDebugOutput("SDLApp - Asked to end while the display was awaited\n");
+      g_displayWaitEnded = true;
       return false;
     }
     std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());

@@ -552,10 +552,11 @@ bool platformShowMessageWindow(int kind, const char* caption, const char* text) 
 
   bool done = false;
   while (!done) {
-    // The system's request to end (platform/EndSignals.h) closes the box: the game then ends as
-    // it asks. The wait for the next event looks at it every kEndSignalLookMs.
+    // The system's request to end (platform/EndSignals.h), pending or already taken by the game,
+    // closes the box: the game then ends as it asks. The wait for the next event looks at it
+    // every kEndSignalLookMs.
+    if (platformIsEndAsked()) break;
     if (!XPending(dpy)) {
-      if (platformIsEndSignalPending()) break;
       pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
       poll(&connection, 1, kEndSignalLookMs);
       continue;

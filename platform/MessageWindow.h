@@ -10,8 +10,9 @@
 // manager or one that ignores the state), unless only other message boxes lie above it.
 //
 // platformShowMessageWindow blocks until the player presses OK (a click released on the button),
-// Enter or Escape, or closes the window (WM_DELETE_WINDOW), or the system asks the game to end
-// (an end signal, platform/EndSignals.h, noted and left for the game to act on). It opens a connection of its own to
+// Enter or Escape, or closes the window (WM_DELETE_WINDOW), or the system has asked the game to
+// end (an end signal, platform/EndSignals.h, come before the box or while it shows, taken by the
+// game or not: left for the game to act on). It opens a connection of its own to
 // the X server, so it may be called from any thread, before SDL has a window and while the game's
 // connection is in use (an assertion on the main thread). It allocates only through malloc, never
 // from the engine heaps. Text is UTF-8. A character the font has no glyph for (the server's

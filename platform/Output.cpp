@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/EndSignals.h"
 #include "platform/LogOutput.h"
 #include "platform/MessageWindow.h"
 
@@ -75,15 +77,43 @@ bool platformIsDebugOutputEcho() { return debugEcho(); }
 
 void platformErrorOutput(const char* text) { emit(OutputChannel::Debugger, STDERR_FILENO, text, true); }
 
+namespace {
+// The error line this thread's log last put on stderr whole (its text without the line ends), for
+// platformStdOutput to know the log's copy of it.
+thread_local char t_lastError[256];
+thread_local size_t t_lastErrorLength = 0;
+
+size_t withoutLineEnds(const char* text, size_t length) {
+  while (length > 0 && text[length - 1] == '\n') --length;
+  return length;
+}
+
+void rememberError(const char* line, size_t length) {
+  length = withoutLineEnds(line, length);
+  t_lastErrorLength = length < sizeof t_lastError ? length : 0;  // a longer line is not remembered
+  if (t_lastErrorLength) std::memcpy(t_lastError, line, length);
+}
+
+// Whether standard output and error are one file (a terminal, or both sent to one file): a line
+// written to both would be read twice.
+bool outputsAreOneFile() {
+  struct stat out = {}, err = {};
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
+}  // namespace
+
 void platformLogOutput(const char* line, size_t textStart) {
   static constexpr char kErrorPrefix[] = "ERROR:";
   if (!line) line = "";
   const size_t length = std::strlen(line);
   const bool error = textStart <= length && std::strncmp(line + textStart, kErrorPrefix, sizeof kErrorPrefix - 1) == 0;
+  t_lastErrorLength = 0;
   if (!error) {
     platformDebugOutput(line);
   } else if (debugEcho() || textStart == 0 || textStart > length) {
     platformErrorOutput(line);
+    rememberError(line, length);
   } else {
     // The player's stderr gets the error without its source position, which is the debugger
     // output's; the debugger channel still sees the whole located line.
@@ -95,7 +125,13 @@ void platformLogOutput(const char* line, size_t textStart) {
 void platformStdOutput(const char* text) {
   // stdout may be buffered by stdio elsewhere in the program; flush it first to keep order.
   fflush(stdout);
-  emit(OutputChannel::StdOut, STDOUT_FILENO, text, true);
+  // The log's copy of the error line it has just put on stderr is not written where stderr goes
+  // already: the player reads each error line once. The sink sees it on its channel all the same.
+  const size_t length = text ? withoutLineEnds(text, std::strlen(text)) : 0;
+  const bool logCopyOfError = t_lastErrorLength != 0 && length == t_lastErrorLength &&
+                              std::memcmp(text, t_lastError, length) == 0 && outputsAreOneFile();
+  t_lastErrorLength = 0;
+  emit(OutputChannel::StdOut, STDOUT_FILENO, text, !logCopyOfError);
 }
 
 void platformMessageBox(int type, const char* caption, const char* text) {
@@ -119,6 +155,11 @@ void platformMessageBox(int type, const char* caption, const char* text) {
     int n = std::snprintf(body, sizeof body, "%s\n%s", caption ? caption : "", text ? text : "");
     size_t len = n < 0 ? 0 : (static_cast<size_t>(n) < sizeof body ? static_cast<size_t>(n) : sizeof body - 1);
     s(OutputChannel::MessageBox, body, len, g_slot.user.load());
+    return;
+  }
+  // Once the system has asked the game to end, nothing waits for the player: stderr has said it.
+  if (platformIsEndAsked()) {
+    platformDebugOutput("MessageBox - not shown: the game is ending on the system's request\n");
     return;
   }
   // On the desktop until the player dismisses it; with no X display, stderr alone has said it.

@@ -44,5 +44,7 @@ enum MessageBoxKind : int {
 // The caption, kind and text go to stderr (unless muted). Then, while a capture sink is
 // installed, to the sink alone ("caption\ntext" on the message-box channel: the sink stands for
 // the player); otherwise a window on the desktop shows them (platform/MessageWindow.h) and the
-// call blocks until the player dismisses it. With no X display, stderr alone has them.
+// call blocks until the player dismisses it. With no X display, stderr alone has them; and once
+// an end signal has come (platformIsEndAsked, platform/EndSignals.h) no window opens: the game is
+// on its way out and nothing may wait for the player.
 void platformMessageBox(int type, const char* caption, const char* text);

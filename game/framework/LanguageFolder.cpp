@@ -78,6 +78,22 @@ TavWString resolveLanguageCode(const TavWString& code) {
 
 TavWString getLanguageFolder(const TavWString& code) { return TavWString("Loc/") + resolveLanguageCode(code) + "/"; }
 
+TavArray<TavWString> shippedLanguageCodes() {
+  TavArray<TavWString> codes;
+  IODir dir;
+  TavPathList folders;
+  if (dir.open(TavWString("Loc"))) dir.listEntries(folders, kListFolders, false);
+  const TavWString defaultCode(kDefaultLanguage);
+  for (auto* entry = folders.begin(); entry != folders.end(); entry = folders.next(entry)) {
+    const int32_t slash = lastSlashOf(entry->value);
+    const TavWString code = entry->value.substring(slash + 1);
+    if (!isPlainCode(code) || code == defaultCode) continue;
+    codes.add(code);
+  }
+  if (isShipped(defaultCode)) codes.insertFront(defaultCode);
+  return codes;
+}
+
 void reloadLanguageTexts(const TavWString& previousFolder, std::initializer_list<const char*> packages) {
   ResourceManager* resources = ResourceManager::getInstance();
   const TavWString currentFolder = resources->getLanguagePath();

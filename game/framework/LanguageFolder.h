@@ -5,6 +5,7 @@
 // (no language chosen) is the default, silently.
 #include <initializer_list>
 
+#include "engine/core/containers/Array.h"
 #include "engine/core/text/TavWString.h"
 
 constexpr const char* kDefaultLanguage = "US";
@@ -13,6 +14,9 @@ constexpr const char* kDefaultLanguage = "US";
 TavWString resolveLanguageCode(const TavWString& code);
 // "Loc/" + resolveLanguageCode(code) + "/".
 TavWString getLanguageFolder(const TavWString& code);
+// The codes of the shipped languages (the folders below "Loc/" whose names are plain codes), the
+// default language first, then the others in the listing's (name) order.
+TavArray<TavWString> shippedLanguageCodes();
 
 // Once the resource manager's language folder has changed from previousFolder (a language chosen
 // while the game runs), the texts still loaded from the old language are loaded again, each at the

@@ -158,7 +158,9 @@ public:
   // list the scene does not hold are logged as an ERROR naming the scene file and the names.
   virtual void buildFindList();
   void onItemFound(UIActor* actor, bool restoring);
-  TavWString formatItemLabel(const TavWString& name, int32_t remaining, int32_t total);
+  // The list's label of an item category: its string-table text ("$" text as it is), with "found/total"
+  // when the category holds more than one item; "$" first, as a text actor takes a literal.
+  static TavWString formatItemLabel(const TavWString& name, int32_t remaining, int32_t total);
   void updateLabelQueue(float seconds);
   // The click test of "cancelFailclick".
   void testClick(const UIEvent& event);

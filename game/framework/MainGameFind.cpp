@@ -317,14 +317,17 @@ bool MainGame::hasItemPicture(UIActor* item) {
   const ItemPictureFault fault = itemPictureFault(file, button->getSpriteAnim(), sprites, heldPictureProblem);
   if (fault.isNone()) return true;
   const TavWStringToChar id(item->getId());
+  const TavWStringToChar problem(fault.problem);
   char cause[512];
   if (fault.picture) {
-    std::snprintf(cause, sizeof cause, "%s, so the item \"%s\" has no picture", TavWStringToChar(fault.problem).c_str(),
-                  id.c_str());
+    std::snprintf(cause, sizeof cause, "%s, so the item \"%s\" has no picture", problem.c_str(), id.c_str());
   } else {
     std::snprintf(cause, sizeof cause, "gives no picture for the item \"%s\"", id.c_str());
   }
-  reportScreenDataFailure(fault.file, cause);
+  // The player knows the item by the name the list shows, not by its id.
+  const UIAttribute* category = item->getAttribute("category");
+  const TavWString label = formatItemLabel(category ? category->m_value : item->getId(), 1, 1);
+  reportItemPictureFailure(fault.file, cause, fault.picture ? problem.c_str() : "gives no picture", label.substring(1));
   return false;
 }
 

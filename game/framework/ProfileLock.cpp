@@ -1,7 +1,5 @@
 #include "game/framework/ProfileLock.h"
 
-#include <tinyxml.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "engine/files/IOFile.h"
 #include "engine/files/ResourceManager.h"
 #include "game/framework/LanguageFolder.h"
+#include "game/framework/PlayerText.h"
 #include "game/framework/ProfileFile.h"
 #include "platform/FileLock.h"
 
@@ -42,36 +41,11 @@ TavWString profileLanguage(const TavWString& userFolder) {
   return code;
 }
 
-// The texts of a string table's entries of the two keys, each backslash-"n" pair a line break
-// as the game's own tables read them; false unless both are there.
+// The texts of a string table's entries of the two keys; false unless both are there.
 bool readBoxTexts(const TavWString& path, OtherGameBox& box) {
-  size_t size = 0;
-  void* bytes = readWholeFile(path, size);
-  if (!bytes) return false;
-  std::string xml(static_cast<const char*>(bytes), size);
-  memoryFree(bytes);
-  TiXmlDocument document;
-  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  const TiXmlElement* root = document.RootElement();
-  const TiXmlElement* table = root ? root->FirstChildElement() : nullptr;
-  OtherGameBox found;
-  for (const TiXmlElement* e = table ? table->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
-    const char* id = e->Attribute("id");
-    const char* text = e->Attribute("text");
-    if (!id || !text) continue;
-    std::string* into = std::strcmp(id, kOtherGameCaptionKey) == 0 ? &found.caption
-                        : std::strcmp(id, kOtherGameTextKey) == 0  ? &found.text
-                                                                   : nullptr;
-    if (!into || !into->empty()) continue;  // the first entry of a key counts
-    for (const char* c = text; *c; ++c) {
-      if (c[0] == '\\' && c[1] == 'n') {
-        into->push_back('\n');
-        ++c;
-      } else {
-        into->push_back(*c);
-      }
-    }
-  }
+  const LanguageTexts table(path);
+  if (!table.holds(kOtherGameCaptionKey) || !table.holds(kOtherGameTextKey)) return false;
+  OtherGameBox found{table.text(kOtherGameCaptionKey, ""), table.text(kOtherGameTextKey, "")};
   if (found.caption.empty() || found.text.empty()) return false;
   box = found;
   return true;

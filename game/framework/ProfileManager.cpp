@@ -226,7 +226,9 @@ void ProfileManager::noteSaveResult(bool saved, const ProfileWriteFailure& failu
   // The step that failed has logged its ERROR line, naming the file; the leave's line names it
   // again after the shut-down, when no folder is known any more.
   m_failedPath = TavWStringToChar(getProfilePath()).c_str();
-  m_failureTexts = composeSaveFailureTexts(folder, failure, m_bSavedGameOnDisk);
+  // Before the player has chosen a language, the boxes speak every shipped language.
+  m_failureTexts = getLanguage().isEmptyString() ? composeSaveFailureTextsInEveryLanguage(folder, failure, m_bSavedGameOnDisk)
+                                                 : composeSaveFailureTexts(folder, failure, m_bSavedGameOnDisk);
   if (m_bLeaving || m_bFailureTold) return;
   m_bFailureTold = true;
   if (telling == SaveTelling::kNotice) {

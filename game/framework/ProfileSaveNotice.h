@@ -3,7 +3,8 @@
 //
 // Every save of the profile is checked (ProfileManager::save). A failed save keeps the last saved
 // file as it was, logs an ERROR line naming the file and the cause, and is told to the player
-// once, in a message box in the game's language: why, in which folder, and that the last saved
+// once, in a message box in the game's language (before the player has chosen one, in every
+// shipped language, as the language question is worded): why, in which folder, and that the last saved
 // game is kept (or, while no saved game exists, as on a first run, that none does). A node at
 // the profile's name that is no file the game may replace (a folder, a FIFO, a device, a link to
 // nothing, ...: engine/files/OutputTarget.h) is such a failure too: it is left as it is, and no
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "engine/core/text/TavWString.h"
+#include "game/framework/PlayerText.h"
 #include "game/framework/ProfileFile.h"
 
 // The causes the player is told apart.
@@ -48,10 +50,17 @@ struct SaveFailureTexts {
   std::string folder;        // the folder the save tried
 };
 // The texts for a save into folder that failed as failure says, in the language of the string
-// tables loaded now; savedGameKept: a saved game of an earlier save is on disk (false on a first
-// run).
+// tables loaded now (or of the source given); savedGameKept: a saved game of an earlier save is on
+// disk (false on a first run).
 SaveFailureTexts composeSaveFailureTexts(const TavWString& folder, const ProfileWriteFailure& failure,
-                                         bool savedGameKept);
+                                         bool savedGameKept, const PlayerTextSource& source = &playerText);
+// The same before the player has chosen a language: the two boxes' captions and texts in every
+// shipped language, the default first, as the language question speaks them (captions joined by
+// " / ", texts by an empty line), each read from its language's "txtUI/save.str"; a language whose
+// table lacks them is left out with a WARNING line. The other fields as composeSaveFailureTexts
+// gives them.
+SaveFailureTexts composeSaveFailureTextsInEveryLanguage(const TavWString& folder, const ProfileWriteFailure& failure,
+                                                        bool savedGameKept);
 
 // Called by the shell once it has shut down (every screen saved the profile at the leave): when
 // the last save failed, tells the player (the box, unless one told of it already, and one ERROR

@@ -286,11 +286,23 @@ TEST_F(ShellTest, ModeSizesFollowTheDesktop) {
   }
 }
 
+// Also when the system asks the game to end while it fails (the box then closes, or is not shown):
+// the start has failed, and the signal does not make that a success.
 TEST_F(ShellTest, NoModeOpeningEndsWithOneAndAMessageBoxSayingWhy) {
   SDLApp::ModeTestHook hook{0, 0, &refuseEverything};
   SDLApp::setModeTestHook(&hook);
-  EXPECT_EXIT(SDLApp::getInstance(false), ::testing::ExitedWithCode(1),
-              "Couldn't open the game window(.|\n)*\\[message box: error\\] Can't open the game window");
+  for (bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "SIGTERM while the window fails" : "no signal");
+    EXPECT_EXIT(
+        {
+          if (signalled) {
+            platformCatchEndSignals();
+            raise(SIGTERM);
+          }
+          SDLApp::getInstance(false);
+        },
+        ::testing::ExitedWithCode(1), "Couldn't open the game window(.|\n)*\\[message box: error\\] Can't open the game window");
+  }
 }
 
 // A start or a switch that cannot open the asked mode tries the other mode, then the plain 1024

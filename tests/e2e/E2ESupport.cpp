@@ -106,8 +106,18 @@ std::vector<std::string> localeVariables() {
   return names;
 }
 
-pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile) {
+pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile,
+                   const std::vector<int>& ignoredSignals) {
   std::vector<char*> argv, envp;
+  // Signals to start ignored: coreutils' env sets them in the process, which it then hands to the
+  // program (posix_spawn can only reset a disposition to the default).
+  std::vector<std::string> launcher;
+  if (!ignoredSignals.empty()) {
+    std::string names;
+    for (int signal : ignoredSignals) names += (names.empty() ? "" : ",") + std::to_string(signal);
+    launcher = {"env", "--ignore-signal=" + names, "--"};
+  }
+  for (const std::string& a : launcher) argv.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   // xdotool reads the text it types through the C library's multibyte conversion: in the C
@@ -132,8 +142,19 @@ pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 1, outFile, O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
+  // Every signal starts at its default disposition and unblocked, whatever the test runner left
+  // this process with (a runner started in the background ignores SIGINT, one under nohup SIGHUP).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int err = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return err == 0 ? pid : -1;
 }

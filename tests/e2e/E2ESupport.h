@@ -35,8 +35,11 @@ std::vector<std::string> localeVariables();
 // Starts args[0] (looked up on PATH) with exactly env, standard input from /dev/null and, when
 // outFile is given, standard output and error appended to it. xdotool is the one exception: it
 // runs with LC_ALL=C.UTF-8 in place of env's LC_ALL, so that it can type letters past ASCII
-// whatever locale the run has (none on a fresh machine). The process ID, or -1.
-pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile);
+// whatever locale the run has (none on a fresh machine). Every signal starts at its default
+// disposition and unblocked, whatever this process inherited, but those of ignoredSignals, which
+// start ignored (as under nohup, or as a shell script's background job). The process ID, or -1.
+pid_t spawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* outFile,
+                   const std::vector<int>& ignoredSignals = {});
 
 // The exit code (128 + the signal for a killed process), or -1000 when the process still runs
 // after the deadline (it is left running: a deadline of 0 polls), or -1 at once when pid is no

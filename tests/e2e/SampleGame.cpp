@@ -38,7 +38,7 @@ bool SampleGame::sealProfile(const std::string& json) {
   return m_ready;
 }
 
-void SampleGame::start(const std::vector<std::string>& extra) {
+void SampleGame::start(const std::vector<std::string>& extra, const std::vector<int>& ignoredSignals) {
   std::vector<std::string> set = {"DISPLAY=" + m_display,
                                   "LIBGL_ALWAYS_SOFTWARE=1",
                                   "SDL_AUDIODRIVER=disk",
@@ -50,7 +50,7 @@ void SampleGame::start(const std::vector<std::string>& extra) {
   set.insert(set.end(), extra.begin(), extra.end());
   const std::vector<std::string> env = environmentWith({"SDL_VIDEODRIVER"}, set);
   if (!m_ready) return;
-  m_pid = spawnProcess({gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str());
+  m_pid = spawnProcess({gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str(), ignoredSignals);
   if (m_pid <= 0) m_startProblem = "the game " + gamePath() + " could not be started\n";
 }
 

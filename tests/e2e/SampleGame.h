@@ -53,8 +53,9 @@ protected:
   bool sealProfile(const std::string& json);
   // Starts the game, once everything before went well, with this process's environment less
   // SDL_VIDEODRIVER, plus the display, software GL, silent audio, its own data and cache
-  // folders, the frame and screen files, and extra ("NAME=value", replacing any of those).
-  void start(const std::vector<std::string>& extra);
+  // folders, the frame and screen files, and extra ("NAME=value", replacing any of those); the
+  // signals of ignoredSignals start ignored (spawnProcess).
+  void start(const std::vector<std::string>& extra, const std::vector<int>& ignoredSignals = {});
 
   TempDir m_tmp;
   std::string m_display;

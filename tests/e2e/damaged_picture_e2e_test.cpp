@@ -1,6 +1,7 @@
 // The real program on sample data with one item picture of the quay damaged: the lantern's picture
 // cut in half would leave the scene unwinnable (the lantern on the list, nothing to see or click),
-// so the scene ends with the box that names the picture, the profile saved as that box saves it,
+// so the scene ends with the box that names the picture and the item as the list names it (in
+// English, and in German on the packed data), the profile saved as that box saves it,
 // and exit code 1; on the plain data folder and on the same folder packed into "default.efs".
 // Every wait is for an event (a window, a screen, a box, an exit) with a generous deadline.
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@ const char* const kLantern = "SceneEditor/Environments/level_HarbourQuay/items/i
 // The sample game with a sealed profile past its first run (a language, a window).
 class QuayGame : public SampleGame {
 public:
-  explicit QuayGame(const XServer& x) : SampleGame(x, "") { sealProfile("{\"fullscreen\":0,\"language\":\"US\"}"); }
+  QuayGame(const XServer& x, const std::string& language) : SampleGame(x, "") {
+    sealProfile("{\"fullscreen\":0,\"language\":\"" + language + "\"}");
+  }
   bool ready() const { return m_ready; }
   void launch() { start({}); }
   pid_t pid() const { return m_pid; }
@@ -94,9 +97,29 @@ private:
 TEST(DamagedPictureE2E, TheQuayWithItsLanternPictureCutInHalfEndsWithTheBoxNamingThePicture) {
   XServer x("1024x768x24");
   ASSERT_FALSE(x.display().empty());
-  for (const bool packed : {false, true}) {
-    SCOPED_TRACE(packed ? "packed into default.efs" : "plain data folder");
-    QuayGame game(x);
+  // The box in the player's language, naming the item as the list does; the log line in the
+  // data's own words, naming the item's id.
+  struct Case {
+    bool packed;
+    const char* language;
+    const char* caption;
+    std::string text;
+  };
+  const Case cases[] = {
+      {false, "US", "Can't show the screen",
+       "The game cannot show its next screen: the file \"" + std::string(kLantern) +
+           "\" does not decode. The item \"Lantern\" of the list cannot be shown without it.\n\nThe game's data is "
+           "damaged; installing the game again restores it. Your progress is saved."},
+      {true, "DE", "Bildschirm kann nicht angezeigt werden",
+       "Das Spiel kann den n\xC3\xA4" "chsten Bildschirm nicht anzeigen: Die Datei \xE2\x80\x9E" + std::string(kLantern) +
+           "\xE2\x80\x9C fehlt oder ist besch\xC3\xA4" "digt. Ohne sie kann der Gegenstand \xE2\x80\x9ELaterne\xE2\x80\x9C "
+           "der Suchliste nicht gezeigt werden.\n\nWenn du das Spiel neu installierst, wird sie wiederhergestellt. "
+           "Dein Fortschritt ist gespeichert."},
+  };
+  for (const Case& c : cases) {
+    const bool packed = c.packed;
+    SCOPED_TRACE(std::string(packed ? "packed into default.efs, " : "plain data folder, ") + c.language);
+    QuayGame game(x, c.language);
     ASSERT_TRUE(game.ready()) << game.startProblem();
     ASSERT_TRUE(game.cutTheLantern());
     if (packed) {
@@ -114,7 +137,7 @@ TEST(DamagedPictureE2E, TheQuayWithItsLanternPictureCutInHalfEndsWithTheBoxNamin
     // shows, while the way to the scene is still being walked.
     bool pressed = false;
     std::thread player([&] {
-      pressed = pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), "Can't show the screen", game.boxTool(), game.pid(),
+      pressed = pressMessageBoxOk(TAV_XHELPER_PATH, x.display(), c.caption, game.boxTool(), game.pid(),
                                   "", 6 * kGameDeadlineMs);
     });
     const bool listShown = game.walkTowardsTheQuay(w);
@@ -125,13 +148,10 @@ TEST(DamagedPictureE2E, TheQuayWithItsLanternPictureCutInHalfEndsWithTheBoxNamin
     EXPECT_TRUE(pressed) << game.output();
     EXPECT_EQ(game.exitCode(), 1) << game.output();
     const std::string said = game.output();
+    // The log names the item by its id, for the data's makers; the box as the player's list does.
     const std::string cause = std::string("\"") + kLantern + "\" does not decode, so the item \"item_lantern_1\" has no picture";
     EXPECT_NE(said.find("ERROR: The screen cannot be built: " + cause + "\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("[message box: error] Can't show the screen\nThe game cannot show its next screen: the file " +
-                        cause + ".\n\nThe game's data is damaged; installing the game again restores it. Your progress "
-                                "is saved."),
-              std::string::npos)
-        << said;
+    EXPECT_NE(said.find(std::string("[message box: error] ") + c.caption + "\n" + c.text), std::string::npos) << said;
     // The decoder named the picture first; the quay's scene file was loaded (the way reached it).
     EXPECT_NE(said.find(std::string("ERROR: Picture \"") + kLantern + "\" refused"), std::string::npos) << said;
     EXPECT_NE(said.find(kQuay), std::string::npos) << said;

@@ -4,7 +4,10 @@
 // screens save the profile, exit code 0). Either way no lock is held afterwards and no temporary
 // file is left. The signal comes at each named step of the start (the game raises it on itself,
 // TAV_TEST_SIGNAL_AT), and from outside at moments spread over the first seconds. A lost signal
-// is seen as frames drawn after it, not by waiting out a deadline.
+// is seen as frames drawn after it, not by waiting out a deadline. A signal the game is started
+// with ignored stays ignored (each game starts with every other signal at its default, whatever
+// the test runner inherited), and a box of a start that had failed closes on a signal at once,
+// the exit code still 1.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -41,6 +44,9 @@ constexpr time_t kOldTime = 1000000000;
 constexpr unsigned kFramesOfALostSignal = 120;
 // What the outcome says when the game drew kFramesOfALostSignal frames after the signal.
 constexpr int kLost = -2000;
+// How long a game that nothing holds takes from an end signal to its exit, at most, on a busy
+// machine.
+constexpr int kNoWaitMs = 10000;
 
 // What the leave does to the profile the player had.
 enum class Profile {
@@ -60,7 +66,11 @@ public:
     m_ready = utimes(profileFile().c_str(), old) == 0;
     m_profileBefore = slurp(profileFile());
   }
-  void begin(const std::vector<std::string>& extra) { start(extra); }
+  void begin(const std::vector<std::string>& extra, const std::vector<int>& ignoredSignals = {}) {
+    start(extra, ignoredSignals);
+  }
+  // Whether the game's process has the signal ignored now.
+  bool ignores(int signal) const { return maskHas("SigIgn:", signal); }
   pid_t pid() const { return m_pid; }
   std::string userFolder() const { return m_tmp.file("data-home/Velkor Games"); }
   std::string profileFile() const { return userFolder() + "/WendrickVN.per"; }
@@ -114,11 +124,15 @@ public:
   }
 
 private:
-  bool catches(int signal) const {
+  bool catches(int signal) const { return maskHas("SigCgt:", signal); }
+  // Whether the signal's bit is set in the mask of /proc's status line that begins with field.
+  bool maskHas(const std::string& field, int signal) const {
     std::istringstream in(slurp("/proc/" + std::to_string(m_pid) + "/status"));
     std::string line;
     while (std::getline(in, line)) {
-      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+      if (line.rfind(field, 0) == 0) {
+        return (std::stoull(line.substr(field.size()), nullptr, 16) >> (signal - 1)) & 1u;
+      }
     }
     return false;
   }
@@ -250,8 +264,8 @@ namespace {
 using namespace e2e;
 
 // A box of the start holds the game until the player answers it; the system's request to end
-// closes it, and the game ends as before the profile is read, with exit code 0 (the box of a
-// data folder the game cannot start from).
+// closes it at once, and the game ends with exit code 1 all the same: the start had failed (the
+// box of a data folder the game cannot start from), and a signal does not make that a success.
 class SignalOnAStartBoxE2E : public testing::TestWithParam<int> {};
 
 TEST_P(SignalOnAStartBoxE2E, ClosesTheBoxAndEndsTheGame) {
@@ -270,9 +284,9 @@ TEST_P(SignalOnAStartBoxE2E, ClosesTheBoxAndEndsTheGame) {
                             0, 0, pid))
       << slurp(out);
   ASSERT_EQ(kill(pid, GetParam()), 0);
-  const int code = waitExit(pid, kGameDeadlineMs);
+  const int code = waitExit(pid, kNoWaitMs);
   if (code == -1000) stopChild(pid, kGameDeadlineMs);
-  EXPECT_EQ(code, 0) << (code == -1000 ? std::string("the box stayed") : describeExit(code)) << "\n" << slurp(out);
+  EXPECT_EQ(code, 1) << (code == -1000 ? std::string("the box stayed") : describeExit(code)) << "\n" << slurp(out);
   WindowInfo still;
   EXPECT_FALSE(findWindowOnce(TAV_XHELPER_PATH, x.display(), "name", "Can't start the game", tmp.file("tool.txt"), still));
 }
@@ -322,5 +336,54 @@ TEST(SignalWhileTheDisplayIsAwaitedE2E, EndsTheWaitAndTheGame) {
   EXPECT_EQ(game.output().find("Couldn't initialize SDL"), std::string::npos) << game.output();
   EXPECT_EQ(game.problemsAfterTheEnd(Profile::kUntouched), "") << game.output();
 }
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// Frames drawn after an ignored signal that show the game went on.
+constexpr unsigned kFramesPastAnIgnoredSignal = 60;
+
+// One end signal the game is started with ignored, as `nohup game DATA &` starts it with SIGHUP
+// ignored and a shell script's background job has SIGINT ignored; the signal that then ends it.
+struct IgnoredCase {
+  int ignored;
+  int ending;
+};
+const IgnoredCase kIgnoredCases[] = {{SIGHUP, SIGTERM}, {SIGINT, SIGTERM}, {SIGTERM, SIGINT}};
+
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << signalName(c.ignored) << " ignored"; }
+
+class SignalIgnoredAtTheStartE2E : public testing::TestWithParam<IgnoredCase> {};
+
+// The ignored signal stays ignored: raised by the game on itself at its first step and sent from
+// outside while it draws, it neither ends the game nor is noted, and the game draws on; the
+// others end it as they always do (exit code 0, the profile saved).
+TEST_P(SignalIgnoredAtTheStartE2E, StaysIgnoredAndTheOthersEndTheGame) {
+  const IgnoredCase& c = GetParam();
+  XServer x("1024x768x24");
+  ASSERT_FALSE(x.display().empty());
+  StartingGame game(x);
+  game.begin({std::string("TAV_TEST_SIGNAL_AT=before-folders:") + signalName(c.ignored)}, {c.ignored});
+  ASSERT_TRUE(game.started()) << game.startProblem();
+  ASSERT_TRUE(game.waitFrames(0)) << describeExit(peekExit(game.pid())) << "\n" << game.output();
+  EXPECT_TRUE(game.ignores(c.ignored)) << "the game put a handler over the ignored signal";
+  ASSERT_EQ(kill(game.pid(), c.ignored), 0);
+  const unsigned framesBefore = game.frames();
+  EXPECT_TRUE(game.waitUntil([&] { return game.frames() >= framesBefore + kFramesPastAnIgnoredSignal; }))
+      << "the ignored signal ended the game: " << describeExit(peekExit(game.pid())) << "\n" << game.output();
+  if (!hasEnded(game.pid())) ASSERT_EQ(kill(game.pid(), c.ending), 0);
+  const int code = game.waitForEnd(game.frames());
+  EXPECT_EQ(code, 0) << (code == kLost ? std::string("the signal was lost: the game ran on") : describeExit(code))
+                     << "\n" << game.output();
+  EXPECT_EQ(game.problemsAfterTheEnd(Profile::kEither), "") << game.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalIgnoredAtTheStartE2E, testing::ValuesIn(kIgnoredCases),
+                         [](const testing::TestParamInfo<IgnoredCase>& info) {
+                           return std::string(signalName(info.param.ignored)) + "_ignored";
+                         });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The system's requests to end (platform/EndSignals.h): each of the three signals is noted, never
-// ends the process, and is taken once; the dispositions in place before come back at the release.
+// ends the process, and is taken once; that one came is kept after the take; one the process was
+// started with ignored stays ignored; the dispositions in place before come back at the release.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -47,6 +48,42 @@ TEST_P(EndSignalsTest, TheSignalIsNotedAndTakenOnce) {
   EXPECT_FALSE(platformIsEndSignalPending());
   EXPECT_STREQ(platformEndSignalName(signal), GetParam().name);
   EXPECT_EQ(g_ownHandlerRan, 0) << "the handler before ours still ran";
+}
+
+// Taken or not, the signal leaves its mark until the release: the game is on its way out, and
+// nothing may wait for the player (a box asked for after the main loop took it).
+TEST_P(EndSignalsTest, ThatTheEndWasAskedOutlastsTheTake) {
+  const int signal = GetParam().signal;
+  platformCatchEndSignals();
+  EXPECT_FALSE(platformIsEndAsked());
+  ASSERT_EQ(raise(signal), 0);
+  EXPECT_TRUE(platformIsEndAsked());
+  EXPECT_EQ(platformTakeEndSignal(), signal);
+  EXPECT_TRUE(platformIsEndAsked()) << "the take forgot that the end was asked";
+  platformReleaseEndSignals();
+  EXPECT_FALSE(platformIsEndAsked());
+}
+
+// A signal the process was started with ignored (nohup's hang-up, a script's background job's
+// interrupt) stays ignored: it is neither noted nor does it end the process, and the release
+// leaves it ignored.
+TEST_P(EndSignalsTest, ASignalIgnoredBeforeStaysIgnored) {
+  const int signal = GetParam().signal;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(signal, &ignore, nullptr), 0);
+  platformCatchEndSignals();
+  struct sigaction now = {};
+  ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_IGN) << "the handler was put over an ignored signal";
+  ASSERT_EQ(raise(signal), 0);  // ends this test program unless it is still ignored
+  EXPECT_FALSE(platformIsEndSignalPending());
+  EXPECT_FALSE(platformIsEndAsked());
+  EXPECT_EQ(platformTakeEndSignal(), 0);
+  platformReleaseEndSignals();
+  ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 // Two signals before a look: the first is the one taken, and the end is not asked twice.

@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+
+#include "platform/EndSignals.h"
 #include "platform/MessageWindow.h"
 #include "platform/Output.h"
 #include "tests/support/LogCapture.h"
@@ -375,6 +378,60 @@ TEST(MessageWindow, ShowsCaptionAndWrappedTextAndReturnsOnEachWayOfDismissing) {
     EXPECT_TRUE(shown.get());
     XSync(desk.display(), False);
     EXPECT_EQ(desk.findBox("Wendrick - Z\xE4hler"), 0u);  // and it is gone
+  }
+}
+
+// Once the system has asked the game to end, no box waits for the player: a box on the screen
+// closes when the signal comes, also when the game takes the signal at once (its main loop does,
+// and then leaves, and the leave's own box follows), and a box asked for after the signal never
+// opens. Each row would otherwise wait for a player who is not there.
+TEST(MessageWindow, AnEndSignalClosesTheBoxAndKeepsLaterBoxesFromOpening) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the tests run under xvfb-run)";
+  WithoutSink player;
+  Desktop desk;
+  ASSERT_NE(desk.display(), nullptr);
+  enum class When { WhileShownLeftPending, WhileShownAndTaken, TakenBeforeTheBox };
+  struct Case {
+    const char* fault;
+    When when;
+  } cases[] = {
+      {"a box stays after a signal", When::WhileShownLeftPending},
+      {"a box stays once the game has taken the signal", When::WhileShownAndTaken},
+      {"a box asked for after the signal was taken waits for the player", When::TakenBeforeTheBox},
+  };
+  constexpr auto kNoWait = std::chrono::seconds(10);  // a box that closes at once takes milliseconds
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    platformCatchEndSignals();
+    if (c.when == When::TakenBeforeTheBox) {
+      ASSERT_EQ(raise(SIGTERM), 0);
+      ASSERT_EQ(platformTakeEndSignal(), SIGTERM);
+    }
+    auto shown = std::async(std::launch::async, [] {
+      platformMessageBox(kMessageBoxWarning, "Your game was not saved", "The game ends without saving.");
+    });
+    if (c.when != When::TakenBeforeTheBox) {
+      Window box = 0;
+      const auto end = std::chrono::steady_clock::now() + kDeadline;
+      while (!box && std::chrono::steady_clock::now() < end) {
+        box = desk.findBox("Your game was not saved");
+        if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      }
+      ASSERT_NE(box, 0u);
+      ASSERT_EQ(raise(SIGTERM), 0);
+      if (c.when == When::WhileShownAndTaken) EXPECT_EQ(platformTakeEndSignal(), SIGTERM);
+    }
+    const bool returned = shown.wait_for(kNoWait) == std::future_status::ready;
+    EXPECT_TRUE(returned);
+    if (!returned) {
+      // Ends the box so that the test can end.
+      if (const Window box = desk.findBox("Your game was not saved")) XDestroyWindow(desk.display(), box);
+      XFlush(desk.display());
+      EXPECT_EQ(shown.wait_for(kDeadline), std::future_status::ready);
+    }
+    XSync(desk.display(), False);
+    EXPECT_EQ(desk.findBox("Your game was not saved"), 0u);
+    platformReleaseEndSignals();
   }
 }
 

@@ -5,6 +5,8 @@
 // list that the scene does not hold are logged as an ERROR naming the scene file and the names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -187,13 +189,17 @@ TEST_F(MainGameDataTest, AnItemWithoutItsPictureEndsTheGameWithABoxNamingTheFile
       }
       continue;
     }
-    const std::string cause = std::string("\"") + kFolder + c.boxFile + "\" " + c.problem;
-    EXPECT_NE(log.debugger().find("ERROR: The screen cannot be built: " + cause + "\n"), std::string::npos)
+    // The log names the item by its id, for the data's makers; the box as the player's list does.
+    const std::string file = std::string("\"") + kFolder + c.boxFile + "\" ";
+    const std::string problem = c.problem;
+    EXPECT_NE(log.debugger().find("ERROR: The screen cannot be built: " + file + problem + "\n"), std::string::npos)
         << log.debugger();
-    EXPECT_EQ(log.messageBoxes().find("Can't show the screen\nThe game cannot show its next screen: the file " + cause +
-                                      ".\n"),
+    const std::string boxProblem = problem.substr(0, std::min(problem.find(" for the item"), problem.find(", so the")));
+    EXPECT_EQ(log.messageBoxes().find("Can't show the screen\nThe game cannot show its next screen: the file " + file +
+                                      boxProblem + ". The item \"cup\" of the list cannot be shown without it.\n"),
               0u)
         << log.messageBoxes();
+    EXPECT_EQ(log.messageBoxes().find("item_cup"), std::string::npos) << log.messageBoxes();
     EXPECT_EQ(g_failedQuits, 1);
     EXPECT_TRUE(scene->getFindList().isEmpty());
   }

@@ -17,6 +17,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/files/IOFile.h"
 #include "engine/files/OutputTarget.h"
@@ -299,6 +301,50 @@ TEST_F(ProfileSaveNoticeTest, TheNoticeIsInTheLanguageOfTheStringTables) {
 }
 
 
+// Before the player has chosen a language (a first run whose profile cannot be written: the notice
+// comes before the language question), the boxes speak every shipped language, the default first,
+// as the language question does; once one is chosen, that language alone.
+TEST_F(ProfileSaveNoticeTest, BeforeTheLanguageIsChosenTheBoxesSpeakEveryLanguage) {
+  SampleSaveTexts english(m_data, "US");  // the default language's tables, loaded as on a first run
+  std::ifstream in(TAV_SOURCE_DIR "/data/Loc/DE/txtUI/save.str");
+  std::stringstream german;
+  german << in.rdbuf();
+  m_data.write("Loc/DE/txtUI/save.str", german.str());
+  const std::string en = "Your game could not be saved";
+  const std::string de = "Dein Spiel konnte nicht gespeichert werden";
+  const std::string enText = "Your progress could not be saved in the folder \"" + folder() +
+                             "\": the folder may not be written to.\nNo saved game exists yet. The game goes on and "
+                             "tries again at the next save.";
+  const std::string deText = "Dein Fortschritt konnte nicht im Ordner \xE2\x80\x9E" + folder() +
+                             "\xE2\x80\x9C gespeichert werden: in den Ordner darf nicht geschrieben werden.\nEs gibt "
+                             "noch keinen gespeicherten Spielstand. Das Spiel geht weiter und versucht es beim "
+                             "n\xC3\xA4" "chsten Speichern erneut.";
+  struct Case {
+    const char* language;  // the profile's; "" before the choice
+    std::string box;       // the notice as the player reads it
+    std::string leaveCaption;
+  } cases[] = {
+      {"", en + " / " + de + "\n" + enText + "\n\n" + deText, "Your game was not saved / Dein Spiel wurde nicht gespeichert"},
+      {"US", en + "\n" + enText, "Your game was not saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("the language \"") + c.language + "\"");
+    ProfileManager::destroyInstance();
+    ProfileManager* profile = ProfileManager::getInstance();
+    profile->setLanguage(wide(c.language));
+    failSaves(FileOperation::OpenUnnamed, EACCES);
+    LogCapture log;
+    EXPECT_FALSE(profile->save());
+    g_faulty = false;
+    EXPECT_EQ(log.messageBoxes(), c.box);
+    EXPECT_EQ(profile->getLastSaveFailure().leaveCaption, c.leaveCaption);
+    EXPECT_EQ(profile->getLastSaveFailure().leaveText.find("The game ends without saving"), 0u)
+        << profile->getLastSaveFailure().leaveText;
+    EXPECT_EQ(profile->getLastSaveFailure().leaveText.find("Das Spiel endet") != std::string::npos, !*c.language)
+        << profile->getLastSaveFailure().leaveText;
+  }
+}
+
 // A node at the profile's name that is no file the game may replace is refused before anything is
 // written and told as a failed save is told: once, in the player's words, the box saying that no
 // saved game is kept (there is none at that name), one ERROR line, the node left as it is; the
@@ -359,9 +405,9 @@ TEST_F(ProfileSaveNoticeTest, ANodeThatIsNoFileAtTheProfilesNameIsRefusedAndTold
     EXPECT_FALSE(profileManager->save());  // tried again, not told again
     EXPECT_EQ(log.messageBoxes(),
               "Your game could not be saved\nYour progress could not be saved in the folder \"" + folder() +
-                  "\": \"WendrickVN.per\" there is not a file the game can write to (but, for example, a folder, a "
-                  "pipe or a link that leads to no file), and it is left as it is.\nNo saved game exists yet. The game "
-                  "goes on and tries again at the next save.");
+                  "\": what is called \"WendrickVN.per\" there is not a file the game can write to but, for "
+                  "example, a folder, a pipe or a link that leads to no file, and it is left as it is.\nNo saved game "
+                  "exists yet. The game goes on and tries again at the next save.");
     const std::string said = log.stdOut();
     EXPECT_NE(said.find("ERROR: Files: could not save \"" + profile + "\": it is "), std::string::npos) << said;
     EXPECT_NE(said.find("; it is left as it is, and nothing was written\n"), std::string::npos) << said;
@@ -407,9 +453,9 @@ TEST_F(ProfileSaveNoticeTest, ANodeThatIsNoFileIsToldInTheLanguageOfTheStringTab
   const SaveFailureTexts texts =
       composeSaveFailureTexts(wide(folder()), ProfileWriteFailure{"target", 0, TavWString()}, false);
   const std::string cause =
-      "\xE2\x80\x9EWendrickVN.per\xE2\x80\x9C ist dort keine Datei, in die das Spiel schreiben kann "
-      "(sondern zum Beispiel ein Ordner, eine Pipe oder eine Verkn\xC3\xBCpfung, die zu keiner Datei "
-      "f\xC3\xBChrt), und bleibt unver\xC3\xA4ndert";
+      "was dort \xE2\x80\x9EWendrickVN.per\xE2\x80\x9C hei\xC3\x9Ft, ist keine Datei, in die das Spiel "
+      "schreiben kann, sondern zum Beispiel ein Ordner, eine Pipe oder eine Verkn\xC3\xBCpfung, die zu keiner "
+      "Datei f\xC3\xBChrt, und es bleibt, wie es ist";
   EXPECT_EQ(texts.cause, cause);
   EXPECT_EQ(texts.text, "Dein Fortschritt konnte nicht im Ordner \xE2\x80\x9E" + folder() +
                             "\xE2\x80\x9C gespeichert werden: " + cause +
@@ -466,7 +512,7 @@ TEST_F(ProfileSaveNoticeTest, ALinkToTheProfileFileElsewhereIsLoadedAndSavedThro
   setRenameCheckHook(nullptr);
   EXPECT_EQ(profile->getLastSaveFailure().folder, folder());
   EXPECT_EQ(refused.messageBoxes().find("Your game could not be saved\nYour progress could not be saved in the folder \"" +
-                                        folder() + "\": \"WendrickVN.per\" there is not a file"),
+                                        folder() + "\": what is called \"WendrickVN.per\" there is not a file"),
             0u)
       << refused.messageBoxes();
   EXPECT_EQ(nodeKind(elsewhere.file("saved.per")), "FIFO");
