@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Which picture format a file is, told from its first bytes, and the checks a picture passes
 // before the one SDL_image reader of its format sees it.
@@ -79,3 +80,17 @@ const char* pictureFormatName(PictureFormat format);
 // Why the picture of that format cannot be handed to its reader, in words, or "" when it can.
 // Formats without a check here give "".
 std::string pictureHeaderRefusal(PictureFormat format, const void* data, size_t size);
+
+// Where the picture that SDL_image's icon reader takes lies in an icon or cursor file: the
+// offset of its 40-byte header (the entry of most colours). False when the directory is cut.
+bool iconPicturePlace(const void* data, size_t size, size_t& offset);
+
+// The sides an ILBM's bitmap header gives (SDL_image's reader makes a picture of rows rounded up
+// to 16 pixels). False when the chunks before it end first.
+bool lbmHeaderSize(const void* data, size_t size, uint32_t& width, uint32_t& height);
+
+// A copy of an XCF that pictureHeaderRefusal accepts, in which the colour bytes of every layer
+// pixel the reader draws (and every colour of an indexed picture's colour map) are 255: what the
+// reader composites from it holds each pixel's alpha in its colour channels. False (copy
+// undefined) when the checks refuse the file.
+bool xcfWhiteCopy(const void* data, size_t size, std::vector<uint8_t>& copy);
