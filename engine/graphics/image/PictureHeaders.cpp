@@ -228,6 +228,12 @@ std::string lbmRefusal(const uint8_t* bytes, size_t size) {
   if (!packed) {
     constexpr uint32_t kTrueColourPlanes = 24, kMaxPalettePlanes = 8;
     if (ham && planes != 6 && planes != 8) return "a HAM ILBM of " + std::to_string(planes) + " planes (must be 6 or 8)";
+    // HAM's base colours come from a table of the colour map's colours, the rest never set.
+    const uint32_t baseColours = ham ? 1u << (planes - 2) : 0;
+    if (ham && colours < baseColours) {
+      return "a HAM ILBM of " + std::to_string(colours) + " colours (its " + std::to_string(planes) + " planes need " +
+             std::to_string(baseColours) + ")";
+    }
     if (planes == 0 || (planes > kMaxPalettePlanes && planes != kTrueColourPlanes)) {
       return "an ILBM of " + std::to_string(planes) + " planes (must be 1 to 8 or 24)";
     }
@@ -484,8 +490,10 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
       const uint32_t oy = ty + kTileSide > levelHeight ? levelHeight % kTileSide : kTileSide;
       constexpr uint32_t kUnboundedTileBytesPerPixel = 6;
       uint64_t length = uint64_t(ox) * oy * kUnboundedTileBytesPerPixel;
+      // The reader takes a tile's length as the next tile's offset less its own, but for the last.
       const uint32_t next = j + 1 < tiles.size() ? tiles[j + 1] : 0;
-      if (next > tiles[j]) length = next - tiles[j];
+      if (next != 0 && next <= tiles[j]) return "an XCF tile list out of order (the reader sizes a tile up to the next)";
+      if (next != 0) length = next - tiles[j];
       // The reader allocates the length and reads what the file holds of it; only those bytes count.
       const size_t held = static_cast<size_t>(std::min<uint64_t>(length, size - tiles[j]));
       if (const char* why = xcfTileRefusal(bytes + tiles[j], held, bpp, ox * oy, image, white ? white + tiles[j] : nullptr)) {
@@ -726,6 +734,24 @@ std::string iconRefusal(const uint8_t* bytes, size_t size) {
     return "an icon picture of " + sidesText(uint32_t(width), uint32_t(height) >> 1);
   }
   if (bits <= 8 && used > kMaxPalette) return "an icon picture of more than 256 palette colours";
+  // The palette, the pixels and the mask, rows of whole 32-bit words. The reader turns the pixels
+  // to colours through a table of the palette's colours, the rest of it never set: every index
+  // must be one of them.
+  const uint32_t colours = bits <= 8 ? (used ? used : 1u << bits) : 0;
+  const size_t rows = uint32_t(height) >> 1;
+  const size_t rowBytes = (size_t(width) * bits + 31) / 32 * 4, maskBytes = (size_t(width) + 31) / 32 * 4;
+  const uint64_t needed = uint64_t(colours) * 4 + (uint64_t(rowBytes) + maskBytes) * rows;
+  if (size - offset - kInfoHeader < needed) return "an icon picture cut inside its pixels";
+  if (bits <= 8 && colours < (1u << bits)) {
+    const uint8_t* pixels = info + kInfoHeader + size_t(colours) * 4;
+    for (size_t y = 0; y < rows; ++y) {
+      for (size_t x = 0; x < size_t(uint32_t(width)); ++x) {
+        const size_t bit = x * bits;
+        const uint32_t index = (pixels[y * rowBytes + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        if (index >= colours) return "an icon pixel outside its palette";
+      }
+    }
+  }
   return "";
 }
 

@@ -302,6 +302,11 @@ std::vector<Case> refusalCases() {
   levelsSpec.levels = 3;
   const XcfFile xcfLevels = xcfFile(levelsSpec);
   const Bytes bmpBase = bmpFile(BmpSpec());
+  // A first pixel of four zero bytes, which may end a list that runs into the tile.
+  const XcfFile xcfZeroFirst = xcfWith([](XcfSpec& s) {
+    s.pixels = xcfPattern(s);
+    std::fill(s.pixels.begin(), s.pixels.begin() + 4, 0);
+  });
   XcfSpec channelSpec;
   channelSpec.channels.push_back(xcfProperty(8, be32(0)));
   const XcfFile xcfChannel = xcfFile(channelSpec);
@@ -356,6 +361,8 @@ std::vector<Case> refusalCases() {
       {"Pics/empty.lbm", setByte(setByte(ilbmBase, 20, 0), 21, 0), header("ILBM", "an ILBM of " + sides(0, 2))},
       {"Pics/ham8.lbm", ilbmFile(8, 64, true), kLoads},
       {"Pics/ham1.lbm", ilbmFile(1, 2, true), header("ILBM", "a HAM ILBM of 1 planes (must be 6 or 8)")},
+      {"Pics/ham8few.lbm", ilbmFile(8, 62, true), header("ILBM", "a HAM ILBM of 62 colours (its 8 planes need 64)")},
+      {"Pics/ham8nomap.lbm", ilbmFile(8, 0, true), header("ILBM", "a HAM ILBM of 0 colours (its 8 planes need 64)")},
       {"Pics/planes8.lbm", ilbmFile(8, 2), kLoads},
       {"Pics/planes9.lbm", ilbmFile(9, 2), header("ILBM", "an ILBM of 9 planes (must be 1 to 8 or 24)")},
       {"Pics/planes24.lbm", ilbmFile(24, 0), kLoads},
@@ -447,6 +454,9 @@ std::vector<Case> refusalCases() {
        header("XCF", "an XCF level of a size outside 1 to the side limit")},
       {"Pics/cutlaterlevel.xcf", setBE32(xcfLevels.bytes, xcfLevels.hierarchy + 16, uint32_t(xcfLevels.bytes.size() - 4)),
        header("XCF", "an XCF cut inside a layer's level")},
+      {"Pics/tilesdown.xcf", setBE32(xcfZeroFirst.bytes, xcfZeroFirst.level + 12, uint32_t(xcfZeroFirst.level + 8)),
+       header("XCF", "an XCF tile list out of order (the reader sizes a tile up to the next)")},
+      {"Pics/zerofirst.xcf", xcfZeroFirst.bytes, kLoads},
       {"Pics/firstlevel.xcf", setBE32(x, xcfBase.level, 8), header("XCF", "an XCF layer whose first level is not of its size")},
 
       // XV thumbnails: the header line, the comments, the size line.
@@ -515,6 +525,9 @@ std::vector<Case> refusalCases() {
        header("ICO", "an icon picture of a negative or huge size")},
       {"Pics/empty.ico", setLE32(icoBase, 26, 0), header("ICO", "an icon picture of " + sides(0, 2))},
       {"Pics/palette256.ico", palettedIcon(256), kLoads},
+      {"Pics/palette2.ico", palettedIcon(2), kLoads},
+      {"Pics/used1.ico", setLE32(palettedIcon(2), 54, 1), header("ICO", "an icon pixel outside its palette")},
+      {"Pics/cutpixels.ico", cut(icoBase, icoBase.size() - 1), header("ICO", "an icon picture cut inside its pixels")},
       {"Pics/palette257.ico", setLE32(palettedIcon(256), 54, 257),
        header("ICO", "an icon picture of more than 256 palette colours")},
 
