@@ -794,6 +794,24 @@ void mendIconAlpha(SDL_Surface* surface, const uint8_t* bytes, size_t size) {
   SDL_UnlockSurface(surface);
 }
 
+// SDL_image's BMP reader gives a 32-bit picture the alpha of its pixels' fourth bytes, which an
+// uncompressed file leaves unused, mostly 0: such a picture would not show at all. One whose
+// pixels all have alpha 0 is made opaque; one with any other alpha keeps it.
+void mendBmpAlpha(SDL_Surface* surface) {
+  if (!isRgba32(surface) || SDL_LockSurface(surface) != 0) return;
+  const SDL_PixelFormat* f = surface->format;
+  bool anyAlpha = false;
+  for (int y = 0; y < surface->h && !anyAlpha; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w && !anyAlpha; ++x) anyAlpha = (pixelAt(row, x) & f->Amask) != 0;
+  }
+  for (int y = 0; y < surface->h && !anyAlpha; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) setPixelAt(row, x, pixelAt(row, x) | f->Amask);
+  }
+  SDL_UnlockSurface(surface);
+}
+
 // SDL_image's PCX reader takes a 1-bit picture's bits for the columns past its last whole byte
 // from the low end of that byte: those columns (the last 4 of a picture 20 wide) come out wrong.
 // The lines are decoded again here as the reader decodes them (a run of the 128-byte header's
@@ -886,6 +904,7 @@ SDL_Surface* mendSurface(PictureFormat format, SdlPictureReader reader, SDL_Surf
     case PictureFormat::kIco:
     case PictureFormat::kCur: mendIconAlpha(surface, bytes, size); break;
     case PictureFormat::kPcx: why = mendOneBitPcx(surface, bytes, size); break;
+    case PictureFormat::kBmp: mendBmpAlpha(surface); break;
     case PictureFormat::kLbm: {
       // The reader makes rows of whole multiples of 16 pixels: a picture 20 wide comes out 32.
       uint32_t width = 0, height = 0;

@@ -206,8 +206,7 @@ inline void putXcfLiteralRuns(Bytes& b, const Bytes& plane) {
 inline uint8_t xcfMapByte(uint32_t i) { return uint8_t(i / 3 * 16 + i % 3 * 5); }
 
 // A layer pixel of xcfFile's pattern: an index (or grey value) then alpha for one or two bytes a
-// pixel, red, green, blue (and alpha) for three or four. Every pixel is opaque: an XCF is read
-// opaque, a translucent pixel in its colour over black.
+// pixel, red, green, blue (and alpha) for three or four. Every pixel is opaque.
 inline Bytes xcfPattern(const XcfSpec& spec) {
   Bytes pixels;
   for (uint32_t p = 0; p < kWidth * kHeight; ++p)

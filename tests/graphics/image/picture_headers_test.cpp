@@ -701,9 +701,11 @@ TEST(PictureHeadersTest, AFileLargerThanSdlImageReadsIsRefusedByName) {
 
 // Well-formed variants of every format SDL_image reads for the game, each decoded and compared
 // pixel by pixel with its reference: the pixels the file was written from (every XCF: with a
-// hidden channel or the selection, run-length or plain tiles, version 3 or 0, all opaque), or a
-// reference file of the same picture (XPM keys of 1, 2 and 8 characters; TIFF in both byte
-// orders; ASCII against binary PNM).
+// hidden channel or the selection, run-length or plain tiles, version 3 or 0, opaque or with
+// clear and half-clear pixels; 1-bit PCX and ILBM pictures of widths that are no multiple of 8
+// or 16; 32-bit icons and cursors with alpha and without), or a reference file of the same
+// picture (XPM keys of 1, 2 and 8 characters; TIFF in both byte orders; ASCII against binary
+// PNM).
 TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   struct Variant {
     const char* name;
@@ -725,8 +727,7 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   indexedRunLength.runLength = true;
   XcfSpec greyRunLength = grey;
   greyRunLength.runLength = true;
-  // The pixels of xcfFile's RGBA layer, and of its grey and indexed ones: an XCF is read opaque,
-  // in the colours of its layers over black.
+  // The pixels of xcfFile's RGBA layer, and of its grey and indexed ones, all opaque.
   Bytes rgbaPixels, greyPixels, indexedPixels;
   {
     const Bytes layer = xcfPattern(XcfSpec());
@@ -795,7 +796,23 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
     for (uint32_t k = 0; k < 3; ++k) ppmText += std::to_string(uint8_t((i * 3 + k) * 5)) + " ";
     ppmPixels.insert(ppmPixels.end(), {uint8_t(i * 15), uint8_t(i * 15 + 5), uint8_t(i * 15 + 10), 255});
   }
+  // 32-bit BMPs: the pixels bmpFile writes, their fourth bytes the alpha (or all 0: opaque).
+  const auto bmp32 = [](bool alpha, Bytes& expected) {
+    BmpSpec spec;
+    spec.bits = 32;
+    for (uint32_t i = 0; i < kWidth * kHeight * 4; ++i) spec.pixels.push_back(i % 4 == 3 && !alpha ? 0 : uint8_t(i * 37));
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint8_t* p = spec.pixels.data() + ((kHeight - 1 - y) * kWidth + x) * 4;  // rows bottom first
+        expected.insert(expected.end(), {p[2], p[1], p[0], alpha ? p[3] : uint8_t(255)});
+      }
+    return bmpFile(spec);
+  };
+  Bytes bmpOpaquePixels, bmpAlphaPixels;
+  const Bytes bmpOpaque = bmp32(false, bmpOpaquePixels), bmpAlpha = bmp32(true, bmpAlphaPixels);
   const Variant variants[] = {
+      {"Pics/unusedalpha.bmp", bmpOpaque, Bytes(), bmpOpaquePixels},
+      {"Pics/alpha.bmp", bmpAlpha, Bytes(), bmpAlphaPixels},
       {"Pics/plain.xcf", xcf(), Bytes(), rgbaPixels},
       {"Pics/hidden.xcf", xcfFile(hidden).bytes, Bytes(), rgbaPixels},
       {"Pics/selection.xcf", xcfFile(selection).bytes, Bytes(), rgbaPixels},
