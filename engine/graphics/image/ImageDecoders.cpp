@@ -707,7 +707,9 @@ Uint32 pixelAt(const uint8_t* row, int x) {
   std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, sizeof pixel);
   return pixel;
 }
-void setPixelAt(uint8_t* row, int x, Uint32 pixel) { std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, sizeof pixel); }
+void setPixelAt(uint8_t* row, int x, Uint32 pixel) {
+  std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, sizeof pixel);
+}
 
 bool isRgba32(const SDL_Surface* surface) {
   const SDL_PixelFormat* f = surface->format;
@@ -724,13 +726,13 @@ bool isRgba32(const SDL_Surface* surface) {
 // same product). A cause when the copy does not decode to the picture's layout.
 const char* mendXcfAlpha(SDL_Surface* surface, SdlPictureReader reader, const void* data, size_t size) {
   std::vector<uint8_t> copy;
-  if (!isRgba32(surface) || !xcfWhiteCopy(data, size, copy)) return "SDL_image gave an XCF picture it cannot give the alpha of";
+  if (!isRgba32(surface) || !xcfWhiteCopy(data, size, copy))
+    return "SDL_image gave an XCF picture it cannot give the alpha of";
   SDL_RWops* stream = SDL_RWFromConstMem(copy.data(), static_cast<int>(copy.size()));
   SDL_Surface* white = stream ? reader(stream) : nullptr;
   if (stream) SDL_RWclose(stream);
   const char* why = nullptr;
-  if (!white || white->w != surface->w || white->h != surface->h || !isRgba32(white) ||
-      SDL_LockSurface(white) != 0) {
+  if (!white || white->w != surface->w || white->h != surface->h || !isRgba32(white) || SDL_LockSurface(white) != 0) {
     why = "SDL_image gave an XCF picture it cannot give the alpha of";
   } else {
     if (SDL_LockSurface(surface) == 0) {

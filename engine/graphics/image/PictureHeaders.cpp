@@ -398,10 +398,9 @@ const char* xcfOffsetsRefusal(XcfReader& reader, std::vector<uint32_t>& offsets,
 }
 
 // One tile as the reader loads it: the length bytes at its offset that the file holds;
-// run-length tiles decoded here the way the reader decodes them, each run inside those bytes. Indexed pixels (the first byte of
-// each) must lie inside the colour map.
-// With white set (the same tile in a copy of the file), every colour byte of the copy's tile is
-// made 255: the bytes of each pixel before its alpha, but for an indexed picture's index.
+// run-length tiles decoded here the way the reader decodes them, each run inside those bytes. Indexed pixels (the first
+// byte of each) must lie inside the colour map. With white set (the same tile in a copy of the file), every colour byte
+// of the copy's tile is made 255: the bytes of each pixel before its alpha, but for an indexed picture's index.
 const char* xcfTileRefusal(const uint8_t* tile, size_t length, uint32_t bpp, uint32_t pixels, const XcfImage& image,
                            uint8_t* white) {
   const bool indexed = image.type == kXcfIndexed;
@@ -483,7 +482,8 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
     if (const char* why = xcfOffsetsRefusal(reader, tiles, size)) return why;
     if (tiles.empty()) continue;
     if (level > 0) return "an XCF layer with pixels in a level after its first (the reader draws them over the first)";
-    if (levelWidth != layerWidth || levelHeight != layerHeight) return "an XCF layer whose first level is not of its size";
+    if (levelWidth != layerWidth || levelHeight != layerHeight)
+      return "an XCF layer whose first level is not of its size";
     uint32_t tx = 0, ty = 0;
     for (size_t j = 0; j < tiles.size(); ++j) {
       const uint32_t ox = tx + kTileSide > levelWidth ? levelWidth % kTileSide : kTileSide;
@@ -492,11 +492,13 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
       uint64_t length = uint64_t(ox) * oy * kUnboundedTileBytesPerPixel;
       // The reader takes a tile's length as the next tile's offset less its own, but for the last.
       const uint32_t next = j + 1 < tiles.size() ? tiles[j + 1] : 0;
-      if (next != 0 && next <= tiles[j]) return "an XCF tile list out of order (the reader sizes a tile up to the next)";
+      if (next != 0 && next <= tiles[j])
+        return "an XCF tile list out of order (the reader sizes a tile up to the next)";
       if (next != 0) length = next - tiles[j];
       // The reader allocates the length and reads what the file holds of it; only those bytes count.
       const size_t held = static_cast<size_t>(std::min<uint64_t>(length, size - tiles[j]));
-      if (const char* why = xcfTileRefusal(bytes + tiles[j], held, bpp, ox * oy, image, white ? white + tiles[j] : nullptr)) {
+      if (const char* why =
+              xcfTileRefusal(bytes + tiles[j], held, bpp, ox * oy, image, white ? white + tiles[j] : nullptr)) {
         return why;
       }
       tx += kTileSide;

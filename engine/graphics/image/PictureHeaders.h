@@ -82,8 +82,9 @@
 // used to index); the GIF's images after the first (never read), its local tables and its LZW
 // codes (the decoder's tables hold every 12-bit code; a pixel past the surface's palette is
 // refused by surfaceRefusal); PNM's samples (stored as bytes, never used to index); TIFF's other
-// tags (libtiff checks them and its errors refuse the picture). The 1-bit PCX, ILBM, 32-bit icon and XCF readers give
-// well-formed pictures wrong; ImageDecoders mends each after its reader (its comments).
+// tags (libtiff checks them and its errors refuse the picture). The 1-bit PCX, ILBM, 32-bit BMP
+// and icon and XCF readers give well-formed pictures wrong; ImageDecoders mends each after its
+// reader (its comments).
 
 enum class PictureFormat {
   kUnknown,

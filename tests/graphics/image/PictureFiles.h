@@ -3,8 +3,8 @@
 // byte by byte from their layouts, and broken ones that once crashed or hung a reader. Each
 // well-formed file is 16 x 2 pixels (ILBM rows are whole multiples of 16 pixels).
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,7 +109,8 @@ inline Bytes ilbmPixels(uint32_t width = kWidth) {
     for (uint32_t x = 0; x < width; ++x) {
       const uint32_t i = y * rowBytes + x / 8;
       const bool set = ((i & 1 ? 0x0F : 0xA5) >> (7 - x % 8)) & 1;
-      rgba.insert(rgba.end(), {uint8_t(set ? 0xF0 : 0x10), uint8_t(set ? 0xE0 : 0x20), uint8_t(set ? 0xD0 : 0x30), 255});
+      rgba.insert(rgba.end(),
+                  {uint8_t(set ? 0xF0 : 0x10), uint8_t(set ? 0xE0 : 0x20), uint8_t(set ? 0xD0 : 0x30), 255});
     }
   return rgba;
 }
@@ -422,7 +423,8 @@ inline Bytes bmpFile(const BmpSpec& spec) {
     const uint32_t width = uint32_t(std::abs(spec.width)), height = uint32_t(std::abs(spec.height));
     const uint32_t rowBytes = (width * spec.bits + 31) / 32 * 4;
     for (uint32_t y = 0; y < height; ++y)
-      for (uint32_t i = 0; i < rowBytes; ++i) pixels.push_back(uint8_t((y * rowBytes + i) * 37 % (spec.bits <= 8 ? 2 : 256)));
+      for (uint32_t i = 0; i < rowBytes; ++i)
+        pixels.push_back(uint8_t((y * rowBytes + i) * 37 % (spec.bits <= 8 ? 2 : 256)));
   }
   Bytes b = text("BM");
   putLE32(b, uint32_t(14 + h.size() + pixels.size()));

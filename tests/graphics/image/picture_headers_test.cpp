@@ -247,9 +247,9 @@ Bytes tiffOfCutStrips() {
   const uint32_t entries = 9, directoryEnd = 8 + 2 + entries * 12 + 4;
   const uint32_t offsets = directoryEnd, counts = offsets + kRows * 4, pixels = counts + kRows * 4;
   putLE16(b, entries);
-  const uint32_t fields[9][4] = {{256, kLong, 1, kWidth},     {257, kLong, 1, kRows},       {258, kShort, 1, 8},
-                                 {259, kShort, 1, 1},         {262, kShort, 1, 1},          {273, kLong, kRows, offsets},
-                                 {277, kShort, 1, 1},         {278, kLong, 1, 1},           {279, kLong, kRows, counts}};
+  const uint32_t fields[9][4] = {{256, kLong, 1, kWidth}, {257, kLong, 1, kRows}, {258, kShort, 1, 8},
+                                 {259, kShort, 1, 1},     {262, kShort, 1, 1},    {273, kLong, kRows, offsets},
+                                 {277, kShort, 1, 1},     {278, kLong, 1, 1},     {279, kLong, kRows, counts}};
   for (const auto& f : fields) {
     putLE16(b, f[0]);
     putLE16(b, f[1]);
@@ -452,12 +452,14 @@ std::vector<Case> refusalCases() {
        header("XCF", "an XCF layer with pixels in a level after its first (the reader draws them over the first)")},
       {"Pics/laterlevelsize.xcf", setBE32(xcfLevels.bytes, xcfLevels.laterLevels[1], 0),
        header("XCF", "an XCF level of a size outside 1 to the side limit")},
-      {"Pics/cutlaterlevel.xcf", setBE32(xcfLevels.bytes, xcfLevels.hierarchy + 16, uint32_t(xcfLevels.bytes.size() - 4)),
+      {"Pics/cutlaterlevel.xcf",
+       setBE32(xcfLevels.bytes, xcfLevels.hierarchy + 16, uint32_t(xcfLevels.bytes.size() - 4)),
        header("XCF", "an XCF cut inside a layer's level")},
       {"Pics/tilesdown.xcf", setBE32(xcfZeroFirst.bytes, xcfZeroFirst.level + 12, uint32_t(xcfZeroFirst.level + 8)),
        header("XCF", "an XCF tile list out of order (the reader sizes a tile up to the next)")},
       {"Pics/zerofirst.xcf", xcfZeroFirst.bytes, kLoads},
-      {"Pics/firstlevel.xcf", setBE32(x, xcfBase.level, 8), header("XCF", "an XCF layer whose first level is not of its size")},
+      {"Pics/firstlevel.xcf", setBE32(x, xcfBase.level, 8),
+       header("XCF", "an XCF layer whose first level is not of its size")},
 
       // XV thumbnails: the header line, the comments, the size line.
       {"Pics/a.xv", xv(), kLoads},
@@ -574,31 +576,58 @@ std::vector<Case> refusalCases() {
       {"Pics/negative.bmp", bmpWith([](BmpSpec& s) { s.width = -16; }), header("BMP", "a BMP of " + sides(0, 2))},
       {"Pics/topdown.bmp", bmpWith([](BmpSpec& s) { s.height = -2; }), kLoads},
       {"Pics/jpeg.bmp", bmpWith([](BmpSpec& s) { s.compression = 4; }),
-       header("BMP", "a BMP of compression 4 at 24 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 or 32)")},
-      {"Pics/rle8.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.compression = 1, s.colours = s.used = 2, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1}; }),
+       header("BMP",
+              "a BMP of compression 4 at 24 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 "
+              "or 32)")},
+      {"Pics/rle8.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 8, s.compression = 1, s.colours = s.used = 2, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1};
+       }),
        kLoads},
       {"Pics/rle8at24.bmp", bmpWith([](BmpSpec& s) { s.compression = 1, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1}; }),
-       header("BMP", "a BMP of compression 1 at 24 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 or 32)")},
-      {"Pics/rle4.bmp", bmpWith([](BmpSpec& s) { s.bits = 4, s.compression = 2, s.colours = s.used = 2, s.pixels = {16, 0x10, 0, 0, 16, 1, 0, 1}; }),
+       header("BMP",
+              "a BMP of compression 1 at 24 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 "
+              "or 32)")},
+      {"Pics/rle4.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 4, s.compression = 2, s.colours = s.used = 2, s.pixels = {16, 0x10, 0, 0, 16, 1, 0, 1};
+       }),
        kLoads},
-      {"Pics/rle4at8.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.compression = 2, s.colours = s.used = 2, s.pixels = {16, 0x10, 0, 0, 16, 1, 0, 1}; }),
-       header("BMP", "a BMP of compression 2 at 8 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 or 32)")},
-      {"Pics/rletopdown.bmp",
-       bmpWith([](BmpSpec& s) { s.bits = 8, s.compression = 1, s.colours = 2, s.height = -2, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1}; }),
+      {"Pics/rle4at8.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 8, s.compression = 2, s.colours = s.used = 2, s.pixels = {16, 0x10, 0, 0, 16, 1, 0, 1};
+       }),
+       header("BMP",
+              "a BMP of compression 2 at 8 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 or "
+              "32)")},
+      {"Pics/rletopdown.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 8, s.compression = 1, s.colours = 2, s.height = -2, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1};
+       }),
        header("BMP", "a top-down BMP of run-length coded pixels")},
-      {"Pics/fields16.bmp", bmpWith([](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0xF800, 0x07E0, 0x001F}; }),
+      {"Pics/fields16.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0xF800, 0x07E0, 0x001F};
+       }),
        kLoads},
-      {"Pics/fields32.bmp",
-       bmpWith([](BmpSpec& s) { s.bits = 32, s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}; }), kLoads},
-      {"Pics/fields32three.bmp", bmpWith([](BmpSpec& s) { s.bits = 32, s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF}; }),
+      {"Pics/fields32.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 32, s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+       }),
+       kLoads},
+      {"Pics/fields32three.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 32, s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF};
+       }),
        header("BMP", "a BMP of bit masks cut by its pixels (the reader takes 4 masks from 54 on)")},
-      {"Pics/fieldsgap.bmp", bmpWith([](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0xF00F, 0x07E0, 0x0010}; }),
+      {"Pics/fieldsgap.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0xF00F, 0x07E0, 0x0010};
+       }),
        header("BMP", "a BMP bit mask that is not one run of bits inside its pixel")},
-      {"Pics/fieldswide.bmp", bmpWith([](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0x1F800, 0x07E0, 0x001F}; }),
+      {"Pics/fieldswide.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0x1F800, 0x07E0, 0x001F};
+       }),
        header("BMP", "a BMP bit mask that is not one run of bits inside its pixel")},
-      {"Pics/fieldsnone.bmp", bmpWith([](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0, 0x07E0, 0x001F}; }),
+      {"Pics/fieldsnone.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0, 0x07E0, 0x001F};
+       }),
        header("BMP", "a BMP bit mask that is not one run of bits inside its pixel")},
-      {"Pics/fieldsoverlap.bmp", bmpWith([](BmpSpec& s) { s.bits = 16, s.compression = 3, s.masks = {0xF800, 0x0FE0, 0x001F}; }),
+      {"Pics/fieldsoverlap.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0xF800, 0x0FE0, 0x001F};
+       }),
        header("BMP", "a BMP of overlapping bit masks")},
       {"Pics/palette256.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = s.used = 256; }), kLoads},
       {"Pics/palette257.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = s.used = 257; }),
@@ -606,9 +635,11 @@ std::vector<Case> refusalCases() {
       {"Pics/palette2.bmp", bmpWith([](BmpSpec& s) { s.bits = 1, s.colours = s.used = 2; }), kLoads},
       {"Pics/palette3.bmp", bmpWith([](BmpSpec& s) { s.bits = 1, s.colours = s.used = 3; }),
        header("BMP", "a BMP of 3 palette colours at 1 bits (at most 2)")},
-      {"Pics/cutpalette.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = 2; }), header("BMP", "a BMP cut inside its palette")},
+      {"Pics/cutpalette.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = 2; }),
+       header("BMP", "a BMP cut inside its palette")},
       {"Pics/usedpalette.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = s.used = 2; }), kLoads},
-      {"Pics/pixelsinheader.bmp", setLE32(bmpBase, 10, 50), header("BMP", "a BMP whose pixels begin inside its headers")},
+      {"Pics/pixelsinheader.bmp", setLE32(bmpBase, 10, 50),
+       header("BMP", "a BMP whose pixels begin inside its headers")},
 
       // TIFF: strips missing, which libtiff reports and SDL_image leaves out of the picture.
       {"Pics/strips.tif", tiffOfCutStrips(),
@@ -800,7 +831,8 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   const auto bmp32 = [](bool alpha, Bytes& expected) {
     BmpSpec spec;
     spec.bits = 32;
-    for (uint32_t i = 0; i < kWidth * kHeight * 4; ++i) spec.pixels.push_back(i % 4 == 3 && !alpha ? 0 : uint8_t(i * 37));
+    for (uint32_t i = 0; i < kWidth * kHeight * 4; ++i)
+      spec.pixels.push_back(i % 4 == 3 && !alpha ? 0 : uint8_t(i * 37));
     for (uint32_t y = 0; y < kHeight; ++y)
       for (uint32_t x = 0; x < kWidth; ++x) {
         const uint8_t* p = spec.pixels.data() + ((kHeight - 1 - y) * kWidth + x) * 4;  // rows bottom first
