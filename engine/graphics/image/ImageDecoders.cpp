@@ -725,15 +725,15 @@ bool isRgba32(const SDL_Surface* surface) {
 // picture takes that alpha, its colours divided by it (to the middle of the values that give the
 // same product). A cause when the copy does not decode to the picture's layout.
 const char* mendXcfAlpha(SDL_Surface* surface, SdlPictureReader reader, const void* data, size_t size) {
+  const char* const kNoAlpha = "SDL_image cannot read the XCF's alpha (its copy with white layers gives no picture of its size)";
   std::vector<uint8_t> copy;
-  if (!isRgba32(surface) || !xcfWhiteCopy(data, size, copy))
-    return "SDL_image gave an XCF picture it cannot give the alpha of";
+  if (!isRgba32(surface) || !xcfWhiteCopy(data, size, copy)) return kNoAlpha;
   SDL_RWops* stream = SDL_RWFromConstMem(copy.data(), static_cast<int>(copy.size()));
   SDL_Surface* white = stream ? reader(stream) : nullptr;
   if (stream) SDL_RWclose(stream);
   const char* why = nullptr;
   if (!white || white->w != surface->w || white->h != surface->h || !isRgba32(white) || SDL_LockSurface(white) != 0) {
-    why = "SDL_image gave an XCF picture it cannot give the alpha of";
+    why = kNoAlpha;
   } else {
     if (SDL_LockSurface(surface) == 0) {
       const SDL_PixelFormat* f = surface->format;
