@@ -725,7 +725,8 @@ bool isRgba32(const SDL_Surface* surface) {
 // picture takes that alpha, its colours divided by it (to the middle of the values that give the
 // same product). A cause when the copy does not decode to the picture's layout.
 const char* mendXcfAlpha(SDL_Surface* surface, SdlPictureReader reader, const void* data, size_t size) {
-  const char* const kNoAlpha = "SDL_image cannot read the XCF's alpha (its copy with white layers gives no picture of its size)";
+  const char* const kNoAlpha =
+      "SDL_image cannot read the XCF's alpha (its copy with white layers gives no picture of its size)";
   std::vector<uint8_t> copy;
   if (!isRgba32(surface) || !xcfWhiteCopy(data, size, copy)) return kNoAlpha;
   SDL_RWops* stream = SDL_RWFromConstMem(copy.data(), static_cast<int>(copy.size()));
