@@ -703,6 +703,9 @@ TEST(PictureHeadersTest, TheChecksOfBytesTheDecoderNeverHandsOnRefuseThemToo) {
       {PictureFormat::kGif, cut(gif(), 12), "a GIF cut inside its screen"},
       {PictureFormat::kIco, setLE16(icon(1), 4, 0), "an icon file without pictures"},
       {PictureFormat::kXcf, Bytes(), "no bytes"},
+      {PictureFormat::kBmp, cut(bmpFile(BmpSpec()), 25), "a BMP cut inside its headers"},
+      {PictureFormat::kBmp, cut(bmpFile(BmpSpec()), 53), "a BMP cut inside its headers"},
+      {PictureFormat::kBmp, setLE32(bmpFile(BmpSpec()), 10, 1000), "a BMP whose pixels lie past its end"},
   };
   for (const Direct& c : cases) {
     SCOPED_TRACE(c.refusal);
