@@ -858,10 +858,11 @@ std::string bmpRefusal(const uint8_t* bytes, size_t size) {
 
 // The reader's walk to the first image: after the screen and its colour table it skips
 // extensions (a label, then sub-blocks up to an empty one) and any byte that starts no block.
-// Its LZW decoder holds 12-bit codes: an image's starting code size must be 1 to 8.
+// Its LZW decoder holds 12-bit codes: an image's starting code size must be 1 to 8. Every
+// sub-block it reads lies inside the file.
 std::string gifRefusal(const uint8_t* bytes, size_t size) {
   constexpr size_t kScreen = 13, kDescriptor = 9;
-  constexpr uint8_t kColourTable = 0x80, kMaxCodeSize = 8;
+  constexpr uint8_t kColourTable = 0x80, kMaxCodeSize = 8, kGraphicControl = 0xF9;
   size_t at = kScreen;
   if (size < kScreen) return "a GIF cut inside its screen";
   if (bytes[10] & kColourTable) at += 3u * (2u << (bytes[10] & 7));
@@ -870,13 +871,17 @@ std::string gifRefusal(const uint8_t* bytes, size_t size) {
     if (c == ';') break;
     if (c == '!') {
       if (at >= size) break;
-      ++at;  // the label
+      // The reader takes a graphic control extension's first sub-block whatever its length (0
+      // too), then, as for every extension, sub-blocks up to an empty one; one the file cuts
+      // short it tries again for ever.
+      bool first = bytes[at++] == kGraphicControl;
       for (;;) {
         if (at >= size) return "a GIF cut inside an extension";
         const uint8_t n = bytes[at++];
-        if (n == 0) break;
         if (size - at < n) return "a GIF cut inside an extension";
         at += n;
+        if (n == 0 && !first) break;
+        first = false;
       }
       continue;
     }
@@ -889,7 +894,14 @@ std::string gifRefusal(const uint8_t* bytes, size_t size) {
     if (flags & kColourTable) at += 3u * (2u << (flags & 7));
     if (at >= size) return "a GIF cut before its image data";
     if (bytes[at] == 0 || bytes[at] > kMaxCodeSize) return "a GIF image whose LZW code size is not 1 to 8";
-    return "";
+    // The image's data: sub-blocks up to an empty one, each inside the file.
+    for (++at;;) {
+      if (at >= size) return "a GIF cut inside its image data";
+      const uint8_t n = bytes[at++];
+      if (n == 0) return "";
+      if (size - at < n) return "a GIF cut inside its image data";
+      at += n;
+    }
   }
   return "a GIF without an image";
 }

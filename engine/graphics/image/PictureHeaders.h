@@ -52,8 +52,11 @@
 //   PNM      "P1" to "P6", width, height (and the largest value, 1 to 255, but for a bitmap) as
 //            the reader reads them, sides 1 to kMaxPictureSide.
 //   GIF      the screen, its colour table and the extensions before the first image inside the
-//            file, that image's sides 1 to kMaxPictureSide and its LZW code size 1 to 8 (the
-//            reader's code tables hold 12-bit codes; a larger size loops for ever).
+//            file (each extension's sub-blocks up to an empty one, a graphic control extension's
+//            first one whatever its length: the reader reads a sub-block the file cuts short for
+//            ever), that image's sides 1 to kMaxPictureSide, its LZW code size 1 to 8 (the
+//            reader's code tables hold 12-bit codes; a larger size loops for ever) and its data
+//            sub-blocks up to an empty one inside the file.
 //   ICO/CUR  the directory inside the file, the entry the reader picks (most colours) inside the
 //            file with a 40-byte uncompressed header of 1, 4, 8 or 32 bits, sides 1 to
 //            kMaxPictureSide, at most 256 palette colours, the palette, pixel rows and mask rows

@@ -546,6 +546,14 @@ std::vector<Case> refusalCases() {
        header("GIF", "a GIF image whose LZW code size is not 1 to 8")},
       {"Pics/code0.gif", setByte(gifBase, 29, 0), header("GIF", "a GIF image whose LZW code size is not 1 to 8")},
       {"Pics/noimage.gif", concat(cut(gifBase, 19), Bytes{';'}), header("GIF", "a GIF without an image")},
+      {"Pics/control.gif", insertAt(gifBase, 19, Bytes{'!', 0xF9, 4, 0, 0, 0, 0, 0}), kLoads},
+      {"Pics/controlempty.gif", insertAt(gifBase, 19, Bytes{'!', 0xF9, 0, 0}), kLoads},
+      {"Pics/controlcut.gif", insertAt(gifBase, 19, Bytes{'!', 0xF9, 0, 0xFF}),
+       header("GIF", "a GIF cut inside an extension")},
+      {"Pics/commentempty.gif", insertAt(gifBase, 19, Bytes{'!', 0xFE, 0, 0xFF}), kLoads},
+      {"Pics/cutdata.gif", cut(gifBase, gifBase.size() - 3), header("GIF", "a GIF cut inside its image data")},
+      {"Pics/cutend.gif", cut(gifBase, gifBase.size() - 2), header("GIF", "a GIF cut inside its image data")},
+      {"Pics/noend.gif", cut(gifBase, gifBase.size() - 1), kLoads},
 
       // BMP: the header's size, the planes, the bits, the compression and the masks, the palette,
       // the sides, where the pixels begin.
