@@ -728,7 +728,9 @@ const char* mendXcfAlpha(SDL_Surface* surface, SdlPictureReader reader, const vo
   const char* const kNoAlpha =
       "SDL_image cannot read the XCF's alpha (its copy with white layers gives no picture of its size)";
   std::vector<uint8_t> copy;
-  if (!isRgba32(surface) || !xcfWhiteCopy(data, size, copy)) return kNoAlpha;
+  if (!isRgba32(surface)) return kNoAlpha;
+  if (!xcfWhiteCopy(data, size, copy))
+    return "an XCF whose layer pixels overlap its other parts (its alpha cannot be read)";
   SDL_RWops* stream = SDL_RWFromConstMem(copy.data(), static_cast<int>(copy.size()));
   SDL_Surface* white = stream ? reader(stream) : nullptr;
   if (stream) SDL_RWclose(stream);

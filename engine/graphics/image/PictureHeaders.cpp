@@ -1014,5 +1014,10 @@ bool xcfWhiteCopy(const void* data, size_t size, std::vector<uint8_t>& copy) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (!bytes) return false;
   copy.assign(bytes, bytes + size);
-  return pictureheaders::xcfRefusal(bytes, size, copy.data()).empty();
+  if (!pictureheaders::xcfRefusal(bytes, size, copy.data()).empty()) return false;
+  // Pixels that overlap the file's other parts (a tile placed over the lists and headers) change
+  // those parts in the copy: the copy must pass the same checks, and its own pixels, found the
+  // same way, must be those already made white.
+  std::vector<uint8_t> again(copy);
+  return pictureheaders::xcfRefusal(copy.data(), copy.size(), again.data()).empty() && again == copy;
 }

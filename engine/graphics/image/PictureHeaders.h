@@ -130,5 +130,6 @@ bool lbmHeaderSize(const void* data, size_t size, uint32_t& width, uint32_t& hei
 // A copy of an XCF that pictureHeaderRefusal accepts, in which the colour bytes of every layer
 // pixel the reader draws (and every colour of an indexed picture's colour map) are 255: what the
 // reader composites from it holds each pixel's alpha in its colour channels. False (copy
-// undefined) when the checks refuse the file.
+// undefined) when the checks refuse the file, or when its pixels overlap its other parts (the
+// copy would then be another file: it must pass the checks and keep its pixels where they were).
 bool xcfWhiteCopy(const void* data, size_t size, std::vector<uint8_t>& copy);

@@ -458,6 +458,9 @@ std::vector<Case> refusalCases() {
       {"Pics/tilesdown.xcf", setBE32(xcfZeroFirst.bytes, xcfZeroFirst.level + 12, uint32_t(xcfZeroFirst.level + 8)),
        header("XCF", "an XCF tile list out of order (the reader sizes a tile up to the next)")},
       {"Pics/zerofirst.xcf", xcfZeroFirst.bytes, kLoads},
+      {"Pics/overlap.xcf", setBE32(x, xcfBase.level + 8, uint32_t(xcfBase.layer)),
+       "an XCF whose layer pixels overlap its other parts (its alpha cannot be read)"},
+      {"Pics/nooverlap.xcf", setBE32(x, xcfBase.level + 8, uint32_t(xcfBase.tile + 64)), kLoads},
       {"Pics/firstlevel.xcf", setBE32(x, xcfBase.level, 8),
        header("XCF", "an XCF layer whose first level is not of its size")},
 
