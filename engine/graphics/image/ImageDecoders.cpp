@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/memory/MemoryCore.h"
 #include "engine/core/object/Assert.h"
@@ -378,8 +379,41 @@ GxTexture* copySurface(SDL_Surface* surface, DirectLayout layout) {
 
 }  // namespace
 
+const char* surfaceRefusal(SDL_Surface* surface) {
+  if (!surface) return "no surface";
+  const SDL_PixelFormat* f = surface->format;
+  if (!f) return "a surface without a pixel format";
+  constexpr int kMaxPaletteColours = 256;
+  if (f->BytesPerPixel < 1 || f->BytesPerPixel > 4) return "a surface of neither 1, 2, 3 nor 4 bytes a pixel";
+  if (f->BitsPerPixel <= 8 && !f->palette) return "a surface of 8 bits or fewer a pixel without a palette";
+  if (!f->palette) return nullptr;
+  const SDL_Palette* palette = f->palette;
+  if (f->BytesPerPixel != 1 || !palette->colors || palette->ncolors < 1 || palette->ncolors > kMaxPaletteColours) {
+    return "a surface of a palette SDL cannot convert";
+  }
+  // SDL's conversion maps each pixel through a table of the palette's colours, read at the
+  // pixel's index.
+  if (surface->w <= 0 || surface->h <= 0 || SDL_LockSurface(surface) != 0) return nullptr;
+  const char* why = nullptr;
+  for (int y = 0; y < surface->h && !why; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      if (row[x] >= palette->ncolors) {
+        why = "a surface with pixels outside its palette";
+        break;
+      }
+    }
+  }
+  SDL_UnlockSurface(surface);
+  return why;
+}
+
 GxTexture* surfaceToTexture(SDL_Surface* surface) {
   if (!surface) return nullptr;
+  if (surfaceRefusal(surface)) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
   const DirectLayout layout = directLayout(surface);
   if (layout != DirectLayout::kNone) {
     GxTexture* texture = copySurface(surface, layout);
@@ -661,23 +695,241 @@ SDL_Surface* readTiff(SDL_RWops* stream, const char* name, std::string& cause) {
   return surface;
 }
 
-// SDL_image's XCF reader blends each visible layer onto a picture it made transparent, and SDL's
-// alpha blend keeps the alpha of the picture blended onto: what it returns holds the layers over
-// black in its colours and alpha 0 in every pixel, the layers' own transparency lost. Drawn as it
-// comes, the picture would not show at all; it is made opaque, the colours the layers give it.
-void makeOpaque(SDL_Surface* surface) {
+// A pixel's channel by its mask, and the pixel with the channel set.
+uint32_t channelOf(Uint32 pixel, Uint32 mask, uint8_t shift) { return (pixel & mask) >> shift; }
+Uint32 withChannel(Uint32 pixel, Uint32 mask, uint8_t shift, uint32_t value) {
+  return (pixel & ~mask) | ((Uint32(value) << shift) & mask);
+}
+
+// The 32-bit pixel at x of a row.
+Uint32 pixelAt(const uint8_t* row, int x) {
+  Uint32 pixel;
+  std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, sizeof pixel);
+  return pixel;
+}
+void setPixelAt(uint8_t* row, int x, Uint32 pixel) {
+  std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, sizeof pixel);
+}
+
+bool isRgba32(const SDL_Surface* surface) {
   const SDL_PixelFormat* f = surface->format;
-  if (!f || f->BytesPerPixel != 4 || f->Amask == 0 || SDL_LockSurface(surface) != 0) return;
-  for (int y = 0; y < surface->h; ++y) {
+  return f && f->BytesPerPixel == 4 && f->Amask != 0 && f->Rmask != 0 && f->Gmask != 0 && f->Bmask != 0;
+}
+
+// SDL_image's XCF reader blends each visible layer onto a picture it made transparent black, and
+// SDL's alpha blend keeps the alpha of the picture blended onto: what it returns holds the layers
+// over black in its colours (each colour times its alpha) and alpha 0 in every pixel. The same
+// file with every layer pixel white (xcfWhiteCopy) blends to the picture's alpha in each colour
+// channel: SDL's blend of a layer of alpha a onto black gives 255 a / 256 rounded down, a - 1
+// for a from 1 to 254 (255, a whole pixel, is copied), so one is added back. Each pixel of the
+// picture takes that alpha, its colours divided by it (to the middle of the values that give the
+// same product). A cause when the copy does not decode to the picture's layout.
+const char* mendXcfAlpha(SDL_Surface* surface, SdlPictureReader reader, const void* data, size_t size) {
+  const char* const kNoAlpha =
+      "SDL_image cannot read the XCF's alpha (its copy with white layers gives no picture of its size)";
+  std::vector<uint8_t> copy;
+  if (!isRgba32(surface)) return kNoAlpha;
+  if (!xcfWhiteCopy(data, size, copy))
+    return "an XCF whose layer pixels overlap its other parts (its alpha cannot be read)";
+  SDL_RWops* stream = SDL_RWFromConstMem(copy.data(), static_cast<int>(copy.size()));
+  SDL_Surface* white = stream ? reader(stream) : nullptr;
+  if (stream) SDL_RWclose(stream);
+  const char* why = nullptr;
+  if (!white || white->w != surface->w || white->h != surface->h || !isRgba32(white) || SDL_LockSurface(white) != 0) {
+    why = kNoAlpha;
+  } else {
+    if (SDL_LockSurface(surface) == 0) {
+      const SDL_PixelFormat* f = surface->format;
+      const SDL_PixelFormat* w = white->format;
+      for (int y = 0; y < surface->h; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        const uint8_t* whiteRow = static_cast<const uint8_t*>(white->pixels) + static_cast<size_t>(y) * white->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+          const uint32_t covered = channelOf(pixelAt(whiteRow, x), w->Rmask, w->Rshift);
+          const uint32_t alpha = covered == 0 || covered == 255 ? covered : covered + 1;
+          Uint32 pixel = withChannel(pixelAt(row, x), f->Amask, f->Ashift, alpha);
+          const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
+          const uint8_t shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
+          for (int c = 0; c < 3; ++c) {
+            const uint32_t blended = channelOf(pixel, masks[c], shifts[c]);
+            uint32_t colour = blended;
+            if (alpha == 0) {
+              colour = 0;
+            } else if (alpha < 255) {
+              colour = std::min<uint32_t>(255, ((2 * blended + 1) * 128 + alpha / 2) / alpha);
+            }
+            pixel = withChannel(pixel, masks[c], shifts[c], colour);
+          }
+          setPixelAt(row, x, pixel);
+        }
+      }
+      SDL_UnlockSurface(surface);
+    }
+    SDL_UnlockSurface(white);
+  }
+  if (white) SDL_FreeSurface(white);
+  return why;
+}
+
+// SDL_image's icon reader sets the alpha of every 32-bit pixel whose mask bit is clear to 255,
+// whatever alpha the pixel holds (128 comes out 255). A picture whose pixels carry alpha (any
+// pixel's alpha byte not 0) takes its alpha from them; one without keeps the mask's.
+void mendIconAlpha(SDL_Surface* surface, const uint8_t* bytes, size_t size) {
+  constexpr size_t kInfoHeader = 40;
+  size_t offset = 0;
+  if (!isRgba32(surface) || !iconPicturePlace(bytes, size, offset) || size - offset < kInfoHeader) return;
+  const uint8_t* info = bytes + offset;
+  if (loadLE16(info + 14) != 32) return;
+  const uint32_t width = loadLE32(info + 4), height = loadLE32(info + 8) / 2;
+  if (width != uint32_t(surface->w) || height != uint32_t(surface->h)) return;
+  const size_t rowBytes = size_t(width) * 4;
+  const uint8_t* pixels = info + kInfoHeader;
+  if ((size - offset - kInfoHeader) / rowBytes < height) return;
+  bool anyAlpha = false;
+  for (size_t i = 3; i < rowBytes * height && !anyAlpha; i += 4) anyAlpha = pixels[i] != 0;
+  if (!anyAlpha || SDL_LockSurface(surface) != 0) return;
+  const SDL_PixelFormat* f = surface->format;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* fileRow = pixels + (height - 1 - y) * rowBytes;  // rows bottom first
     uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
-    for (int x = 0; x < surface->w; ++x) {
-      Uint32 pixel;
-      std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, sizeof pixel);
-      pixel |= f->Amask;
-      std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, sizeof pixel);
+    for (uint32_t x = 0; x < width; ++x) {
+      setPixelAt(row, int(x), withChannel(pixelAt(row, int(x)), f->Amask, f->Ashift, fileRow[x * 4 + 3]));
     }
   }
   SDL_UnlockSurface(surface);
+}
+
+// SDL_image's BMP reader gives a 32-bit picture the alpha of its pixels' fourth bytes, which an
+// uncompressed file leaves unused, mostly 0: such a picture would not show at all. One whose
+// pixels all have alpha 0 is made opaque; one with any other alpha keeps it.
+void mendBmpAlpha(SDL_Surface* surface) {
+  if (!isRgba32(surface) || SDL_LockSurface(surface) != 0) return;
+  const SDL_PixelFormat* f = surface->format;
+  bool anyAlpha = false;
+  for (int y = 0; y < surface->h && !anyAlpha; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w && !anyAlpha; ++x) anyAlpha = (pixelAt(row, x) & f->Amask) != 0;
+  }
+  for (int y = 0; y < surface->h && !anyAlpha; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) setPixelAt(row, x, pixelAt(row, x) | f->Amask);
+  }
+  SDL_UnlockSurface(surface);
+}
+
+// SDL_image's PCX reader takes a 1-bit picture's bits for the columns past its last whole byte
+// from the low end of that byte: those columns (the last 4 of a picture 20 wide) come out wrong.
+// The lines are decoded again here as the reader decodes them (a run of the 128-byte header's
+// coding may go on into the next line) and every pixel set from its bits, one a plane. The
+// columns of whole bytes are compared with the reader's first: a cause when they differ.
+const char* mendOneBitPcx(SDL_Surface* surface, const uint8_t* bytes, size_t size) {
+  constexpr size_t kHeader = 128;
+  const uint32_t planes = bytes[65], bytesPerLine = loadLE16(bytes + 66);
+  const uint32_t width = uint32_t(surface->w), height = uint32_t(surface->h);
+  const SDL_PixelFormat* f = surface->format;
+  if (bytes[3] != 1 || width % 8 == 0) return nullptr;
+  const char* const kDiffer = "SDL_image read a 1-bit PCX otherwise than its lines say";
+  if (!f || f->BytesPerPixel != 1 || !f->palette) return kDiffer;
+  std::vector<uint8_t> line(size_t(planes) * bytesPerLine);
+  std::vector<uint8_t> indices(width);
+  size_t at = kHeader;
+  int count = 0;  // as the reader counts a run: a run of 0 never ends
+  uint8_t value = 0;
+  if (SDL_LockSurface(surface) != 0) return kDiffer;
+  const char* why = nullptr;
+  for (uint32_t y = 0; y < height && !why; ++y) {
+    for (uint8_t& b : line) {
+      if (count == 0) {
+        if (at >= size) break;
+        value = bytes[at++];
+        if ((value & 0xC0) == 0xC0) {
+          count = value & 0x3F;
+          if (at >= size) break;
+          value = bytes[at++];
+        } else {
+          count = 1;
+        }
+      }
+      b = value;
+      --count;
+    }
+    std::fill(indices.begin(), indices.end(), 0);
+    for (uint32_t plane = 0; plane < planes; ++plane) {
+      const uint8_t* bits = line.data() + size_t(plane) * bytesPerLine;
+      for (uint32_t x = 0; x < width; ++x) indices[x] |= uint8_t(((bits[x / 8] >> (7 - x % 8)) & 1u) << plane);
+    }
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    const uint32_t whole = width / 8 * 8;
+    if (std::memcmp(row, indices.data(), whole) != 0) {
+      why = kDiffer;
+      break;
+    }
+    std::memcpy(row + whole, indices.data() + whole, width - whole);
+  }
+  SDL_UnlockSurface(surface);
+  return why;
+}
+
+// The surface's top-left width x height pixels as a surface of their own (its palette and colour
+// key too), the surface freed; null when no surface can be made.
+SDL_Surface* cropSurface(SDL_Surface* surface, int width, int height) {
+  const SDL_PixelFormat* f = surface->format;
+  SDL_Surface* cropped =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+  if (cropped && SDL_LockSurface(cropped) == 0) {
+    if (SDL_LockSurface(surface) == 0) {
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(cropped->pixels) + static_cast<size_t>(y) * cropped->pitch,
+                    static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    static_cast<size_t>(width) * f->BytesPerPixel);
+      }
+      SDL_UnlockSurface(surface);
+    }
+    SDL_UnlockSurface(cropped);
+    if (f->palette && cropped->format->palette) {
+      // The palette keeps its count (SDL_SetColors keeps the 256 SDL made), so pixels are
+      // checked against the reader's.
+      SDL_SetColors(cropped, f->palette->colors, 0, f->palette->ncolors);
+      cropped->format->palette->ncolors = f->palette->ncolors;
+    }
+    if (surface->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(cropped, SDL_SRCCOLORKEY, f->colorkey);
+  }
+  SDL_FreeSurface(surface);
+  return cropped;
+}
+
+// What the reader of the format gave, mended where it is known to give the picture wrong; a cause
+// (and the surface freed, null) when it cannot be.
+SDL_Surface* mendSurface(PictureFormat format, SdlPictureReader reader, SDL_Surface* surface, const void* data,
+                         size_t size, std::string& cause) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  const char* why = nullptr;
+  switch (format) {
+    case PictureFormat::kXcf: why = mendXcfAlpha(surface, reader, data, size); break;
+    case PictureFormat::kIco:
+    case PictureFormat::kCur: mendIconAlpha(surface, bytes, size); break;
+    case PictureFormat::kPcx: why = mendOneBitPcx(surface, bytes, size); break;
+    case PictureFormat::kBmp: mendBmpAlpha(surface); break;
+    case PictureFormat::kLbm: {
+      // The reader makes rows of whole multiples of 16 pixels: a picture 20 wide comes out 32.
+      uint32_t width = 0, height = 0;
+      if (lbmHeaderSize(data, size, width, height) && width < uint32_t(surface->w) && height <= uint32_t(surface->h)) {
+        surface = cropSurface(surface, int(width), int(height));
+        if (!surface) {
+          cause = "no memory for its pixels";
+          return nullptr;
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+  if (why) {
+    cause = why;
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
 }
 
 // The picture through its format's SDL_image reader; cause says why there is none.
@@ -707,7 +959,14 @@ GxTexture* decodeWithSdlImage(PictureFormat format, SdlPictureReader reader, con
     SDL_FreeSurface(surface);
     return nullptr;
   }
-  if (format == PictureFormat::kXcf) makeOpaque(surface);
+  // A surface SDL cannot convert is refused before any mend reads it.
+  if (const char* why = surfaceRefusal(surface)) {
+    cause = std::string("SDL_image gave ") + why;
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  surface = mendSurface(format, reader, surface, data, size, cause);
+  if (!surface) return nullptr;
   GxTexture* texture = surfaceToTexture(surface);
   if (!texture) cause = "no memory for its pixels";
   return texture;

@@ -50,8 +50,13 @@ const char* pictureTooShort(const void* data, size_t size);
 constexpr size_t kMinPictureBytes = 16;
 // The same from a file (read whole: archives first, then native files).
 GxTexture* decodeImageFromFile(const TavWString& path);
+// Why SDL's conversion cannot read the surface, or null when it can: a surface of 8 bits or fewer
+// a pixel without a palette, of neither 1, 2, 3 nor 4 bytes a pixel, or of a palette with pixels
+// past its colours (the conversion reads them from its table of the palette's colours).
+const char* surfaceRefusal(SDL_Surface* surface);
 // A mipmapped texture of the surface's size holding its pixels converted to RGBA. Frees the
-// surface it is given (also on failure); null when the conversion or an allocation fails.
+// surface it is given (also on failure); null when surfaceRefusal refuses it, or the conversion
+// or an allocation fails.
 GxTexture* surfaceToTexture(SDL_Surface* surface);
 // JPEG-2000 in memory (a JP2 file or a raw codestream, told apart by their signatures): RGB,
 // grey and sYCC pictures, with an alpha component when there is one, components of any precision

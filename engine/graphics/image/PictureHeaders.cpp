@@ -228,6 +228,12 @@ std::string lbmRefusal(const uint8_t* bytes, size_t size) {
   if (!packed) {
     constexpr uint32_t kTrueColourPlanes = 24, kMaxPalettePlanes = 8;
     if (ham && planes != 6 && planes != 8) return "a HAM ILBM of " + std::to_string(planes) + " planes (must be 6 or 8)";
+    // HAM's base colours come from a table of the colour map's colours, the rest never set.
+    const uint32_t baseColours = ham ? 1u << (planes - 2) : 0;
+    if (ham && colours < baseColours) {
+      return "a HAM ILBM of " + std::to_string(colours) + " colours (its " + std::to_string(planes) + " planes need " +
+             std::to_string(baseColours) + ")";
+    }
     if (planes == 0 || (planes > kMaxPalettePlanes && planes != kTrueColourPlanes)) {
       return "an ILBM of " + std::to_string(planes) + " planes (must be 1 to 8 or 24)";
     }
@@ -313,6 +319,7 @@ struct XcfImage {
   uint32_t type = 0;          // RGB, grey or indexed
   uint32_t compression = 0;   // none or run-length
   uint32_t colours = 0;       // entries of the colour map
+  size_t colourMap = 0;       // where the colour map's entries begin in the file
 };
 
 // What a layer's or a channel's property list says of the fields the reader keeps without a
@@ -340,8 +347,12 @@ const char* xcfPropertiesRefusal(XcfReader& reader, XcfImage* image, XcfItemProp
         uint32_t colours = 0;
         if (!reader.read32(colours)) return "an XCF cut inside its colour map";
         if (colours > kMaxColours) return "an XCF colour map of more than 256 colours";
+        const size_t entries = reader.position();
         if (!reader.skip(uint64_t(colours) * 3)) return "an XCF cut inside its colour map";
-        if (image) image->colours = colours;
+        if (image) {
+          image->colours = colours;
+          image->colourMap = entries;
+        }
         break;
       }
       case kXcfOffsets:
@@ -387,16 +398,23 @@ const char* xcfOffsetsRefusal(XcfReader& reader, std::vector<uint32_t>& offsets,
 }
 
 // One tile as the reader loads it: the length bytes at its offset that the file holds;
-// run-length tiles decoded here the way the reader decodes them, each run inside those bytes. Indexed pixels (the first byte of
-// each) must lie inside the colour map.
-const char* xcfTileRefusal(const uint8_t* tile, size_t length, uint32_t bpp, uint32_t pixels, const XcfImage& image) {
+// run-length tiles decoded here the way the reader decodes them, each run inside those bytes. Indexed pixels (the first
+// byte of each) must lie inside the colour map. With white set (the same tile in a copy of the file), every colour byte
+// of the copy's tile is made 255: the bytes of each pixel before its alpha, but for an indexed picture's index.
+const char* xcfTileRefusal(const uint8_t* tile, size_t length, uint32_t bpp, uint32_t pixels, const XcfImage& image,
+                           uint8_t* white) {
   const bool indexed = image.type == kXcfIndexed;
+  constexpr uint32_t kRgbBytesPerPixel = 3;
+  const uint32_t colourBytes = indexed ? 0 : bpp >= kRgbBytesPerPixel ? kRgbBytesPerPixel : 1;
   if (image.compression != kXcfRle) {
     if (length < size_t(pixels) * bpp) return "an XCF tile shorter than its pixels";
     if (indexed) {
       for (size_t p = 0; p < pixels; ++p) {
         if (tile[p * bpp] >= image.colours) return "an XCF pixel outside its colour map";
       }
+    }
+    if (white) {
+      for (size_t p = 0; p < pixels; ++p) std::memset(white + p * bpp, 0xFF, colourBytes);
     }
     return nullptr;
   }
@@ -421,6 +439,7 @@ const char* xcfTileRefusal(const uint8_t* tile, size_t length, uint32_t bpp, uin
           if (tile[t + k] >= image.colours) return "an XCF pixel outside its colour map";
         }
       }
+      if (white && plane < colourBytes) std::memset(white + t, 0xFF, taken);
       t += taken;
       left -= run;
     }
@@ -428,9 +447,13 @@ const char* xcfTileRefusal(const uint8_t* tile, size_t length, uint32_t bpp, uin
   return nullptr;
 }
 
-// A layer's pixels: its hierarchy, the first level of it and that level's tiles, walked as the
-// reader walks them.
-const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hierarchyOffset, const XcfImage& image) {
+// A layer's pixels: its hierarchy and every level of it, as the reader walks them. The reader
+// reads every level's tiles and draws them all over the layer, each from its top left: GIMP
+// writes the layer's pixels in the first level, of the layer's size, and levels after it without
+// tiles; a file with tiles in a later level, or a first level of another size, is drawn wrong
+// (over or beside the first level's pixels). white: as for xcfTileRefusal.
+const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hierarchyOffset, uint32_t layerWidth,
+                                  uint32_t layerHeight, const XcfImage& image, uint8_t* white) {
   constexpr uint32_t kTileSide = 64, kMaxBytesPerPixel = 4;
   XcfReader reader(bytes, size);
   uint32_t width = 0, height = 0, bpp = 0;
@@ -447,31 +470,44 @@ const char* xcfLayerPixelsRefusal(const uint8_t* bytes, size_t size, uint32_t hi
   if (sideOutOfRange(width) || sideOutOfRange(height)) return "an XCF layer of a size outside 1 to the side limit";
   std::vector<uint32_t> levels;
   if (const char* why = xcfOffsetsRefusal(reader, levels, size)) return why;
-  if (levels.empty()) return nullptr;
-  uint32_t levelWidth = 0, levelHeight = 0;
-  if (!reader.seek(levels[0]) || !reader.read32(levelWidth) || !reader.read32(levelHeight)) {
-    return "an XCF cut inside a layer's level";
-  }
-  if (sideOutOfRange(levelWidth) || sideOutOfRange(levelHeight)) return "an XCF level of a size outside 1 to the side limit";
-  std::vector<uint32_t> tiles;
-  if (const char* why = xcfOffsetsRefusal(reader, tiles, size)) return why;
-  uint32_t tx = 0, ty = 0;
-  for (size_t j = 0; j < tiles.size(); ++j) {
-    const uint32_t ox = tx + kTileSide > levelWidth ? levelWidth % kTileSide : kTileSide;
-    const uint32_t oy = ty + kTileSide > levelHeight ? levelHeight % kTileSide : kTileSide;
-    constexpr uint32_t kUnboundedTileBytesPerPixel = 6;
-    uint64_t length = uint64_t(ox) * oy * kUnboundedTileBytesPerPixel;
-    const uint32_t next = j + 1 < tiles.size() ? tiles[j + 1] : 0;
-    if (next > tiles[j]) length = next - tiles[j];
-    // The reader allocates the length and reads what the file holds of it; only those bytes count.
-    const size_t held = static_cast<size_t>(std::min<uint64_t>(length, size - tiles[j]));
-    if (const char* why = xcfTileRefusal(bytes + tiles[j], held, bpp, ox * oy, image)) return why;
-    tx += kTileSide;
-    if (tx >= levelWidth) {
-      tx = 0;
-      ty += kTileSide;
+  for (size_t level = 0; level < levels.size(); ++level) {
+    uint32_t levelWidth = 0, levelHeight = 0;
+    if (!reader.seek(levels[level]) || !reader.read32(levelWidth) || !reader.read32(levelHeight)) {
+      return "an XCF cut inside a layer's level";
     }
-    if (ty >= levelHeight) break;
+    if (sideOutOfRange(levelWidth) || sideOutOfRange(levelHeight)) {
+      return "an XCF level of a size outside 1 to the side limit";
+    }
+    std::vector<uint32_t> tiles;
+    if (const char* why = xcfOffsetsRefusal(reader, tiles, size)) return why;
+    if (tiles.empty()) continue;
+    if (level > 0) return "an XCF layer with pixels in a level after its first (the reader draws them over the first)";
+    if (levelWidth != layerWidth || levelHeight != layerHeight)
+      return "an XCF layer whose first level is not of its size";
+    uint32_t tx = 0, ty = 0;
+    for (size_t j = 0; j < tiles.size(); ++j) {
+      const uint32_t ox = tx + kTileSide > levelWidth ? levelWidth % kTileSide : kTileSide;
+      const uint32_t oy = ty + kTileSide > levelHeight ? levelHeight % kTileSide : kTileSide;
+      constexpr uint32_t kUnboundedTileBytesPerPixel = 6;
+      uint64_t length = uint64_t(ox) * oy * kUnboundedTileBytesPerPixel;
+      // The reader takes a tile's length as the next tile's offset less its own, but for the last.
+      const uint32_t next = j + 1 < tiles.size() ? tiles[j + 1] : 0;
+      if (next != 0 && next <= tiles[j])
+        return "an XCF tile list out of order (the reader sizes a tile up to the next)";
+      if (next != 0) length = next - tiles[j];
+      // The reader allocates the length and reads what the file holds of it; only those bytes count.
+      const size_t held = static_cast<size_t>(std::min<uint64_t>(length, size - tiles[j]));
+      if (const char* why =
+              xcfTileRefusal(bytes + tiles[j], held, bpp, ox * oy, image, white ? white + tiles[j] : nullptr)) {
+        return why;
+      }
+      tx += kTileSide;
+      if (tx >= levelWidth) {
+        tx = 0;
+        ty += kTileSide;
+      }
+      if (ty >= levelHeight) break;
+    }
   }
   return nullptr;
 }
@@ -496,7 +532,9 @@ const char* xcfChannelRefusal(const uint8_t* bytes, size_t size, uint32_t channe
   return nullptr;
 }
 
-std::string xcfRefusal(const uint8_t* bytes, size_t size) {
+// The checks; with white set (a copy of the file), every colour byte of the copy's layer pixels
+// and colour map made 255.
+std::string xcfRefusal(const uint8_t* bytes, size_t size, uint8_t* white = nullptr) {
   constexpr size_t kSignature = 14;
   constexpr uint32_t kLastVersion = 3;  // later versions add fields the readers disagree on
   if (size < kSignature + 12) return "an XCF cut inside its header";
@@ -533,11 +571,14 @@ std::string xcfRefusal(const uint8_t* bytes, size_t size) {
     if (!properties.visible) return "an XCF layer without its visible property";
     uint32_t hierarchy = 0, mask = 0;
     if (!walk.read32(hierarchy) || !walk.read32(mask)) return "an XCF cut inside a layer";
-    if (const char* why = xcfLayerPixelsRefusal(bytes, size, hierarchy, image)) return why;
+    if (const char* why = xcfLayerPixelsRefusal(bytes, size, hierarchy, layerWidth, layerHeight, image, white)) {
+      return why;
+    }
   }
   for (uint32_t channel : channels) {
     if (const char* why = xcfChannelRefusal(bytes, size, channel)) return why;
   }
+  if (white && image.colours) std::memset(white + image.colourMap, 0xFF, size_t(image.colours) * 3);
   return "";
 }
 
@@ -655,22 +696,30 @@ std::string pcxRefusal(const uint8_t* bytes, size_t size) {
 
 // ---- ICO and CUR ----
 
-std::string iconRefusal(const uint8_t* bytes, size_t size) {
-  constexpr size_t kHeader = 6, kEntry = 16, kInfoHeader = 40;
-  constexpr uint32_t kMaxPalette = 256, kMaxIconSide = 0xFFFFFF;
-  const uint32_t count = loadLE16(bytes + 4);
-  if (count == 0) return "an icon file without pictures";
-  if (size < kHeader + size_t(count) * kEntry) return "an icon file cut inside its directory";
-  // The reader takes the entry of most colours (0 is 256), the first of them on a tie.
+constexpr size_t kIconHeader = 6, kIconEntry = 16;
+
+// The offset of the picture the reader takes: the entry of most colours (0 is 256), the first of
+// them on a tie.
+uint32_t iconPictureOffset(const uint8_t* bytes, uint32_t count) {
   uint32_t mostColours = 0, offset = 0;
   for (uint32_t e = 0; e < count; ++e) {
-    const uint8_t* entry = bytes + kHeader + e * kEntry;
+    const uint8_t* entry = bytes + kIconHeader + e * kIconEntry;
     const uint32_t colours = entry[2] ? entry[2] : 256;
     if (colours > mostColours) {
       mostColours = colours;
       offset = loadLE32(entry + 12);
     }
   }
+  return offset;
+}
+
+std::string iconRefusal(const uint8_t* bytes, size_t size) {
+  constexpr size_t kHeader = kIconHeader, kEntry = kIconEntry, kInfoHeader = 40;
+  constexpr uint32_t kMaxPalette = 256, kMaxIconSide = 0xFFFFFF;
+  const uint32_t count = loadLE16(bytes + 4);
+  if (count == 0) return "an icon file without pictures";
+  if (size < kHeader + size_t(count) * kEntry) return "an icon file cut inside its directory";
+  const uint32_t offset = iconPictureOffset(bytes, count);
   // The reader takes the offset as a signed number.
   if (offset > size || size - offset < kInfoHeader) return "an icon whose picture lies outside the file";
   const uint8_t* info = bytes + offset;
@@ -687,6 +736,121 @@ std::string iconRefusal(const uint8_t* bytes, size_t size) {
     return "an icon picture of " + sidesText(uint32_t(width), uint32_t(height) >> 1);
   }
   if (bits <= 8 && used > kMaxPalette) return "an icon picture of more than 256 palette colours";
+  // The palette, the pixels and the mask, rows of whole 32-bit words. The reader turns the pixels
+  // to colours through a table of the palette's colours, the rest of it never set: every index
+  // must be one of them.
+  const uint32_t colours = bits <= 8 ? (used ? used : 1u << bits) : 0;
+  const size_t rows = uint32_t(height) >> 1;
+  const size_t rowBytes = (size_t(width) * bits + 31) / 32 * 4, maskBytes = (size_t(width) + 31) / 32 * 4;
+  const uint64_t needed = uint64_t(colours) * 4 + (uint64_t(rowBytes) + maskBytes) * rows;
+  if (size - offset - kInfoHeader < needed) return "an icon picture cut inside its pixels";
+  if (bits <= 8 && colours < (1u << bits)) {
+    const uint8_t* pixels = info + kInfoHeader + size_t(colours) * 4;
+    for (size_t y = 0; y < rows; ++y) {
+      for (size_t x = 0; x < size_t(uint32_t(width)); ++x) {
+        const size_t bit = x * bits;
+        const uint32_t index = (pixels[y * rowBytes + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        if (index >= colours) return "an icon pixel outside its palette";
+      }
+    }
+  }
+  return "";
+}
+
+// ---- BMP ----
+
+// A bit mask the reader takes: one run of set bits inside the pixel's bits.
+bool bmpMaskUsable(uint32_t mask, uint32_t bits) {
+  if (mask == 0 || (bits < 32 && (mask >> bits) != 0)) return false;
+  const uint32_t low = mask & (0u - mask);  // the lowest set bit
+  return ((mask + low) & mask) == 0;        // adding it clears the run and leaves no bit behind
+}
+
+// The reader's header: the 12-byte core header (16-bit sides, no compression, palette entries
+// of three bytes) or the information header and its longer versions, of which it reads the
+// first 40 bytes (palette entries of four). It decodes 1, 4 and 8 bits a pixel through a
+// palette of up to 256 colours, read from just after the header; 16, 24 and 32 bits straight;
+// run-length coded 8 and 4 bits. It takes bit masks, from just after the first 40 bytes, for bit
+// fields (three for 16 bits, four for 32: red, green, blue and alpha) and for 16 and 32 bits whose
+// pixels do not follow the header straight away; others give it nothing it can read (a bit count
+// such as 0x1004 comes out as a surface of 4 bits a pixel without a palette, which no conversion
+// reads).
+std::string bmpRefusal(const uint8_t* bytes, size_t size) {
+  constexpr size_t kFileHeader = 14, kCoreHeader = 12, kInfoHeader = 40;
+  constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+  if (size < kFileHeader + kCoreHeader) return "a BMP cut inside its headers";
+  const uint32_t headerSize = loadLE32(bytes + kFileHeader);
+  const uint32_t pixelOffset = loadLE32(bytes + 10);
+  const bool core = headerSize == kCoreHeader;
+  if (!core && headerSize != kInfoHeader && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124) {
+    return "a BMP header of " + std::to_string(headerSize) + " bytes (the reader takes 12, 40, 52, 56, 108 or 124)";
+  }
+  if (size - kFileHeader < headerSize) return "a BMP cut inside its headers";
+  const uint8_t* h = bytes + kFileHeader;
+  int64_t width = 0, height = 0;
+  uint32_t planes = 0, bits = 0, compression = kRgb, used = 0;
+  if (core) {
+    width = loadLE16(h + 4);
+    height = loadLE16(h + 6);
+    planes = loadLE16(h + 8);
+    bits = loadLE16(h + 10);
+  } else {
+    width = int32_t(loadLE32(h + 4));
+    height = int32_t(loadLE32(h + 8));
+    planes = loadLE16(h + 12);
+    bits = loadLE16(h + 14);
+    compression = loadLE32(h + 16);
+    used = loadLE32(h + 32);
+  }
+  const bool topDown = height < 0;
+  if (topDown) height = -height;
+  if (width < 1 || height < 1 || sideOutOfRange(uint64_t(width)) || sideOutOfRange(uint64_t(height))) {
+    return "a BMP of " + sidesText(uint64_t(std::max<int64_t>(width, 0)), uint64_t(height));
+  }
+  if (planes != 1) return "a BMP of " + std::to_string(planes) + " planes (must be 1)";
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+    return "a BMP of " + std::to_string(bits) + " bits a pixel (the reader takes 1, 4, 8, 16, 24 or 32)";
+  }
+  const bool compressionFits = compression == kRgb || (compression == kRle8 && bits == 8) ||
+                               (compression == kRle4 && bits == 4) ||
+                               (compression == kBitFields && (bits == 16 || bits == 32));
+  if (!compressionFits) {
+    return "a BMP of compression " + std::to_string(compression) + " at " + std::to_string(bits) +
+           " bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 or 32)";
+  }
+  if (topDown && (compression == kRle8 || compression == kRle4)) return "a top-down BMP of run-length coded pixels";
+  const size_t afterHeader = kFileHeader + headerSize;
+  if (pixelOffset < afterHeader) return "a BMP whose pixels begin inside its headers";
+  if (pixelOffset > size) return "a BMP whose pixels lie past its end";
+  if (bits <= 8) {
+    const uint32_t most = 1u << bits;
+    if (used > most) {
+      return "a BMP of " + std::to_string(used) + " palette colours at " + std::to_string(bits) + " bits (at most " +
+             std::to_string(most) + ")";
+    }
+    const uint64_t paletteBytes = uint64_t(used ? used : most) * (core ? 3 : 4);
+    if (size - afterHeader < paletteBytes) return "a BMP cut inside its palette";
+    return "";
+  }
+  const bool masksRead = compression == kBitFields || (bits != 24 && pixelOffset != afterHeader);
+  if (!masksRead) return "";
+  const size_t masksAt = kFileHeader + (core ? kCoreHeader : kInfoHeader);
+  const size_t maskCount = bits == 32 ? 4 : 3;
+  if (pixelOffset < masksAt + maskCount * 4) {
+    return "a BMP of bit masks cut by its pixels (the reader takes " + std::to_string(maskCount) + " masks from " +
+           std::to_string(masksAt) + " on)";
+  }
+  uint32_t masks[4] = {0, 0, 0, 0};
+  for (size_t m = 0; m < maskCount; ++m) masks[m] = loadLE32(bytes + masksAt + m * 4);
+  for (size_t m = 0; m < maskCount; ++m) {
+    const bool alpha = m == 3;
+    if (alpha && masks[m] == 0) continue;
+    if (!bmpMaskUsable(masks[m], bits)) return "a BMP bit mask that is not one run of bits inside its pixel";
+    for (size_t n = 0; n < m; ++n) {
+      if (masks[m] & masks[n]) return "a BMP of overlapping bit masks";
+    }
+  }
   return "";
 }
 
@@ -694,10 +858,11 @@ std::string iconRefusal(const uint8_t* bytes, size_t size) {
 
 // The reader's walk to the first image: after the screen and its colour table it skips
 // extensions (a label, then sub-blocks up to an empty one) and any byte that starts no block.
-// Its LZW decoder holds 12-bit codes: an image's starting code size must be 1 to 8.
+// Its LZW decoder holds 12-bit codes: an image's starting code size must be 1 to 8. Every
+// sub-block it reads lies inside the file.
 std::string gifRefusal(const uint8_t* bytes, size_t size) {
   constexpr size_t kScreen = 13, kDescriptor = 9;
-  constexpr uint8_t kColourTable = 0x80, kMaxCodeSize = 8;
+  constexpr uint8_t kColourTable = 0x80, kMaxCodeSize = 8, kGraphicControl = 0xF9;
   size_t at = kScreen;
   if (size < kScreen) return "a GIF cut inside its screen";
   if (bytes[10] & kColourTable) at += 3u * (2u << (bytes[10] & 7));
@@ -706,13 +871,17 @@ std::string gifRefusal(const uint8_t* bytes, size_t size) {
     if (c == ';') break;
     if (c == '!') {
       if (at >= size) break;
-      ++at;  // the label
+      // The reader takes a graphic control extension's first sub-block whatever its length (0
+      // too), then, as for every extension, sub-blocks up to an empty one; one the file cuts
+      // short it tries again for ever.
+      bool first = bytes[at++] == kGraphicControl;
       for (;;) {
         if (at >= size) return "a GIF cut inside an extension";
         const uint8_t n = bytes[at++];
-        if (n == 0) break;
         if (size - at < n) return "a GIF cut inside an extension";
         at += n;
+        if (n == 0 && !first) break;
+        first = false;
       }
       continue;
     }
@@ -725,7 +894,14 @@ std::string gifRefusal(const uint8_t* bytes, size_t size) {
     if (flags & kColourTable) at += 3u * (2u << (flags & 7));
     if (at >= size) return "a GIF cut before its image data";
     if (bytes[at] == 0 || bytes[at] > kMaxCodeSize) return "a GIF image whose LZW code size is not 1 to 8";
-    return "";
+    // The image's data: sub-blocks up to an empty one, each inside the file.
+    for (++at;;) {
+      if (at >= size) return "a GIF cut inside its image data";
+      const uint8_t n = bytes[at++];
+      if (n == 0) return "";
+      if (size - at < n) return "a GIF cut inside its image data";
+      at += n;
+    }
   }
   return "a GIF without an image";
 }
@@ -792,6 +968,7 @@ std::string pictureHeaderRefusal(PictureFormat format, const void* data, size_t 
   if (!bytes) return "no bytes";
   switch (format) {
     case PictureFormat::kGif: return pictureheaders::gifRefusal(bytes, size);
+    case PictureFormat::kBmp: return pictureheaders::bmpRefusal(bytes, size);
     case PictureFormat::kXpm: return pictureheaders::xpmRefusal(bytes, size);
     case PictureFormat::kLbm: return pictureheaders::lbmRefusal(bytes, size);
     case PictureFormat::kTiff: return pictureheaders::tiffRefusal(bytes, size);
@@ -803,4 +980,44 @@ std::string pictureHeaderRefusal(PictureFormat format, const void* data, size_t 
     case PictureFormat::kCur: return pictureheaders::iconRefusal(bytes, size);
     default: return "";
   }
+}
+
+bool iconPicturePlace(const void* data, size_t size, size_t& offset) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (!bytes || size < pictureheaders::kIconHeader) return false;
+  const uint32_t count = loadLE16(bytes + 4);
+  if (count == 0 || size < pictureheaders::kIconHeader + size_t(count) * pictureheaders::kIconEntry) return false;
+  offset = pictureheaders::iconPictureOffset(bytes, count);
+  return offset < size;
+}
+
+bool lbmHeaderSize(const void* data, size_t size, uint32_t& width, uint32_t& height) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  constexpr size_t kFormHeader = 12, kChunkHeader = 8, kBitmapHeader = 20;
+  if (!bytes || size < kFormHeader) return false;
+  for (size_t at = kFormHeader; size - at >= kChunkHeader;) {
+    const uint32_t length = loadBE32(bytes + at + 4);
+    if (std::memcmp(bytes + at, "BMHD", 4) == 0) {
+      if (size - at - kChunkHeader < kBitmapHeader) return false;
+      width = loadBE16(bytes + at + kChunkHeader);
+      height = loadBE16(bytes + at + kChunkHeader + 2);
+      return true;
+    }
+    const uint64_t next = uint64_t(at) + kChunkHeader + length + (length & 1u);
+    if (next > size) return false;
+    at = static_cast<size_t>(next);
+  }
+  return false;
+}
+
+bool xcfWhiteCopy(const void* data, size_t size, std::vector<uint8_t>& copy) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (!bytes) return false;
+  copy.assign(bytes, bytes + size);
+  if (!pictureheaders::xcfRefusal(bytes, size, copy.data()).empty()) return false;
+  // Pixels that overlap the file's other parts (a tile placed over the lists and headers) change
+  // those parts in the copy: the copy must pass the same checks, and its own pixels, found the
+  // same way, must be those already made white.
+  std::vector<uint8_t> again(copy);
+  return pictureheaders::xcfRefusal(copy.data(), copy.size(), again.data()).empty() && again == copy;
 }

@@ -4,6 +4,7 @@
 // well-formed file is 16 x 2 pixels (ILBM rows are whole multiples of 16 pixels).
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,14 @@ inline void putBE32(Bytes& b, uint32_t v) {
 inline void putText(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
 inline Bytes text(const std::string& t) { return Bytes(t.begin(), t.end()); }
 
-// An icon (type 1) or cursor (type 2) file: one 32-bit picture and its 1-bit mask.
-inline Bytes icon(uint16_t type) {
+// The alpha of pixel i of icon()'s picture: opaque, or (with alpha) 255, 128, 0 and 1 in turn.
+inline uint8_t iconAlpha(uint32_t i, bool alpha) {
+  static const uint8_t kAlphas[4] = {255, 128, 0, 1};
+  return alpha ? kAlphas[i % 4] : 255;
+}
+// An icon (type 1) or cursor (type 2) file: one 32-bit picture, pixel i of colour i * 0x010203
+// and alpha iconAlpha (or 0 in every pixel: alphaBytes false), and its 1-bit mask, all clear.
+inline Bytes icon(uint16_t type, bool alpha = false, bool alphaBytes = true) {
   Bytes b;
   putLE16(b, 0);
   putLE16(b, type);
@@ -54,18 +61,20 @@ inline Bytes icon(uint16_t type) {
   putLE16(b, 1);
   putLE16(b, 32);
   for (int k = 0; k < 6; ++k) putLE32(b, 0);
-  for (uint32_t i = 0; i < kWidth * kHeight; ++i) putLE32(b, 0xFF000000u | (i * 0x010203u));
+  for (uint32_t i = 0; i < kWidth * kHeight; ++i)
+    putLE32(b, (alphaBytes ? uint32_t(iconAlpha(i, alpha)) << 24 : 0u) | (i * 0x010203u));
   b.resize(b.size() + maskRow * kHeight, 0);
   return b;
 }
 
-// An ILBM: one plane, two colours, uncompressed rows.
-inline Bytes ilbm() {
+// An ILBM: one plane, two colours, uncompressed rows of whole 16-pixel words, their bytes 0xA5
+// and 0x0F in turn.
+inline Bytes ilbm(uint32_t width = kWidth) {
   Bytes body;
   putText(body, "ILBM");
   putText(body, "BMHD");
   putBE32(body, 20);
-  putBE16(body, kWidth);
+  putBE16(body, width);
   putBE16(body, kHeight);
   putBE16(body, 0);
   putBE16(body, 0);
@@ -76,13 +85,13 @@ inline Bytes ilbm() {
   putBE16(body, 0);   // transparent colour
   body.push_back(1);  // aspect
   body.push_back(1);
-  putBE16(body, kWidth);
+  putBE16(body, width);
   putBE16(body, kHeight);
   putText(body, "CMAP");
   putBE32(body, 6);
   for (uint8_t v : {0x10, 0x20, 0x30, 0xF0, 0xE0, 0xD0}) body.push_back(v);
   putText(body, "BODY");
-  const uint32_t rowBytes = (kWidth + 15) / 16 * 2;
+  const uint32_t rowBytes = (width + 15) / 16 * 2;
   putBE32(body, rowBytes * kHeight);
   for (uint32_t i = 0; i < rowBytes * kHeight; ++i) body.push_back(i & 1 ? 0x0F : 0xA5);
   Bytes b;
@@ -90,6 +99,20 @@ inline Bytes ilbm() {
   putBE32(b, uint32_t(body.size()));
   b.insert(b.end(), body.begin(), body.end());
   return b;
+}
+
+// The RGBA pixels of ilbm(width)'s picture.
+inline Bytes ilbmPixels(uint32_t width = kWidth) {
+  const uint32_t rowBytes = (width + 15) / 16 * 2;
+  Bytes rgba;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t i = y * rowBytes + x / 8;
+      const bool set = ((i & 1 ? 0x0F : 0xA5) >> (7 - x % 8)) & 1;
+      rgba.insert(rgba.end(),
+                  {uint8_t(set ? 0xF0 : 0x10), uint8_t(set ? 0xE0 : 0x20), uint8_t(set ? 0xD0 : 0x30), 255});
+    }
+  return rgba;
 }
 
 // A TIFF, little-endian ("II") or big-endian ("MM"): 8-bit grey, one uncompressed strip; pixel
@@ -141,6 +164,7 @@ struct XcfSpec {
   bool layerOffsets = true;      // the layer's offsets property
   bool layerVisible = true;      // the layer's visible property
   Bytes pixels;                  // the layer's pixels, bytesPerPixel each (empty: a pattern)
+  uint32_t levels = 1;           // the first and levels after it without tiles, as GIMP writes them
   std::vector<Bytes> channels;   // each channel's properties, without the end of the list
 };
 
@@ -149,6 +173,7 @@ struct XcfFile {
   Bytes bytes;
   size_t imageProperties = 0, layerList = 0, channelList = 0, layer = 0, layerProperties = 0;
   size_t hierarchyField = 0, hierarchy = 0, level = 0, tile = 0;
+  std::vector<size_t> laterLevels;  // each a level's sides, its tile list's end and a spare 0
   std::vector<size_t> channels;
 };
 
@@ -182,8 +207,7 @@ inline void putXcfLiteralRuns(Bytes& b, const Bytes& plane) {
 inline uint8_t xcfMapByte(uint32_t i) { return uint8_t(i / 3 * 16 + i % 3 * 5); }
 
 // A layer pixel of xcfFile's pattern: an index (or grey value) then alpha for one or two bytes a
-// pixel, red, green, blue (and alpha) for three or four. Every pixel is opaque: an XCF is read
-// opaque, a translucent pixel in its colour over black.
+// pixel, red, green, blue (and alpha) for three or four. Every pixel is opaque.
 inline Bytes xcfPattern(const XcfSpec& spec) {
   Bytes pixels;
   for (uint32_t p = 0; p < kWidth * kHeight; ++p)
@@ -253,8 +277,9 @@ inline XcfFile xcfFile(const XcfSpec& spec) {
   putBE32(b, kWidth);
   putBE32(b, kHeight);
   putBE32(b, spec.bytesPerPixel);
-  putBE32(b, uint32_t(b.size() + 8));
-  putBE32(b, 0);
+  const size_t levelList = b.size();
+  putBE32(b, uint32_t(b.size() + 4 * (spec.levels + 1)));
+  for (uint32_t l = 0; l < spec.levels; ++l) putBE32(b, 0);  // later levels, set below; the end
   f.level = b.size();
   putBE32(b, kWidth);
   putBE32(b, kHeight);
@@ -273,6 +298,15 @@ inline XcfFile xcfFile(const XcfSpec& spec) {
   }
   // The reader takes a last tile as six bytes a pixel long: the file holds them.
   b.resize(f.tile + kWidth * kHeight * 6, 0);
+  for (uint32_t l = 1; l < spec.levels; ++l) {
+    const size_t at = b.size();
+    f.laterLevels.push_back(at);
+    for (int k = 0; k < 4; ++k) b[levelList + l * 4 + k] = uint8_t(at >> (24 - 8 * k));
+    putBE32(b, std::max(1u, kWidth >> l));
+    putBE32(b, std::max(1u, kHeight >> l));
+    putBE32(b, 0);
+    putBE32(b, 0);
+  }
   for (int k = 0; k < 4; ++k) b[f.layerList + k] = uint8_t(f.layer >> (24 - 8 * k));
   for (int k = 0; k < 4; ++k) b[f.hierarchyField + k] = uint8_t(f.hierarchy >> (24 - 8 * k));
   return f;
@@ -286,6 +320,7 @@ inline Bytes xcf() { return xcfFile(XcfSpec()).bytes; }
 // after the pixels) or in 3 (red, green, blue). bytesPerLine 0: what the width needs.
 struct PcxSpec {
   uint32_t bits = 8, planes = 3, bytesPerLine = 0;
+  uint32_t width = kWidth;
 };
 inline uint8_t pcxIndex(uint32_t x, uint32_t y, uint32_t colours) { return uint8_t((x * 3 + y * 5) % colours); }
 inline uint8_t pcxChannel(uint32_t x, uint32_t y, uint32_t plane) { return uint8_t(x * 13 + y * 71 + plane * 90); }
@@ -295,11 +330,12 @@ inline Bytes pcxFile(const PcxSpec& spec) {
   b[1] = 5;
   b[2] = 1;
   b[3] = uint8_t(spec.bits);
-  b[8] = uint8_t(kWidth - 1);
+  const uint32_t width = spec.width;
+  b[8] = uint8_t(width - 1);
   b[10] = uint8_t(kHeight - 1);
   for (uint32_t i = 0; i < 48; ++i) b[16 + i] = uint8_t(i * 5);  // the 16-colour palette
   b[65] = uint8_t(spec.planes);
-  const uint32_t natural = spec.bits == 1 ? (kWidth + 7) / 8 : kWidth;
+  const uint32_t natural = spec.bits == 1 ? (width + 7) / 8 : width;
   const uint32_t bytesPerLine = spec.bytesPerLine ? spec.bytesPerLine : natural;
   b[66] = uint8_t(bytesPerLine);
   b[67] = uint8_t(bytesPerLine >> 8);
@@ -309,12 +345,12 @@ inline Bytes pcxFile(const PcxSpec& spec) {
     for (uint32_t plane = 0; plane < spec.planes; ++plane)
       for (uint32_t i = 0; i < bytesPerLine; ++i) {
         uint8_t v = 0;
-        if (spec.bits == 8 && i < kWidth) {
+        if (spec.bits == 8 && i < width) {
           v = spec.planes == 3 ? pcxChannel(i, y, plane) : pcxIndex(i, y, colours);
         } else if (spec.bits == 1) {
           for (uint32_t k = 0; k < 8; ++k) {
             const uint32_t x = i * 8 + k;
-            if (x < kWidth && (pcxIndex(x, y, colours) >> plane & 1)) v |= uint8_t(0x80 >> k);
+            if (x < width && (pcxIndex(x, y, colours) >> plane & 1)) v |= uint8_t(0x80 >> k);
           }
         }
         b.push_back(0xC1);
@@ -331,7 +367,7 @@ inline Bytes pcxPixels(const PcxSpec& spec) {
   Bytes rgba;
   const uint32_t colours = spec.bits == 1 ? 1u << spec.planes : 256;
   for (uint32_t y = 0; y < kHeight; ++y)
-    for (uint32_t x = 0; x < kWidth; ++x) {
+    for (uint32_t x = 0; x < spec.width; ++x) {
       if (spec.bits == 8 && spec.planes == 3) {
         for (uint32_t plane = 0; plane < 3; ++plane) rgba.push_back(pcxChannel(x, y, plane));
       } else {
@@ -343,6 +379,60 @@ inline Bytes pcxPixels(const PcxSpec& spec) {
       rgba.push_back(255);
     }
   return rgba;
+}
+
+// A BMP: the information header (or the 12-byte core header), a palette of `colours` entries
+// for 1 to 8 bits (the header's count of them: used), bit masks after the first 40 bytes of the
+// header, then rows bottom first of pixel i's bytes i * 37 + k, each row padded to 4 bytes.
+struct BmpSpec {
+  uint32_t headerSize = 40, bits = 24, compression = 0, planes = 1;
+  int32_t width = int32_t(kWidth), height = int32_t(kHeight);
+  uint32_t colours = 0, used = 0;
+  std::vector<uint32_t> masks;
+  Bytes pixels;  // in place of the rows (run-length coded pixels)
+};
+inline Bytes bmpFile(const BmpSpec& spec) {
+  const bool core = spec.headerSize == 12;
+  Bytes h;
+  putLE32(h, spec.headerSize);
+  if (core) {
+    putLE16(h, uint32_t(spec.width));
+    putLE16(h, uint32_t(spec.height));
+    putLE16(h, spec.planes);
+    putLE16(h, spec.bits);
+  } else {
+    putLE32(h, uint32_t(spec.width));
+    putLE32(h, uint32_t(spec.height));
+    putLE16(h, spec.planes);
+    putLE16(h, spec.bits);
+    putLE32(h, spec.compression);
+    putLE32(h, 0);
+    putLE32(h, 2835);
+    putLE32(h, 2835);
+    putLE32(h, spec.used);
+    putLE32(h, 0);
+    for (uint32_t m : spec.masks) putLE32(h, m);
+  }
+  h.resize(std::max<size_t>(h.size(), spec.headerSize), 0);
+  for (uint32_t c = 0; c < spec.colours; ++c) {
+    for (uint32_t k = 0; k < 3; ++k) h.push_back(uint8_t(c * 3 + k * 70));
+    if (!core) h.push_back(0);
+  }
+  Bytes pixels = spec.pixels;
+  if (pixels.empty()) {
+    const uint32_t width = uint32_t(std::abs(spec.width)), height = uint32_t(std::abs(spec.height));
+    const uint32_t rowBytes = (width * spec.bits + 31) / 32 * 4;
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t i = 0; i < rowBytes; ++i)
+        pixels.push_back(uint8_t((y * rowBytes + i) * 37 % (spec.bits <= 8 ? 2 : 256)));
+  }
+  Bytes b = text("BM");
+  putLE32(b, uint32_t(14 + h.size() + pixels.size()));
+  putLE32(b, 0);
+  putLE32(b, uint32_t(14 + h.size()));
+  b.insert(b.end(), h.begin(), h.end());
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
 }
 
 // An XPM of two colours (red, given as red, and none), each key the given number of characters.

@@ -3,6 +3,7 @@
 // source (JPEG: with libjpeg's own decode), padding transparent black.
 #include "engine/graphics/image/ImageDecoders.h"
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -159,6 +160,45 @@ TEST_F(ImageDecodersTest, BitmapsInOtherLayoutsAreConvertedToRgba) {
   const auto result = compare(texture, source.data(), width, height);
   EXPECT_EQ(result.worst, 0) << result.firstMismatch;
   delete texture;
+}
+
+// A surface SDL's conversion cannot read is refused, never converted: 4 bits a pixel without a
+// palette (what SDL_image's BMP reader makes of a bit count of 0x1004: the conversion reads
+// address 0), and a palette with pixels past its colours (the conversion reads them from past its
+// table of the colours). The same palette with every pixel inside it converts.
+TEST_F(ImageDecodersTest, SurfacesSdlCannotConvertAreRefused) {
+  // Made as the reader makes it: SDL keeps the depth's low byte (4) and gives a palette only to
+  // a depth of 8 or fewer (0x1004 is not).
+  SDL_Surface* noPalette = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 2, 0x1004, 0xFF0000, 0xFF00, 0xFF, 0);
+  ASSERT_NE(noPalette, nullptr);
+  ASSERT_EQ(noPalette->format->palette, nullptr);
+  ASSERT_EQ(noPalette->format->BitsPerPixel, 4);
+  EXPECT_STREQ(surfaceRefusal(noPalette), "a surface of 8 bits or fewer a pixel without a palette");
+  EXPECT_EQ(std::unique_ptr<GxTexture>(surfaceToTexture(noPalette)), nullptr);
+
+  for (uint8_t last : {1, 2, 255}) {
+    SCOPED_TRACE(int(last));
+    SDL_Surface* paletted = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 2, 8, 0, 0, 0, 0);
+    ASSERT_NE(paletted, nullptr);
+    ASSERT_NE(paletted->format->palette, nullptr);
+    SDL_Color colours[2] = {{10, 20, 30, 0}, {200, 100, 50, 0}};
+    SDL_SetColors(paletted, colours, 0, 2);
+    paletted->format->palette->ncolors = 2;
+    uint8_t* pixels = static_cast<uint8_t*>(paletted->pixels);
+    pixels[0] = pixels[1] = 0;
+    pixels[paletted->pitch] = 1;
+    pixels[paletted->pitch + 1] = last;
+    if (last < 2) {
+      EXPECT_EQ(surfaceRefusal(paletted), nullptr);
+      std::unique_ptr<GxTexture> texture(surfaceToTexture(paletted));
+      ASSERT_NE(texture, nullptr);
+      const uint8_t want[16] = {10, 20, 30, 255, 10, 20, 30, 255, 200, 100, 50, 255, 200, 100, 50, 255};
+      EXPECT_EQ(compare(texture.get(), want, 2, 2).worst, 0);
+    } else {
+      EXPECT_STREQ(surfaceRefusal(paletted), "a surface with pixels outside its palette");
+      EXPECT_EQ(std::unique_ptr<GxTexture>(surfaceToTexture(paletted)), nullptr);
+    }
+  }
 }
 
 TEST_F(ImageDecodersTest, JpegGivesLibjpegsOwnDecode) {

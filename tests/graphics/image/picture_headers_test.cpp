@@ -217,6 +217,52 @@ Bytes pcxOfNoBytesALine() {
   return b;
 }
 
+// The BMP reproducer: 2 x 2 pixels of 24 bits but for a stray high bit of the bit count
+// (0x1004).
+Bytes bmpOfBitCount0x1004() {
+  Bytes rows;
+  for (int r = 0; r < 2; ++r) rows.insert(rows.end(), {0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+  Bytes b = text("BM");
+  putLE32(b, uint32_t(54 + rows.size()));
+  putLE32(b, 0);
+  putLE32(b, 54);
+  for (uint32_t v : {40u, 2u, 2u}) putLE32(b, v);
+  putLE16(b, 1);
+  putLE16(b, 0x1004);
+  for (uint32_t v : {0u, uint32_t(rows.size()), 2835u, 2835u, 0u, 0u}) putLE32(b, v);
+  return concat(b, rows);
+}
+Bytes bmpWith(void (*edit)(BmpSpec&)) {
+  BmpSpec spec;
+  edit(spec);
+  return bmpFile(spec);
+}
+
+// A TIFF of 8 grey rows a strip each, cut after the first five strips: libtiff reports the
+// missing ones and SDL_image returns the picture with those rows missing.
+Bytes tiffOfCutStrips() {
+  constexpr uint32_t kRows = 8, kShort = 3, kLong = 4;
+  Bytes b = text(std::string("II*\0", 4));
+  putLE32(b, 8);
+  const uint32_t entries = 9, directoryEnd = 8 + 2 + entries * 12 + 4;
+  const uint32_t offsets = directoryEnd, counts = offsets + kRows * 4, pixels = counts + kRows * 4;
+  putLE16(b, entries);
+  const uint32_t fields[9][4] = {{256, kLong, 1, kWidth}, {257, kLong, 1, kRows}, {258, kShort, 1, 8},
+                                 {259, kShort, 1, 1},     {262, kShort, 1, 1},    {273, kLong, kRows, offsets},
+                                 {277, kShort, 1, 1},     {278, kLong, 1, 1},     {279, kLong, kRows, counts}};
+  for (const auto& f : fields) {
+    putLE16(b, f[0]);
+    putLE16(b, f[1]);
+    putLE32(b, f[2]);
+    putLE32(b, f[3]);
+  }
+  putLE32(b, 0);
+  for (uint32_t r = 0; r < kRows; ++r) putLE32(b, pixels + r * kWidth);
+  for (uint32_t r = 0; r < kRows; ++r) putLE32(b, kWidth);
+  for (uint32_t i = 0; i < kRows * kWidth; ++i) b.push_back(uint8_t(i * 2));
+  return cut(b, pixels + 5 * kWidth);
+}
+
 const std::string kLoads = "texture 16 x 2";
 std::string header(const char* format, const std::string& why) { return std::string(format) + " header: " + why; }
 std::string sides(uint64_t w, uint64_t h) {
@@ -252,6 +298,15 @@ std::vector<Case> refusalCases() {
     for (int k = 0; k < 65535; ++k) putXcfProperty(more, 22, Bytes());
     manyProperties.insert(manyProperties.begin() + at, more.begin(), more.end());
   }
+  XcfSpec levelsSpec;
+  levelsSpec.levels = 3;
+  const XcfFile xcfLevels = xcfFile(levelsSpec);
+  const Bytes bmpBase = bmpFile(BmpSpec());
+  // A first pixel of four zero bytes, which may end a list that runs into the tile.
+  const XcfFile xcfZeroFirst = xcfWith([](XcfSpec& s) {
+    s.pixels = xcfPattern(s);
+    std::fill(s.pixels.begin(), s.pixels.begin() + 4, 0);
+  });
   XcfSpec channelSpec;
   channelSpec.channels.push_back(xcfProperty(8, be32(0)));
   const XcfFile xcfChannel = xcfFile(channelSpec);
@@ -306,6 +361,8 @@ std::vector<Case> refusalCases() {
       {"Pics/empty.lbm", setByte(setByte(ilbmBase, 20, 0), 21, 0), header("ILBM", "an ILBM of " + sides(0, 2))},
       {"Pics/ham8.lbm", ilbmFile(8, 64, true), kLoads},
       {"Pics/ham1.lbm", ilbmFile(1, 2, true), header("ILBM", "a HAM ILBM of 1 planes (must be 6 or 8)")},
+      {"Pics/ham8few.lbm", ilbmFile(8, 62, true), header("ILBM", "a HAM ILBM of 62 colours (its 8 planes need 64)")},
+      {"Pics/ham8nomap.lbm", ilbmFile(8, 0, true), header("ILBM", "a HAM ILBM of 0 colours (its 8 planes need 64)")},
       {"Pics/planes8.lbm", ilbmFile(8, 2), kLoads},
       {"Pics/planes9.lbm", ilbmFile(9, 2), header("ILBM", "an ILBM of 9 planes (must be 1 to 8 or 24)")},
       {"Pics/planes24.lbm", ilbmFile(24, 0), kLoads},
@@ -387,6 +444,26 @@ std::vector<Case> refusalCases() {
       {"Pics/farchannel.xcf", setBE32(xcfChannel.bytes, xcfChannel.channelList, uint32_t(xcfChannel.bytes.size())),
        header("XCF", "an XCF offset outside the file")},
 
+      // XCF: every level of each layer.
+      {"Pics/levels.xcf", xcfWith([](XcfSpec& s) { s.levels = 3; }).bytes, kLoads},
+      {"Pics/levelreproducer.xcf", setBE32(x, xcfBase.hierarchy + 16, 4),
+       header("XCF", "an XCF level of a size outside 1 to the side limit")},
+      {"Pics/tiledlevel.xcf", setBE32(xcfLevels.bytes, xcfLevels.laterLevels[0] + 8, uint32_t(xcfLevels.tile)),
+       header("XCF", "an XCF layer with pixels in a level after its first (the reader draws them over the first)")},
+      {"Pics/laterlevelsize.xcf", setBE32(xcfLevels.bytes, xcfLevels.laterLevels[1], 0),
+       header("XCF", "an XCF level of a size outside 1 to the side limit")},
+      {"Pics/cutlaterlevel.xcf",
+       setBE32(xcfLevels.bytes, xcfLevels.hierarchy + 16, uint32_t(xcfLevels.bytes.size() - 4)),
+       header("XCF", "an XCF cut inside a layer's level")},
+      {"Pics/tilesdown.xcf", setBE32(xcfZeroFirst.bytes, xcfZeroFirst.level + 12, uint32_t(xcfZeroFirst.level + 8)),
+       header("XCF", "an XCF tile list out of order (the reader sizes a tile up to the next)")},
+      {"Pics/zerofirst.xcf", xcfZeroFirst.bytes, kLoads},
+      {"Pics/overlap.xcf", setBE32(x, xcfBase.level + 8, uint32_t(xcfBase.layer)),
+       "an XCF whose layer pixels overlap its other parts (its alpha cannot be read)"},
+      {"Pics/nooverlap.xcf", setBE32(x, xcfBase.level + 8, uint32_t(xcfBase.tile + 64)), kLoads},
+      {"Pics/firstlevel.xcf", setBE32(x, xcfBase.level, 8),
+       header("XCF", "an XCF layer whose first level is not of its size")},
+
       // XV thumbnails: the header line, the comments, the size line.
       {"Pics/a.xv", xv(), kLoads},
       {"Pics/line.xv", text("P7 332" + std::string(1100, 'x')),
@@ -453,6 +530,9 @@ std::vector<Case> refusalCases() {
        header("ICO", "an icon picture of a negative or huge size")},
       {"Pics/empty.ico", setLE32(icoBase, 26, 0), header("ICO", "an icon picture of " + sides(0, 2))},
       {"Pics/palette256.ico", palettedIcon(256), kLoads},
+      {"Pics/palette2.ico", palettedIcon(2), kLoads},
+      {"Pics/used1.ico", setLE32(palettedIcon(2), 54, 1), header("ICO", "an icon pixel outside its palette")},
+      {"Pics/cutpixels.ico", cut(icoBase, icoBase.size() - 1), header("ICO", "an icon picture cut inside its pixels")},
       {"Pics/palette257.ico", setLE32(palettedIcon(256), 54, 257),
        header("ICO", "an icon picture of more than 256 palette colours")},
 
@@ -469,6 +549,112 @@ std::vector<Case> refusalCases() {
        header("GIF", "a GIF image whose LZW code size is not 1 to 8")},
       {"Pics/code0.gif", setByte(gifBase, 29, 0), header("GIF", "a GIF image whose LZW code size is not 1 to 8")},
       {"Pics/noimage.gif", concat(cut(gifBase, 19), Bytes{';'}), header("GIF", "a GIF without an image")},
+      {"Pics/control.gif", insertAt(gifBase, 19, Bytes{'!', 0xF9, 4, 0, 0, 0, 0, 0}), kLoads},
+      {"Pics/controlempty.gif", insertAt(gifBase, 19, Bytes{'!', 0xF9, 0, 0}), kLoads},
+      {"Pics/controlcut.gif", insertAt(gifBase, 19, Bytes{'!', 0xF9, 0, 0xFF}),
+       header("GIF", "a GIF cut inside an extension")},
+      {"Pics/commentempty.gif", insertAt(gifBase, 19, Bytes{'!', 0xFE, 0, 0xFF}), kLoads},
+      {"Pics/cutdata.gif", cut(gifBase, gifBase.size() - 3), header("GIF", "a GIF cut inside its image data")},
+      {"Pics/cutend.gif", cut(gifBase, gifBase.size() - 2), header("GIF", "a GIF cut inside its image data")},
+      {"Pics/noend.gif", cut(gifBase, gifBase.size() - 1), kLoads},
+
+      // BMP: the header's size, the planes, the bits, the compression and the masks, the palette,
+      // the sides, where the pixels begin.
+      {"Pics/a.bmp", bmpBase, kLoads},
+      {"Pics/reproducer.bmp", bmpOfBitCount0x1004(),
+       header("BMP", "a BMP of 4100 bits a pixel (the reader takes 1, 4, 8, 16, 24 or 32)")},
+      {"Pics/bits4097.bmp", bmpWith([](BmpSpec& s) { s.bits = 0x1001, s.colours = 2; }),
+       header("BMP", "a BMP of 4097 bits a pixel (the reader takes 1, 4, 8, 16, 24 or 32)")},
+      {"Pics/bits8200.bmp", bmpWith([](BmpSpec& s) { s.bits = 0x2008; }),
+       header("BMP", "a BMP of 8200 bits a pixel (the reader takes 1, 4, 8, 16, 24 or 32)")},
+      {"Pics/bits2.bmp", bmpWith([](BmpSpec& s) { s.bits = 2, s.colours = 4; }),
+       header("BMP", "a BMP of 2 bits a pixel (the reader takes 1, 4, 8, 16, 24 or 32)")},
+      {"Pics/bits15.bmp", bmpWith([](BmpSpec& s) { s.bits = 15; }),
+       header("BMP", "a BMP of 15 bits a pixel (the reader takes 1, 4, 8, 16, 24 or 32)")},
+      {"Pics/bits1.bmp", bmpWith([](BmpSpec& s) { s.bits = 1, s.colours = 2; }), kLoads},
+      {"Pics/bits4.bmp", bmpWith([](BmpSpec& s) { s.bits = 4, s.colours = 16; }), kLoads},
+      {"Pics/bits16.bmp", bmpWith([](BmpSpec& s) { s.bits = 16; }), kLoads},
+      {"Pics/bits32.bmp", bmpWith([](BmpSpec& s) { s.bits = 32; }), kLoads},
+      {"Pics/core.bmp", bmpWith([](BmpSpec& s) { s.headerSize = 12; }), kLoads},
+      {"Pics/core8.bmp", bmpWith([](BmpSpec& s) { s.headerSize = 12, s.bits = 8, s.colours = 256; }), kLoads},
+      {"Pics/v5.bmp", bmpWith([](BmpSpec& s) { s.headerSize = 124; }), kLoads},
+      {"Pics/header64.bmp", bmpWith([](BmpSpec& s) { s.headerSize = 64; }),
+       header("BMP", "a BMP header of 64 bytes (the reader takes 12, 40, 52, 56, 108 or 124)")},
+      {"Pics/planes0.bmp", bmpWith([](BmpSpec& s) { s.planes = 0; }), header("BMP", "a BMP of 0 planes (must be 1)")},
+      {"Pics/planes2.bmp", bmpWith([](BmpSpec& s) { s.planes = 2; }), header("BMP", "a BMP of 2 planes (must be 1)")},
+      {"Pics/narrow.bmp", bmpWith([](BmpSpec& s) { s.width = 1; }), "texture 1 x 2"},
+      {"Pics/empty.bmp", bmpWith([](BmpSpec& s) { s.width = 0; }), header("BMP", "a BMP of " + sides(0, 2))},
+      {"Pics/negative.bmp", bmpWith([](BmpSpec& s) { s.width = -16; }), header("BMP", "a BMP of " + sides(0, 2))},
+      {"Pics/topdown.bmp", bmpWith([](BmpSpec& s) { s.height = -2; }), kLoads},
+      {"Pics/jpeg.bmp", bmpWith([](BmpSpec& s) { s.compression = 4; }),
+       header("BMP",
+              "a BMP of compression 4 at 24 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 "
+              "or 32)")},
+      {"Pics/rle8.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 8, s.compression = 1, s.colours = s.used = 2, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1};
+       }),
+       kLoads},
+      {"Pics/rle8at24.bmp", bmpWith([](BmpSpec& s) { s.compression = 1, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1}; }),
+       header("BMP",
+              "a BMP of compression 1 at 24 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 "
+              "or 32)")},
+      {"Pics/rle4.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 4, s.compression = 2, s.colours = s.used = 2, s.pixels = {16, 0x10, 0, 0, 16, 1, 0, 1};
+       }),
+       kLoads},
+      {"Pics/rle4at8.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 8, s.compression = 2, s.colours = s.used = 2, s.pixels = {16, 0x10, 0, 0, 16, 1, 0, 1};
+       }),
+       header("BMP",
+              "a BMP of compression 2 at 8 bits (the reader takes none, run-length at 8 or 4 bits, bit fields at 16 or "
+              "32)")},
+      {"Pics/rletopdown.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 8, s.compression = 1, s.colours = 2, s.height = -2, s.pixels = {16, 1, 0, 0, 16, 0, 0, 1};
+       }),
+       header("BMP", "a top-down BMP of run-length coded pixels")},
+      {"Pics/fields16.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0xF800, 0x07E0, 0x001F};
+       }),
+       kLoads},
+      {"Pics/fields32.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 32, s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+       }),
+       kLoads},
+      {"Pics/fields32three.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 32, s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF};
+       }),
+       header("BMP", "a BMP of bit masks cut by its pixels (the reader takes 4 masks from 54 on)")},
+      {"Pics/fieldsgap.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0xF00F, 0x07E0, 0x0010};
+       }),
+       header("BMP", "a BMP bit mask that is not one run of bits inside its pixel")},
+      {"Pics/fieldswide.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0x1F800, 0x07E0, 0x001F};
+       }),
+       header("BMP", "a BMP bit mask that is not one run of bits inside its pixel")},
+      {"Pics/fieldsnone.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0, 0x07E0, 0x001F};
+       }),
+       header("BMP", "a BMP bit mask that is not one run of bits inside its pixel")},
+      {"Pics/fieldsoverlap.bmp", bmpWith([](BmpSpec& s) {
+         s.bits = 16, s.compression = 3, s.masks = {0xF800, 0x0FE0, 0x001F};
+       }),
+       header("BMP", "a BMP of overlapping bit masks")},
+      {"Pics/palette256.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = s.used = 256; }), kLoads},
+      {"Pics/palette257.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = s.used = 257; }),
+       header("BMP", "a BMP of 257 palette colours at 8 bits (at most 256)")},
+      {"Pics/palette2.bmp", bmpWith([](BmpSpec& s) { s.bits = 1, s.colours = s.used = 2; }), kLoads},
+      {"Pics/palette3.bmp", bmpWith([](BmpSpec& s) { s.bits = 1, s.colours = s.used = 3; }),
+       header("BMP", "a BMP of 3 palette colours at 1 bits (at most 2)")},
+      {"Pics/cutpalette.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = 2; }),
+       header("BMP", "a BMP cut inside its palette")},
+      {"Pics/usedpalette.bmp", bmpWith([](BmpSpec& s) { s.bits = 8, s.colours = s.used = 2; }), kLoads},
+      {"Pics/pixelsinheader.bmp", setLE32(bmpBase, 10, 50),
+       header("BMP", "a BMP whose pixels begin inside its headers")},
+
+      // TIFF: strips missing, which libtiff reports and SDL_image leaves out of the picture.
+      {"Pics/strips.tif", tiffOfCutStrips(),
+       "libtiff: TIFFReadEncodedStrip: Read error at scanline 0; got 0 bytes, expected 16 (and 2 more messages)"},
 
       // The decoder's own refusals.
       {"Pics/text.png", text("neither a picture nor anything else"), "no decoder of the game reads its format"},
@@ -494,6 +680,7 @@ TEST(PictureHeadersTest, EveryRefusalHasItsCaseBesideOneJustInsideThatLoads) {
     } else if (c.outcome.compare(0, 8, "texture ") == 0) {
       EXPECT_EQ(refusal, "");
     }
+
     const ChildDecode decode = decodeInChild(c.file, c.name, std::chrono::seconds(10));
     const std::string fault = childFault(decode);
     if (!fault.empty()) {
@@ -527,6 +714,9 @@ TEST(PictureHeadersTest, TheChecksOfBytesTheDecoderNeverHandsOnRefuseThemToo) {
       {PictureFormat::kGif, cut(gif(), 12), "a GIF cut inside its screen"},
       {PictureFormat::kIco, setLE16(icon(1), 4, 0), "an icon file without pictures"},
       {PictureFormat::kXcf, Bytes(), "no bytes"},
+      {PictureFormat::kBmp, cut(bmpFile(BmpSpec()), 25), "a BMP cut inside its headers"},
+      {PictureFormat::kBmp, cut(bmpFile(BmpSpec()), 53), "a BMP cut inside its headers"},
+      {PictureFormat::kBmp, setLE32(bmpFile(BmpSpec()), 10, 1000), "a BMP whose pixels lie past its end"},
   };
   for (const Direct& c : cases) {
     SCOPED_TRACE(c.refusal);
@@ -556,15 +746,19 @@ TEST(PictureHeadersTest, AFileLargerThanSdlImageReadsIsRefusedByName) {
 
 // Well-formed variants of every format SDL_image reads for the game, each decoded and compared
 // pixel by pixel with its reference: the pixels the file was written from (every XCF: with a
-// hidden channel or the selection, run-length or plain tiles, version 3 or 0, all opaque), or a
-// reference file of the same picture (XPM keys of 1, 2 and 8 characters; TIFF in both byte
-// orders; ASCII against binary PNM).
+// hidden channel or the selection, run-length or plain tiles, version 3 or 0, opaque or with
+// clear and half-clear pixels; 1-bit PCX and ILBM pictures of widths that are no multiple of 8
+// or 16; 32-bit icons and cursors with alpha and without), or a reference file of the same
+// picture (XPM keys of 1, 2 and 8 characters; TIFF in both byte orders; ASCII against binary
+// PNM).
 TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   struct Variant {
     const char* name;
     Bytes file;
     Bytes reference;  // a reference file (decoded too), or
     Bytes pixels;     // the RGBA pixels the picture holds
+    uint32_t width = kWidth;
+    int tolerance = 0;  // a translucent XCF pixel's colours: SDL's blend keeps 8 bits of colour x alpha
   };
   XcfSpec hidden, selection, runLength, grey, indexed, indexedRunLength;
   hidden.channels.push_back(concat(xcfProperty(6, be32(255)), xcfProperty(8, be32(0))));
@@ -578,8 +772,7 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
   indexedRunLength.runLength = true;
   XcfSpec greyRunLength = grey;
   greyRunLength.runLength = true;
-  // The pixels of xcfFile's RGBA layer, and of its grey and indexed ones: an XCF is read opaque,
-  // in the colours of its layers over black.
+  // The pixels of xcfFile's RGBA layer, and of its grey and indexed ones, all opaque.
   Bytes rgbaPixels, greyPixels, indexedPixels;
   {
     const Bytes layer = xcfPattern(XcfSpec());
@@ -593,17 +786,47 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
       indexedPixels.insert(indexedPixels.end(),
                            {xcfMapByte(i * 3u), xcfMapByte(i * 3u + 1), xcfMapByte(i * 3u + 2), 255});
   }
-  // A layer whose odd pixels are fully transparent: they come out opaque black, the even ones
-  // in their colours.
-  XcfSpec clear;
-  Bytes clearPixels;
-  clear.pixels = xcfPattern(clear);
-  for (size_t p = 0; p < clear.pixels.size(); p += 4) {
-    const bool odd = p / 4 % 2 == 1;
-    if (odd) clear.pixels[p + 3] = 0;
-    for (size_t k = 0; k < 3; ++k) clearPixels.push_back(odd ? 0 : clear.pixels[p + k]);
-    clearPixels.push_back(255);
-  }
+  // Layers whose pixels are clear (alpha 0: they come out transparent black), half clear (128)
+  // and opaque in turn, in their colours: RGBA, grey with alpha and indexed with alpha, plain and
+  // run-length coded.
+  const auto translucent = [](XcfSpec spec, Bytes& expected) {
+    spec.pixels = xcfPattern(spec);
+    const uint32_t bpp = spec.bytesPerPixel;
+    for (size_t p = 0; p < spec.pixels.size() / bpp; ++p) {
+      const uint8_t alpha = p % 3 == 0 ? 0 : p % 3 == 1 ? 128 : 255;
+      spec.pixels[p * bpp + bpp - 1] = alpha;
+      uint8_t rgb[3];
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint8_t v = spec.pixels[p * bpp + (bpp == 4 ? k : 0)];
+        rgb[k] = spec.type == 2 ? xcfMapByte(v * 3u + k) : v;
+      }
+      for (uint8_t v : rgb) expected.push_back(alpha ? v : 0);
+      expected.push_back(alpha);
+    }
+    return xcfFile(spec).bytes;
+  };
+  XcfSpec greyAlpha = grey, indexedAlpha;
+  indexedAlpha.type = 2;
+  indexedAlpha.bytesPerPixel = 2;
+  indexedAlpha.colours = 16;
+  XcfSpec runsAlpha = runLength, indexedRunsAlpha = indexedAlpha;
+  indexedRunsAlpha.runLength = true;
+  Bytes clearPixels, greyClearPixels, indexedClearPixels, runsClearPixels, indexedRunsClearPixels;
+  const Bytes clear = translucent(XcfSpec(), clearPixels);
+  const Bytes greyClear = translucent(greyAlpha, greyClearPixels);
+  const Bytes indexedClear = translucent(indexedAlpha, indexedClearPixels);
+  const Bytes runsClear = translucent(runsAlpha, runsClearPixels);
+  const Bytes indexedRunsClear = translucent(indexedRunsAlpha, indexedRunsClearPixels);
+  // The icon's pixels, alpha and all: rows bottom first in the file.
+  const auto iconPixels = [](bool alpha) {
+    Bytes rgba;
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint32_t i = (kHeight - 1 - y) * kWidth + x;
+        rgba.insert(rgba.end(), {uint8_t(i), uint8_t(i * 2), uint8_t(i * 3), iconAlpha(i, alpha)});
+      }
+    return rgba;
+  };
   // The XPM's red and transparent pixels.
   Bytes xpmPixels;
   for (const char* row : {"aaaabbbbaaaabbbb", "bbbbaaaabbbbaaaa"})
@@ -618,13 +841,34 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
     for (uint32_t k = 0; k < 3; ++k) ppmText += std::to_string(uint8_t((i * 3 + k) * 5)) + " ";
     ppmPixels.insert(ppmPixels.end(), {uint8_t(i * 15), uint8_t(i * 15 + 5), uint8_t(i * 15 + 10), 255});
   }
+  // 32-bit BMPs: the pixels bmpFile writes, their fourth bytes the alpha (or all 0: opaque).
+  const auto bmp32 = [](bool alpha, Bytes& expected) {
+    BmpSpec spec;
+    spec.bits = 32;
+    for (uint32_t i = 0; i < kWidth * kHeight * 4; ++i)
+      spec.pixels.push_back(i % 4 == 3 && !alpha ? 0 : uint8_t(i * 37));
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint8_t* p = spec.pixels.data() + ((kHeight - 1 - y) * kWidth + x) * 4;  // rows bottom first
+        expected.insert(expected.end(), {p[2], p[1], p[0], alpha ? p[3] : uint8_t(255)});
+      }
+    return bmpFile(spec);
+  };
+  Bytes bmpOpaquePixels, bmpAlphaPixels;
+  const Bytes bmpOpaque = bmp32(false, bmpOpaquePixels), bmpAlpha = bmp32(true, bmpAlphaPixels);
   const Variant variants[] = {
+      {"Pics/unusedalpha.bmp", bmpOpaque, Bytes(), bmpOpaquePixels},
+      {"Pics/alpha.bmp", bmpAlpha, Bytes(), bmpAlphaPixels},
       {"Pics/plain.xcf", xcf(), Bytes(), rgbaPixels},
       {"Pics/hidden.xcf", xcfFile(hidden).bytes, Bytes(), rgbaPixels},
       {"Pics/selection.xcf", xcfFile(selection).bytes, Bytes(), rgbaPixels},
       {"Pics/runs.xcf", xcfFile(runLength).bytes, Bytes(), rgbaPixels},
       {"Pics/v3.xcf", xcfSigned("gimp xcf v003\0"), Bytes(), rgbaPixels},
-      {"Pics/clear.xcf", xcfFile(clear).bytes, Bytes(), clearPixels},
+      {"Pics/clear.xcf", clear, Bytes(), clearPixels, kWidth, 1},
+      {"Pics/greyclear.xcf", greyClear, Bytes(), greyClearPixels, kWidth, 1},
+      {"Pics/indexedclear.xcf", indexedClear, Bytes(), indexedClearPixels, kWidth, 1},
+      {"Pics/runsclear.xcf", runsClear, Bytes(), runsClearPixels, kWidth, 1},
+      {"Pics/indexedrunsclear.xcf", indexedRunsClear, Bytes(), indexedRunsClearPixels, kWidth, 1},
       {"Pics/grey.xcf", xcfFile(grey).bytes, Bytes(), greyPixels},
       {"Pics/greyruns.xcf", xcfFile(greyRunLength).bytes, Bytes(), greyPixels},
       {"Pics/indexed.xcf", xcfFile(indexed).bytes, Bytes(), indexedPixels},
@@ -637,6 +881,17 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
       {"Pics/planes3.pcx", pcxFile({1, 3, 0}), Bytes(), pcxPixels({1, 3, 0})},
       {"Pics/planes4.pcx", pcxFile({1, 4, 0}), Bytes(), pcxPixels({1, 4, 0})},
       {"Pics/planes4padded.pcx", pcxFile({1, 4, 4}), pcxFile({1, 4, 0}), Bytes()},
+      {"Pics/planes1wide20.pcx", pcxFile({1, 1, 0, 20}), Bytes(), pcxPixels({1, 1, 0, 20}), 20},
+      {"Pics/planes1wide13.pcx", pcxFile({1, 1, 0, 13}), Bytes(), pcxPixels({1, 1, 0, 13}), 13},
+      {"Pics/planes4wide20.pcx", pcxFile({1, 4, 0, 20}), Bytes(), pcxPixels({1, 4, 0, 20}), 20},
+      {"Pics/planes2wide20even.pcx", pcxFile({1, 2, 4, 20}), Bytes(), pcxPixels({1, 2, 4, 20}), 20},
+      {"Pics/a.lbm", ilbm(), Bytes(), ilbmPixels()},
+      {"Pics/wide20.lbm", ilbm(20), Bytes(), ilbmPixels(20), 20},
+      {"Pics/wide7.lbm", ilbm(7), Bytes(), ilbmPixels(7), 7},
+      {"Pics/alpha.ico", icon(1, true), Bytes(), iconPixels(true)},
+      {"Pics/alpha.cur", icon(2, true), Bytes(), iconPixels(true)},
+      {"Pics/opaque.ico", icon(1), Bytes(), iconPixels(false)},
+      {"Pics/maskonly.ico", icon(1, false, false), Bytes(), iconPixels(false)},
       {"Pics/cpp1.xpm", xpm(1), Bytes(), xpmPixels},
       {"Pics/cpp2.xpm", xpm(2), xpm(1), Bytes()},
       {"Pics/cpp8.xpm", xpm(8), xpm(1), Bytes()},
@@ -674,10 +929,11 @@ TEST(PictureHeadersTest, WellFormedVariantsOfEachFormatGiveTheReferencePixels) {
         expected.insert(expected.end(), row, row + kWidth * 4);
       }
     }
-    ASSERT_EQ(texture->getWidth(), kWidth);
+    ASSERT_EQ(texture->getWidth(), v.width);
     ASSERT_EQ(texture->getHeight(), kHeight);
-    const testpictures::Comparison result = testpictures::compare(texture.get(), expected.data(), kWidth, kHeight);
-    EXPECT_EQ(result.worst, 0) << result.firstMismatch;
+    ASSERT_EQ(expected.size(), size_t(v.width) * kHeight * 4);
+    const testpictures::Comparison result = testpictures::compare(texture.get(), expected.data(), v.width, kHeight);
+    EXPECT_LE(result.worst, v.tolerance) << result.firstMismatch;
     EXPECT_EQ(log.debugger(), "");
   }
 }
