@@ -11,7 +11,7 @@
 // Listings walk by the rule of FolderWalk.h: links are followed, and an entry the walk cannot
 // follow (a link to nothing, a loop of links, a link to a folder that holds it or holds the
 // folder the listing started in, a folder that cannot be read) is left out of the listing and
-// named once in the walk ("WARNING: Files: skipped "PATH": CAUSE", or the program's hook); a
+// named once in the walk ("ERROR: Files: skipped "PATH": CAUSE" on stderr, or the program's hook); a
 // recursive listing goes on without it. A path may be as long as the system takes (PATH_MAX less
 // one byte, FolderWalk.h), however deep: an entry whose path is longer is named and left out in
 // the same way, and a folder search asked for at such a path is refused with an ERROR line. A
