@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "engine/core/object/Assert.h"
 
@@ -57,6 +58,10 @@ FolderIdentity FolderTrail::current() const { return m_folders.empty() ? FolderI
 
 std::string loopCauseOf(const FolderIdentity& folder, const FolderTrail& trail) {
   return trail.leadsBack(folder) ? "is a link to a folder that holds it (a loop of folders)" : "";
+}
+
+std::string tooLongPathCause() {
+  return "has a path longer than the system takes (" + std::to_string(kMaxSystemPath) + " bytes)";
 }
 
 std::string unlistableCauseOf(int error) { return std::string("cannot be listed: ") + std::strerror(error); }
@@ -158,6 +163,12 @@ void tellSkippedEntry(const std::string& path, const FolderIdentity& folder, con
     hook(path, folder, name, cause);
     return;
   }
-  // A plain line: the game's own output names every entry of its data it leaves out.
-  logMessage("WARNING: Files: skipped \"%s\": %s", path.c_str(), cause.c_str());
+  // An error line, which reaches the player's stderr: every entry of the data the game leaves out
+  // is named there. The line has room for a thousand bytes of the path: a longer one (one the
+  // system does not take) is shown by its beginning and its end, where its names are.
+  constexpr size_t kShownHead = 200, kShownTail = 800;
+  const std::string shown = path.size() <= kShownHead + kShownTail
+                                ? path
+                                : path.substr(0, kShownHead) + "..." + path.substr(path.size() - kShownTail);
+  TAV_LOG_AT("ERROR: Files: skipped \"%s\": %s", shown.c_str(), cause.c_str());
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <dirent.h>
+#include <limits.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -21,15 +23,29 @@
 //   started in
 //   a folder that cannot be read         "cannot be listed: Permission denied" (the system's cause)
 //   an entry that cannot be looked at    "cannot be looked at: ..." (the system's cause)
+//   an entry whose path is longer than   "has a path longer than the system takes (4095 bytes)"
+//   the system takes
 // A link into a loop of folders is never entered: two of them in one folder would have a walk
 // list 2^depth copies of the same folders. A folder is known by its device and inode; a walk
 // never enters one its trail holds: the folders above the folder it started in, up to the
 // file-system root, and those it came down through.
 //
-// What "named" means is the walker's: the engine logs one "WARNING: Files: skipped "PATH": CAUSE"
-// line (or hands the entry to the hook a program installs), tavtool check reports a fault, the
-// other tool commands warn. Everything else (a regular file, a folder, a FIFO or a device, which
+// A path is spelled as the walk spells it: the folder it started in as it was given, then the
+// names below it. The system takes paths up to PATH_MAX - 1 bytes, whatever the folder's depth;
+// an entry with a longer path could be walked into but never opened by its path, so it is left
+// out and named like the others.
+//
+// What "named" means is the walker's: the engine logs one "ERROR: Files: skipped "PATH": CAUSE"
+// line, which reaches stderr (or hands the entry to the hook a program installs), tavtool check
+// reports a fault, the other tool commands warn. Everything else (a regular file, a folder, a FIFO or a device, which
 // its reader refuses) is the walker's to take.
+
+// The longest path the system opens (PATH_MAX less the terminating zero), in bytes.
+constexpr size_t kMaxSystemPath = PATH_MAX - 1;
+// Whether a path of that many bytes is one the system opens.
+inline bool fitsSystemPath(size_t bytes) { return bytes <= kMaxSystemPath; }
+// The cause named for an entry whose path is longer than kMaxSystemPath bytes.
+std::string tooLongPathCause();
 
 // A folder (or any node) by its device and inode.
 struct FolderIdentity {
@@ -117,8 +133,9 @@ private:
 
 // How the engine's own walks name an entry they leave out: the entry's path as the listing spells
 // it, the folder holding it, its name and the cause. Without a hook the engine logs
-// "WARNING: Files: skipped "PATH": CAUSE"; a program that names such entries its own way (tavtool,
-// on its own lines) installs one. Null puts the log line back.
+// "ERROR: Files: skipped "PATH": CAUSE" (a path of more than a thousand bytes shown by its first
+// and last bytes around "..."); a program that names such entries its own way (tavtool, on its own
+// lines) installs one. Null puts the log line back.
 using SkippedEntryHook = void (*)(const std::string& path, const FolderIdentity& folder, const std::string& name,
                                   const std::string& cause);
 void setSkippedEntryHook(SkippedEntryHook hook);

@@ -225,8 +225,14 @@ bool IODirImplementationNative::list(const TavWString& folderPath, TavPathList& 
   if (!prefix.isEmptyString() && prefix.charAt(prefix.length() - 1) != '/') prefix += "/";
   for (const FolderEntry& entry : entries) {
     TavWString full = prefix + TavWString(entry.name.c_str());
+    TavWStringToChar native(full);
     if (entry.kind == FolderEntryKind::Unfollowable) {
-      nameSkippedEntry(*m_pSearch, TavWStringToChar(full).c_str(), entry.name, entry.cause);
+      nameSkippedEntry(*m_pSearch, native.c_str(), entry.name, entry.cause);
+      continue;
+    }
+    // A path the system would refuse wherever it is used again: named, never listed.
+    if (!fitsSystemPath(native.byteLength())) {
+      nameSkippedEntry(*m_pSearch, native.c_str(), entry.name, tooLongPathCause());
       continue;
     }
     // A FIFO or a device is listed as a file: its reader refuses it with a line of its own.
@@ -244,10 +250,9 @@ IODirImplementation* IODirImplementationNative::openSubdirectory(const TavWStrin
   const std::string shown(native.c_str());
   const size_t slash = shown.rfind('/');
   const std::string name = slash == std::string::npos ? shown : shown.substr(slash + 1);
-  // A longer path would be cut where it is used again: the folder is left out instead.
-  if (native.byteLength() > kMaxNativeDirPath) {
-    nameSkippedEntry(*m_pSearch, shown, name,
-                     "has a path longer than " + std::to_string(kMaxNativeDirPath) + " bytes, which listings refuse");
+  // A path the system would refuse where it is used again: the folder is left out instead.
+  if (!fitsSystemPath(native.byteLength())) {
+    nameSkippedEntry(*m_pSearch, shown, name, tooLongPathCause());
     return nullptr;
   }
   // Opened beside the entry this folder listed, and checked again: it may have changed since.
@@ -360,8 +365,11 @@ void* readNativeFile(const TavWString& path, size_t& outSize) {
 IODirImplementation* openNativeDir(const TavWString& path) {
   SetHeap heap(kHeapGeneral);
   TavWStringToChar native(path);
-  // A longer path would have to be cut, and the wrong folder listed: refuse it.
-  if (native.byteLength() > kMaxNativeDirPath) return nullptr;
+  // Longer than the system takes: named, as a walk names such an entry.
+  if (!fitsSystemPath(native.byteLength())) {
+    tellSkippedEntry(native.c_str(), FolderIdentity(), "", tooLongPathCause());
+    return nullptr;
+  }
   const char* where = native.byteLength() ? native.c_str() : ".";
   DIR* dir = ::opendir(where);
   if (!dir && errno == ENOENT) {

@@ -11,9 +11,12 @@
 // Listings walk by the rule of FolderWalk.h: links are followed, and an entry the walk cannot
 // follow (a link to nothing, a loop of links, a link to a folder that holds it or holds the
 // folder the listing started in, a folder that cannot be read) is left out of the listing and
-// named once in the walk ("WARNING: Files: skipped "PATH": CAUSE", or the program's hook); a
-// recursive listing goes on without it. A subfolder is opened beside the entry its parent listed
-// and must be one of them (openSubdirectory).
+// named once in the walk ("ERROR: Files: skipped "PATH": CAUSE" on stderr, or the program's hook); a
+// recursive listing goes on without it. A path may be as long as the system takes (PATH_MAX less
+// one byte, FolderWalk.h), however deep: an entry whose path is longer is named and left out in
+// the same way, and a folder search asked for at such a path is refused with an ERROR line. A
+// subfolder is opened beside the entry its parent listed and must be one of them
+// (openSubdirectory).
 
 class IOFileImpNative : public IOFileImplementation {
 public:
@@ -51,9 +54,6 @@ private:
   NativeDirSearch* m_pSearch;
 };
 
-// The longest folder path a search accepts (bytes of its native form); longer paths fail.
-constexpr size_t kMaxNativeDirPath = 260;
-
 // Opens a native file in one of the four modes; null when it cannot be opened (or is a folder).
 IOFileImplementation* openNativeFile(const TavWString& path, uint8_t mode);
 // A file over fd, open for writing; null (fd closed) when it cannot be made.
@@ -62,7 +62,8 @@ void closeNativeDescriptor(int fd);
 // The whole file in a new 16-byte aligned buffer from the General heap (free with memoryFree),
 // or null; outSize is the number of bytes actually read.
 void* readNativeFile(const TavWString& path, size_t& outSize);
-// A folder search, or null when the folder cannot be opened or its path is too long.
+// A folder search, or null when the folder cannot be opened (a path longer than the system takes
+// is named in an ERROR line; a folder that is not there is not).
 IODirImplementation* openNativeDir(const TavWString& path);
 // The C library's rename; true on success.
 bool renameNativeFile(const TavWString& from, const TavWString& to);

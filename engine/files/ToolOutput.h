@@ -62,10 +62,14 @@ private:
 // followed), and false: the node is never replaced by a file.
 bool toolOutputTarget(const std::string& who, const char* path, std::string& target);
 
-// The test hooks of the tools' outputs, from the environment (a tool's main calls this first):
-//   TAV_TEST_FIFO_AT_RENAME=1  the first output whose commit comes to its last check before the
-//                              rename (after its last write) finds a FIFO put at the name the
-//                              rename would replace, in place of whatever stood there: the run
-//                              shows what that check does with a node put there meanwhile.
+// The test hooks of the tools' outputs, from the environment (a tool's main calls this first).
+// A hook that changes what is written acts only inside the folder its test names, so that no
+// environment can make a tool harm a file anywhere else:
+//   TAV_TEST_FIFO_AT_RENAME=FOLDER
+//       FOLDER an absolute path of a folder (any other value turns nothing on). The first output
+//       directly in FOLDER (the file a rename would replace, after a link) whose commit comes to
+//       its last check before the rename (after its last write) finds a FIFO put at its name, in
+//       place of whatever stood there: the run shows what that check does with a node put there
+//       meanwhile. Outputs elsewhere are written as without the hook.
 // program names the tool in the hook's own failure line.
 void installToolTestHooksFromEnvironment(const char* program);

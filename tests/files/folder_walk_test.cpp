@@ -1,8 +1,8 @@
 // The engine's recursive listings walk by the one rule of engine/files/FolderWalk.h: links are
 // followed, and each entry the walk cannot follow (a link to nothing, a loop of links, a link to
 // itself, a link to a folder that holds it or lies above the folder the walk started in, a folder
-// that cannot be read) is left out and named once, on the entry itself, with one WARNING line;
-// the walk goes on.
+// that cannot be read) is left out and named once, on the entry itself, with one ERROR line,
+// which reaches stderr; the walk goes on.
 //
 // Each walk runs in a child process under a deadline of a few seconds: a walk that follows a link
 // into a loop of folders never ends (two such links in one folder list 2^depth copies), and must
@@ -97,12 +97,12 @@ const WalkCase kWalkCases[] = {
      {"pkg/alias", "pkg/alias/b.txt"}},
 };
 
-// The WARNING lines of the log, without their source position, sorted.
+// The ERROR lines of the log, without their source position, sorted.
 std::vector<std::string> warningLines(const std::string& log) {
   std::vector<std::string> lines;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find("WARNING:");
+    const size_t at = line.find("ERROR:");
     if (at != std::string::npos) lines.push_back(line.substr(at));
   }
   std::sort(lines.begin(), lines.end());
@@ -132,7 +132,7 @@ protected:
   }
 
   // Walks "pkg" recursively in a child process that must end within the deadline, and compares
-  // the whole outcome there: every entry listed (files and folders) and every WARNING line.
+  // the whole outcome there: every entry listed (files and folders) and every ERROR line.
   // Unprivileged when asked and run as root (root reads a folder of mode 000).
   void expectWalk(const std::vector<std::string>& listing, const std::vector<std::string>& warnings,
                   bool unprivileged) {
@@ -182,7 +182,7 @@ TEST_F(FolderWalk, EachEntryTheWalkCannotFollowIsNamedOnceAndLeftOut) {
     std::sort(listing.begin(), listing.end());
     std::vector<std::string> warnings;
     for (const Skipped& s : c.skipped) {
-      warnings.push_back("WARNING: Files: skipped \"" + data + s.path + "\": " + s.cause);
+      warnings.push_back("ERROR: Files: skipped \"" + data + s.path + "\": " + s.cause);
     }
     std::sort(warnings.begin(), warnings.end());
     expectWalk(listing, warnings, !c.locked.empty());

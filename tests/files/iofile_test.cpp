@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "engine/files/ResourceManager.h"
 #include "engine/kernel/EventManager.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/DeepFolders.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -286,24 +288,49 @@ TEST_F(FileLayer, ListingsJoinNamesWithOneSeparator) {
   EXPECT_EQ(content, "here");
 }
 
-TEST_F(FileLayer, LongFolderPathsFailInsteadOfBeingCut) {
-  // Build a folder whose path is exactly the limit, and one a byte longer.
-  std::string base = root.path();
-  std::string path = base;
-  while (path.size() < kMaxNativeDirPath - 20) path += "/abcdefghij";
-  path += "/" + std::string(kMaxNativeDirPath - path.size() - 1, 'x');
-  ASSERT_EQ(path.size(), kMaxNativeDirPath);
-  std::string relative = path.substr(base.size() + 1);
-  root.mkdirs(relative);
+// A folder is listed at any path the system takes, however long: a listing that refused paths
+// of more than 260 bytes (a Windows buffer's size) lost the folders of a data folder installed at a
+// deep path without a word. An entry whose path the system does not take (PATH_MAX) is named on an
+// ERROR line, which reaches stderr, and left out; a folder asked for at such a path is refused
+// with the same line.
+TEST_F(FileLayer, ListingsTakeEveryPathTheSystemTakes) {
+  std::string deep = root.path();
+  while (deep.size() < 300) deep += "/abcdefghij";
+  const std::string relative = deep.substr(root.path().size() + 1);
   root.write(relative + "/file", "f");
-  root.mkdirs(relative + "y");
-
-  IODir exact, longer;
-  EXPECT_TRUE(exact.open(wideOf(path)));
+  root.write(relative + "/sub/inner", "i");
+  IODir atDepth;
+  ASSERT_TRUE(atDepth.open(wideOf(deep)));
   TavPathList entries;
-  exact.listEntries(entries, kListFiles, false);
-  EXPECT_EQ(toVector(entries), (std::vector<std::string>{path + "/file"}));
-  EXPECT_FALSE(longer.open(wideOf(path + "y")));
+  atDepth.listEntries(entries, kListFiles | kListFolders, true);
+  EXPECT_EQ(toVector(entries), (std::vector<std::string>{deep + "/file", deep + "/sub", deep + "/sub/inner"}));
+
+  // Below "edge": folders up to the last whose path fits, then one whose path does not.
+  root.mkdirs("edge");
+  const std::string edge = root.file("edge");
+  const std::vector<std::string> chain = folderChainPastPathLimit(edge.size());
+  ASSERT_TRUE(makeFolderChain(edge, chain, "below.txt"));
+  const std::string fits = folderChainPath(edge, chain, chain.size() - 1);
+  const std::string beyond = folderChainPath(edge, chain, chain.size());
+  ASSERT_LE(fits.size(), size_t(PATH_MAX - 1));
+  ASSERT_GT(beyond.size(), size_t(PATH_MAX - 1));
+  const std::string cause = "has a path longer than the system takes (" + std::to_string(PATH_MAX - 1) + " bytes)";
+  // The line shows a path of more than a thousand bytes by its first 200 and last 800 bytes.
+  const auto shown = [](const std::string& path) { return path.substr(0, 200) + "..." + path.substr(path.size() - 800); };
+
+  LogCapture log;
+  IODir last;
+  ASSERT_TRUE(last.open(wideOf(fits)));
+  TavPathList listed;
+  last.listEntries(listed, kListFiles | kListFolders, true);
+  EXPECT_EQ(toVector(listed), std::vector<std::string>{});
+  EXPECT_NE(log.debugger().find("ERROR: Files: skipped \"" + shown(beyond) + "\": " + cause + "\n"), std::string::npos)
+      << log.debugger();
+  log.clear();
+  IODir past;
+  EXPECT_FALSE(past.open(wideOf(beyond)));
+  EXPECT_NE(log.debugger().find("ERROR: Files: skipped \"" + shown(beyond) + "\": " + cause + "\n"), std::string::npos)
+      << log.debugger();
 }
 
 TEST(FileNames, Extensions) {

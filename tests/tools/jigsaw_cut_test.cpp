@@ -309,7 +309,7 @@ TEST(JigsawCut, AFifoPutAtAnOutputsNameBeforeTheRenameIsNeverReplaced) {
       ASSERT_EQ(symlink("target.png", tmp.file("m.png").c_str()), 0);
     }
     const CutterRun run = runCutterFor(scratch, {scratch.file("picture.png"), "2", "2", tmp.file("m.png"), tmp.file("p.json")},
-                                       {"TAV_TEST_FIFO_AT_RENAME=1"});
+                                       {"TAV_TEST_FIFO_AT_RENAME=" + tmp.path()});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err, "jigsaw_cut: cannot write " + tmp.file("m.png") + ": a FIFO, not a regular file\n");
     EXPECT_EQ(nodeKind(replaced), "FIFO");

@@ -547,6 +547,44 @@ TEST(TavtoolCheck, EachFaultOfABrokenFolderIsNamedWithItsFileAndLine) {
   }
 }
 
+// Each line is pinned on the file it is about: a picture of the package "Common" that the game
+// cannot read is named once, on itself, and not again on the font description whose load (the
+// whole package, as the game loads it) met it too, as "the engine leaves part of it out".
+TEST(TavtoolCheck, EachLineIsPinnedOnTheFileItIsAbout) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> breakIt;
+    bool unprivileged;  // root reads a file of mode 000
+    const char* fault;  // the whole output
+  } cases[] = {
+      {"a FIFO picture", [](const TempDir& d) { mkfifo(d.file("data/Common/Fonts/pic.png").c_str(), 0644); }, false,
+       "Common/Fonts/pic.png:0: is a FIFO, not a regular file\n"},
+      {"a picture that cannot be read",
+       [](const TempDir& d) {
+         d.write("data/Common/Fonts/pic.png", readBytes(kData + "Credits/quill.png"));
+         chmod(d.file("data/Common/Fonts/pic.png").c_str(), 0);
+       },
+       true, "Common/Fonts/pic.png:0: cannot be read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeGoodData(dir);
+    c.breakIt(dir);
+    // An unprivileged run must reach and read the rest of the folder.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (entry.path().filename() != "pic.png") chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    }
+    chmod(dir.path().c_str(), 0755);
+    ToolLimits limits;
+    limits.seconds = 120;
+    limits.unprivileged = c.unprivileged;
+    const ToolResult result = runTavtool({"check", dir.file("data")}, limits);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, c.fault);
+  }
+}
+
 // The same folder packed as a shipped game packs it: every XML file encrypted, everything in the
 // archive "default.efs", which is then the data folder's only file.
 TEST(TavtoolCheck, APackedFolderIsCheckedThroughItsArchive) {

@@ -308,6 +308,23 @@ TEST_F(TavtoolContract, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
+// A FIFO given as an archive is refused at once every time, whatever moment of the tool's start
+// the FIFO meets: a run that blocked once in a few dozen would fail here. Each run is limited, so
+// a blocked one ends the test instead of hanging it.
+TEST_F(TavtoolContract, AFifoGivenAsAnArchiveIsRefusedAtOnceEveryTime) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
+  const std::vector<std::string> commands[] = {{"efs", "list", file("pipe")}, {"efs", "cat", file("pipe"), "a.txt"}};
+  ToolLimits limits;
+  limits.seconds = 60;
+  for (int run = 0; run < 50; ++run) {
+    const std::vector<std::string>& args = commands[run % 2];
+    SCOPED_TRACE(args[1] + ", run " + std::to_string(run));
+    const ToolResult r = runTavtool(args, limits);
+    ASSERT_EQ(r.exitCode, 1) << r.err;
+    ASSERT_EQ(r.err, "tavtool efs: cannot read " + file("pipe") + ": a FIFO, not a regular file\n");
+  }
+}
+
 // An output that is the input, however it is spelled (the same path, another path through "..",
 // a hard link), is refused with exit code 2 and the input is left as it was.
 TEST_F(TavtoolContract, AnOutputThatIsTheInputIsRefused) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -199,29 +200,40 @@ TEST(TavtoolEfs, PackedTreesReadBackThroughTheMount) {
   }
 }
 
-// Trees no archive can hold are refused with a message, and no archive is left behind. (A link
-// that leads nowhere is left out with a warning and the rest packed: tavtool_walk_test.cpp.)
-TEST(TavtoolEfs, PackRefusesTreesTheArchiveCannotHold) {
+// An entry no archive can hold is left out, as every other entry packing cannot take, and the
+// rest packed: one line naming it with its cause, the count in the last line, and the archive of
+// the folder without it, byte for byte. (A packing that met one wrote no archive at all. Links
+// that lead nowhere and the other entries a walk cannot follow: tavtool_walk_test.cpp.)
+TEST(TavtoolEfs, PackLeavesOutWhatTheArchiveCannotHold) {
+  const std::string kTooLong = "has a path too long for an archive (at most 255 bytes with its folders and a leading \"/\")";
   struct Case {
     const char* what;
     std::string file;  // below the input folder
-    const char* message;
+    std::string cause;
   } cases[] = {
-      {"a name one byte over the limit", std::string(255, 'n'), "too long"},
-      {"a path over the limit", std::string(120, 'F') + "/" + std::string(134, 'f'), "too long"},
-      {"a name with a backslash", "back\\slash.txt", "backslash"},
+      {"a name one byte over the limit", std::string(255, 'n'), kTooLong},
+      {"a path over the limit", std::string(120, 'F') + "/" + std::string(134, 'f'), kTooLong},
+      {"a folder whose listing would be over the limit", std::string(251, 'D') + "/x", kTooLong},
+      {"a name with a backslash", "back\\slash.txt", "has a backslash in its name, which an archive reads as a folder separator"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("in/fine.txt", "fine");
     dir.write("in/" + c.file, "x");
-    ToolResult r = runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(access(dir.file("in").c_str(), F_OK), -1);
-    EXPECT_EQ(access(dir.file("out.efs").c_str(), F_OK), -1);
-    EXPECT_EQ(access(dir.file("out.efs.tmp").c_str(), F_OK), -1);
+    const ToolResult r = runTavtool({"efs", "pack", dir.file("in"), dir.file("out.efs")});
+    // What is left out: the file, or the folder that holds it when the folder's listing is too long.
+    const std::string firstLevel = c.file.substr(0, c.file.find('/'));
+    const std::string leftOut = std::string(c.what).find("folder") != std::string::npos ? firstLevel : c.file;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "tavtool efs pack: WARNING: skipped " + dir.file("in") + "/" + leftOut + ": " + c.cause + "\n");
+    const std::string archive = dir.read("out.efs");
+    EXPECT_EQ(r.out, "tavtool efs pack: wrote " + dir.file("out.efs") + " (" + std::to_string(archive.size()) +
+                         " bytes), leaving out 1 entry named above\n");
+    std::filesystem::remove_all(dir.file("in/" + leftOut));
+    ASSERT_EQ(runTavtool({"efs", "pack", dir.file("in"), dir.file("clean.efs")}).exitCode, 0);
+    EXPECT_TRUE(archive == dir.read("clean.efs")) << "the archive differs from that of the folder without the entry";
+    EXPECT_EQ(runTavtool({"efs", "cat", dir.file("out.efs"), "fine.txt"}).out, "fine");
   }
 }
 

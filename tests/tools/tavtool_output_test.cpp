@@ -249,7 +249,7 @@ TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
       limits.seconds = 60;
       ToolResult r;
       {
-        ScopedVariable hook("TAV_TEST_FIFO_AT_RENAME", "1");
+        ScopedVariable hook("TAV_TEST_FIFO_AT_RENAME", dir.path().c_str());
         r = runTavtool(command(w.args, out), limits);
       }
       EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -284,7 +284,7 @@ TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
   for (const std::string& name : written) ASSERT_EQ(unlink(file("cache/" + name).c_str()), 0);
   ToolResult r;
   {
-    ScopedVariable hook("TAV_TEST_FIFO_AT_RENAME", "1");
+    ScopedVariable hook("TAV_TEST_FIFO_AT_RENAME", file("cache").c_str());
     r = runTavtool({"texcache", data, file("cache"), data + "/Common/Samples"});
   }
   EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -300,6 +300,36 @@ TEST_F(TavtoolOutput, ANodePutAtTheOutputsNameBeforeTheRenameIsNeverReplaced) {
       << r.err;
   EXPECT_NE(r.err.find("tavtool texcache: 1 picture(s) could not be cached\n"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find(std::to_string(written.size() - 1) + " cache files written"), std::string::npos) << r.out;
+}
+
+// The test hook acts only inside the folder its test names: set in a data maker's environment to
+// anything else (the old switch "1", a relative name, another folder, a file), it never touches an
+// output, and the output is replaced as without the hook. (The hook once took any value: an
+// earlier out.json was deleted and a FIFO left in its place.) Every writer commits through the one
+// output of engine/files/ToolOutput.h, which holds the hook.
+TEST_F(TavtoolOutput, TheTestHookNeverTouchesAnOutputOutsideItsFolder) {
+  dir.mkdirs("elsewhere");
+  dir.mkdirs("outputs");
+  const std::string out = file("outputs/out.json");
+  const std::vector<std::string> settings = {"1", "outputs", "yes", file("elsewhere"), file("in.json")};
+  for (const std::string& setting : settings) {
+    SCOPED_TRACE("TAV_TEST_FIFO_AT_RENAME=" + setting);
+    unlink(out.c_str());  // a FIFO a run left there would block the write
+    dir.write("outputs/out.json", "an earlier output");
+    ToolResult r;
+    {
+      ScopedVariable hook("TAV_TEST_FIFO_AT_RENAME", setting.c_str());
+      ToolLimits limits;
+      limits.seconds = 60;
+      r = runTavtool({"json", file("in.json"), out}, limits);
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // A FIFO left at the name would block the reading below: the case ends there.
+    ASSERT_EQ(nodeKind(out), "file");
+    EXPECT_EQ(dir.read("outputs/out.json"), "{\"a\":1,\"b\":2}");
+    EXPECT_EQ(namesIn(file("outputs")), std::vector<std::string>{"out.json"});
+  }
 }
 
 // Standard output is no file to refuse: "-" (pcm) and an omitted output (json) still print.

@@ -4,11 +4,12 @@
 // that cannot be read) is named once, on the entry itself: a fault of "check" (exit code 1); one
 // warning line of every other command, which goes on (string, texcache and cat through the
 // engine's own listing, efs pack, which packs the rest and counts what it left out in its last
-// line). A link
+// line), and so is an entry whose path is longer than the system takes. A link
 // into a loop of folders is never followed: two of them in one folder would have a walk list the
 // same folders without end.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/DeepFolders.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ToolRunner.h"
 
@@ -184,6 +186,45 @@ TEST_F(TavtoolWalk, AnEntryTheWalkCannotFollowIsNamedOnceAndTheWalkGoesOn) {
 
     if (c.locked) chmod(other.file("data/" + std::string(c.locked)).c_str(), 0700);  // so that it can be removed
   }
+}
+
+// A data folder installed deep enough that one of its entries has a path longer than the system
+// takes: every walk names that entry (check as a fault, exit 1; the others with a warning line)
+// and goes on, where a walk that entered it would give paths nothing can open. Packing leaves out
+// the chain's second folder already, whose name is too long for an archive.
+TEST_F(TavtoolWalk, AnEntryWhosePathTheSystemDoesNotTakeIsNamedByEveryWalk) {
+  const std::string data = dir.file("data");
+  const std::vector<std::string> chain = folderChainPastPathLimit((data + "/Pack").size());
+  ASSERT_TRUE(makeFolderChain(data + "/Pack", chain, "below.png"));
+  std::string beyond = "Pack";
+  for (const std::string& name : chain) beyond += "/" + name;
+  const std::string cause = "has a path longer than the system takes (" + std::to_string(PATH_MAX - 1) + " bytes)";
+
+  const ToolResult check = runTavtool({"check", data}, limits);
+  EXPECT_EQ(check.exitCode, 1) << check.err;
+  std::vector<std::string> expected = cleanFaults;
+  expected.push_back(beyond + ":0: " + cause);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sortedLines(check.out), expected);
+  EXPECT_EQ(check.err, "");
+
+  const std::string warning = "WARNING: skipped " + beyond + ": " + cause;
+  const ToolResult string = runTavtool({"string", data, "greeting"}, limits);
+  EXPECT_EQ(string.exitCode, 0) << string.err;
+  EXPECT_EQ(string.out, "Hello\n");
+  EXPECT_EQ(string.err, "tavtool string: " + warning + "\n");
+  const ToolResult texcache = runTavtool({"texcache", data, dir.file("cache")}, limits);
+  EXPECT_EQ(texcache.exitCode, 0) << texcache.err;
+  EXPECT_EQ(texcache.err, "tavtool texcache: " + warning + "\n");
+  const ToolResult cat = runTavtool({"cat", data, "Pack/a.txt"}, limits);
+  EXPECT_EQ(cat.exitCode, 0) << cat.err;
+  EXPECT_EQ(cat.out, "plain bytes");
+  EXPECT_EQ(cat.err, "tavtool cat: " + warning + "\n");
+
+  const ToolResult pack = runTavtool({"efs", "pack", data, dir.file("packed/out.efs")}, limits);
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(pack.err, "tavtool efs pack: WARNING: skipped " + data + "/Pack/" + chain[0] + "/" + chain[1] +
+                          ": has a path too long for an archive (at most 255 bytes with its folders and a leading \"/\")\n");
 }
 
 // A packing that leaves nothing out says so in the plain form.

@@ -69,8 +69,9 @@ NamedEntries& namedInThisRun() {
   return named;
 }
 
-// Walks the open folder fd at relative; false when the walk was stopped.
-bool walkNativeFolder(int fd, const std::string& relative, FolderTrail& trail, NativeTreeWalk& walk) {
+// Walks the open folder fd at relative; false when the walk was stopped. rootBytes: the length of
+// the root as given with its separator, so that an entry's path is rootBytes + its relative path.
+bool walkNativeFolder(int fd, const std::string& relative, size_t rootBytes, FolderTrail& trail, NativeTreeWalk& walk) {
   std::vector<FolderEntry> entries;
   // A description of its own for the listing: fd stays open to open the subfolders beside it.
   const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -84,10 +85,16 @@ bool walkNativeFolder(int fd, const std::string& relative, FolderTrail& trail, N
   }
   std::vector<FolderEntry> followed;
   for (FolderEntry& entry : entries) {
+    const std::string path = joinRelative(relative, entry.name);
+    // An entry whose path the system would refuse is left out as the engine's listings leave it.
+    if (entry.kind != FolderEntryKind::Unfollowable && !fitsSystemPath(rootBytes + path.size())) {
+      entry.kind = FolderEntryKind::Unfollowable;
+      entry.cause = tooLongPathCause();
+    }
     if (entry.kind != FolderEntryKind::Unfollowable) {
       followed.push_back(std::move(entry));
     } else if (tavtoolFirstNaming(trail.current(), entry.name)) {
-      walk.skipped(joinRelative(relative, entry.name), entry.cause);
+      walk.skipped(path, entry.cause);
     }
   }
   if (!walk.folder(relative, followed)) return false;
@@ -107,7 +114,7 @@ bool walkNativeFolder(int fd, const std::string& relative, FolderTrail& trail, N
       continue;
     }
     trail.enter(identity);
-    const bool going = walkNativeFolder(sub, path, trail, walk);
+    const bool going = walkNativeFolder(sub, path, rootBytes, trail, walk);
     trail.leave();
     ::close(sub);
     if (!going) return false;
@@ -186,7 +193,8 @@ bool walkNativeTree(const std::string& root, NativeTreeWalk& walk, std::string& 
     return false;
   }
   FolderTrail trail = FolderTrail::startingAt(fd);
-  const bool whole = walkNativeFolder(fd, "", trail, walk);
+  const size_t rootBytes = root.empty() ? 0 : root.size() + (root.back() == '/' ? 0 : 1);
+  const bool whole = walkNativeFolder(fd, "", rootBytes, trail, walk);
   ::close(fd);
   return whole;
 }

@@ -15,8 +15,8 @@
 // The native files are walked by the rule every walk keeps (engine/files/FolderWalk.h): links are
 // followed as the game follows them, and what the walk cannot follow (a link to nothing, a link
 // in a loop of links or to itself, a link to a folder that holds it or holds the data folder, a
-// folder that cannot be read) is left out and becomes a problem, "PATH: cause", named once; so
-// does a file that is no regular file. Nothing in the folder makes the listing throw or stop.
+// folder that cannot be read, an entry whose path is longer than the system takes) is left out and
+// becomes a problem, "PATH: cause", named once; so does a file that is no regular file. Nothing in the folder makes the listing throw or stop.
 struct DataFiles {
   std::map<std::string, std::string> files;  // lower-case path to the path as listed
   std::set<std::string> languages;           // the codes of the folders below "Loc/"
@@ -54,7 +54,8 @@ public:
   virtual void skipped(const std::string& relative, const std::string& cause) = 0;
 };
 
-// Walks the tree below root, depth first in name order. False when the walk was stopped (cause
+// Walks the tree below root, depth first in name order. An entry's path is root as given, "/" and
+// its relative path: one longer than the system takes (FolderWalk.h) goes to skipped(). False when the walk was stopped (cause
 // empty) or root cannot be listed (cause says why).
 bool walkNativeTree(const std::string& root, NativeTreeWalk& walk, std::string& cause);
 

@@ -17,10 +17,6 @@ bool tavtoolWriteFileAtomically(const char* command, const char* path, const voi
   return out.write(data, size) && out.commit();
 }
 
-bool tavtoolOutputTarget(const char* command, const char* path, std::string& target) {
-  return toolOutputTarget(std::string("tavtool ") + command, path, target);
-}
-
 const char* tavtoolNotRegularCause(unsigned mode) { return describeNodeMode(mode); }
 
 bool tavtoolIsRegularInput(const char* command, const char* path) {

@@ -16,16 +16,6 @@ public:
   AtomicOutput(const char* command, const char* path) : ToolOutput(std::string("tavtool ") + command, path) {}
 };
 
-// Where an output named path is written, looked at without opening anything (a FIFO would block
-// the opener): path itself when it is a regular file or names nothing yet; for a symbolic link
-// to a regular file, that file (the link stays and the file it leads to is replaced, as cp
-// writes through a link). Anything else is refused with one line, "tavtool COMMAND: cannot
-// write PATH: reason" ("a FIFO, not a regular file", "a socket, ...", "a device, ...", "Is a
-// directory", "a link to nothing" for a link that leads nowhere, the system's reason for one
-// that cannot be followed), and false: the node is never replaced by a file.
-// (findOutputTarget and describeOutputTarget with the tool's line.)
-bool tavtoolOutputTarget(const char* command, const char* path, std::string& target);
-
 // The whole of data to path through an AtomicOutput; false (reported) on failure.
 bool tavtoolWriteFileAtomically(const char* command, const char* path, const void* data, size_t size);
 
@@ -59,5 +49,6 @@ bool tavtoolOutputIsInput(const char* command, const char* input, const char* ou
 void tavtoolReportWritten(const char* command, const char* path, size_t bytes);
 
 // The test hooks of the tools' outputs, from the environment (main calls this first): those of
-// installToolTestHooksFromEnvironment (engine/files/ToolOutput.h).
+// installToolTestHooksFromEnvironment (engine/files/ToolOutput.h), which act only inside the
+// folder a test names.
 void tavtoolInstallTestHooksFromEnvironment();

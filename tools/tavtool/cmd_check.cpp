@@ -125,6 +125,7 @@ public:
     checkLanguagesAgree();
     checkGameRun(m_data, m_faults);
     checkMedia();
+    addEngineLinesOnOtherFiles();
     std::sort(m_faults.begin(), m_faults.end(), [](const Fault& a, const Fault& b) {
       return a.file != b.file ? a.file < b.file : a.line != b.line ? a.line < b.line : a.text < b.text;
     });
@@ -494,7 +495,14 @@ private:
     manager->loadPackage(TavWString(resID.substr(0, slash).c_str()), false, false);
     manager->finishLoading();
     for (size_t i = before; i < tavtoolEngineProblems().size(); ++i) {
-      m_faults.push_back({path, 0, "the engine leaves part of it out: " + tavtoolEngineProblems()[i]});
+      const std::string& line = tavtoolEngineProblems()[i];
+      // The package's load meets every file of it: a line that names another file is that file's.
+      const std::string named = dataFileNamedIn(line);
+      if (!named.empty() && lowerAscii(named) != lowerAscii(path)) {
+        m_engineLinesElsewhere.push_back({named, 0, "the game's load of its package leaves it out: " + line});
+      } else {
+        m_faults.push_back({path, 0, "the engine leaves part of it out: " + line});
+      }
     }
     GxFontResource* fonts = dynamic_cast<GxFontResource*>(manager->getResource(TavWString(resID.c_str())));
     if (!fonts) return;  // not loaded in the default language: checked there as a file
@@ -513,8 +521,35 @@ private:
     }
   }
 
+  // The data file an engine line names by its path below the data folder (the first such path in
+  // double quotes), or "".
+  std::string dataFileNamedIn(const std::string& line) const {
+    const std::string root = m_folder.empty() || m_folder.back() == '/' ? m_folder : m_folder + "/";
+    size_t open = line.find('"');
+    while (open != std::string::npos) {
+      const size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      const std::string quoted = line.substr(open + 1, close - open - 1);
+      if (quoted.size() > root.size() && quoted.compare(0, root.size(), root) == 0) return quoted.substr(root.size());
+      open = line.find('"', close + 1);
+    }
+    return "";
+  }
+
+  // The engine's lines about a file other than the one being checked, each pinned on its own file:
+  // once, and only when nothing else the check found names that file already (a FIFO or a
+  // picture that cannot be read has its own line).
+  void addEngineLinesOnOtherFiles() {
+    std::set<std::string> named;
+    for (const Fault& f : m_faults) named.insert(lowerAscii(f.file));
+    for (const Fault& f : m_engineLinesElsewhere) {
+      if (named.insert(lowerAscii(f.file)).second) m_faults.push_back(f);
+    }
+  }
+
   std::string m_folder;
   DataFiles m_data;
+  std::vector<Fault> m_engineLinesElsewhere;  // engine lines about another file than the one checked
   std::set<std::string> m_atlasImages;  // lower-case names of atlas sub-images: no files of their own
   std::vector<Table> m_tables;
   std::vector<Fault> m_faults;

@@ -29,9 +29,11 @@
 // member per folder; the directory is sorted by search key, and two names with the same key
 // (for instance names that differ only in case) stop the packing. An entry the walk cannot follow
 // (engine/files/FolderWalk.h: a link to nothing, a loop of links, a link to a folder that holds
-// it, a folder that cannot be read) and a file that is no regular file are left out, each with a
-// line "tavtool efs pack: WARNING: skipped PATH: CAUSE"; the rest is packed, and the last line
-// says how many entries were left out. An OUT that exists must be an
+// it, a folder that cannot be read, a path longer than the system takes), a file that is no
+// regular file and an entry the archive cannot hold (a path of more than 255 bytes as the archive
+// stores it, a name holding a backslash) are left out, each with a line
+// "tavtool efs pack: WARNING: skipped PATH: CAUSE"; the rest is packed, and the last line says
+// how many entries were left out. An OUT that exists must be an
 // archive (it is replaced, and left out of the packing when it lies in DIR); any other file there
 // is refused with exit code 2 and nothing is written.
 
@@ -77,8 +79,13 @@ public:
     std::vector<FolderEntry> packed;
     for (FolderEntry& entry : entries) {
       if (entry.kind == FolderEntryKind::File && m_hasOutput && entry.identity == m_output) continue;
+      const std::string path = joinUnder(relative, entry.name);
       if (entry.kind == FolderEntryKind::Other) {
-        warn(joinUnder(relative, entry.name), "not a regular file");
+        warn(path, "not a regular file");
+        continue;
+      }
+      if (const char* cause = unpackableCause(path, entry.kind == FolderEntryKind::Folder)) {
+        warn(path, cause);
         continue;
       }
       packed.push_back(std::move(entry));
@@ -88,15 +95,6 @@ public:
     listing.name = relative.empty() ? "~/." : "~/" + relative + "/.";
     putLE32(listing.data, uint32_t(entries.size()));
     for (const FolderEntry& e : entries) {
-      if (e.name.size() > 255) {
-        std::fprintf(stderr, "tavtool efs: name longer than 255 bytes: %s\n", e.name.c_str());
-        return false;
-      }
-      // The archive reads "\\" as a folder separator, and listings refuse names holding one.
-      if (e.name.find('\\') != std::string::npos) {
-        std::fprintf(stderr, "tavtool efs: name holds a backslash: %s\n", shown(joinUnder(relative, e.name)).c_str());
-        return false;
-      }
       if (e.kind == FolderEntryKind::Folder) m_listed.insert(joinUnder(relative, e.name));
       listing.data += char(e.kind == FolderEntryKind::Folder ? 1 : 0);
       listing.data += char(e.name.size());
@@ -127,6 +125,19 @@ public:
   }
 
 private:
+  // Why the archive cannot hold the entry at path below the packed folder (a file, or a folder
+  // and its listing member), or null.
+  static const char* unpackableCause(const std::string& path, bool folder) {
+    // The archive reads "\\" as a folder separator, and listings refuse names holding one.
+    if (path.find('\\') != std::string::npos) return "has a backslash in its name, which an archive reads as a folder separator";
+    const std::string member = folder ? "~/" + path + "/." : path;
+    char normalised[kMaxArchiveName + 1];
+    size_t length = 0;
+    if (!normaliseArchiveName(member.c_str(), normalised, length)) {
+      return "has a path too long for an archive (at most 255 bytes with its folders and a leading \"/\")";
+    }
+    return nullptr;
+  }
   static std::string joinUnder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
   }
