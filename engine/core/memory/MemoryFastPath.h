@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "engine/core/memory/HeapShards.h"
 #include "engine/core/memory/MemoryCore.h"
@@ -41,7 +42,7 @@ inline bool memoryFreePlain(void* pointer) {
   HeapShard* shard = HeapShard::claimed();
   if (__builtin_expect(shard != nullptr && g_memoryPlainPath.load(std::memory_order_acquire), 1)) {
     // Every heap accepts every pointer on this platform: the first one counts the free.
-    shard->countFree(kHeapGraphics);
+    shard->countFree(kHeapGraphics, malloc_usable_size(pointer));
     std::free(pointer);
     return true;
   }
