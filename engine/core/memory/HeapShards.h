@@ -5,9 +5,8 @@
 // line (and take the lock that guards it). Instead each thread counts in a shard of its own: a
 // record with, per heap number, the allocations made, the frees and the bytes allocated (the live
 // count is the allocations less the frees), and the bytes its thread has freed in every heap in
-// blocks of MemoryCore::kCountedFreeBytes or more (their usable sizes, as the C runtime reports
-// them). A thread claims a shard at its first count and hands it
-// back when it ends; the shard keeps its counts (they stay part of the totals) and the next thread
+// the blocks that count towards MemoryCore::getFreedBytes (countedFreeBytes, MemoryFastPath.h).
+// A thread claims a shard at its first count and hands it back when it ends; the shard keeps its counts (they stay part of the totals) and the next thread
 // that claims it adds to them. Shards are taken from the C runtime, never freed, and live on one
 // list that the readers walk: a heap's figure is its own record plus the sum over every shard.
 //
@@ -37,10 +36,11 @@ public:
   // Release stores: a reader that sees a free also sees the allocation counted before it, so a
   // heap's live count (allocations less frees) read while threads run never drops below 0.
   void countAllocation(int32_t heap, size_t bytes) { countAllocation(m_heaps[heap], bytes); }
+  // bytes: what the free counts towards MemoryCore::getFreedBytes (0 for most).
   void countFree(int32_t heap, size_t bytes) {
     Counters& c = m_heaps[heap];
     c.frees.store(c.frees.load(std::memory_order_relaxed) + 1u, std::memory_order_release);
-    if (__builtin_expect(bytes >= MemoryCore::kCountedFreeBytes, 0))
+    if (__builtin_expect(bytes != 0, 0))
       m_freedBytes.store(m_freedBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
   }
 
@@ -68,8 +68,8 @@ public:
     size_t bytes;    // bytes allocated
   };
   static Totals sum(int32_t heap);
-  // The bytes freed so far on every thread in blocks of MemoryCore::kCountedFreeBytes or more
-  // (modulo 2^64; a difference of two reads is exact).
+  // The bytes counted by countFree so far on every thread (modulo 2^64; a difference of two reads
+  // is exact).
   static size_t freedBytes();
   // Shards created so far (as many as threads have counted at the same time).
   static size_t shardCount();

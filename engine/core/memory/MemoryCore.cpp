@@ -76,6 +76,9 @@ CoreState& core() { return g_core.state; }
 // once: longer than the time between two stretches (a day), so that what a screen frees stays
 // with the process for it to take again until the next stretch hands it back.
 constexpr long kKeepFreedMemoryMs = 24L * 60 * 60 * 1000;
+// mimalloc 2.0's slices, the unit its segments are cut into: every page starts on one, and a
+// block of more than 1 KB starts at its page's start plus a multiple of its size.
+constexpr uintptr_t kMimallocSliceBytes = uintptr_t(64) << 10;
 
 // The delay is changed (under the heap lock, by whoever opens or closes a stretch: the main
 // thread) while other threads allocate and free, and mimalloc has no atomic option: in 2.0,
@@ -132,6 +135,7 @@ private:
 }  // namespace
 
 TAV_CONSTINIT std::atomic<bool> g_memoryPlainPath{false};
+TAV_CONSTINIT std::atomic<uintptr_t> g_countedFreeAddressMask{0};
 
 // The common case in one frame (MemoryFastPath.h); everything else goes through MemoryCore::alloc
 // and MemoryCore::free, which count exactly as that path does.
@@ -195,6 +199,7 @@ bool MemoryCore::init() {
   // the driver took its buffers anew; they free nothing worth handing back, and now have none.
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
+  g_countedFreeAddressMask.store(kMimallocSliceBytes - 1, std::memory_order_relaxed);
 #endif
   setThreadData(0, c.defaultHeap.load());
   c.lock.create();  // created once, never destroyed
@@ -266,7 +271,7 @@ void MemoryCore::free(void* pointer) {
   SimpleHeap& first = c.heaps[0];
   HeapShard* shard = first.countsOnShards() ? HeapShard::local() : nullptr;
   if (__builtin_expect(shard != nullptr, 1)) {
-    shard->countFree(first.shardHeap(), malloc_usable_size(pointer));
+    shard->countFree(first.shardHeap(), countedFreeBytes(pointer));
   } else {
     TavMutexLock lock(heapLock());
     bool accepted = false;
@@ -281,8 +286,7 @@ void MemoryCore::free(void* pointer) {
       TAV_ASSERT_MSG(false, "Halting on failed deallocation.");
       return;
     }
-    const size_t bytes = malloc_usable_size(pointer);
-    if (bytes >= kCountedFreeBytes) c.freedWithoutShard.fetch_add(bytes, std::memory_order_relaxed);
+    if (const size_t bytes = countedFreeBytes(pointer)) c.freedWithoutShard.fetch_add(bytes, std::memory_order_relaxed);
   }
   SimpleHeap::releaseBlock(pointer);  // back to the C runtime outside the lock
 }
@@ -346,11 +350,21 @@ bool MemoryCore::isSmallBlockAllocatorNearlyFull() {
   return false;
 }
 
+#if TAV_MIMALLOC
+namespace {
+// mi_heap_visit_blocks's visitor over areas only: the live bytes of each.
+bool addLiveBytes(const mi_heap_t*, const mi_heap_area_t* area, void* block, size_t, void* total) {
+  if (!block) *static_cast<size_t*>(total) += area->used * area->block_size;
+  return true;
+}
+}  // namespace
+#endif
+
 size_t MemoryCore::getProcessMallocBytes() {
 #if TAV_MIMALLOC
-  size_t elapsed = 0, user = 0, system = 0, rss = 0, peakRss = 0, committed = 0, peakCommitted = 0, faults = 0;
-  mi_process_info(&elapsed, &user, &system, &rss, &peakRss, &committed, &peakCommitted, &faults);
-  return committed;
+  size_t live = 0;
+  mi_heap_visit_blocks(mi_heap_get_default(), false, &addLiveBytes, &live);
+  return live;
 #else
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;

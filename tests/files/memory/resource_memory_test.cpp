@@ -435,15 +435,15 @@ TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackOnceItIsWorthItOrOnceItHa
 
 // Frees on other threads while the main thread opens and closes stretches of returning freed
 // memory at once, as the state stack does while the loader and audio threads allocate: every byte
-// they free in blocks of 64 KB or more is counted, and none of the smaller blocks (the measure of
-// the periodic hand-back), read meanwhile from the main thread, and the stretches still pair up. Under mimalloc each stretch changes its delay while
+// they free in blocks above 128 KB is counted, and none of the small blocks (the measure of the
+// periodic hand-back), read meanwhile from the main thread, and the stretches still pair up. Under mimalloc each stretch changes its delay while
 // the others free (large blocks among them, whose spans read it); scripts/tsan test_resource_memory
 // runs this under ThreadSanitizer.
 TEST(ResourceMemoryThreads, FreesOnOtherThreadsAreCountedWhileStretchesOpenAndClose) {
   constexpr int kThreads = 3;
   constexpr int kBlocks = 300;     // at least, each
   constexpr int kStretches = 40;  // the threads free until these are done
-  const size_t kSizes[] = {1024, 64 * 1024, 1024 * 1024};
+  const size_t kSizes[] = {1024, 200 * 1024, 1024 * 1024};
   std::atomic<bool> stretchesDone{false};
   std::vector<size_t> freedBy(kThreads, 0);  // usable bytes each thread freed in blocks counted
   const size_t before = MemoryCore::getFreedBytes();
@@ -455,8 +455,7 @@ TEST(ResourceMemoryThreads, FreesOnOtherThreadsAreCountedWhileStretchesOpenAndCl
         char* block = new char[size];
         block[0] = char(i);
         block[size - 1] = char(t);
-        const size_t usable = malloc_usable_size(block);
-        if (usable >= MemoryCore::kCountedFreeBytes) freedBy[t] += usable;
+        if (size > 1024) freedBy[t] += malloc_usable_size(block);
         delete[] block;
       }
     });
