@@ -3616,7 +3616,9 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
       ASSERT_TRUE(game.waitFor(game.screenFile(), "text=The Lamplighter's Harbour")) << slurp(game.screenFile());
       ASSERT_TRUE(game.waitFrames(game.frames() + 40));
       keepShot("credits");
-      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 60000))
+      // The covers are lit and the credits shown by the game's clock: on a loaded machine (a
+      // 1-minute load of 28 on eight processors) the full-screen game took more than a minute.
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 3 * kGameDeadlineMs))
           << slurp(game.screenFile());
       keepShot("credits-tools");
       creditsRolled = true;
@@ -3931,7 +3933,9 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       repeatUntil([&] { clickLogical(game, w, cx, cy); },
                   [&] { return !actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue")); }, 8000);
-      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 60000))
+      // The covers are lit and the credits shown by the game's clock: on a loaded machine (a
+      // 1-minute load of 28 on eight processors) the full-screen game took more than a minute.
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 3 * kGameDeadlineMs))
           << slurp(game.screenFile());
       int bx = 0, by = 0;
       ASSERT_TRUE(waitForActor(game, "GameCompleteAnim", "menuBtn_Exit", bx, by)) << slurp(game.screenFile());

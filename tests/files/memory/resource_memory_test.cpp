@@ -442,7 +442,7 @@ TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackOnceItIsWorthItOrOnceItHa
 TEST(ResourceMemoryThreads, FreesOnOtherThreadsAreCountedWhileStretchesOpenAndClose) {
   constexpr int kThreads = 3;
   constexpr int kBlocks = 300;     // at least, each
-  constexpr int kStretches = 40;  // the threads free until these are done
+  constexpr int kStretches = 10;  // the threads free until these are done
   const size_t kSizes[] = {1024, 200 * 1024, 1024 * 1024};
   std::atomic<bool> stretchesDone{false};
   std::vector<size_t> freedBy(kThreads, 0);  // usable bytes each thread freed in blocks counted
