@@ -3616,9 +3616,7 @@ TEST_P(WholeSampleGame, PlaysFromAFreshProfileToTheCreditsAndBackToTheMenu) {
       ASSERT_TRUE(game.waitFor(game.screenFile(), "text=The Lamplighter's Harbour")) << slurp(game.screenFile());
       ASSERT_TRUE(game.waitFrames(game.frames() + 40));
       keepShot("credits");
-      // The covers are lit and the credits shown by the game's clock: on a loaded machine (a
-      // 1-minute load of 28 on eight processors) the full-screen game took more than a minute.
-      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 3 * kGameDeadlineMs))
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 60000))
           << slurp(game.screenFile());
       keepShot("credits-tools");
       creditsRolled = true;
