@@ -34,7 +34,8 @@ StateManager::StateManager()
       m_bReturningWhileRunning(false),
       m_uLastReturnTime(getTimeMilliseconds()),
       m_uReturnUntil(m_uLastReturnTime),
-      m_lowestResident(MemoryCore::getResidentBytes()) {
+      m_lowestResident(MemoryCore::getResidentBytes()),
+      m_freedAtLastReturn(MemoryCore::getFreedBytes()) {
   setPriority(500);
 }
 
@@ -88,13 +89,18 @@ void StateManager::noteReturned() {
   m_uLastReturnTime = getTimeMilliseconds();
   m_uReturnUntil = m_uLastReturnTime;
   m_lowestResident = MemoryCore::getResidentBytes();
+  m_freedAtLastReturn = MemoryCore::getFreedBytes();
 }
 
 bool StateManager::returnsFreedMemoryThisFrame() {
   const uint32_t now = getTimeMilliseconds();
   const bool growing = static_cast<int32_t>(m_uReturnUntil - now) > 0;  // a stretch opened by growth
   if (!growing && m_bReturningWhileRunning) return false;  // a stretch that has had its frames ends here
-  if (!growing && now - m_uLastReturnTime >= kReturnFreedMemoryEveryMs) return true;
+  // The periodic one, once something worth handing back has been freed since the last hand-back
+  // (until then it stays due, and each frame looks again).
+  if (!growing && now - m_uLastReturnTime >= kReturnFreedMemoryEveryMs &&
+      MemoryCore::getFreedBytes() - m_freedAtLastReturn >= kReturnWhenFreedBytes)
+    return true;
   // Within a stretch opened by growth, m_lowestResident is the level of its last opening: a
   // screen that goes on growing (loading while it runs) keeps the stretch open.
   const size_t resident = MemoryCore::getResidentBytes();

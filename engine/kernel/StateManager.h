@@ -56,9 +56,16 @@ public:
 
   void update(uint32_t dt) override;
 
-  // How often a running screen hands back what it has freed: one frame in this many milliseconds
-  // (of the engine's clock) is a stretch of returning freed memory at once.
+  // How often a running screen hands back what it has freed: one frame 25 s or more after the
+  // last hand-back (of the engine's clock) is a stretch of returning freed memory at once, the
+  // first such frame once the engine has freed kReturnWhenFreedBytes since the last hand-back in
+  // blocks that a hand-back can give back (MemoryCore::getFreedBytes); a screen that frees less
+  // never has one. Measured on the sample game: the idle menu and the idle hidden-object scene
+  // free no such block for minutes (their 0.3-2.5 MB of small blocks every 5 s are taken again),
+  // and a hand-back costs them 850-1,000 fresh pages (3.3-3.9 MB) as the GL driver takes its
+  // buffers again, so one that gives back less than that does not pay for itself.
   static constexpr uint32_t kReturnFreedMemoryEveryMs = 25000;
+  static constexpr size_t kReturnWhenFreedBytes = size_t(4) << 20;
   // Sooner when the process grows: once its resident memory is this much above the lowest it has
   // been since the last hand-back, the frames of the next kReturnAfterGrowthMs are such a stretch.
   static constexpr size_t kReturnWhenGrownBytes = size_t(4) << 20;
@@ -68,10 +75,11 @@ private:
   // A change of screen runs from a push or pop until it completes (the screen left unloaded, the
   // next one loaded and entered): meanwhile memory freed goes back to the system at once, as its
   // end hands back what is still held (MemoryCore::beginReturningFreedMemory). While a screen runs
-  // the allocator keeps what is freed for it to take again, and once every
-  // kReturnFreedMemoryEveryMs after the last hand-back (a change of screen's end or the last of
-  // these) one frame, from the update that finds it due to the next update, is such a stretch as
-  // well, so that what a screen frees while it runs goes back within half a minute. A screen that
+  // the allocator keeps what is freed for it to take again, and once kReturnFreedMemoryEveryMs
+  // have passed since the last hand-back (a change of screen's end or the last of these) and the
+  // engine has freed kReturnWhenFreedBytes since then, one frame, from the update that finds it
+  // due to the next update, is such a stretch as well, so that what a screen frees while it runs
+  // goes back within half a minute, and a screen that frees nothing worth it is left alone. A screen that
   // grows meanwhile (a picture decoded and handed to the driver, a buffer taken for a moment) is
   // not left holding it that long: from the update that finds the resident memory
   // kReturnWhenGrownBytes above its lowest since the last hand-back, the updates of the next
@@ -103,6 +111,7 @@ private:
   uint32_t m_uReturnUntil;     // the end of a stretch opened by growth (m_uLastReturnTime without one)
   size_t m_lowestResident;     // the lowest resident bytes since the last hand-back (within a
                                // stretch opened by growth: the level of its last opening)
+  size_t m_freedAtLastReturn;  // MemoryCore::getFreedBytes() at the end of the last hand-back
 };
 
 // The state module's start-up and shut-down: the manager comes into being through its accessor.

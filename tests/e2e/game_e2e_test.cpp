@@ -3931,7 +3931,9 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       repeatUntil([&] { clickLogical(game, w, cx, cy); },
                   [&] { return !actorEnabled(actorLine(slurp(game.screenFile()), "progress_continue")); }, 8000);
-      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 60000))
+      // The covers are lit and the credits shown by the game's clock: on a loaded machine (a
+      // 1-minute load of 28 on eight processors) the full-screen game took more than a minute.
+      ASSERT_TRUE(game.waitFor(game.screenFile(), "text=SDL - windows, input and sound output", 3 * kGameDeadlineMs))
           << slurp(game.screenFile());
       int bx = 0, by = 0;
       ASSERT_TRUE(waitForActor(game, "GameCompleteAnim", "menuBtn_Exit", bx, by)) << slurp(game.screenFile());
@@ -3970,13 +3972,15 @@ void playTheChapterOnce(const Game& game, const WindowInfo& w, int slot, const s
 
 // What a screen loads is released when it is left, round after round: the chapter played four
 // times in one run by new players, with the peak resident memory of each round (reset between
-// rounds) and the resident memory on the menu after it, read once the menu has run for 30 s (past
-// the hand-back that a running screen makes every 25 s, so that what the screens freed has gone).
-// The first round also fills what is kept for the whole run (glyph pages, the decoded-texture
-// cache), so the trend is judged from the second round to the last: the settled menu's resident
-// memory may grow by at most 2 MB a round on average. A leak of a few MB a round adds up over the
-// rounds there; the peaks are printed, not judged: where the allocator places blocks and what the
-// driver holds at the moment swing a round's peak by up to 9 MB from round to round.
+// rounds), the process's malloc bytes on the menu after it (the heap log's line once the menu has
+// run 60 frames: under mimalloc, the memory it has committed) and the resident memory on the menu,
+// read once the menu has run for 30 s (past a hand-back of what the screens freed). The first
+// round also fills what is kept for the whole run (glyph pages, the decoded-texture cache), so the
+// trend is judged from the second round to the last: the settled menu's resident memory and the
+// menu's malloc bytes may each grow by at most 2 MB a round on average. A leak of a few MB a round
+// adds up over the rounds there, in the malloc bytes even where its blocks are never written (and
+// so never resident); the peaks are printed, not judged: where the allocator places blocks and
+// what the driver holds at the moment swing a round's peak by up to 9 MB from round to round.
 // Windowed at 1024 by 768 with the window attributes the game asks for;
 // TAV_E2E_DESKTOP=1920x1080x24 runs it full screen on that desktop (the clicks are scaled). The
 // figures are printed for the README.
@@ -4019,6 +4023,7 @@ TEST(ChapterRoundsE2E, DISABLED_RoundAfterRoundTheSettledMenuDoesNotGrow) {
 
   std::vector<std::string> screens[kRounds];
   long peaks[kRounds] = {}, settled[kRounds] = {};
+  long long mallocs[kRounds] = {};
   for (int round = 0; round < kRounds; ++round) {
     // The peak starts again from what is resident now (the first round's includes the start).
     if (round > 0) std::ofstream("/proc/" + std::to_string(game.pid()) + "/clear_refs") << "5";
@@ -4026,6 +4031,8 @@ TEST(ChapterRoundsE2E, DISABLED_RoundAfterRoundTheSettledMenuDoesNotGrow) {
     const auto onTheMenu = Clock::now();
     peaks[round] = statusKB(game.pid(), "VmHWM:");
     const long long heap = lastMallocBytesOf(slurp(game.heapLog()), "MainMenu");
+    ASSERT_GT(heap, 0) << "no heap log line for the menu after round " << round + 1 << "\n" << slurp(game.heapLog());
+    mallocs[round] = heap;
     // The menu runs on: frames go by until it has run for the settling time.
     while (Clock::now() - onTheMenu < std::chrono::milliseconds(kSettleMs))
       ASSERT_TRUE(game.waitFrames(game.frames() + 10)) << slurp(game.output());
@@ -4037,9 +4044,11 @@ TEST(ChapterRoundsE2E, DISABLED_RoundAfterRoundTheSettledMenuDoesNotGrow) {
   }
   const int rounds = kRounds - 2;  // from the second round to the last
   const long settledGrowth = settled[kRounds - 1] - settled[1], peakGrowth = peaks[kRounds - 1] - peaks[1];
-  std::printf("from round 2 to round %d: resident on the menu %+ld kB, peak %+ld kB\n", kRounds, settledGrowth,
-              peakGrowth);
+  const long long mallocGrowth = mallocs[kRounds - 1] - mallocs[1];
+  std::printf("from round 2 to round %d: resident on the menu %+ld kB, malloc on the menu %+lld kB, peak %+ld kB\n",
+              kRounds, settledGrowth, mallocGrowth / 1024, peakGrowth);
   EXPECT_LE(settledGrowth, rounds * 2048L) << "the resident memory on the settled menu grows round after round";
+  EXPECT_LE(mallocGrowth, rounds * 2048LL * 1024) << "the menu's malloc bytes grow round after round";
   game.close(w);
   EXPECT_EQ(game.exitCode(), 0) << slurp(game.output());
 }

@@ -81,6 +81,13 @@ HeapShard::Totals HeapShard::sum(int32_t heap) {
   return totals;
 }
 
+size_t HeapShard::freedBytes() {
+  size_t bytes = 0;
+  for (HeapShard* s = HeapShardList::head.load(std::memory_order_acquire); s; s = s->m_next)
+    bytes += s->m_freedBytes.load(std::memory_order_relaxed);
+  return bytes;
+}
+
 size_t HeapShard::shardCount() {
   size_t n = 0;
   for (HeapShard* s = HeapShardList::head.load(std::memory_order_acquire); s; s = s->m_next) ++n;

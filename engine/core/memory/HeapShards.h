@@ -4,8 +4,9 @@
 // Counting every allocation and free in one shared record makes every thread write the same cache
 // line (and take the lock that guards it). Instead each thread counts in a shard of its own: a
 // record with, per heap number, the allocations made, the frees and the bytes allocated (the live
-// count is the allocations less the frees). A thread claims a shard at its first count and hands it
-// back when it ends; the shard keeps its counts (they stay part of the totals) and the next thread
+// count is the allocations less the frees), and the bytes its thread has freed in every heap in
+// the blocks that count towards MemoryCore::getFreedBytes (countedFreeBytes, MemoryFastPath.h).
+// A thread claims a shard at its first count and hands it back when it ends; the shard keeps its counts (they stay part of the totals) and the next thread
 // that claims it adds to them. Shards are taken from the C runtime, never freed, and live on one
 // list that the readers walk: a heap's figure is its own record plus the sum over every shard.
 //
@@ -35,9 +36,12 @@ public:
   // Release stores: a reader that sees a free also sees the allocation counted before it, so a
   // heap's live count (allocations less frees) read while threads run never drops below 0.
   void countAllocation(int32_t heap, size_t bytes) { countAllocation(m_heaps[heap], bytes); }
-  void countFree(int32_t heap) {
+  // bytes: what the free counts towards MemoryCore::getFreedBytes (0 for most).
+  void countFree(int32_t heap, size_t bytes) {
     Counters& c = m_heaps[heap];
     c.frees.store(c.frees.load(std::memory_order_relaxed) + 1u, std::memory_order_release);
+    if (__builtin_expect(bytes != 0, 0))
+      m_freedBytes.store(m_freedBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
   }
 
   // One heap's counters in this shard, for a caller that counts an allocation before it is made
@@ -64,6 +68,9 @@ public:
     size_t bytes;    // bytes allocated
   };
   static Totals sum(int32_t heap);
+  // The bytes counted by countFree so far on every thread (modulo 2^64; a difference of two reads
+  // is exact).
+  static size_t freedBytes();
   // Shards created so far (as many as threads have counted at the same time).
   static size_t shardCount();
 
@@ -74,6 +81,7 @@ private:
   static void makeExitKey();
 
   Counters m_heaps[kHeapCount];
+  std::atomic<size_t> m_freedBytes{0};
   std::atomic<bool> m_claimed{true};
   HeapShard* m_next = nullptr;  // set before the shard is published, never changed after
 

@@ -22,6 +22,15 @@
 
 #if TAV_MIMALLOC
 #include <mimalloc.h>
+// The hand-back below is written for mimalloc 2.0 (MI_MALLOC_VERSION 200-209: Debian 12 ships
+// 2.0.9): its segments of 32 MB aligned to their size, a kept span handed back only at its
+// segment's next page allocation after mi_option_decommit_delay, and that option read through
+// mi_option_get whenever a span is freed. mimalloc 2.1 reworked both (the delay became the purge
+// delay); check returnFreeSpans and the option's reading against another version before building
+// with it, or build with -DTAV_MIMALLOC=OFF.
+#if !defined(MI_MALLOC_VERSION) || MI_MALLOC_VERSION < 200 || MI_MALLOC_VERSION >= 210
+#error "MemoryCore.cpp's hand-back is written for mimalloc 2.0 (MI_MALLOC_VERSION 200-209): check returnFreeSpans against this version, or configure with -DTAV_MIMALLOC=OFF"
+#endif
 #endif
 
 namespace {
@@ -44,6 +53,9 @@ struct CoreState {
       SimpleHeap(SimpleHeap::Sharded{kHeapUI}),       SimpleHeap(SimpleHeap::Sharded{kHeapDatabase}),
       SimpleHeap(SimpleHeap::Sharded{kHeapGeneral}),  SimpleHeap(SimpleHeap::Sharded{kHeapScript}),
       SimpleHeap(SimpleHeap::Sharded{kHeapSlowGfx})};
+  // The bytes freed by threads that had handed their counter shard back (HeapShard::freedBytes
+  // counts the rest).
+  std::atomic<size_t> freedWithoutShard{0};
   bool reportingFailure = false;  // touched only under the lock
   int32_t returningDepth = 0;     // open stretches of returning freed memory at once (under the lock)
 };
@@ -64,6 +76,23 @@ CoreState& core() { return g_core.state; }
 // once: longer than the time between two stretches (a day), so that what a screen frees stays
 // with the process for it to take again until the next stretch hands it back.
 constexpr long kKeepFreedMemoryMs = 24L * 60 * 60 * 1000;
+// mimalloc 2.0's slices, the unit its segments are cut into: every page starts on one, and a
+// block of more than 1 KB starts at its page's start plus a multiple of its size.
+constexpr uintptr_t kMimallocSliceBytes = uintptr_t(64) << 10;
+
+// The delay is changed (under the heap lock, by whoever opens or closes a stretch: the main
+// thread) while other threads allocate and free, and mimalloc has no atomic option: in 2.0,
+// mi_option_set stores the value into a static table entry (an aligned long) and marks the entry
+// set, and mimalloc reads the option only through mi_option_get, a plain load of the same entry,
+// each time a span is freed (whether to decommit it now or when its delay has passed). Every
+// entry is set once, from the environment or its default, by mimalloc's own start-up before
+// main (MIMALLOC_VERBOSE=1 lists them then), so no reader ever parses the environment again
+// over a value stored here. The C++ memory model calls such an unsynchronised store and load a
+// data race; what holds it together is the platform: the library is compiled apart, so the store
+// and each load are one aligned 8-byte move, which x86-64 and AArch64 never tear, and a reader
+// gets either the old delay or the new one: a span freed on another thread at that moment is
+// handed back at once or kept, as any span freed inside or outside a stretch is. A build whose
+// allocator is another (sanitizers, ThreadSanitizer) never calls it.
 #endif
 
 bool validHeap(int32_t heap) { return heap >= 0 && heap < kHeapCount; }
@@ -106,6 +135,7 @@ private:
 }  // namespace
 
 TAV_CONSTINIT std::atomic<bool> g_memoryPlainPath{false};
+TAV_CONSTINIT std::atomic<uintptr_t> g_countedFreeAddressMask{0};
 
 // The common case in one frame (MemoryFastPath.h); everything else goes through MemoryCore::alloc
 // and MemoryCore::free, which count exactly as that path does.
@@ -149,7 +179,8 @@ bool MemoryCore::init() {
     return true;
   }
   // Under mimalloc memory freed outside a stretch of returning freed memory at once (a change of
-  // screen, one frame in every 25 s of a running screen, the 2 s after it has grown by 4 MB:
+  // screen, one frame 25 s after the last hand-back once a running screen has freed 4 MB worth
+  // handing back, the 2 s after it has grown by 4 MB:
   // ReturnFreedMemoryAtOnce, MemoryCore.h) is kept for the process to take again until the next
   // stretch hands it back. A delay short enough to matter handed back buffers that are freed and
   // taken again within a screen: with mimalloc's own 25 ms, the buffers the GL driver frees and
@@ -163,11 +194,12 @@ bool MemoryCore::init() {
   // screen and every 25 s, the sample chapter peaked 6-20 MB above a game that hands every free
   // back at once: 6 s into the completion screen, as it lights its items (the blotch effect draws
   // the cover into a texture), some 16 MB are taken for a moment and then kept. The stretch that
-  // growth opens hands such memory back within a frame or two; the idle menu, which does not
-  // grow, pays only the hand-back every 25 s, bursts of fresh pages as the driver takes its
-  // buffers anew.
+  // growth opens hands such memory back within a frame or two. A hand-back every 25 s whatever
+  // had been freed cost the idle menu and the idle scene 24-45 fresh pages a second, in bursts as
+  // the driver took its buffers anew; they free nothing worth handing back, and now have none.
 #if TAV_MIMALLOC
   mi_option_set(mi_option_decommit_delay, kKeepFreedMemoryMs);
+  g_countedFreeAddressMask.store(kMimallocSliceBytes - 1, std::memory_order_relaxed);
 #endif
   setThreadData(0, c.defaultHeap.load());
   c.lock.create();  // created once, never destroyed
@@ -239,7 +271,7 @@ void MemoryCore::free(void* pointer) {
   SimpleHeap& first = c.heaps[0];
   HeapShard* shard = first.countsOnShards() ? HeapShard::local() : nullptr;
   if (__builtin_expect(shard != nullptr, 1)) {
-    shard->countFree(first.shardHeap());
+    shard->countFree(first.shardHeap(), countedFreeBytes(pointer));
   } else {
     TavMutexLock lock(heapLock());
     bool accepted = false;
@@ -254,6 +286,7 @@ void MemoryCore::free(void* pointer) {
       TAV_ASSERT_MSG(false, "Halting on failed deallocation.");
       return;
     }
+    if (const size_t bytes = countedFreeBytes(pointer)) c.freedWithoutShard.fetch_add(bytes, std::memory_order_relaxed);
   }
   SimpleHeap::releaseBlock(pointer);  // back to the C runtime outside the lock
 }
@@ -317,15 +350,29 @@ bool MemoryCore::isSmallBlockAllocatorNearlyFull() {
   return false;
 }
 
+#if TAV_MIMALLOC
+namespace {
+// mi_heap_visit_blocks's visitor over areas only: the live bytes of each.
+bool addLiveBytes(const mi_heap_t*, const mi_heap_area_t* area, void* block, size_t, void* total) {
+  if (!block) *static_cast<size_t*>(total) += area->used * area->block_size;
+  return true;
+}
+}  // namespace
+#endif
+
 size_t MemoryCore::getProcessMallocBytes() {
 #if TAV_MIMALLOC
-  size_t elapsed = 0, user = 0, system = 0, rss = 0, peakRss = 0, committed = 0, peakCommitted = 0, faults = 0;
-  mi_process_info(&elapsed, &user, &system, &rss, &peakRss, &committed, &peakCommitted, &faults);
-  return committed;
+  size_t live = 0;
+  mi_heap_visit_blocks(mi_heap_get_default(), false, &addLiveBytes, &live);
+  return live;
 #else
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 #endif
+}
+
+size_t MemoryCore::getFreedBytes() {
+  return HeapShard::freedBytes() + core().freedWithoutShard.load(std::memory_order_relaxed);
 }
 
 size_t MemoryCore::getResidentBytes() {
@@ -415,7 +462,17 @@ namespace {
 void returnFreedMemoryLocked() {
 #if TAV_MIMALLOC
   mi_collect(true);
-  returnFreeSpans();
+  // The library loaded may be another than the header's (the same soname covers every 2.x): the
+  // walk runs only on the 2.0 it was written for.
+  static const int version = mi_version();
+  static bool told = false;
+  if (version >= 200 && version < 210) {
+    returnFreeSpans();
+  } else if (!told) {
+    told = true;
+    TAV_LOG_AT("WARNING: [MM] mimalloc %d.%d.%d is loaded, not the 2.0 this build was made for: freed spans are left "
+               "to mimalloc's collection", version / 100, version / 10 % 10, version % 10);
+  }
 #else
   malloc_trim(0);
 #endif

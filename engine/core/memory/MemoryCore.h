@@ -52,11 +52,28 @@ public:
   static bool isHeapNearlyFull(int32_t heap);
   static bool isSmallBlockAllocatorNearlyFull();
   static void dumpStats();
-  // The bytes the C runtime's malloc holds for the whole process (the engine's heaps, libraries
-  // and drivers alike): glibc's count of bytes in live blocks; under mimalloc, the memory it has
-  // committed (live blocks plus freed memory it has not yet handed back). The heaps' own figures
-  // cannot tell this: on this platform their used bytes never take a free off.
+  // The bytes in live blocks of the C runtime's malloc (the engine's heaps, libraries and drivers
+  // alike): glibc's count for the whole process; under mimalloc, which counts no live bytes, those
+  // of the calling thread's heap (on the main thread, where the screens and the GL driver
+  // allocate: what the other threads allocate lies in heaps of their own), added up by a walk of
+  // its pages (a fraction of a millisecond; nothing is allocated meanwhile). mimalloc's committed
+  // memory is no measure of this: besides the freed memory it keeps, it commits a thread's new
+  // segment of 32 MB whole, so it moved by 20 MB between rounds of the same chapter. The heaps'
+  // own figures cannot tell this either: on this platform their used bytes never take a free off.
   static size_t getProcessMallocBytes();
+  // The bytes the engine has freed so far on every thread in blocks of kCountedFreeBytes or more
+  // that a hand-back can give back (their usable sizes; modulo 2^64, so the difference of two
+  // reads is what was freed between them). mimalloc gives a block above 128 KB a span of its own,
+  // back in its segment's free spans when the block is freed, and under mimalloc only blocks on a
+  // 64 KB boundary are looked at (every such block, the first of some pages: MemoryFastPath.h),
+  // so that a free pays nothing for the count but a test of its address. Smaller blocks share
+  // pages, which the freeing empties only now and then, and the engine's small blocks are freed
+  // and taken again all the time (strings, arrays of a frame: the idle menu frees some 2.5 MB of
+  // them every 5 s). Frees that libraries and drivers make with the C runtime's free directly are
+  // not counted. A sum over the threads' counter shards without a lock: cheap enough for every
+  // frame, and a snapshot that may miss the latest frees of threads running meanwhile.
+  static constexpr size_t kCountedFreeBytes = size_t(64) << 10;
+  static size_t getFreedBytes();
   // The process's resident bytes as the system counts them (every allocator, library and driver
   // mapping alone), 0 when the system does not say. One read of /proc/self/statm through a file
   // kept open: a few microseconds, cheap enough for every frame.
@@ -108,9 +125,10 @@ private:
 // other threads meanwhile go back at once too). The first begin hands back what was kept before
 // it, every end what is still held (returnFreedMemory); the last gives the allocator its keeping
 // again. A change of screen is such a stretch (StateManager: from the push or pop until it
-// completes, the unload of the screen left and the load of the next one), so is one frame in
-// every 25 s of a running screen, and the 2 s after a running screen is found to have grown by
-// 4 MB since the last hand-back; a resource level's unload is one of its own.
+// completes, the unload of the screen left and the load of the next one), so is one frame of a
+// running screen 25 s or more after the last hand-back once it has freed 4 MB worth handing back
+// since then, and the 2 s after a running screen is found to have grown by 4 MB since the last
+// hand-back; a resource level's unload is one of its own.
 //
 // Outside them mimalloc keeps what is freed for the process to take again (MemoryCore::init): the
 // GL driver frees its stream buffers (the vertices of the frames drawn, up to a megabyte each)

@@ -14,19 +14,23 @@
 // Only while the screen changes (from the push or pop until it completes: the unload of the
 // screen left, the load of the next): while a screen runs the allocator keeps what is freed, so
 // that buffers freed and taken again (as the GL driver's are) stay mapped rather than fault in
-// anew, and hands it back in one frame every 25 seconds of the engine's clock, or for 2 s once
-// the process has grown by 4 MB.
+// anew, and hands it back in one frame 25 seconds or more after the last hand-back of the engine's
+// clock once the engine has freed 8 MB since then, or for 2 s once the process has grown by 4 MB.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -353,27 +357,34 @@ private:
   uint32_t m_entered = 0;
 };
 
-// While a screen runs, what it frees goes back in one frame every 25 s after the last hand-back
-// (the change of screen ended at second 0: second 25; that stretch ended at the update of second
-// 26: second 51), or sooner when the process has grown: the update that finds the resident
-// memory 4 MB above its lowest since the last hand-back opens a stretch of 2 s (seconds 6 and 7,
-// ended at the update of second 8, so the periodic ones fall at 33 and 59), and each growth by as
-// much within it moves its end on. Buffers kept across a frame boundary are seen by every
-// allocator (glibc maps 1 MB blocks of their own and unmaps them at the free); under mimalloc the
-// 16 MB freed are also measured: kept until the hand-back, or gone at the free inside the stretch.
-TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackEveryTwentyFiveSecondsOrOnceItHasGrown) {
+// While a screen runs, what it frees goes back in one frame 25 s or more after the last hand-back
+// (the change of screen ended at second 0), the first such frame once the engine has freed 8 MB
+// since that hand-back (the frame after the free: the update looks before the screen's own), and
+// never for a screen that has freed less; or sooner when the process has grown: the update that
+// finds the resident memory 4 MB above its lowest since the last hand-back opens a stretch of 2 s
+// (seconds 6 and 7, ended at the update of second 8), and each growth by as much within it moves
+// its end on. Buffers kept across a frame boundary are seen by every allocator (glibc maps 1 MB
+// blocks of their own and unmaps them at the free); under mimalloc where the freed buffers went
+// is measured too: kept until the hand-back, kept for good, or gone at the free inside the stretch.
+constexpr uint32_t kGoneAtTheFree = 0;
+constexpr uint32_t kKeptForGood = 61;  // past the last second run
+
+TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackOnceItIsWorthItOrOnceItHasGrown) {
   const struct {
     const char* name;
     RunningState::Takes takes;
-    uint32_t freeAt;
+    uint32_t freeAt;  // 0: never
     std::vector<uint32_t> returningFrames;
-    bool keptUntilSecond25;  // else gone at the free (mimalloc's figures)
+    uint32_t handedBackAt;  // the second whose frame hands the freed buffers back, or one of the above
   } cases[] = {
-      {"16 MB taken at the load, freed at second 5: no growth, kept until second 25", {{0, 16}}, 5, {25, 51}, true},
-      {"16 MB taken at second 5, freed at second 6: a stretch from second 6", {{5, 16}}, 6, {6, 7, 33, 59}, false},
-      {"1 MB taken at second 5, freed at second 6: below the growth that opens one", {{5, 1}}, 6, {25, 51}, true},
+      {"a steady screen that frees nothing: no hand-back", {}, 0, {}, kKeptForGood},
+      {"16 MB taken at the load, freed at second 5: no growth, kept until second 25", {{0, 16}}, 5, {25}, 25},
+      {"16 MB taken at the load, freed at second 30: handed back in the next frame", {{0, 16}}, 30, {31}, 31},
+      {"16 MB taken at second 5, freed at second 6: a stretch from second 6", {{5, 16}}, 6, {6, 7}, kGoneAtTheFree},
+      {"1 MB taken at second 5, freed at second 6: neither growth nor worth a hand-back", {{5, 1}}, 6, {},
+       kKeptForGood},
       {"8 MB taken at seconds 5 and 6, freed at second 8: growing on, the stretch lasts to second 8",
-       {{5, 8}, {6, 8}}, 8, {6, 7, 8, 34, 60}, false},
+       {{5, 8}, {6, 8}}, 8, {6, 7, 8}, kGoneAtTheFree},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,11 +394,11 @@ TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackEveryTwentyFiveSecondsOrO
     RunningState* screen = new RunningState(clock, frames, c.takes, c.freeAt);
     states->pushState(screen);
     states->update(1);  // loaded and entered: the change of screen ends now
-    std::vector<size_t> resident;  // after the update of each second from 5 on
-    for (int second = 1; second <= 60; ++second) {
+    std::vector<size_t> resident(61);  // after the update of each second
+    for (uint32_t second = 1; second <= 60; ++second) {
       clock.advance(1000);
       states->update(1000);
-      if (second >= 5) resident.push_back(heldBytes());
+      resident[second] = heldBytes();
     }
     const size_t written = screen->written, freed = screen->freed;
     StateManager::destroyInstance();
@@ -399,23 +410,78 @@ TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackEveryTwentyFiveSecondsOrO
     ASSERT_EQ(frames.size(), 60u);
     size_t megabytes = 0;
     for (const auto& take : c.takes) megabytes += take.second;
-    if (!mallocIsMimalloc() || megabytes < kProbeBuffers) continue;  // the keeping is mimalloc's
+    if (!mallocIsMimalloc() || megabytes == 0) continue;  // the keeping is mimalloc's
     const size_t bytes = megabytes * kProbeBuffer;
-    if (!c.keptUntilSecond25) {
-      EXPECT_GE(written, freed + bytes * 3 / 4) << (written - std::min(written, freed)) / 1024 << " KB returned at once";
+    const size_t returnedAtTheFree = written - std::min(written, freed);
+    if (c.handedBackAt == kGoneAtTheFree) {
+      EXPECT_GE(returnedAtTheFree, bytes * 3 / 4) << returnedAtTheFree / 1024 << " KB returned at once";
       continue;
     }
     // Kept while the screen ran: none of it left the resident memory as it was freed ...
-    EXPECT_LE(written - std::min(written, freed), bytes / 4)
-        << (written - std::min(written, freed)) / 1024 << " KB returned at once";
-    // ... and still resident through second 24, then handed back by the frame of second 25 (the
-    // stretch ends at the next update): at least three quarters of it gone by second 26.
-    const size_t beforeStretch = resident[24 - 5], afterStretch = resident[26 - 5];
-    EXPECT_GE(beforeStretch + bytes / 4, freed) << "resident fell before the hand-back";
+    EXPECT_LE(returnedAtTheFree, bytes / 4) << returnedAtTheFree / 1024 << " KB returned at once";
+    // ... and still resident in the second before the hand-back (the last second run, when none
+    // comes), then gone once its frame's stretch has ended at the next update: at least three
+    // quarters of it.
+    const size_t beforeStretch = resident[std::min(c.handedBackAt - 1, 60u)];
+    EXPECT_GE(beforeStretch + bytes / 4, freed) << "resident fell before the hand-back: "
+                                                << (freed - std::min(freed, beforeStretch)) / 1024 << " KB";
+    if (c.handedBackAt == kKeptForGood) continue;
+    const size_t afterStretch = resident[c.handedBackAt + 1];
     EXPECT_GE(beforeStretch, afterStretch + bytes * 3 / 4)
         << "handed back: " << (beforeStretch - std::min(beforeStretch, afterStretch)) / 1024 << " KB of "
         << bytes / 1024 << " KB";
   }
+}
+
+// Frees on other threads while the main thread opens and closes stretches of returning freed
+// memory at once, as the state stack does while the loader and audio threads allocate: every byte
+// they free in blocks above 128 KB is counted, and none of the small blocks (the measure of the
+// periodic hand-back), read meanwhile from the main thread, and the stretches still pair up. Under mimalloc each stretch changes its delay while
+// the others free (large blocks among them, whose spans read it); scripts/tsan test_resource_memory
+// runs this under ThreadSanitizer.
+TEST(ResourceMemoryThreads, FreesOnOtherThreadsAreCountedWhileStretchesOpenAndClose) {
+  constexpr int kThreads = 3;
+  constexpr int kBlocks = 300;     // at least, each
+  constexpr int kStretches = 10;  // the threads free until these are done
+  const size_t kSizes[] = {1024, 200 * 1024, 1024 * 1024};
+  std::atomic<bool> stretchesDone{false};
+  std::vector<size_t> freedBy(kThreads, 0);  // usable bytes each thread freed in blocks counted
+  const size_t before = MemoryCore::getFreedBytes();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks || !stretchesDone.load(); ++i) {
+        const size_t size = kSizes[(i + t) % 3];
+        char* block = new char[size];
+        block[0] = char(i);
+        block[size - 1] = char(t);
+        if (size > 1024) freedBy[t] += malloc_usable_size(block);
+        delete[] block;
+      }
+    });
+  }
+  size_t freedByMain = 0;  // the same for the main thread's blocks
+  size_t lastRead = before;
+  bool monotonic = true;
+  for (int stretch = 0; stretch < kStretches; ++stretch) {
+    MemoryCore::beginReturningFreedMemory();
+    std::unique_ptr<char[]> taken(new char[256 * 1024]);
+    taken[0] = 1;
+    freedByMain += malloc_usable_size(taken.get());
+    taken.reset();
+    MemoryCore::endReturningFreedMemory();
+    const size_t read = MemoryCore::getFreedBytes();
+    monotonic = monotonic && read - before >= lastRead - before;
+    lastRead = read;
+  }
+  stretchesDone.store(true);
+  for (std::thread& thread : threads) thread.join();
+  const size_t counted = MemoryCore::getFreedBytes() - before;
+  EXPECT_FALSE(MemoryCore::isReturningFreedMemory());
+  EXPECT_TRUE(monotonic) << "a read of the freed bytes went back";
+  size_t expected = freedByMain;
+  for (size_t bytes : freedBy) expected += bytes;
+  EXPECT_EQ(counted, expected);
 }
 
 }  // namespace
