@@ -80,6 +80,13 @@ protected:
     writeState("game", gameXml("2.5"));
     writeState("zeroDelay", gameXml("0"));
     writeState("bare", "<UILayer id=\"GameLayer\"/>");
+    // The hud's skip button over (800,690)-(990,740), whose tap sends "MinigameSkip".
+    writeState("buttons",
+               std::string(kSwitch) +
+                   "<UILayer id=\"GameLayer\"/><UILayer id=\"MinigameHudLayer\" visible=\"true\">"
+                   "<UIActor id=\"SKIP_BTN\" position=\"800,690\" border=\"0,0,190,50\" eventHandlers=\"switch\">"
+                   "<UIEventHandler event=\"stylusTap\"><UICommand command=\"MinigameSkip\"/></UIEventHandler>"
+                   "</UIActor></UILayer><UILayer id=\"MainLayer\"/>");
     loadStates();
     listedGameManager();
     sm()->pushState(new TestScreen());  // the bottom screen
@@ -305,6 +312,31 @@ TEST_F(MiniGameTest, SkippingAddsNoPointsButAdvancesThePlaylistAndLeaves) {
   frames(2);
   EXPECT_EQ(depth(), before - 1);
   EXPECT_EQ(sm()->getCurrentState(), m_menu);
+}
+
+// On a slow machine a player's second tap on "Skip" can reach the game before the first one's pop
+// is applied (each tap queued before a frame is a tap): the game is left once, and the screen
+// beneath it (the main menu under a playlist's game) stays.
+TEST_F(MiniGameTest, SkipTapsQueuedBeforeOneFrameLeaveTheGameOnce) {
+  for (int taps : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << taps << " taps");
+    TestMiniGame* game = pushGame("buttons");
+    ASSERT_NE(game, nullptr);
+    const uint32_t before = depth();
+    UIActor* skip = game->actor("MinigameHudLayer", "SKIP_BTN");
+    ASSERT_NE(skip, nullptr);
+    for (int i = 0; i < 40 && !skip->isEnabled(); ++i) game->updateSkipButton(1.0f);
+    ASSERT_TRUE(skip->isEnabled());
+    frames(12);  // a new UI takes no input in its first updates
+    StylusManager* stylus = StylusManager::getInstance();
+    for (int i = 0; i < taps; ++i) {
+      stylus->queueStylusEvent(StylusEvent(kButtonLeft, StylusEvent::Down, 895, 715));
+      stylus->queueStylusEvent(StylusEvent(kButtonLeft, StylusEvent::Up, 895, 715));
+    }
+    frames(10);
+    ASSERT_EQ(depth(), before - 1);
+    ASSERT_EQ(sm()->getCurrentState(), m_menu);
+  }
 }
 
 TEST_F(MiniGameTest, WithoutAMainMenuTheMenuCommandClosesTheHudAndStays) {
