@@ -79,6 +79,8 @@ constexpr int kSettleMs = 3000;
 constexpr int kMeasureMs = 6000;
 // The stretch of the idle menu the page faults are counted over, after the frame-cost stretch.
 constexpr int kFaultMs = 20000;
+// The frames the game runs after a click before the driver clicks again on the same screen.
+constexpr unsigned kClickAnswerFrames = 30;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -138,11 +140,17 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
   return e2e::spawnProcess(args, env, out.c_str());
 }
 
-bool running(pid_t pid) { return e2e::waitExit(pid, 0) == -1000; }
+// Whether the child still runs; an ended one is left to collect, its exit code kept for stop().
+bool running(pid_t pid) { return !e2e::hasEnded(pid); }
 
-// Asks the process to end (SIGTERM), and kills it when it has not after five seconds.
+// Asks the process to end (SIGTERM), and kills it when it has not after five seconds; an ended
+// one is collected.
 void stop(pid_t pid) {
-  if (pid <= 0 || !running(pid)) return;
+  if (pid <= 0) return;
+  if (!running(pid)) {
+    e2e::waitExit(pid, 0);
+    return;
+  }
   kill(pid, SIGTERM);
   e2e::endProcess(pid, 5000);
 }
@@ -261,7 +269,7 @@ public:
   }
   ~Run() {
     m_x.reset();
-    run({"rm", "-rf", m_tmp}, baseEnv(), "/tmp");
+    if (!m_keep) run({"rm", "-rf", m_tmp}, baseEnv(), "/tmp");
   }
 
   bool startX() {
@@ -288,6 +296,7 @@ public:
     env.push_back("TAV_TEST_FRAME_FILE=" + frameFile);
     env.push_back("TAV_TEST_SCREEN_FILE=" + screenFile);
     env.push_back("TAV_TEST_SPLASH_LOG=" + splashLog);
+    env.push_back("TAV_TEST_INPUT_LOG=" + m_tmp + "/input.log");
     const auto start = Clock::now();
     const pid_t pid = spawn({TAV_GAME_PATH, TAV_DATA_DIR}, env, m_tmp + "/game.log");
     if (pid <= 0) return f;
@@ -317,14 +326,17 @@ public:
     }
     // A run that fails says where the game was and how its log ends (the folder goes with the run).
     if (!f.ok) {
+      run({"xwd", "-root", "-silent", "-out", m_tmp + "/last-screen.xwd"}, displayEnv(), m_tmp);
+      m_keep = true;
+      std::fprintf(stderr, "startup_bench: kept %s\n", m_tmp.c_str());
       const std::string log = slurp(m_tmp + "/game.log");
       size_t from = log.size();
       for (int lines = 0; lines < 20 && from > 0; ++lines) {
         const size_t newline = log.rfind('\n', from - 1);
         from = newline == std::string::npos ? 0 : newline;
       }
-      std::fprintf(stderr, "startup_bench: the game %s; its last screen file:\n%s\nthe end of its log:\n%s\n",
-                   running(pid) ? "was still running" : "had ended", slurp(screenFile).c_str(), log.c_str() + from);
+      std::fprintf(stderr, "startup_bench: the game: %s; its last screen file:\n%s\nthe end of its log:\n%s\n",
+                   e2e::describeExit(e2e::peekExit(pid)).c_str(), slurp(screenFile).c_str(), log.c_str() + from);
     }
     stop(pid);
     return f;
@@ -393,22 +405,30 @@ private:
   // 150 frames.
   bool enterScene(pid_t pid, const std::string& screenFile, const std::vector<std::string>& env) {
     const auto end = Clock::now() + std::chrono::milliseconds(kSceneDeadlineMs);
-    auto lastClick = Clock::now() - std::chrono::seconds(60);
+    const std::string frameFile = m_tmp + "/frames.txt";
+    // The frame count when the last click had been sent. A click is repeated only once the game
+    // has run kClickAnswerFrames frames since without leaving the screen: on a busy processor a
+    // second passes in a few frames, and a click sent again before the game has answered the
+    // first is a player's double tap, not the single tap this run means.
+    unsigned lastClickFrame = 0;
+    bool clicked = false;
     while (Clock::now() < end && running(pid)) {
       const std::string screen = slurp(screenFile);
       if (isScreen(screen, "MainGame") && shownActor(screen, "HidnObj0").found) {
-        const unsigned at = frames(m_tmp + "/frames.txt");
-        return waitUntil(kSceneDeadlineMs, pid, [&] { return frames(m_tmp + "/frames.txt") > at + 150; });
+        const unsigned at = frames(frameFile);
+        return waitUntil(kSceneDeadlineMs, pid, [&] { return frames(frameFile) > at + 150; });
       }
-      // One click a second at most: a screen needs a moment to take the next one.
-      if (Clock::now() - lastClick > std::chrono::seconds(1)) {
+      if (!clicked || frames(frameFile) >= lastClickFrame + kClickAnswerFrames) {
         ShownActor target;
         if (isScreen(screen, "MainMenu")) target = shownActor(screen, "menuBtn_Play");
         if (isScreen(screen, "StoryBoard")) target = shownActor(screen, "next");
         if (isScreen(screen, "DifferenceGame")) target = shownActor(screen, "SKIP_BTN");
         if (target.found && target.enabled) {
+          appendDriverLog("click " + target.id + " " + std::to_string(target.x) + " " + std::to_string(target.y) +
+                          " at frame " + std::to_string(frames(frameFile)) + " on " + screen.substr(0, screen.find('\n')));
           click(target.x, target.y, env);
-          lastClick = Clock::now();
+          lastClickFrame = frames(frameFile);
+          clicked = true;
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -416,6 +436,10 @@ private:
     return false;
   }
 
+  // The clicks sent, one line each, kept with a failed run's folder.
+  void appendDriverLog(const std::string& line) { std::ofstream(m_tmp + "/driver.log", std::ios::app) << line << "\n"; }
+
+  bool m_keep = false;
   std::string m_tmp;
   std::string m_display;
   std::unique_ptr<e2e::XServer> m_x;

@@ -314,7 +314,15 @@ void MiniGame::closeMinigameHud() {
 }
 
 void MiniGame::onUICommand(UICommand* command) {
-  if (command->m_command == "MinigameSkip") {
+  const bool skip = command->m_command == "MinigameSkip";
+  if (skip || command->m_command == "MinigameMenu") {
+    // Taps queued before one frame all reach the buttons before the first one's command closes
+    // the hud: once it is closed, a later one's command does nothing (a second pop would take
+    // the main menu too and leave the game on its bare root screen).
+    const UILayer* hud = loadedLayer(m_pMinigameHud);
+    if (hud && !hud->isActive()) return;
+  }
+  if (skip) {
     closeMinigameHud();
     if (m_pProfile) m_pProfile->setBool(TavWString(kNextAutoPlayKey), true);
     m_iPoints = 0;

@@ -80,6 +80,16 @@ protected:
     writeState("game", gameXml("2.5"));
     writeState("zeroDelay", gameXml("0"));
     writeState("bare", "<UILayer id=\"GameLayer\"/>");
+    // The hud's buttons, each tap sending its command: "Skip" over (800,690)-(990,740), "Menu"
+    // over (30,690)-(220,740).
+    writeState("buttons",
+               std::string(kSwitch) +
+                   "<UILayer id=\"GameLayer\"/><UILayer id=\"MinigameHudLayer\" visible=\"true\">"
+                   "<UIActor id=\"SKIP_BTN\" position=\"800,690\" border=\"0,0,190,50\" eventHandlers=\"switch\">"
+                   "<UIEventHandler event=\"stylusTap\"><UICommand command=\"MinigameSkip\"/></UIEventHandler>"
+                   "</UIActor><UIActor id=\"MENU_BTN\" position=\"30,690\" border=\"0,0,190,50\">"
+                   "<UIEventHandler event=\"stylusTap\"><UICommand command=\"MinigameMenu\"/></UIEventHandler>"
+                   "</UIActor></UILayer><UILayer id=\"MainLayer\"/>");
     loadStates();
     listedGameManager();
     sm()->pushState(new TestScreen());  // the bottom screen
@@ -305,6 +315,42 @@ TEST_F(MiniGameTest, SkippingAddsNoPointsButAdvancesThePlaylistAndLeaves) {
   frames(2);
   EXPECT_EQ(depth(), before - 1);
   EXPECT_EQ(sm()->getCurrentState(), m_menu);
+}
+
+// On a slow machine a player's second tap on "Skip" can reach the game before the first one's pop
+// is applied (each tap queued before a frame is a tap): the game is left once, and the screen
+// beneath it (the main menu under a playlist's game) stays. Once a tap on "Menu" has closed the
+// hud, a tap on "Skip" queued with it does nothing either (here, without a main menu, the game
+// stays).
+TEST_F(MiniGameTest, TapsQueuedBeforeOneFrameLeaveTheGameOnceAtMost) {
+  struct Case {
+    const char* taps;  // S: skip, M: menu
+    bool leaves;
+  };
+  for (const Case& c : {Case{"S", true}, Case{"SS", true}, Case{"SSS", true}, Case{"MS", false}}) {
+    SCOPED_TRACE(c.taps);
+    TestMiniGame* game = pushGame("buttons");
+    ASSERT_NE(game, nullptr);
+    const uint32_t before = depth();
+    UIActor* skip = game->actor("MinigameHudLayer", "SKIP_BTN");
+    ASSERT_NE(skip, nullptr);
+    for (int i = 0; i < 40 && !skip->isEnabled(); ++i) game->updateSkipButton(1.0f);
+    ASSERT_TRUE(skip->isEnabled());
+    frames(12);  // a new UI takes no input in its first updates
+    StylusManager* stylus = StylusManager::getInstance();
+    for (const char* tap = c.taps; *tap; ++tap) {
+      const int16_t x = *tap == 'S' ? 895 : 125;
+      stylus->queueStylusEvent(StylusEvent(kButtonLeft, StylusEvent::Down, x, 715));
+      stylus->queueStylusEvent(StylusEvent(kButtonLeft, StylusEvent::Up, x, 715));
+    }
+    frames(10);
+    ASSERT_EQ(depth(), c.leaves ? before - 1 : before);
+    ASSERT_EQ(sm()->getCurrentState(), c.leaves ? static_cast<State*>(m_menu) : static_cast<State*>(game));
+    if (!c.leaves) {
+      gm()->popStates(1);
+      frames(2);
+    }
+  }
 }
 
 TEST_F(MiniGameTest, WithoutAMainMenuTheMenuCommandClosesTheHudAndStays) {
