@@ -37,7 +37,7 @@ folder and HOME, under `valgrind --error-exitcode=99 --suppressions=tests/valgri
 --timeout seconds. valgrind traces the files opened, so each report, crash (the process killed
 by a signal) and hang (the time limit reached) is put down to the file being read then; after a
 crash or a hang the chunk goes on from the file after it. The report: per format the seeds, the
-mutants, the valgrind reports, crashes and hangs, and for each fault the file, what happened and
+mutants, the files that failed, the valgrind reports, crashes and hangs, and for each fault the file, what happened and
 valgrind's first four frames. Exit code 0 when there was no fault, 1 when there was.
 """
 import argparse
@@ -292,7 +292,7 @@ def main():
         base = os.path.join(args.out, 'mutants', fmt)
         if os.path.isdir(base):
             chunks += [(fmt, os.path.join(base, c)) for c in sorted(os.listdir(base))]
-    results = collections.defaultdict(lambda: [0, collections.Counter(), []])
+    results = collections.defaultdict(lambda: [0, collections.Counter(), [], set()])
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = {pool.submit(run_chunk, args.tavtool, supp, c, args.timeout, runs): (fmt, c) for fmt, c in chunks}
         for fut in concurrent.futures.as_completed(futures):
@@ -304,19 +304,23 @@ def main():
                 kind = 'crash' if what.startswith('crash') else 'hang' if what.startswith('hang') else 'report'
                 r[1][kind] += 1
                 r[2].append((name, what, frame))
+                r[3].add(name)
                 if name:
                     shutil.copy(os.path.join(c, name), faults_dir)
             print('picture_sweep: %s %s: %d files, %d faults' % (fmt, os.path.basename(c), done, len(faults)),
                   flush=True)
     lines = ['picture sweep: %s, %s' % (time.strftime('%Y-%m-%d %H:%M'), args.tavtool),
-             '%-9s %6s %8s %8s %8s %7s %6s' % ('format', 'seeds', 'mutants', 'read', 'reports', 'crashes', 'hangs')]
-    total = [0, 0, 0, 0, 0, 0]
+             '%-9s %6s %8s %8s %7s %8s %7s %6s' % ('format', 'seeds', 'mutants', 'read', 'faulty', 'reports', 'crashes',
+                                                 'hangs')]
+    total = [0, 0, 0, 0, 0, 0, 0]
     for fmt, (s, m, kinds) in sorted(counts.items()):
         r = results[fmt]
-        row = [s, m, r[0], r[1]['report'], r[1]['crash'], r[1]['hang']]
+        row = [s, m, r[0], len(r[3]), r[1]['report'], r[1]['crash'], r[1]['hang']]
         total = [a + b for a, b in zip(total, row)]
-        lines.append('%-9s %6d %8d %8d %8d %7d %6d' % tuple([fmt] + row))
-    lines.append('%-9s %6d %8d %8d %8d %7d %6d' % tuple(['all'] + total))
+        lines.append('%-9s %6d %8d %8d %7d %8d %7d %6d' % tuple([fmt] + row))
+    lines.append('%-9s %6d %8d %8d %7d %8d %7d %6d' % tuple(['all'] + total))
+    lines.append('(faulty: files with a valgrind report, a crash or a hang; reports: valgrind reports, one file may '
+                 'make several)')
     lines.append('mutants by kind: ' + json.dumps(
         dict(sum((collections.Counter(k) for _, _, k in counts.values()), collections.Counter()))))
     for fmt in sorted(results):
@@ -326,7 +330,7 @@ def main():
     with open(os.path.join(args.out, 'report.txt'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
     print('\n'.join(lines))
-    return 1 if total[3] + total[4] + total[5] else 0
+    return 1 if total[3] else 0
 
 
 if __name__ == '__main__':
