@@ -33,12 +33,12 @@ The damage, from every seed, each kind of the known variants' files deduplicated
   foreign   another format's picture under this file's name, and another format's first bytes
             over this file's
 Each format's mutants go through one `tavtool texcache DATA CACHE` a chunk, with a fresh cache
-folder and HOME, under `valgrind --error-exitcode=99 --suppressions=tests/valgrind.supp`, at most
---timeout seconds. valgrind traces the files opened, so each report, crash (the process killed
-by a signal) and hang (the time limit reached) is put down to the file being read then; after a
-crash or a hang the chunk goes on from the file after it. The report: per format the seeds, the
-mutants, the files that failed, the valgrind reports, crashes and hangs, and for each fault the file, what happened and
-valgrind's first four frames. Exit code 0 when there was no fault, 1 when there was.
+folder and HOME, under `valgrind --error-exitcode=99 --suppressions=tests/valgrind.supp`.
+valgrind traces the files opened, so each report, crash (the process killed by a signal) and
+hang (no next file opened within --timeout seconds, default 120) is put down to the file being
+read then; after a crash or a hang the chunk goes on from the file after it. The report: per
+format the seeds, the mutants, the files that failed, the valgrind reports, crashes and hangs,
+and for each fault the file, what happened and valgrind's first four frames. Exit code 0 when there was no fault, 1 when there was.
 """
 import argparse
 import collections
@@ -189,8 +189,36 @@ OPEN = re.compile(r'sys_openat \( \S+ 0x[0-9a-f]+\(([^)]*)\)')
 ERROR_START = re.compile(r'^==\d+== (\S.*)$')
 NOT_ERRORS = ('Process terminating', 'Access not within', 'If you believe', 'This is', 'General Protection',
               'Bad permissions', 'HEAP SUMMARY', 'For lists', 'For counts', 'The main thread', 'ERROR SUMMARY',
-              'Warning: ')
+              'Warning: ', 'More than ', 'Final error counts', 'Rerun with', 'that errors may',
+              'Valgrind, because')
 FRAME = re.compile(r'^==\d+==    (?:at|by) 0x[0-9A-F]+: (.*)$')
+
+
+def run_watched(cmd, env, log, data, timeout):
+    """Runs cmd; kills it and gives 'hang' when the traced log shows no file of data opened for
+    timeout seconds (one picture read that long)."""
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    seen, since, at = 0, time.time(), 0
+    while True:
+        try:
+            return proc.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            with open(log, errors='replace') as f:
+                f.seek(at)
+                chunk = f.read()
+                at = f.tell()
+            opened = sum(1 for m in OPEN.finditer(chunk) if m.group(1).startswith(data + '/'))
+        except OSError:
+            opened = 0
+        if opened:
+            seen += opened
+            since = time.time()
+        elif time.time() - since > timeout:
+            proc.kill()
+            proc.wait()
+            return 'hang'
 
 
 def run_chunk(tavtool, supp, folder, timeout, work):
@@ -213,11 +241,7 @@ def run_chunk(tavtool, supp, folder, timeout, work):
         cmd = ['valgrind', '-q', '--trace-syscalls=yes', '--log-file=' + log, '--error-exitcode=99',
                '--leak-check=no', '--suppressions=' + supp, tavtool, 'texcache', data, cache]
         env = dict(os.environ, HOME=home, XDG_CACHE_HOME=os.path.join(home, '.cache'))
-        try:
-            rc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-                                timeout=timeout).returncode
-        except subprocess.TimeoutExpired:
-            rc = 'hang'
+        rc = run_watched(cmd, env, log, data, timeout)
         current = None
         opened = []
         report = None
@@ -248,7 +272,7 @@ def run_chunk(tavtool, supp, folder, timeout, work):
         else:
             culprit = opened[-1] if opened else files[0]
             # A crash's own report names the file read last; a hang has none.
-            kind = 'hang (no end in %d s under valgrind)' % timeout if rc == 'hang' else 'crash (exit %s)' % rc
+            kind = 'hang (one picture read for over %d s under valgrind)' % timeout if rc == 'hang' else 'crash (exit %s)' % rc
             faults.append([culprit, kind, []])
             k = files.index(culprit) + 1
             done += k
@@ -264,7 +288,7 @@ def main():
     ap.add_argument('--tavtool', default=os.path.join(ROOT, 'build/valgrind/tools/tavtool/tavtool'))
     ap.add_argument('--jobs', type=int, default=3)
     ap.add_argument('--chunk', type=int, default=300)
-    ap.add_argument('--timeout', type=int, default=900)
+    ap.add_argument('--timeout', type=int, default=120)
     ap.add_argument('--only', default='')
     ap.add_argument('--write-only', action='store_true')
     args = ap.parse_args()
