@@ -1,6 +1,8 @@
 #include "app/TestHooks.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,10 @@
 #include "engine/core/memory/SimpleHeap.h"
 #include "engine/core/object/Assert.h"
 #include "engine/core/text/TavWStringToChar.h"
-#include "engine/graphics/core/GraphicsManager.h"
 #include "engine/files/ResourceManager.h"
+#include "engine/files/TestFolder.h"
+#include "engine/graphics/core/GraphicsManager.h"
+#include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "engine/kernel/StateManager.h"
 #include "engine/kernel/input/InputListeners.h"
 #include "engine/scene/CreateByClassName.h"
@@ -25,34 +29,47 @@
 #include "engine/ui/UIListener.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UINames.h"
-#include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "game/framework/GameState.h"
 #include "game/frontend/IntroScreen.h"
 #include "platform/Gamma.h"
 #include "platform/Tick.h"
 
 namespace {
-const char* g_gammaLog = nullptr;
-const char* g_inputLog = nullptr;
-const char* g_frameFile = nullptr;
+// TAV_TEST_FOLDER, where every file below is: a hook's file elsewhere leaves that hook off.
+TestFolder g_testFolder;
+// Each hook's file ("" while the hook is off).
+std::string g_gammaLog;
+std::string g_inputLog;
+std::string g_frameFile;
 uint32_t g_frameWritten = 0;
 uint32_t g_assertFrame = 0;
 // TAV_TEST_SIGNAL_AT: the start step named and the signal raised there, once (0: none or done).
 std::string g_signalStep;
 int g_signalAtStep = 0;
-const char* g_classLog = nullptr;
-const char* g_screenFile = nullptr;
-const char* g_loadingLog = nullptr;
+std::string g_classLog;
+std::string g_screenFile;
+std::string g_loadingLog;
 std::string g_lastScreen;
-const char* g_splashLog = nullptr;
+std::string g_splashLog;
 std::string g_lastSplash;
-const char* g_targetCheckLog = nullptr;
-const char* g_heapLog = nullptr;
+std::string g_targetCheckLog;
+std::string g_heapLog;
 std::string g_lastHeapScreen;
 uint32_t g_heapSettledFrame = 0;  // the frame at which the current screen is logged again
 
-void appendLine(const char* file, const char* text) {
-  if (FILE* f = std::fopen(file, "a")) {
+// Opens a hook's file for writing (appended to, or emptied first), never through a link: a link
+// in the test's folder leaves what it leads to alone.
+FILE* openHookFile(const std::string& file, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  const int fd = ::open(file.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, append ? "a" : "w");
+  if (!f) ::close(fd);
+  return f;
+}
+
+void appendLine(const std::string& file, const char* text) {
+  if (FILE* f = openHookFile(file, true)) {
     std::fputs(text, f);
     std::fputc('\n', f);
     std::fclose(f);
@@ -149,11 +166,11 @@ void listenToCurrentScreen() {
 }
 
 // Writes text to file through file.part renamed over it, so that a reader never sees it partial.
-void replaceFile(const char* file, const std::string& text) {
-  const std::string partial = std::string(file) + ".part";
-  if (FILE* f = std::fopen(partial.c_str(), "w")) {
+void replaceFile(const std::string& file, const std::string& text) {
+  const std::string partial = file + ".part";
+  if (FILE* f = openHookFile(partial, false)) {
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) == 0 && written) std::rename(partial.c_str(), file);
+    if (std::fclose(f) == 0 && written) std::rename(partial.c_str(), file.c_str());
   }
 }
 
@@ -280,36 +297,51 @@ void logClassByName(const char* name) {
 }
 }  // namespace
 
+namespace {
+// The file the hook named variable writes, in file: the variable's value, a relative one taken in
+// TAV_TEST_FOLDER (folder, its value). Whether the hook is on: the variable set, and that file
+// directly in the folder; a hook set but left off says why in one line on stderr (folderProblem:
+// what is wrong with TAV_TEST_FOLDER, null when it names a folder).
+bool hookFile(const char* variable, const char* folder, const char* folderProblem, std::string& file) {
+  file.clear();
+  const char* value = std::getenv(variable);
+  if (!value || !*value) return false;
+  if (folderProblem) {
+    std::fprintf(stderr, "WARNING: test hook %s is off: TAV_TEST_FOLDER (%s): %s\n", variable, folder ? folder : "",
+                 folderProblem);
+    return false;
+  }
+  const std::string path = value[0] == '/' ? std::string(value) : std::string(folder) + "/" + value;
+  if (!g_testFolder.holds(path)) {
+    std::fprintf(stderr, "WARNING: test hook %s is off: %s is not directly in TAV_TEST_FOLDER (%s)\n", variable, value,
+                 folder);
+    return false;
+  }
+  file = path;
+  return true;
+}
+}  // namespace
+
 bool testWindowWithoutMultisample() {
   const char* plain = std::getenv("TAV_TEST_NO_MULTISAMPLE");
   return plain && *plain && std::strcmp(plain, "0") != 0;
 }
 
 void installTestHooksFromEnvironment() {
-  const char* gamma = std::getenv("TAV_TEST_GAMMA_LOG");
-  if (gamma && *gamma) {
-    g_gammaLog = gamma;
-    platformSetGammaBackend(&kRecording);
-  }
-  const char* input = std::getenv("TAV_TEST_INPUT_LOG");
-  if (input && *input) g_inputLog = input;
-  const char* frames = std::getenv("TAV_TEST_FRAME_FILE");
-  if (frames && *frames) g_frameFile = frames;
-  const char* classes = std::getenv("TAV_TEST_CLASS_LOG");
-  if (classes && *classes) g_classLog = classes;
-  const char* screen = std::getenv("TAV_TEST_SCREEN_FILE");
-  if (screen && *screen) g_screenFile = screen;
-  const char* loading = std::getenv("TAV_TEST_LOADING_LOG");
-  if (loading && *loading) g_loadingLog = loading;
-  const char* splash = std::getenv("TAV_TEST_SPLASH_LOG");
-  if (splash && *splash) g_splashLog = splash;
-  const char* targetCheck = std::getenv("TAV_TEST_TARGET_CHECK_LOG");
-  if (targetCheck && *targetCheck) {
-    g_targetCheckLog = targetCheck;
+  const char* folder = std::getenv("TAV_TEST_FOLDER");
+  const char* folderProblem = nullptr;
+  g_testFolder.name(folder, &folderProblem);
+  if (hookFile("TAV_TEST_GAMMA_LOG", folder, folderProblem, g_gammaLog)) platformSetGammaBackend(&kRecording);
+  hookFile("TAV_TEST_INPUT_LOG", folder, folderProblem, g_inputLog);
+  hookFile("TAV_TEST_FRAME_FILE", folder, folderProblem, g_frameFile);
+  hookFile("TAV_TEST_CLASS_LOG", folder, folderProblem, g_classLog);
+  hookFile("TAV_TEST_SCREEN_FILE", folder, folderProblem, g_screenFile);
+  hookFile("TAV_TEST_LOADING_LOG", folder, folderProblem, g_loadingLog);
+  hookFile("TAV_TEST_SPLASH_LOG", folder, folderProblem, g_splashLog);
+  if (hookFile("TAV_TEST_TARGET_CHECK_LOG", folder, folderProblem, g_targetCheckLog)) {
     GraphicsManager::getInstance()->setUnchangedTargetCheck(&logTargetCheck);
   }
-  const char* heap = std::getenv("TAV_TEST_HEAP_LOG");
-  if (heap && *heap) g_heapLog = heap;
+  hookFile("TAV_TEST_HEAP_LOG", folder, folderProblem, g_heapLog);
   // "STEP:SIGNAL"; a signal other than the three the game ends on is not raised.
   const char* signalAt = std::getenv("TAV_TEST_SIGNAL_AT");
   const char* colon = signalAt ? std::strrchr(signalAt, ':') : nullptr;
@@ -340,23 +372,17 @@ void afterFrameTestHooks(uint32_t frame) {
     StateManager* states = StateManager::peekInstance();
     if (states && dynamic_cast<IntroScreen*>(states->getCurrentState())) startStepTestHook("on-intro");
   }
-  if (g_frameFile && platformGetTickCount() - g_frameWritten >= 50) {
+  if (!g_frameFile.empty() && platformGetTickCount() - g_frameWritten >= 50) {
     g_frameWritten = platformGetTickCount();
     // Written beside the file and renamed over it, so that a reader never sees it empty.
-    char partial[4096];
-    if (std::snprintf(partial, sizeof partial, "%s.part", g_frameFile) < static_cast<int>(sizeof partial)) {
-      if (FILE* f = std::fopen(partial, "w")) {
-        std::fprintf(f, "%u\n", frame);
-        if (std::fclose(f) == 0) std::rename(partial, g_frameFile);
-      }
-    }
+    replaceFile(g_frameFile, std::to_string(frame) + "\n");
   }
-  if (g_inputLog && !g_inputListener) g_inputListener = new InputLogListener();
-  if (g_inputLog) listenToCurrentScreen();
-  if (g_screenFile) writeScreenFile(frame);
-  if (g_splashLog) logSplash(frame);
-  if (g_heapLog) logHeap(frame);
-  if (g_classLog && frame == 1) {
+  if (!g_inputLog.empty() && !g_inputListener) g_inputListener = new InputLogListener();
+  if (!g_inputLog.empty()) listenToCurrentScreen();
+  if (!g_screenFile.empty()) writeScreenFile(frame);
+  if (!g_splashLog.empty()) logSplash(frame);
+  if (!g_heapLog.empty()) logHeap(frame);
+  if (!g_classLog.empty() && frame == 1) {
     for (const char* name : kCommonClassNames) logClassByName(name);
     logClassByName("StateGameBase");
   }
@@ -368,7 +394,7 @@ void afterFrameTestHooks(uint32_t frame) {
 uint32_t testFramesRun() { return g_framesRun; }
 
 void afterLoadingFrameTestHooks() {
-  if (!g_loadingLog) return;
+  if (g_loadingLog.empty()) return;
   // The state whose push is loading: the top of the stack while a transition is pending.
   StateManager* states = StateManager::peekInstance();
   const char* pushing = "none";
@@ -382,11 +408,11 @@ void afterLoadingFrameTestHooks() {
 }
 
 void logTestInputLine(const char* text) {
-  if (g_inputLog) appendLine(g_inputLog, text);
+  if (!g_inputLog.empty()) appendLine(g_inputLog, text);
 }
 
 void logTestInput(const char* text) {
-  if (!g_inputLog) return;
+  if (g_inputLog.empty()) return;
   char line[160];
   std::snprintf(line, sizeof line, "%s frame %u", text, g_framesRun);
   appendLine(g_inputLog, line);

@@ -4,6 +4,15 @@
 
 // Switches the end-to-end tests turn on through the environment; without them set, nothing here
 // does anything.
+//
+// A switch that writes a file (each one below given a FILE) acts only inside the folder the test
+// names, so that no environment a player runs the game with can make it harm a file anywhere
+// else (engine/files/TestFolder.h, the rule the tools' test switch follows too):
+//  TAV_TEST_FOLDER=FOLDER    the absolute path of an existing folder. Each FILE must name an entry
+//                            directly in it (a relative FILE is taken in it); a switch whose FILE
+//                            is elsewhere, or set while FOLDER is not, missing or no folder, is
+//                            off, and says why in one line on stderr ("WARNING: test hook NAME is
+//                            off: ..."). Files are opened without following a link.
 //  TAV_TEST_GAMMA_LOG=FILE   the display's gamma ramp is a recording one: it reads as the
 //                            identity, and every read and write is appended to FILE as a line
 //                            ("get", "set saved" or "set other").

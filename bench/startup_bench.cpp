@@ -293,6 +293,7 @@ public:
         baseEnv(), m_tmp);
     std::vector<std::string> env = displayEnv();
     env.push_back("XDG_DATA_HOME=" + dataHome);
+    env.push_back("TAV_TEST_FOLDER=" + m_tmp);
     env.push_back("TAV_TEST_FRAME_FILE=" + frameFile);
     env.push_back("TAV_TEST_SCREEN_FILE=" + screenFile);
     env.push_back("TAV_TEST_SPLASH_LOG=" + splashLog);

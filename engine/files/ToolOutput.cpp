@@ -12,6 +12,7 @@
 
 #include "engine/files/OutputTarget.h"
 #include "engine/files/TemporaryFile.h"
+#include "engine/files/TestFolder.h"
 
 ToolOutput::ToolOutput(const std::string& who, const char* path) : m_who(who), m_shown(path) {
   if (m_shown.empty() || m_shown.back() == '/') {
@@ -118,24 +119,14 @@ namespace {
 
 // The tool named in the hooks' own lines.
 const char* g_hookProgram = "tool";
-// TAV_TEST_FIFO_AT_RENAME's folder, by its device and inode; valid once set.
-struct stat g_fifoFolder;
-bool g_hasFifoFolder = false;
-
-// Whether path names an entry directly in TAV_TEST_FIFO_AT_RENAME's folder, however either is spelled.
-bool inFifoFolder(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st;
-  return g_hasFifoFolder && ::stat(folder.c_str(), &st) == 0 && st.st_dev == g_fifoFolder.st_dev &&
-         st.st_ino == g_fifoFolder.st_ino;
-}
+// TAV_TEST_FIFO_AT_RENAME's folder.
+TestFolder g_fifoFolder;
 
 // TAV_TEST_FIFO_AT_RENAME: a FIFO in place of what stands at the name, at the first check of an
 // output in the test's folder; an output anywhere else is never touched.
 void putFifoAtFirstRename(const std::string& path) {
   static std::atomic<bool> s_done{false};
-  if (!inFifoFolder(path) || s_done.exchange(true)) return;
+  if (!g_fifoFolder.holds(path) || s_done.exchange(true)) return;
   ::unlink(path.c_str());
   if (::mkfifo(path.c_str(), 0600) != 0) {
     std::fprintf(stderr, "%s: TAV_TEST_FIFO_AT_RENAME: cannot make a FIFO at %s: %s\n", g_hookProgram, path.c_str(),
@@ -148,7 +139,5 @@ void putFifoAtFirstRename(const std::string& path) {
 void installToolTestHooksFromEnvironment(const char* program) {
   g_hookProgram = program;
   // Only an absolute path of a folder that exists names one; any other value turns nothing on.
-  const char* folder = std::getenv("TAV_TEST_FIFO_AT_RENAME");
-  g_hasFifoFolder = folder && folder[0] == '/' && ::stat(folder, &g_fifoFolder) == 0 && S_ISDIR(g_fifoFolder.st_mode);
-  if (g_hasFifoFolder) setRenameCheckHook(&putFifoAtFirstRename);
+  if (g_fifoFolder.name(std::getenv("TAV_TEST_FIFO_AT_RENAME"))) setRenameCheckHook(&putFifoAtFirstRename);
 }

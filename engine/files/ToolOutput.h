@@ -70,6 +70,7 @@ bool toolOutputTarget(const std::string& who, const char* path, std::string& tar
 //       directly in FOLDER (the file a rename would replace, after a link) whose commit comes to
 //       its last check before the rename (after its last write) finds a FIFO put at its name, in
 //       place of whatever stood there: the run shows what that check does with a node put there
-//       meanwhile. Outputs elsewhere are written as without the hook.
+//       meanwhile. Outputs elsewhere are written as without the hook. The folder is a TestFolder
+//       (engine/files/TestFolder.h), as the game's test switches' folder is.
 // program names the tool in the hook's own failure line.
 void installToolTestHooksFromEnvironment(const char* program);

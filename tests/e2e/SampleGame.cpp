@@ -45,6 +45,7 @@ void SampleGame::start(const std::vector<std::string>& extra, const std::vector<
                                   "SDL_DISKAUDIOFILE=/dev/null",
                                   "XDG_DATA_HOME=" + m_tmp.file("data-home"),
                                   "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+                                  "TAV_TEST_FOLDER=" + m_tmp.path(),
                                   "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"),
                                   "TAV_TEST_SCREEN_FILE=" + screenFile()};
   set.insert(set.end(), extra.begin(), extra.end());

@@ -48,6 +48,7 @@ public:
                                           "SDL_DISKAUDIOFILE=/dev/null",
                                           "XDG_DATA_HOME=" + m_tmp.file("data-home"),
                                           "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+                                          "TAV_TEST_FOLDER=" + m_tmp.path(),
                                           "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"),
                                           "TAV_TEST_SCREEN_FILE=" + screenFile()};
     if (!m_ready || !m_moved) return;

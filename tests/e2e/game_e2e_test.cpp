@@ -78,6 +78,7 @@ public:
              "SDL_DISKAUDIOFILE=/dev/null",
              "XDG_DATA_HOME=" + m_tmp.file("data-home"),
              "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+             "TAV_TEST_FOLDER=" + m_tmp.path(),
              "TAV_TEST_GAMMA_LOG=" + gammaLog(),
              "TAV_TEST_INPUT_LOG=" + inputLog(),
              "TAV_TEST_FRAME_FILE=" + frameFile(),
@@ -931,10 +932,10 @@ TEST_F(GameE2E, DebuggerOutputOnlyWhenAskedNamingFilesInTheProject) {
 }
 
 TEST_F(GameE2E, AfterStartUpTheFactoryMakesTheSceneClassesByName) {
-  TempDir logs;
-  const std::string classLog = logs.file("classes.log");
-  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {"TAV_TEST_CLASS_LOG=" + classLog}));
+  // A relative name is a file in the game's test folder.
+  ASSERT_NO_FATAL_FAILURE(start("1280x1024x24", {"TAV_TEST_CLASS_LOG=classes.log"}));
   Game& game = *m_game;
+  const std::string classLog = game.tmp().file("classes.log");
   WindowInfo w;
   ASSERT_TRUE(game.find("name", kTitle, w)) << slurp(game.output());
   ASSERT_TRUE(game.waitForMenu()) << slurp(game.screenFile());

@@ -147,9 +147,11 @@ TEST(GameStartE2E, FifoInCommonIsSkippedAndFramesRun) {
   ASSERT_EQ(mkfifo(tmp.file("data/Common/pipe.xml").c_str(), 0600), 0);
   const std::string out = tmp.file("output.txt");
   const std::string frames = tmp.file("frames.txt");
-  pid_t pid = spawnProcess({e2e::gamePath(), tmp.file("data")},
-                           gameEnvironment(tmp, x.display(), {"TAV_DEBUG_OUTPUT=1", "TAV_TEST_FRAME_FILE=" + frames}),
-                           out.c_str());
+  pid_t pid = spawnProcess(
+      {e2e::gamePath(), tmp.file("data")},
+      gameEnvironment(tmp, x.display(),
+                      {"TAV_DEBUG_OUTPUT=1", "TAV_TEST_FOLDER=" + tmp.path(), "TAV_TEST_FRAME_FILE=" + frames}),
+      out.c_str());
   ASSERT_GT(pid, 0);
   bool running = false;
   auto end = Clock::now() + std::chrono::milliseconds(kGameDeadlineMs);

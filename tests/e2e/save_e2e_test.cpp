@@ -40,8 +40,8 @@ public:
     m_env = environmentWith({"DISPLAY", "SDL_VIDEODRIVER"},
                             {"DISPLAY=" + m_display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
                              "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", "XDG_DATA_HOME=" + dataHome,
-                             "XDG_CACHE_HOME=" + m_tmp.file("cache-home"), "TAV_TEST_FRAME_FILE=" + frameFile(),
-                             "TAV_TEST_SCREEN_FILE=" + screenFile()});
+                             "XDG_CACHE_HOME=" + m_tmp.file("cache-home"), "TAV_TEST_FOLDER=" + m_tmp.path(),
+                             "TAV_TEST_FRAME_FILE=" + frameFile(), "TAV_TEST_SCREEN_FILE=" + screenFile()});
   }
   ~Game() {
     if (m_pid > 0 && m_exit == -1000) endProcess(m_pid, 0);

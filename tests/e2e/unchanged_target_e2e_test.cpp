@@ -49,6 +49,7 @@ public:
                                           "SDL_DISKAUDIOFILE=/dev/null",
                                           "XDG_DATA_HOME=" + m_tmp.file("data-home"),
                                           "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+                                          "TAV_TEST_FOLDER=" + m_tmp.path(),
                                           "TAV_TEST_FRAME_FILE=" + frameFile(),
                                           "TAV_TEST_SCREEN_FILE=" + screenFile(),
                                           "TAV_TEST_TARGET_CHECK_LOG=" + checkLog()};

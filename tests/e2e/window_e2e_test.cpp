@@ -79,6 +79,7 @@ public:
                                     "TAV_DEBUG_OUTPUT=1",
                                     "XDG_DATA_HOME=" + install.dataHome(),
                                     "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
+                                    "TAV_TEST_FOLDER=" + m_tmp.path(),
                                     "TAV_TEST_FRAME_FILE=" + frameFile(),
                                     "TAV_TEST_SCREEN_FILE=" + screenFile()};
     env.insert(env.end(), extra.begin(), extra.end());
@@ -94,6 +95,8 @@ public:
   std::string output() const { return m_tmp.file("output.txt"); }
   std::string frameFile() const { return m_tmp.file("frames.txt"); }
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
+  // A file in the folder of the game's test switches.
+  std::string testFile(const std::string& name) const { return m_tmp.file(name); }
   bool running() const { return m_exit == -1000 && waitExit(m_pid, 0) == -1000; }
 
   std::string tool(const std::vector<std::string>& args, int* rc = nullptr) const {
@@ -360,9 +363,9 @@ TEST(WindowE2E, ASlowPushDrawsTheLoadingScreenWhileItLoads) {
   ASSERT_TRUE(install.copied());
   ASSERT_TRUE(install.sealProfile(false));
   ASSERT_TRUE(addSlowPictures(install, "/StoryBoard/lighthouse.png", "StoryBoard", 150));
-  TempDir logs;
-  const std::string loadingLog = logs.file("loading.log");
-  Game game(x, install, {"TAV_TEST_LOADING_LOG=" + loadingLog});
+  // A relative name is a file in the game's test folder.
+  Game game(x, install, {"TAV_TEST_LOADING_LOG=loading.log"});
+  const std::string loadingLog = game.testFile("loading.log");
   ASSERT_TRUE(game.waitForMainMenu()) << slurp(game.output());
   ASSERT_TRUE(clickMenuActorUntil(game, "GameLayer", "menuBtn_Play", [&] {
     return slurp(game.screenFile()).rfind("screen StoryBoard\n", 0) == 0;
