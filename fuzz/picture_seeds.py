@@ -1014,23 +1014,8 @@ def pngs():
 
 # ---- TIFF (plain and PackBits, by hand) ----
 
-def packbits(row):
-    out = bytearray()
-    i = 0
-    while i < len(row):
-        run = 1
-        while i + run < len(row) and run < 128 and row[i + run] == row[i]:
-            run += 1
-        if run >= 2:
-            out += bytes([(257 - run) & 0xFF, row[i]])
-            i += run
-        else:
-            j = i
-            while j < len(row) and j - i < 128 and not (j + 1 < len(row) and row[j] == row[j + 1]):
-                j += 1
-            out += bytes([j - i - 1]) + bytes(row[i:j])
-            i = j
-    return bytes(out)
+# TIFF's PackBits is ILBM's ByteRun1.
+packbits = byterun1
 
 
 def write_tiff(name, w, h, kind, compress=False, big_endian=False, rows_per_strip=4):

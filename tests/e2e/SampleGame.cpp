@@ -12,11 +12,11 @@ namespace {
 const char* const kTitle = "Wendrick";
 }
 
-SampleGame::SampleGame(const XServer& x, const std::string& menu) : m_display(x.display()) {
+SampleGame::SampleGame(const XServer& x, const std::string& menu)
+    : m_dataFolder(m_tmp.file("gamedata")), m_display(x.display()) {
   // The splashes are no part of what these runs check (copySampleData).
-  m_ready = copySampleData(TAV_DATA_DIR, m_tmp.file("gamedata"), false);
-  if (!m_ready)
-    m_startProblem = "the sample data was not copied to " + m_tmp.file("gamedata") + " (cp's message above)\n";
+  m_ready = copySampleData(TAV_DATA_DIR, m_dataFolder, false);
+  if (!m_ready) m_startProblem = "the sample data was not copied to " + m_dataFolder + " (cp's message above)\n";
   if (!menu.empty()) m_tmp.write("gamedata/States/MainMenuPart1.xml", menu);
   m_tmp.mkdirs("data-home/Velkor Games");
 }
@@ -51,7 +51,7 @@ void SampleGame::start(const std::vector<std::string>& extra, const std::vector<
   set.insert(set.end(), extra.begin(), extra.end());
   const std::vector<std::string> env = environmentWith({"SDL_VIDEODRIVER"}, set);
   if (!m_ready) return;
-  m_pid = spawnProcess({gamePath(), m_tmp.file("gamedata")}, env, m_tmp.file("output.txt").c_str(), ignoredSignals);
+  m_pid = spawnProcess({gamePath(), m_dataFolder}, env, m_tmp.file("output.txt").c_str(), ignoredSignals);
   if (m_pid <= 0) m_startProblem = "the game " + gamePath() + " could not be started\n";
 }
 

@@ -32,7 +32,7 @@ public:
   std::string screenFile() const { return m_tmp.file("screen.txt"); }
   std::string screen() const { return slurp(screenFile()); }
   std::string output() const { return slurp(m_tmp.file("output.txt")); }
-  std::string dataFolder() const { return m_tmp.file("gamedata"); }
+  const std::string& dataFolder() const { return m_dataFolder; }
 
   // Runs a tool against the display to its end; its exit code (its output in out).
   int run(const std::vector<std::string>& args, std::string* out = nullptr) const;
@@ -58,6 +58,7 @@ protected:
   void start(const std::vector<std::string>& extra, const std::vector<int>& ignoredSignals = {});
 
   TempDir m_tmp;
+  std::string m_dataFolder;  // the copy of the sample data the game starts on
   std::string m_display;
   pid_t m_pid = -1;
   bool m_ready = false;

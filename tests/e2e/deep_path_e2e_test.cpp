@@ -34,29 +34,18 @@ public:
       folders += "/" + std::string(room - 1 < 100 ? room - 1 : 100, 'p');
     }
     m_tmp.mkdirs(folders);
-    m_data = m_tmp.file(folders + "/gamedata");
-    m_moved = ::rename(m_tmp.file("gamedata").c_str(), m_data.c_str()) == 0;
+    const std::string deep = m_tmp.file(folders + "/gamedata");
+    m_moved = ::rename(m_dataFolder.c_str(), deep.c_str()) == 0;
+    if (m_moved) m_dataFolder = deep;
+    m_ready = m_ready && m_moved;
   }
-  const std::string& data() const { return m_data; }
+  const std::string& data() const { return dataFolder(); }
   bool moved() const { return m_moved; }
 
-  // Starts the game on the deep data folder in the environment SampleGame::start gives it.
-  void startDeep() {
-    const std::vector<std::string> set = {"DISPLAY=" + m_display,
-                                          "LIBGL_ALWAYS_SOFTWARE=1",
-                                          "SDL_AUDIODRIVER=disk",
-                                          "SDL_DISKAUDIOFILE=/dev/null",
-                                          "XDG_DATA_HOME=" + m_tmp.file("data-home"),
-                                          "XDG_CACHE_HOME=" + m_tmp.file("cache-home"),
-                                          "TAV_TEST_FOLDER=" + m_tmp.path(),
-                                          "TAV_TEST_FRAME_FILE=" + m_tmp.file("frames.txt"),
-                                          "TAV_TEST_SCREEN_FILE=" + screenFile()};
-    if (!m_ready || !m_moved) return;
-    m_pid = spawnProcess({gamePath(), m_data}, environmentWith({"SDL_VIDEODRIVER"}, set), m_tmp.file("output.txt").c_str());
-  }
+  // Starts the game on the deep data folder as SampleGame starts it.
+  void startDeep() { start({}); }
 
 private:
-  std::string m_data;
   bool m_moved = false;
 };
 
