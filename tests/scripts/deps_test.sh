@@ -140,7 +140,7 @@ while IFS='|' read -r sets wanted; do
 done <<'ROWS'
 game|libx11-dev
 test|libx11-dev valgrind
-fuzz tools|libx11-dev sox
+fuzz tools|libx11-dev valgrind sox
 game bench|libx11-dev valgrind
 ROWS
 APT_FAILS=update ARGS=game run_case "apt-get fails: the call to run again names the set asked for" 0 "libx11-dev" none 1 \
