@@ -104,6 +104,11 @@ bool StateManager::returnsFreedMemoryThisFrame() {
   // Within a stretch opened by growth, m_lowestResident is the level of its last opening: a
   // screen that goes on growing (loading while it runs) keeps the stretch open.
   const size_t resident = MemoryCore::getResidentBytes();
+  // Growth counts from the level the process settles at once a hand-back's pages are taken again.
+  if (!growing && now - m_uLastReturnTime < kGrowthSettleMs) {
+    m_lowestResident = resident;
+    return false;
+  }
   if (!growing && resident < m_lowestResident) m_lowestResident = resident;
   if (resident > m_lowestResident + kReturnWhenGrownBytes) {
     m_lowestResident = resident;

@@ -70,6 +70,13 @@ public:
   // been since the last hand-back, the frames of the next kReturnAfterGrowthMs are such a stretch.
   static constexpr size_t kReturnWhenGrownBytes = size_t(4) << 20;
   static constexpr uint32_t kReturnAfterGrowthMs = 2000;
+  // The first frames after a hand-back take again what the screen uses at every frame, the GL
+  // driver's buffers above all, and that is no growth: it counts from the level the process has
+  // this long after a hand-back's end. On the sample's hidden-object scene at 1920x1080 the
+  // process took 3.5 MB again in the first 3 s after the change of screen and 1 MB in the next
+  // 40; counted from the change's end, a stretch opened 11 s in and cost 13,700 fresh pages in
+  // its 2 s, as the driver took its frame buffers anew at every frame.
+  static constexpr uint32_t kGrowthSettleMs = 3000;
 
 private:
   // A change of screen runs from a push or pop until it completes (the screen left unloaded, the
@@ -82,11 +89,11 @@ private:
   // goes back within half a minute, and a screen that frees nothing worth it is left alone. A screen that
   // grows meanwhile (a picture decoded and handed to the driver, a buffer taken for a moment) is
   // not left holding it that long: from the update that finds the resident memory
-  // kReturnWhenGrownBytes above its lowest since the last hand-back, the updates of the next
-  // kReturnAfterGrowthMs are one stretch, its start handing back what was freed so far and what
-  // is freed within it going back at once; each further growth by as much within it (a screen
-  // loading while it runs) moves its end on, so that what the load places is placed in fresh
-  // memory, as in a change of screen.
+  // kReturnWhenGrownBytes above its lowest since it settled after the last hand-back
+  // (kGrowthSettleMs), the updates of the next kReturnAfterGrowthMs are one stretch, its start
+  // handing back what was freed so far and what is freed within it going back at once; each
+  // further growth by as much within it (a screen loading while it runs) moves its end on, so
+  // that what the load places is placed in fresh memory, as in a change of screen.
   void setChangingScreen(bool changing);
   void setReturningWhileRunning(bool returning);
   // Opens or closes one of the two kinds of stretch (open is its flag); the end of either is a

@@ -361,7 +361,8 @@ private:
 // (the change of screen ended at second 0), the first such frame once the engine has freed 8 MB
 // since that hand-back (the frame after the free: the update looks before the screen's own), and
 // never for a screen that has freed less; or sooner when the process has grown: the update that
-// finds the resident memory 4 MB above its lowest since the last hand-back opens a stretch of 2 s
+// finds the resident memory 4 MB above its lowest since it settled, 3 s after the last hand-back
+// (what a screen takes in its first seconds is what it uses at every frame), opens a stretch of 2 s
 // (seconds 6 and 7, ended at the update of second 8), and each growth by as much within it moves
 // its end on. Buffers kept across a frame boundary are seen by every allocator (glibc maps 1 MB
 // blocks of their own and unmaps them at the free); under mimalloc where the freed buffers went
@@ -383,6 +384,8 @@ TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackOnceItIsWorthItOrOnceItHa
       {"16 MB taken at second 5, freed at second 6: a stretch from second 6", {{5, 16}}, 6, {6, 7}, kGoneAtTheFree},
       {"1 MB taken at second 5, freed at second 6: neither growth nor worth a hand-back", {{5, 1}}, 6, {},
        kKeptForGood},
+      {"6 MB taken at seconds 1 and 2, as a screen's first frames take their buffers, kept: no growth",
+       {{1, 3}, {2, 3}}, 0, {}, kKeptForGood},
       {"8 MB taken at seconds 5 and 6, freed at second 8: growing on, the stretch lasts to second 8",
        {{5, 8}, {6, 8}}, 8, {6, 7, 8}, kGoneAtTheFree},
   };
