@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -203,6 +204,7 @@ void GraphicsManager::renderFrame(uint32_t milliseconds, bool loadingMode) {
 
   const float dt = static_cast<float>(milliseconds) / 1000.0f * getTimeScale();
   m_uUnblendedDraws = 0;
+  m_uUnmipmappedDraws = 0;
   updateAndRenderLayers(layers, dt, loadingMode);
 
   // The fade timer.
@@ -435,6 +437,18 @@ void GraphicsManager::restoreShader() {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+bool GraphicsManager::onlyMagnifies(int32_t sourceWidth, int32_t sourceHeight, float width, float height,
+                                    const TavMatrix2D& transform) const {
+  // Upright only: turned, the drivers' estimates of a texel's footprint differ (OpenGL allows
+  // anything from the longest side to the sum of the sides), and some would minify.
+  if (transform.b != 0.0f || transform.c != 0.0f) return false;
+  if (sourceWidth <= 0 || sourceHeight <= 0) return false;
+  // Window pixels a texel spans on each axis: 1 or more everywhere on the quad.
+  const float acrossX = std::fabs(transform.a * width * m_fScreenPixelScaleX) / static_cast<float>(sourceWidth);
+  const float acrossY = std::fabs(transform.d * height * m_fScreenPixelScaleY) / static_cast<float>(sourceHeight);
+  return acrossX >= 1.0f && acrossY >= 1.0f;
+}
+
 void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX, int16_t sourceY, int16_t sourceWidth,
                                        int16_t sourceHeight, int16_t destX, int16_t destY, int16_t destWidth,
                                        int16_t destHeight, const TavMatrix2D& transform, uint8_t red, uint8_t green,
@@ -483,6 +497,11 @@ void GraphicsManager::drawTexturedQuad(GxColourBuffer* texture, int16_t sourceX,
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
   }
   bindTexture(texture);
+  if (texture->isMipmapped() && !oneDimensional) {
+    const bool magnifies = m_bMagnifiedUnmipmapped && onlyMagnifies(sw, sh, w, h, transform);
+    texture->sampleMipmaps(!magnifies);
+    if (magnifies) ++m_uUnmipmappedDraws;
+  }
   restoreShader();
 
   const float s0 = static_cast<float>(sourceX) * texture->getTexelWidth();

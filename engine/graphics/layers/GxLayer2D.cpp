@@ -155,12 +155,11 @@ void GxLayer2D::render() {
   if (!renderTarget) {
     if (ActorList::Node* cover = findCoveringActor(); cover != m_actors.end()) n = cover;
   }
-  // On the window, an actor whose pixels all come out opaque is drawn without blending: the
-  // same pixels, without reading those beneath. The screen camera's viewport must be the whole
-  // window, so that the logical screen's pixel centres are the window's.
+  // The window's size where the screen camera's viewport is the whole window, so that the
+  // logical screen is stretched over it (and its pixel centres are the window's), else 0.
   uint32_t surfaceWidth = 0, surfaceHeight = 0;
   GraphicsManager* graphics = GraphicsManager::peekInstance();
-  if (!renderTarget && m_bScreenCamera && graphics && graphics->isDrawingOpaqueUnblended()) {
+  if (!renderTarget && m_bScreenCamera && graphics) {
     platformGetGLSurfaceSize(surfaceWidth, surfaceHeight);
     int32_t viewport[4];
     GxCamera3DData::windowViewport(m_pCamera->viewportX, m_pCamera->viewportY, m_pCamera->viewportWidth,
@@ -171,6 +170,11 @@ void GxLayer2D::render() {
   }
   const float scaleX = static_cast<float>(surfaceWidth) / GraphicsManager::getVirtualWidth();
   const float scaleY = static_cast<float>(surfaceHeight) / GraphicsManager::getVirtualHeight();
+  // There, an actor whose pixels all come out opaque is drawn without blending: the same
+  // pixels, without reading those beneath; and a draw that only magnifies a picture samples its
+  // first level alone (GraphicsManager::setSamplingMagnifiedUnmipmapped).
+  const bool opaqueUnblended = surfaceWidth > 0 && surfaceHeight > 0 && graphics->isDrawingOpaqueUnblended();
+  if (graphics) graphics->setScreenPixelScale(scaleX, scaleY);
   while (n != m_actors.end()) {
     // The neighbour is taken first: an actor's render may take itself out of the list.
     ActorList::Node* following = renderTarget ? m_actors.prev(n) : m_actors.next(n);
@@ -179,7 +183,7 @@ void GxLayer2D::render() {
       glPushMatrix();
       const uint8_t mode = actor->getBlendMode();
       applyBlendMode(mode, renderTarget);
-      const bool unblended = surfaceWidth > 0 && surfaceHeight > 0 && mode == kBlendNormal &&
+      const bool unblended = opaqueUnblended && mode == kBlendNormal &&
                              actor->paintsOpaquely(scaleX, scaleY, surfaceWidth, surfaceHeight);
       if (unblended) {
         glDisable(GL_BLEND);
@@ -191,6 +195,7 @@ void GxLayer2D::render() {
     }
     n = following;
   }
+  if (graphics) graphics->setScreenPixelScale(0.0f, 0.0f);
 }
 
 GxLayer2D::ActorList::Node* GxLayer2D::findCoveringActor() {

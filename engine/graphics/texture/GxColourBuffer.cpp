@@ -69,6 +69,12 @@ void GxColourBuffer::createTexture() {
   }
 }
 
+void GxColourBuffer::sampleMipmaps(bool mipmaps) {
+  if (!m_bMipmapped) return;
+  // Set at every draw: a mesh's material sets the filters of the textures it draws with too.
+  glTexParameteri(m_uTarget, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+}
+
 void GxColourBuffer::setWrap(bool repeatHorizontally, bool repeatVertically) {
   glBindTexture(m_uTarget, m_uTextureName);
   glTexParameteri(m_uTarget, GL_TEXTURE_WRAP_S, repeatHorizontally ? GL_REPEAT : GL_CLAMP_TO_EDGE);

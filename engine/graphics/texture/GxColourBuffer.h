@@ -48,6 +48,9 @@ public:
   bool isMipmapped() const { return m_bMipmapped; }
   // Takes effect at the next upload.
   void setMipmapped(bool mipmapped) { m_bMipmapped = mipmapped; }
+  // The bound texture's minifying filter for the draws that follow: its mipmaps
+  // (GL_LINEAR_MIPMAP_LINEAR) or its first level alone (GL_LINEAR). Only on a mipmapped buffer.
+  void sampleMipmaps(bool mipmaps);
   bool isOneDimensional() const;
   // A number that changes whenever what a draw samples from the texture may have changed (a
   // new texture name, an upload, a render into it, new wrap modes); never the same for two
