@@ -6,6 +6,7 @@
 #include "engine/audio/StreamReaderWAV.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/CaseNames.h"
 
 using namespace audiotest;
 
@@ -108,10 +109,7 @@ TEST_P(WaveCaseTest, OpensAndDecodesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Wave, WaveCaseTest, ::testing::Range<size_t>(0, waveCases().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name;
-                           for (const char* p = waveCases()[info.param].name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
+                           return caseNameFrom(waveCases()[info.param].name);
                          });
 
 // The samples are handed out in place: the pointer lies inside the file's bytes.

@@ -16,6 +16,7 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tests/graphics/sprite/SpriteFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -139,12 +140,7 @@ TEST_P(CoveredDrawingTest, TheFrameIsTheSameAndOnlyWhatIsCoveredIsLeftOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Covers, CoveredDrawingTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CoverCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         caseName<CoverCase>);
 
 // A layer drawn into a render target never covers the window; a camera changed by its user
 // ends the layer's claim to the screen.

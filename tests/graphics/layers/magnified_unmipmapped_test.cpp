@@ -16,6 +16,7 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tests/graphics/sprite/SpriteFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -103,12 +104,7 @@ TEST_P(MagnifiedUnmipmappedTest, TheFrameIsTheSameAndOnlyMagnifyingDrawsGoUnmipm
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, MagnifiedUnmipmappedTest, ::testing::ValuesIn(kMagnifiedCases),
-                         [](const ::testing::TestParamInfo<MagnifiedCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         caseName<MagnifiedCase>);
 
 // The check above sees a wrong choice only where the mipmaps change the picture: the
 // checkerboard drawn at 0.4 of its size from its first level alone (the manager told that a logical

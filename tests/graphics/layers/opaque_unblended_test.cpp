@@ -15,6 +15,7 @@
 #include "engine/graphics/sprite/GxActor2DSprite.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tests/graphics/sprite/SpriteFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -120,12 +121,7 @@ TEST_P(OpaqueUnblendedTest, TheFrameIsTheSameAndOnlyOpaqueDrawsGoUnblended) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, OpaqueUnblendedTest, ::testing::ValuesIn(kOpaqueCases),
-                         [](const ::testing::TestParamInfo<OpaqueCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         caseName<OpaqueCase>);
 
 // On a window larger than the logical screen the pixel centres fall elsewhere in the picture: a
 // page at whole logical pixels is stretched there, and its first and last centres read past the

@@ -19,6 +19,7 @@
 #include "tests/graphics/GraphicsFixture.h"
 #include "tests/graphics/font/FontFixture.h"
 #include "tests/graphics/sprite/SpriteFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -186,15 +187,6 @@ TEST_P(UnchangedTargetTest, ALayerDrawsIntoItsTargetAgainOnlyWhenWhatItDrawsChan
 
   graphics->removeLayer(&layer);
   layer.clearLayer();
-}
-
-// A case's test name: the letters and digits of its description.
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, UnchangedTargetTest, ::testing::ValuesIn(kTargetCases),
