@@ -90,6 +90,7 @@ void StateManager::noteReturned() {
   m_uReturnUntil = m_uLastReturnTime;
   m_lowestResident = MemoryCore::getResidentBytes();
   m_freedAtLastReturn = MemoryCore::getFreedBytes();
+  m_bSettled = false;
 }
 
 bool StateManager::returnsFreedMemoryThisFrame() {
@@ -104,10 +105,16 @@ bool StateManager::returnsFreedMemoryThisFrame() {
   // Within a stretch opened by growth, m_lowestResident is the level of its last opening: a
   // screen that goes on growing (loading while it runs) keeps the stretch open.
   const size_t resident = MemoryCore::getResidentBytes();
-  // Growth counts from the level the process settles at once a hand-back's pages are taken again.
-  if (!growing && now - m_uLastReturnTime < kGrowthSettleMs) {
-    m_lowestResident = resident;
-    return false;
+  // Growth counts from the level the process settles at once a hand-back's pages are taken again;
+  // what the screen took and freed meanwhile (a picture decoded in its first frames) goes back
+  // once it has settled, when it is worth a hand-back.
+  if (!growing && !m_bSettled) {
+    if (now - m_uLastReturnTime < kGrowthSettleMs) {
+      m_lowestResident = resident;
+      return false;
+    }
+    m_bSettled = true;
+    if (MemoryCore::getFreedBytes() - m_freedAtLastReturn >= kReturnWhenFreedBytes) return true;
   }
   if (!growing && resident < m_lowestResident) m_lowestResident = resident;
   if (resident > m_lowestResident + kReturnWhenGrownBytes) {

@@ -75,7 +75,9 @@ public:
   // this long after a hand-back's end. On the sample's hidden-object scene at 1920x1080 the
   // process took 3.5 MB again in the first 3 s after the change of screen and 1 MB in the next
   // 40; counted from the change's end, a stretch opened 11 s in and cost 13,700 fresh pages in
-  // its 2 s, as the driver took its frame buffers anew at every frame.
+  // its 2 s, as the driver took its frame buffers anew at every frame (windowed, one opened in
+  // the first second: 24,000). Once settled, a screen that has freed kReturnWhenFreedBytes
+  // since the hand-back has one frame that hands them back, as the periodic one does.
   static constexpr uint32_t kGrowthSettleMs = 3000;
 
 private:
@@ -119,6 +121,7 @@ private:
   size_t m_lowestResident;     // the lowest resident bytes since the last hand-back (within a
                                // stretch opened by growth: the level of its last opening)
   size_t m_freedAtLastReturn;  // MemoryCore::getFreedBytes() at the end of the last hand-back
+  bool m_bSettled = false;     // kGrowthSettleMs have passed since the last hand-back's end
 };
 
 // The state module's start-up and shut-down: the manager comes into being through its accessor.

@@ -364,7 +364,8 @@ private:
 // finds the resident memory 4 MB above its lowest since it settled, 3 s after the last hand-back
 // (what a screen takes in its first seconds is what it uses at every frame), opens a stretch of 2 s
 // (seconds 6 and 7, ended at the update of second 8), and each growth by as much within it moves
-// its end on. Buffers kept across a frame boundary are seen by every allocator (glibc maps 1 MB
+// its end on; what a screen takes and frees before it has settled goes back in the frame of
+// second 3 when it is worth a hand-back. Buffers kept across a frame boundary are seen by every allocator (glibc maps 1 MB
 // blocks of their own and unmaps them at the free); under mimalloc where the freed buffers went
 // is measured too: kept until the hand-back, kept for good, or gone at the free inside the stretch.
 constexpr uint32_t kGoneAtTheFree = 0;
@@ -386,6 +387,7 @@ TEST_F(ResourceTest, ARunningScreenHandsWhatItFreesBackOnceItIsWorthItOrOnceItHa
        kKeptForGood},
       {"6 MB taken at seconds 1 and 2, as a screen's first frames take their buffers, kept: no growth",
        {{1, 3}, {2, 3}}, 0, {}, kKeptForGood},
+      {"8 MB taken at second 1, freed at second 2: handed back once the screen has settled", {{1, 8}}, 2, {3}, 3},
       {"8 MB taken at seconds 5 and 6, freed at second 8: growing on, the stretch lasts to second 8",
        {{5, 8}, {6, 8}}, 8, {6, 7, 8}, kGoneAtTheFree},
   };
